@@ -8,14 +8,17 @@
 namespace vb {
 namespace {
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
 
 // Parses the Basic number syntax; returns false when the whole text is not a number.
 bool parseNumber(const QString& raw, double* out) {
     const QString text = raw.trimmed();
     if (text.isEmpty())
         return false;
-    if (text.size() > 2 && text[0] == u'&' && (text[1].toUpper() == u'H' || text[1].toUpper() == u'O')) {
+    if (text.size() > 2 && text[0] == u'&' &&
+        (text[1].toUpper() == u'H' || text[1].toUpper() == u'O')) {
         bool ok = false;
         const qlonglong v = text.mid(2).toLongLong(&ok, text[1].toUpper() == u'H' ? 16 : 8);
         if (ok && out)
@@ -79,7 +82,9 @@ double BankersRound(double value) {
     return std::fmod(fl, 2.0) == 0.0 ? fl : fl + 1.0;
 }
 
-bool IsNumeric(const QString& text) { return parseNumber(text, nullptr); }
+bool IsNumeric(const QString& text) {
+    return parseNumber(text, nullptr);
+}
 
 bool IsNumeric(const QVariant& value) {
     switch (value.typeId()) {
@@ -105,7 +110,8 @@ double Val(const QString& text) {
             ++i;
     };
     skipBlanks();
-    if (i + 1 < n && text[i] == u'&' && (text[i + 1].toUpper() == u'H' || text[i + 1].toUpper() == u'O')) {
+    if (i + 1 < n && text[i] == u'&' &&
+        (text[i + 1].toUpper() == u'H' || text[i + 1].toUpper() == u'O')) {
         const int base = text[i + 1].toUpper() == u'H' ? 16 : 8;
         i += 2;
         QString h;
@@ -168,21 +174,31 @@ double CDbl(const QString& text) {
     return v;
 }
 
-double CDbl(const QVariant& value) { return toDouble(value); }
+double CDbl(const QVariant& value) {
+    return toDouble(value);
+}
 
 std::int32_t CLng(double value) {
     return static_cast<std::int32_t>(roundedInRange(value, std::numeric_limits<std::int32_t>::min(),
                                                     std::numeric_limits<std::int32_t>::max(), {}));
 }
-std::int32_t CLng(const QString& text) { return CLng(CDbl(text)); }
-std::int32_t CLng(const QVariant& value) { return CLng(toDouble(value)); }
+std::int32_t CLng(const QString& text) {
+    return CLng(CDbl(text));
+}
+std::int32_t CLng(const QVariant& value) {
+    return CLng(toDouble(value));
+}
 
 std::int16_t CInt(double value) {
     return static_cast<std::int16_t>(roundedInRange(value, std::numeric_limits<std::int16_t>::min(),
                                                     std::numeric_limits<std::int16_t>::max(), {}));
 }
-std::int16_t CInt(const QString& text) { return CInt(CDbl(text)); }
-std::int16_t CInt(const QVariant& value) { return CInt(toDouble(value)); }
+std::int16_t CInt(const QString& text) {
+    return CInt(CDbl(text));
+}
+std::int16_t CInt(const QVariant& value) {
+    return CInt(toDouble(value));
+}
 
 bool CBool(const QString& text) {
     const QString t = text.trimmed();
@@ -212,7 +228,9 @@ QString CStr(double value) {
     return QString::number(value, 'g', 15);
 }
 
-QString CStr(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+QString CStr(bool value) {
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 QString CStr(const QVariant& value) {
     switch (value.typeId()) {
@@ -262,7 +280,8 @@ bool Like(const QString& text, const QString& pattern) {
         } else if (c == u'[') {
             const qsizetype close = pattern.indexOf(u']', i + 1);
             if (close < 0)
-                throw veld::VeldError(veld::kErrInvalidCall, QStringLiteral("Invalid procedure call or argument"));
+                throw veld::VeldError(veld::kErrInvalidCall,
+                                      QStringLiteral("Invalid procedure call or argument"));
             QString set = pattern.mid(i + 1, close - i - 1);
             i = close;
             bool negate = false;
@@ -298,7 +317,9 @@ bool Like(const QString& text, const QString& pattern) {
     return rx.match(text).hasMatch();
 }
 
-QString Trim(const QString& text) { return LTrim(RTrim(text)); }
+QString Trim(const QString& text) {
+    return LTrim(RTrim(text));
+}
 
 QString RTrim(const QString& text) {
     qsizetype end = text.size();

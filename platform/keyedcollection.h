@@ -1,0 +1,75 @@
+#pragma once
+// Basic's keyed Collection: items in insertion order, found by a key compared
+// without regard to letter case. Adding a key twice raises an error (457), as
+// the registries rely on.
+
+#include "platform/errors.h"
+
+#include <QHash>
+#include <QString>
+#include <utility>
+#include <vector>
+
+namespace veld {
+
+template <typename T> class KeyedCollection {
+public:
+    void Add(T item, const QString& key) {
+        const QString k = key.toCaseFolded();
+        if (m_index.contains(k))
+            throw VeldError(
+                457, QStringLiteral(
+                         "This key is already associated with an element of this collection"));
+        m_items.emplace_back(key, std::move(item));
+        m_index.insert(k, m_items.size() - 1);
+    }
+    bool Exists(const QString& key) const { return m_index.contains(key.toCaseFolded()); }
+    // The item with that key; raises "Invalid procedure call" (5) when absent.
+    T& Item(const QString& key) {
+        const auto it = m_index.constFind(key.toCaseFolded());
+        if (it == m_index.constEnd())
+            throw VeldError(kErrInvalidCall, QStringLiteral("Invalid procedure call or argument"));
+        return m_items[*it].second;
+    }
+    const T& Item(const QString& key) const {
+        return const_cast<KeyedCollection*>(this)->Item(key);
+    }
+    T* Find(const QString& key) {
+        const auto it = m_index.constFind(key.toCaseFolded());
+        return it == m_index.constEnd() ? nullptr : &m_items[*it].second;
+    }
+    // 1-based, as Basic counts.
+    T& At(int index) { return m_items.at(static_cast<size_t>(index - 1)).second; }
+    const QString& KeyAt(int index) const {
+        return m_items.at(static_cast<size_t>(index - 1)).first;
+    }
+    bool Remove(const QString& key) {
+        const auto it = m_index.constFind(key.toCaseFolded());
+        if (it == m_index.constEnd())
+            return false;
+        m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(*it));
+        reindex();
+        return true;
+    }
+    void Clear() {
+        m_items.clear();
+        m_index.clear();
+    }
+    int Count() const { return static_cast<int>(m_items.size()); }
+
+    auto begin() { return m_items.begin(); }
+    auto end() { return m_items.end(); }
+    auto begin() const { return m_items.begin(); }
+    auto end() const { return m_items.end(); }
+
+private:
+    void reindex() {
+        m_index.clear();
+        for (size_t i = 0; i < m_items.size(); ++i)
+            m_index.insert(m_items[i].first.toCaseFolded(), i);
+    }
+    std::vector<std::pair<QString, T>> m_items;
+    QHash<QString, size_t> m_index;
+};
+
+} // namespace veld

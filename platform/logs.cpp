@@ -1,0 +1,90 @@
+#include "platform/logs.h"
+#include "platform/basic.h"
+#include "platform/trap.h"
+
+#include <QDateTime>
+#include <QFile>
+
+QString g_sAppPath;
+bool g_bDebugOn = false;
+
+namespace {
+
+void appendLine(const QString& fileName, const QString& line) {
+    QFile f(g_sAppPath + fileName);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return; // a lost log line must never break its caller
+    f.write((line + QStringLiteral("\r\n")).toUtf8());
+}
+
+QString traceLine(const char* word, const QString& traceName,
+                  std::initializer_list<const QString*> values) {
+    QString line = QLatin1String(word) + u'[' + traceName + QStringLiteral("]: ");
+    int position = 0;
+    for (const QString* v : values) {
+        ++position;
+        if (*v != GlobalFunctions::kAbsent)
+            line += QStringLiteral(" P%1(%2)").arg(position).arg(*v);
+    }
+    return line;
+}
+
+} // namespace
+
+namespace veld {
+
+QString DebugLinePrefix() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QTime t = now.time();
+    const double timer = t.msecsSinceStartOfDay() / 1000.0;
+    const double beyondMinute = timer - 3600.0 * t.hour() - 60.0 * t.minute();
+    const QString ampm = t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+    return now.date().toString(QStringLiteral("M/d/yyyy")) + u' ' +
+           t.toString(QStringLiteral("HH:mm:ss")) + u'.' +
+           QString::number(static_cast<qint64>(vb::BankersRound(beyondMinute))) + u' ' + ampm;
+}
+
+QString GeneralDateTimeNow() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("M/d/yyyy h:mm:ss AP"));
+}
+
+} // namespace veld
+
+namespace GlobalFunctions {
+
+void WriteDebugLine(int indent, const QString& text) {
+    if (!g_bDebugOn)
+        return;
+    if (text.isEmpty()) {
+        appendLine(veld::kDebugLogName, QString());
+        return;
+    }
+    appendLine(veld::kDebugLogName, veld::DebugLinePrefix() + QStringLiteral("  ") +
+                                        QString(std::max(indent, 0), u'\t') + text);
+}
+
+void WriteProcStart(const QString& traceName, const QString& p1, const QString& p2,
+                    const QString& p3, const QString& p4, const QString& p5, const QString& p6,
+                    const QString& p7, const QString& p8) {
+    if (!g_bDebugOn)
+        return;
+    veld::Trap(QStringLiteral("GlobalFunctions.WriteProcStart"), veld::kNoTrace, [&] {
+        WriteDebugLine(
+            0, traceLine("EnteringProc", traceName, {&p1, &p2, &p3, &p4, &p5, &p6, &p7, &p8}));
+    });
+}
+
+void WriteProcStop(const QString& traceName, const QString& p1, const QString& p2,
+                   const QString& p3, const QString& p4, const QString& p5, const QString& p6) {
+    if (!g_bDebugOn)
+        return;
+    veld::Trap(QStringLiteral("GlobalFunctions.WriteProcStop"), veld::kNoTrace, [&] {
+        WriteDebugLine(1, traceLine("ExitingProc", traceName, {&p1, &p2, &p3, &p4, &p5, &p6}));
+    });
+}
+
+void WriteErrorOut(const QString& text) {
+    appendLine(veld::kErrorLogName, veld::GeneralDateTimeNow() + QStringLiteral(" - ") + text);
+}
+
+} // namespace GlobalFunctions

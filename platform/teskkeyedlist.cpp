@@ -1,0 +1,37 @@
+#include "platform/teskkeyedlist.h"
+#include "platform/errors.h"
+
+qsizetype TeskKeyedList::indexOfKey(const QString& key) const {
+    for (qsizetype i = 0; i < m_keys.size(); ++i)
+        if (m_keys[i].compare(key, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void TeskKeyedList::Add(const QString& item, const QString& key) {
+    if (indexOfKey(key) >= 0)
+        veld::RaiseError(QStringLiteral("Key <%1> is already in the list").arg(key),
+                         QStringLiteral("TeskKeyedList.Add"));
+    m_items << item;
+    m_keys << key;
+}
+
+bool TeskKeyedList::HasKey(const QString& key) const {
+    return indexOfKey(key) >= 0;
+}
+
+QString TeskKeyedList::Item(const QString& key) const {
+    const qsizetype i = indexOfKey(key);
+    if (i < 0)
+        veld::RaiseError(QStringLiteral("Key <%1> is not in the list").arg(key),
+                         QStringLiteral("TeskKeyedList.Item"));
+    return m_items[i];
+}
+
+QString TeskKeyedList::KeyOf(const QString& item) const {
+    const qsizetype i = m_items.indexOf(item);
+    if (i < 0)
+        veld::RaiseError(QStringLiteral("Item <%1> is not in the list").arg(item),
+                         QStringLiteral("TeskKeyedList.KeyOf"));
+    return m_keys[i];
+}

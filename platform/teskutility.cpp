@@ -1,0 +1,94 @@
+#include "platform/teskutility.h"
+#include "platform/basic.h"
+#include "platform/random.h"
+#include "platform/windowregistry.h"
+
+#include <QDateTime>
+#include <QFontDatabase>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <memory>
+
+namespace TeskUtility {
+namespace {
+QString& settingsFileOverride() {
+    static QString path;
+    return path;
+}
+
+std::unique_ptr<QSettings> openStore(const QString& application) {
+    if (!settingsFileOverride().isEmpty())
+        return std::make_unique<QSettings>(settingsFileOverride(), QSettings::IniFormat);
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, application,
+                                       application);
+}
+} // namespace
+
+bool IsFormLoaded(const QString& name) {
+    return veld::WindowRegistry::Instance().IsLoaded(name);
+}
+
+QString GetUserSetting(const QString& application, const QString& key, const QString& defaultText) {
+    return openStore(application)->value(key, defaultText).toString();
+}
+
+void SaveUserSetting(const QString& application, const QString& key, const QString& value) {
+    auto store = openStore(application);
+    store->setValue(key, value);
+    store->sync();
+}
+
+void SetUserSettingsFile(const QString& path) {
+    settingsFileOverride() = path;
+}
+
+bool InstallFont(const QString& path, bool) {
+    return QFontDatabase::addApplicationFont(path) >= 0;
+}
+
+void FileAction(const QString&) {}
+
+QFont MakeFont(const QString& faceName, double size, bool bold, bool italic, bool strikethrough,
+               bool underline) {
+    QFont f(faceName);
+    if (size > 0)
+        f.setPointSizeF(size);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setStrikeOut(strikethrough);
+    f.setUnderline(underline);
+    return f;
+}
+
+QString Pad(const QVariant& value, const QString& padChar, int width, bool padLeft) {
+    return vb::Pad(vb::CStr(value), padChar.isEmpty() ? QChar(u' ') : padChar[0], width, padLeft);
+}
+
+int RandomNumber(int lowest, int highest, bool) {
+    return veld::Random().Between(lowest, highest);
+}
+
+QString NewGUID(const QString& prefix) {
+    static quint64 counter = 0;
+    const double timer = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+    // The random part comes from the system generator, not the game's dice source,
+    // so fixed test rolls never make two copies' identities collide.
+    const quint64 random = QRandomGenerator::system()->generate64();
+    return QStringLiteral("<%1:%2,%3,%4>")
+        .arg(prefix, QString::number(timer, 'f', 2), QString::number(random),
+             QString::number(++counter));
+}
+
+QVariant NullToDefault(const QVariant& value, const QVariant& defaultValue) {
+    return (!value.isValid() || value.isNull()) ? defaultValue : value;
+}
+
+QString GetField(const QString& text, const QString& separator, int n) {
+    return vb::GetField(text, separator, n);
+}
+
+QString ReplaceAll(const QString& text, const QString& find, const QString& replacement, int) {
+    return vb::ReplaceAll(text, find, replacement);
+}
+
+} // namespace TeskUtility

@@ -1,0 +1,53 @@
+#pragma once
+// Files of the program folder: case-insensitive lookup (the data and the
+// settings name files in any letter case), safe bare names for outside input,
+// and text reading with a Windows-1252 fallback for older files.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace veld {
+
+// The existing file or folder that path names, matching each component without
+// regard to letter case; the path unchanged when nothing matches.
+QString ResolvePath(const QString& path);
+bool PathExists(const QString& path); // through ResolvePath
+
+// A name from outside (a peer, a file, a script, a typed login) reduced to a
+// bare file name: no folder separators, no "..", no control characters.
+QString BareFileName(const QString& name);
+
+// Decodes bytes as UTF-8, or as Windows-1252 where they are not valid UTF-8.
+QString DecodeText(const QByteArray& bytes);
+QString DecodeWindows1252(const QByteArray& bytes);
+
+// Reads a whole text file (resolved case-insensitively); ok=false when it cannot be read.
+QString ReadTextFile(const QString& path, bool* ok = nullptr);
+// Writes (or appends) UTF-8 without BOM; false on failure.
+bool WriteTextFile(const QString& path, const QString& text, bool append = false);
+
+// The data files' sequential-input items: separated by commas or line ends,
+// blanks before an item skipped, a quoted item runs to the next quote (commas,
+// blanks and line ends inside belong to it), anything after the closing quote
+// up to the next separator is dropped.
+class ItemReader {
+public:
+    explicit ItemReader(QString text);
+    bool AtEnd() const; // no further item
+    QString Next();     // "" at the end
+    int Position() const { return static_cast<int>(m_pos); }
+
+private:
+    void skipBlanks();
+    QString m_text;
+    qsizetype m_pos = 0;
+};
+
+// Splits one line of a quoted, comma-separated record file into its items.
+QStringList ReadItems(const QString& text);
+
+// Writes items as Basic's Write # does: texts quoted, separated by commas.
+QString WriteQuotedItems(const QStringList& items);
+
+} // namespace veld

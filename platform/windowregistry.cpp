@@ -1,0 +1,49 @@
+#include "platform/windowregistry.h"
+
+namespace veld {
+
+WindowRegistry& WindowRegistry::Instance() {
+    static WindowRegistry registry;
+    return registry;
+}
+
+void WindowRegistry::Add(QObject* window) {
+    if (!window || m_windows.contains(window))
+        return;
+    m_windows.append(window);
+    QObject::connect(window, &QObject::destroyed, [this, window] { Remove(window); });
+}
+
+void WindowRegistry::Remove(QObject* window) {
+    m_windows.removeIf(
+        [window](const QPointer<QObject>& p) { return p.isNull() || p.data() == window; });
+}
+
+QList<QObject*> WindowRegistry::Forms() const {
+    QList<QObject*> out;
+    for (const auto& p : m_windows)
+        if (!p.isNull())
+            out << p.data();
+    return out;
+}
+
+bool WindowRegistry::IsLoaded(const QString& name) const {
+    return Find(name) != nullptr;
+}
+
+QObject* WindowRegistry::Find(const QString& name) const {
+    for (QObject* o : Forms())
+        if (o->objectName() == name)
+            return o;
+    return nullptr;
+}
+
+QList<QObject*> WindowRegistry::FindAll(const QString& name) const {
+    QList<QObject*> out;
+    for (QObject* o : Forms())
+        if (o->objectName() == name)
+            out << o;
+    return out;
+}
+
+} // namespace veld

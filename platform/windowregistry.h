@@ -1,0 +1,44 @@
+#pragma once
+// The open windows in load order, as the program's "walk the open windows and
+// compare names" needs them. Each window registers itself under its objectName
+// (frmChatRoom_3_0_0, frmCombatMap, ...) and drops out when destroyed.
+// Windows offer their callable members as interfaces, found with All<I>().
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace veld {
+
+class WindowRegistry {
+public:
+    static WindowRegistry& Instance();
+
+    void Add(QObject* window);
+    void Remove(QObject* window);
+    QList<QObject*> Forms() const; // live windows, load order
+    bool IsLoaded(const QString& name) const;
+    QObject* Find(const QString& name) const; // the first loaded one of that name
+    QList<QObject*> FindAll(const QString& name) const;
+
+    template <typename Interface> QList<Interface*> All() const {
+        QList<Interface*> out;
+        for (QObject* o : Forms())
+            if (auto* i = dynamic_cast<Interface*>(o))
+                out << i;
+        return out;
+    }
+    template <typename Interface> QList<Interface*> AllNamed(const QString& name) const {
+        QList<Interface*> out;
+        for (QObject* o : FindAll(name))
+            if (auto* i = dynamic_cast<Interface*>(o))
+                out << i;
+        return out;
+    }
+
+private:
+    QList<QPointer<QObject>> m_windows;
+};
+
+} // namespace veld
