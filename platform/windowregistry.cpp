@@ -46,4 +46,9 @@ QList<QObject*> WindowRegistry::FindAll(const QString& name) const {
     return out;
 }
 
+void SetFormVisible(QObject* window, bool visible) {
+    if (window && window->metaObject()->indexOfProperty("visible") >= 0)
+        window->setProperty("visible", visible);
+}
+
 } // namespace veld
