@@ -6,13 +6,20 @@ namespace veld::MainMenuRule {
 
 const QStringList& OnlineItems() {
     static const QStringList items = {
-        QStringLiteral("mnuCreateChat"),        QStringLiteral("mnuMsg"),
-        QStringLiteral("mnuDemo"),              QStringLiteral("mnuOnlineRef"),
-        QStringLiteral("mnuAutoGenNames"),      QStringLiteral("mnuADND_DiceCalculator"),
-        QStringLiteral("mnuManageMinions"),     QStringLiteral("mnuChar"),
-        QStringLiteral("mnuADND_EditClasses"),  QStringLiteral("mnuManageChars"),
-        QStringLiteral("mnuAddCharacter"),      QStringLiteral("mnuADND_PlayerToCharMap"),
-        QStringLiteral("mnuADND_OverlandMaps"), QStringLiteral("mnuADND_DMItems"),
+        QStringLiteral("mnuCreateChat"),
+        QStringLiteral("mnuMsg"),
+        QStringLiteral("mnuDemo"),
+        QStringLiteral("mnuOnlineRef"),
+        QStringLiteral("mnuAutoGenNames"),
+        QStringLiteral("mnuADND_DiceCalculator"),
+        QStringLiteral("mnuManageMinions"),
+        QStringLiteral("mnuChar"),
+        QStringLiteral("mnuADND_EditClasses"),
+        QStringLiteral("mnuManageChars"),
+        QStringLiteral("mnuAddCharacter"),
+        QStringLiteral("mnuADND_PlayerToCharMap"),
+        QStringLiteral("mnuADND_OverlandMaps"),
+        QStringLiteral("mnuADND_DMItems"),
     };
     return items;
 }

@@ -1,5 +1,7 @@
 #include "platform/windowregistry.h"
 
+#include <QVariant>
+
 namespace veld {
 
 WindowRegistry& WindowRegistry::Instance() {

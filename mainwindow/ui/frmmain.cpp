@@ -128,8 +128,8 @@ void frmMain::buildMenus() {
         const bool hasChildren = e.depth == 1 || (i + 1 < count && kMenuBar[i + 1].depth > e.depth);
         QAction* action = nullptr;
         if (hasChildren) {
-            QMenu* menu = e.depth == 1 ? menuBar()->addMenu(caption)
-                                       : parents[e.depth - 1]->addMenu(caption);
+            QMenu* menu =
+                e.depth == 1 ? menuBar()->addMenu(caption) : parents[e.depth - 1]->addMenu(caption);
             menu->setObjectName(name);
             parents[e.depth] = menu;
             action = menu->menuAction();

@@ -14,9 +14,7 @@
 class QAction;
 class QMenu;
 
-class frmMain : public QMainWindow,
-                public veld::HiddenWindowsMenu,
-                public veld::MainMenuStates {
+class frmMain : public QMainWindow, public veld::HiddenWindowsMenu, public veld::MainMenuStates {
     Q_OBJECT
 
 public:
