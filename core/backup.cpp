@@ -1,6 +1,7 @@
 #include "core/backup.h"
 
 #include "core/globals.h"
+#include "core/settings.h"
 #include "platform/errors.h"
 #include "platform/trap.h"
 

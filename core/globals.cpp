@@ -13,7 +13,6 @@ QString g_sDataPath;
 QString g_sEmotesPath;
 
 QString g_sPlayerDBPath;
-bool g_bBackupDB = true;
 
 void BuildFolderPaths(const QString& appPath) {
     g_sAppPath = appPath.endsWith(QLatin1Char('/')) ? appPath : appPath + QLatin1Char('/');

@@ -25,5 +25,3 @@ void BuildFolderPaths(const QString& appPath);
 // The full path of the logged-in player's database (Players/<login>.PL2), set at
 // login; the daily backup packs this file.
 extern QString g_sPlayerDBPath;
-// The settings file's BackupDB option: back the database up at exit.
-extern bool g_bBackupDB;

@@ -1,5 +1,6 @@
 #include "core/backup.h"
-#include "corefixture.h"
+#include "core/settings.h"
+#include "programfolder.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -27,10 +28,10 @@ QMap<QString, QByteArray> ReadArchive(const QString& path) {
     return out;
 }
 
-class BackupTest : public CoreFolderTest {
+class BackupTest : public ProgramFolder {
 protected:
     void SetUp() override {
-        CoreFolderTest::SetUp();
+        ProgramFolder::SetUp();
         QDir().mkpath(g_sPlayersPath);
         g_bBackupDB = true;
         WriteDatabase("Bob.PL2", "first content");
@@ -109,7 +110,8 @@ TEST_F(BackupTest, FailuresAreLoggedNeverSilent) {
         g_sPlayerDBPath = c.dbPath;
         veld::BackupPlayerDatabase(day);
         EXPECT_EQ(TeskErrorHandler::HandledCount(), ++errors);
-        EXPECT_TRUE(ErrorLog().contains(c.logged)) << ErrorLog().toStdString();
+        EXPECT_TRUE(read(QStringLiteral("Error.OUT")).contains(c.logged))
+            << read(QStringLiteral("Error.OUT")).toStdString();
     }
     EXPECT_TRUE(QDir(g_sBackupsPath).entryList(QDir::Files).isEmpty());
 }
@@ -122,7 +124,8 @@ TEST_F(BackupTest, ABrokenArchiveIsReportedAndLeftAlone) {
     broken.close();
     veld::BackupPlayerDatabase(day);
     EXPECT_EQ(TeskErrorHandler::HandledCount(), 1);
-    EXPECT_TRUE(ErrorLog().contains(QStringLiteral("Unable to open backup archive")));
+    EXPECT_TRUE(read(QStringLiteral("Error.OUT"))
+                    .contains(QStringLiteral("Unable to open backup archive")));
 }
 
 } // namespace

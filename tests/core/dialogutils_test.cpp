@@ -1,6 +1,6 @@
 #include "core/dialogutils.h"
-#include "corefixture.h"
 #include "platform/dialogs.h"
+#include "programfolder.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -8,7 +8,7 @@
 
 namespace {
 
-class GetFileTest : public CoreFolderTest {
+class GetFileTest : public ProgramFolder {
 protected:
     veld::ScopedScriptedDialogs dialogs;
     const QString filter = QStringLiteral("BitMaps (*.BMP)|*.BMP|All Files (*.*)|*.*");
@@ -64,7 +64,7 @@ TEST_F(GetFileTest, CancelAnswersEmptyInBothModes) {
     }
 }
 
-class ValidateTxtNumTest : public CoreFolderTest {
+class ValidateTxtNumTest : public ProgramFolder {
 protected:
     veld::ScopedScriptedDialogs dialogs;
 };
@@ -103,10 +103,10 @@ TEST_F(ValidateTxtNumTest, NumbersPassOthersBecomeZero) {
     }
 }
 
-class LoadAPictureTest : public CoreFolderTest {
+class LoadAPictureTest : public ProgramFolder {
 protected:
     void SetUp() override {
-        CoreFolderTest::SetUp();
+        ProgramFolder::SetUp();
         QDir().mkpath(g_sPortraitsPath);
     }
     static void WriteImage(const QString& path, Qt::GlobalColor color) {
@@ -162,11 +162,11 @@ TEST_F(LoadAPictureTest, AFileThatIsNoPictureIsAnErrorAndGivesNoPicture) {
     EXPECT_TRUE(GlobalFunctions::LoadAPicture(g_sPortraitsPath, QStringLiteral("notes.bmp"), true)
                     .isNull());
     EXPECT_EQ(TeskErrorHandler::HandledCount(), 1);
-    EXPECT_TRUE(
-        ErrorLog().contains(QStringLiteral("GlobalFunctions.LoadAPicture.Invalid picture")));
+    EXPECT_TRUE(read(QStringLiteral("Error.OUT"))
+                    .contains(QStringLiteral("GlobalFunctions.LoadAPicture.Invalid picture")));
 }
 
-class FontDialogTest : public CoreFolderTest {
+class FontDialogTest : public ProgramFolder {
 protected:
     veld::ScopedScriptedDialogs dialogs;
 };

@@ -1,6 +1,6 @@
 #include "core/dice.h"
-#include "corefixture.h"
 #include "platform/random.h"
+#include "programfolder.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DiceTextCase{"3D99999999999", false, 3, 7, 7}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
-class RollItTest : public CoreFolderTest {};
+class RollItTest : public ProgramFolder {};
 
 TEST_F(RollItTest, WorkedExampleListsDiceFromTheLastUnderTheHeader) {
     veld::ScopedRandom rolls(
@@ -146,7 +146,8 @@ TEST_F(RollItTest, OverflowAnswersZeroAndKeepsTheLinesAlreadyListed) {
     EXPECT_EQ(GlobalFunctions::RollIt(2, 2, 1, 2147483647, false, &lines), 0);
     EXPECT_TRUE(lines.isEmpty()); // the first die already overflows
     EXPECT_EQ(TeskErrorHandler::HandledCount(), 1);
-    EXPECT_TRUE(ErrorLog().contains(QStringLiteral("GlobalFunctions.RollIt.")));
+    EXPECT_TRUE(
+        read(QStringLiteral("Error.OUT")).contains(QStringLiteral("GlobalFunctions.RollIt.")));
 
     veld::ScopedRandom again(std::make_unique<veld::FixedRolls>(std::initializer_list<int>{1, 1}));
     EXPECT_EQ(GlobalFunctions::RollIt(2, 2, 1, 2147483646, false, &lines), 0);
