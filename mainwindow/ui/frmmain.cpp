@@ -1,10 +1,12 @@
 #include "mainwindow/ui/frmmain.h"
 
-#include "core/playerdbhooks.h"
+#include "core/backup.h"
 #include "core/settings.h"
-#include "core/shutdownwindow.h"
 #include "core/version.h"
+#include "core/windowinterfaces.h"
+#include "platform/basic.h"
 #include "platform/colors.h"
+#include "platform/database.h"
 #include "platform/dialogs.h"
 #include "platform/trap.h"
 #include "platform/widgets/unloadform.h"
@@ -93,7 +95,17 @@ constexpr MenuEntry kMenuBar[] = {
 };
 
 const QString kMainCaption = QStringLiteral("Veldmoran");
-const QString kCombatMapName = QStringLiteral("frmCombatMap");
+
+// Writes still pending in a transaction are committed, not lost, before the
+// connection closes; afterwards no connection is left.
+void closePlayerDatabase() {
+    if (g_oDB && g_oDB->IsOpen()) {
+        while (g_oDB->TransactionDepth() > 0)
+            g_oDB->CommitTrans();
+        g_oDB->Close();
+    }
+    g_oDB.reset();
+}
 
 void defaultEndProgram(bool atOnce) {
     if (atOnce)
@@ -179,7 +191,9 @@ void frmMain::Form_Load() {
         // Only the title and the menu bar show.
         resize(veld::TwipsToPixels(6570), menuBar()->sizeHint().height());
         setWindowTitle(windowTitle() + QStringLiteral(" v") + veld::RunningVersionText() +
-                       QStringLiteral(".") + QString::number(veld::PlayerDBSchemaVersion()));
+                       QStringLiteral(".") +
+                       QString::number(vb::CLng(TeskUtility::GetTableValue(
+                           g_oDB, QStringLiteral("Version"), QStringLiteral("DBInfo")))));
         Menu(QStringLiteral("mnuSupressFonts"))->setChecked(g_bSupressFonts);
         Menu(QStringLiteral("mnuSupressColor"))->setChecked(g_bSupressColors);
     });
@@ -279,9 +293,8 @@ void frmMain::Form_QueryUnload(bool& cancel) {
         // macro manager, the DM's item pool) do so before it is closed, and
         // the backup is made of the file with their writes in it.
         unloadOtherWindows();
-        if (veld::IsPlayerDBOpen())
-            veld::ClosePlayerDB();
-        veld::MakeDailyBackup();
+        closePlayerDatabase();
+        GlobalFunctions::MakeValidSaveToPath();
         const auto forms = veld::WindowRegistry::Instance().Forms();
         const bool windowStayed = forms.size() > 1 && forms.first() == this;
         EndProgram(windowStayed);
@@ -297,7 +310,7 @@ void frmMain::unloadOtherWindows() {
     for (const QPointer<QObject>& window : lastFirst) {
         if (!window || window == this)
             continue;
-        if (window->objectName() == kCombatMapName)
+        if (window->objectName() == veld::kFrmCombatMap)
             if (auto* map = dynamic_cast<veld::ShutDownWindow*>(window.data())) {
                 map->ShutDown();
                 continue;

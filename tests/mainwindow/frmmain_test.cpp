@@ -1,13 +1,16 @@
 // The main window offscreen: its caption, the menu enabling by network state
 // and DM box, the hidden-windows menu, and the stop sequence.
-#include "core/playerdbhooks.h"
+#include "core/backup.h"
+#include "core/globals.h"
 #include "core/settings.h"
-#include "core/shutdownwindow.h"
+#include "core/windowinterfaces.h"
 #include "mainwindow/ui/frmmain.h"
+#include "platform/database.h"
 #include "platform/dialogs.h"
 #include "platform/widgets/unloadform.h"
 #include "platform/windowregistry.h"
 #include "tests/core/programfolder.h"
+#include "tests/core/readarchive.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -19,8 +22,21 @@ namespace {
 
 using Log = QStringList;
 
-// A window whose unload is logged with what it saw of the database, as a window
-// that saves while it unloads would; it may refuse and hide instead.
+QString databaseState() {
+    return g_oDB && g_oDB->IsOpen() ? QStringLiteral("open") : QStringLiteral("closed");
+}
+
+// The notes a database file holds (the windows below save one each).
+QStringList savedNotes(const QString& path) {
+    QStringList out;
+    const auto db = veld::Connection::Open(path);
+    for (const QSqlRecord& row : db->Select(QStringLiteral("SELECT sText FROM Notes")))
+        out << row.value(0).toString();
+    return out;
+}
+
+// A window that saves to the player's database while it unloads (as the macro
+// manager does) and logs what it saw; it may refuse and hide instead.
 class FakeWindow : public QWidget {
 public:
     FakeWindow(const QString& name, Log& log) : m_log(log) { setObjectName(name); }
@@ -29,8 +45,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override {
-        m_log << QStringLiteral("unload %1 (database %2)")
-                     .arg(objectName(), veld::IsPlayerDBOpen() ? "open" : "closed");
+        m_log << QStringLiteral("unload %1 (database %2)").arg(objectName(), databaseState());
+        if (databaseState() == QStringLiteral("open"))
+            g_oDB->Execute(QStringLiteral("INSERT INTO Notes (sText) VALUES (?)"),
+                           {QStringLiteral("saved by ") + objectName()});
         if (onClose)
             onClose();
         if (refusesUnload) {
@@ -75,22 +93,21 @@ protected:
         ProgramFolder::SetUp();
         g_bSupressFonts = false;
         g_bSupressColors = false;
-        auto& db = veld::PlayerDB();
-        db.schemaVersion = [] { return 40L; };
-        db.isOpen = [this] { return m_dbOpen; };
-        db.close = [this] {
-            m_log << QStringLiteral("close database");
-            m_dbOpen = false;
-        };
-        db.dailyBackup = [this] {
-            m_log << QStringLiteral("backup (database %1)").arg(m_dbOpen ? "open" : "closed");
-        };
+        m_backupWas = g_bBackupDB;
+        g_bBackupDB = true;
+        QDir().mkpath(g_sPlayersPath);
+        g_sPlayerDBPath = g_sPlayersPath + QStringLiteral("Tester.PL2");
+        g_oDB = veld::Connection::Create(g_sPlayerDBPath);
+        g_oDB->Execute(QStringLiteral("CREATE TABLE DBInfo (Version INTEGER)"));
+        g_oDB->Execute(QStringLiteral("INSERT INTO DBInfo (Version) VALUES (40)"));
+        g_oDB->Execute(QStringLiteral("CREATE TABLE Notes (sText TEXT)"));
     }
     void TearDown() override {
         m_main.reset();
         for (QObject* window : veld::WindowRegistry::Instance().Forms())
             delete window;
-        veld::PlayerDB() = {};
+        g_oDB.reset();
+        g_bBackupDB = m_backupWas;
         ProgramFolder::TearDown();
     }
 
@@ -119,11 +136,13 @@ protected:
     std::unique_ptr<frmMain> m_main;
     veld::ScopedScriptedDialogs m_dialogs;
     Log m_log;
-    bool m_dbOpen = true;
+    bool m_backupWas = false;
 };
 
 TEST_F(MainWindow, CaptionCarriesTheProgramAndSchemaVersions) {
     EXPECT_EQ(openMain().windowTitle(), QStringLiteral("Veldmoran v4.0.18.40"));
+    g_oDB->Execute(QStringLiteral("UPDATE DBInfo SET Version = 41"));
+    EXPECT_EQ(openMain().windowTitle(), QStringLiteral("Veldmoran v4.0.18.41"));
 }
 
 TEST_F(MainWindow, SuppressCheckMarksFollowTheSettings) {
@@ -237,7 +256,7 @@ TEST_F(MainWindow, ExitAnsweredNoKeepsEveryWindowButWritesTheSettings) {
     EXPECT_TRUE(viewer->isVisible());
     EXPECT_TRUE(map->isVisible());
     EXPECT_TRUE(m_log.isEmpty()) << m_log.join(" | ").toStdString();
-    EXPECT_TRUE(m_dbOpen);
+    EXPECT_EQ(databaseState(), QStringLiteral("open"));
 }
 
 TEST_F(MainWindow, ExitAnsweredYesUnloadsLastToFirstBeforeTheDatabaseClosesAndIsBackedUp) {
@@ -252,12 +271,36 @@ TEST_F(MainWindow, ExitAnsweredYesUnloadsLastToFirstBeforeTheDatabaseClosesAndIs
     EXPECT_TRUE(main.close());
 
     EXPECT_EQ(m_log, (Log{"ShutDown map 2", "unload frmViewer (database open)", "ShutDown map 1",
-                          "unload frmManageMacros_3_33_0 (database open)", "close database",
-                          "backup (database closed)", "end"}));
+                          "unload frmManageMacros_3_33_0 (database open)", "end"}));
     EXPECT_EQ(veld::WindowRegistry::Instance().Forms(), QList<QObject*>{&main});
     EXPECT_FALSE(main.isVisible());
+    EXPECT_FALSE(g_oDB) << "the connection is closed and gone";
     EXPECT_TRUE(
         read(QStringLiteral("Veldmoran.INI")).contains(QStringLiteral("SupressColors=True")));
+
+    const QStringList saved = {"saved by frmViewer", "saved by frmManageMacros_3_33_0"};
+    EXPECT_EQ(savedNotes(g_sPlayerDBPath), saved);
+    // The day's backup holds the closed file with the windows' writes in it.
+    const auto archive = ReadArchive(
+        veld::DatabaseBackupPath(g_sPlayerDBPath, g_sBackupsPath, QDate::currentDate()));
+    ASSERT_TRUE(archive.contains(QStringLiteral("Tester.PL2")));
+    const QString copy = path(QStringLiteral("copy.PL2"));
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(archive.value(QStringLiteral("Tester.PL2")));
+    file.close();
+    EXPECT_EQ(savedNotes(copy), saved);
+}
+
+TEST_F(MainWindow, ExitCommitsWritesPendingInATransaction) {
+    frmMain& main = openMain();
+    g_oDB->BeginTrans();
+    g_oDB->Execute(QStringLiteral("INSERT INTO Notes (sText) VALUES ('pending')"));
+    m_dialogs->QueueMsgBox(veld::vbYes);
+
+    main.close();
+
+    EXPECT_EQ(savedNotes(g_sPlayerDBPath), QStringList{"pending"});
 }
 
 TEST_F(MainWindow, AWindowThatRefusesToUnloadEndsTheProgramAtOnce) {
@@ -270,7 +313,7 @@ TEST_F(MainWindow, AWindowThatRefusesToUnloadEndsTheProgramAtOnce) {
 
     ASSERT_TRUE(stays);
     EXPECT_EQ(m_log.last(), QStringLiteral("end at once"));
-    EXPECT_TRUE(m_log.contains(QStringLiteral("close database")));
+    EXPECT_FALSE(g_oDB) << "the database is closed before the program ends";
 }
 
 TEST_F(MainWindow, ACloseRequestDuringTheSequenceStartsNoSecondOne) {
@@ -282,8 +325,7 @@ TEST_F(MainWindow, ACloseRequestDuringTheSequenceStartsNoSecondOne) {
     main.close();
 
     EXPECT_EQ(m_dialogs->asked().size(), 1u);
-    EXPECT_EQ(m_log.count(QStringLiteral("close database")), 1);
-    EXPECT_EQ(m_log.last(), QStringLiteral("end"));
+    EXPECT_EQ(m_log, (Log{"unload frmConnectStatus (database open)", "end"}));
 }
 
 } // namespace
