@@ -39,12 +39,24 @@ bool connectTo(QLocalSocket& socket, const QString& title) {
     return socket.state() == QLocalSocket::ConnectedState;
 }
 
+QString& sessionScope() {
+    static QString scope;
+    return scope;
+}
+
 } // namespace
 
 QString SessionServerName(const QString& title) {
     const QByteArray hash =
         QCryptographicHash::hash(title.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    return QStringLiteral("Veldmoran-%1-%2").arg(getuid()).arg(QString::fromLatin1(hash));
+    return QStringLiteral("Veldmoran-%1-%2%3")
+        .arg(getuid())
+        .arg(sessionScope().isEmpty() ? QString() : sessionScope() + u'-')
+        .arg(QString::fromLatin1(hash));
+}
+
+void SetSessionScope(const QString& scope) {
+    sessionScope() = scope;
 }
 
 bool SessionBeacon::Listen(const QString& title) {

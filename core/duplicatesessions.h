@@ -15,6 +15,9 @@ namespace veld {
 
 // The local socket name of sessions with that main window title (per user).
 QString SessionServerName(const QString& title);
+// Tests running side by side each keep their sessions apart under a scope of
+// their own; the program uses none.
+void SetSessionScope(const QString& scope);
 
 class SessionBeacon : public QObject {
 public:

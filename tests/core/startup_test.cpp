@@ -41,6 +41,7 @@ protected:
     void SetUp() override {
         ProgramFolder::SetUp();
         veld::InstallStandInHooks();
+        veld::SetSessionScope(QStringLiteral("test%1").arg(QCoreApplication::applicationPid()));
         for (const QString& f : kInstallFiles)
             write(f, QStringLiteral("x"));
     }
