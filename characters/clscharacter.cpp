@@ -1,5 +1,7 @@
 #include "characters/clscharacter.h"
 
+#include "core/settings.h"
+
 #include "platform/fonttext.h"
 #include "platform/random.h"
 #include "platform/randomname.h"
@@ -9,14 +11,10 @@
 #include <QTime>
 #include <cmath>
 
-QFont DefaultCharacterFont() {
-    return TeskUtility::MakeFont(QStringLiteral("Times New Roman"), 10, false, false, false, false);
-}
-
 clsCharacter::clsCharacter() {
     veld::Trap(QStringLiteral("clsCharacter.Class_Initialize"), [&] {
         MakeNewGUID();
-        m_oFont = DefaultCharacterFont();
+        m_oFont = g_oDefaultCharFont;
         auto& random = veld::Random();
         const int red = static_cast<int>(std::floor(random.Next() * 190));
         const int green = static_cast<int>(std::floor(random.Next() * 190));

@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <memory>
 
-
 class clsCharacter {
 public:
     clsCharacter();
@@ -130,7 +129,6 @@ public:
     // when reading failed (the fields read before keep their new values).
     QString DeSerialize(const QString& sStats);
 
-
     // The attack words are private state; field access by name writes them.
     void SetAttackText1(const QString& text) { sAttackText1 = text; }
     void SetAttackText2(const QString& text) { sAttackText2 = text; }
@@ -142,9 +140,6 @@ private:
     QString sAttackText2 = QStringLiteral(" Attacks ");
     std::int32_t m_nGUIDCounter = 0;
 };
-
-// The chat font given to a new character.
-QFont DefaultCharacterFont();
 
 // The time text of a CharacterGUID: seconds since midnight as a single-precision
 // number, 7 significant digits, no exponent, no trailing zeros, "." as separator.

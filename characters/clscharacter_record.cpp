@@ -179,7 +179,8 @@ QString clsCharacter::DeSerialize(const QString& sStats) {
         if (!r.AtEnd())
             bGoesAwayWhenLooted = r.NextBool();
         if (!r.AtEnd())
-            m_oItems.DeSerialize(vb::ReplaceAll(r.NextText(), veld::kItemFieldEnd, veld::kFieldEnd));
+            m_oItems.DeSerialize(
+                vb::ReplaceAll(r.NextText(), veld::kItemFieldEnd, veld::kFieldEnd));
         rest = r.Rest();
     });
     return rest;

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 
-
 class clsPlayer {
 public:
     using Characters = veld::KeyedCollection<std::shared_ptr<clsCharacter>>;

@@ -28,8 +28,9 @@ QFont TextToFont(const QString& text) {
     parts.resize(parts.size() - 5);
     const QString face = parts.join(u',').trimmed();
     const double size = vb::CDbl(values[0]);
-    if (face.isEmpty() || size <= 0)
+    if (size <= 0)
         veld::RaiseTypeMismatch(QStringLiteral("TeskUtility.TextToFont"));
+    // An empty face (a font never given one) stays the platform's default face.
     return MakeFont(face, size, vb::CBool(values[1]), vb::CBool(values[2]), vb::CBool(values[4]),
                     vb::CBool(values[3]));
 }

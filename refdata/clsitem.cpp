@@ -164,8 +164,9 @@ QString clsItem::DeSerialize(const QString& sItem) {
 QVariant clsItem::Item(const QString& sStatName, const QVariant& vNewVal) {
     QVariant result;
     veld::Trap(QStringLiteral("clsItem.Item"), [&] {
-        const bool write = !vNewVal.isNull() && vNewVal.isValid() &&
-                           !(vNewVal.typeId() == QMetaType::QString && vNewVal.toString() == kNothing);
+        const bool write =
+            !vNewVal.isNull() && vNewVal.isValid() &&
+            !(vNewVal.typeId() == QMetaType::QString && vNewVal.toString() == kNothing);
         if (sStatName == u"Name") {
             if (write)
                 m_sIdentifiedName = vb::CStr(vNewVal);

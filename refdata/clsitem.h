@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 
-
 class clsItem {
 public:
     clsItem();
@@ -56,7 +55,6 @@ public:
 
     // The picture as a bare file name, safe to join to its folder.
     QString PictureFileName() const;
-
 
     // The item as one ItemRecord (26 fields, each ended by "[S ¶]").
     QString Serialize() const;

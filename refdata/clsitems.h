@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 
-
 class clsItems {
 public:
     using Collection = veld::KeyedCollection<std::shared_ptr<clsItem>>;

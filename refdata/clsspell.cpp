@@ -6,8 +6,7 @@
 clsSpell::clsSpell() : sGUID(TeskUtility::NewGUID(QStringLiteral("Spell"))) {}
 
 QString clsSpell::GetKey() const {
-    return QString::number(nSpellLevel) + u';' + vb::Trim(sSpellType) + u';' +
-           vb::Trim(sSpellName);
+    return QString::number(nSpellLevel) + u';' + vb::Trim(sSpellType) + u';' + vb::Trim(sSpellName);
 }
 
 bool clsSpell::IsMage() const {

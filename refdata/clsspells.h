@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 
-
 class clsSpells {
 public:
     using Collection = veld::KeyedCollection<std::shared_ptr<clsSpell>>;

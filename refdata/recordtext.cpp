@@ -18,9 +18,11 @@ QString RecordText(const QString& value) {
 }
 
 QString RecordFileName(const QString& value) {
-    const bool bare = std::none_of(value.begin(), value.end(), [](QChar c) {
-        return c == u'/' || c == u'\\' || c == u':' || c.unicode() < 32;
-    }) && !value.contains(QStringLiteral(".."));
+    const bool bare =
+        std::none_of(
+            value.begin(), value.end(),
+            [](QChar c) { return c == u'/' || c == u'\\' || c == u':' || c.unicode() < 32; }) &&
+        !value.contains(QStringLiteral(".."));
     return bare ? value : BareFileName(value);
 }
 

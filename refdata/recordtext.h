@@ -13,9 +13,10 @@
 
 namespace veld {
 
-inline const QString kFieldEnd = QStringLiteral("[S \u00B6]");     // ends every field
-inline const QString kItemEnd = QStringLiteral("[M \u00C4]");      // ends an item of a list
-inline const QString kItemFieldEnd = QStringLiteral("[TI \u00BC]"); // "[S ¶]" inside a character's item part
+inline const QString kFieldEnd = QStringLiteral("[S \u00B6]"); // ends every field
+inline const QString kItemEnd = QStringLiteral("[M \u00C4]");  // ends an item of a list
+inline const QString kItemFieldEnd =
+    QStringLiteral("[TI \u00BC]"); // "[S ¶]" inside a character's item part
 
 // The value with every record marker made harmless (see above).
 QString RecordText(const QString& value);

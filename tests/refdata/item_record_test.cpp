@@ -21,9 +21,10 @@ TEST(ItemRecord, NewItemFieldByField) {
     clsItem item;
     EXPECT_EQ(item.ItemName(), u"New Item");
     EXPECT_TRUE(item.IsOther());
-    const QStringList expected = {item.m_sGUID, "True", "New Item", "", "0", "0", "0", "0 gp",
-                                  "False", "", "0", "0", "0", "0", "0", "", "New Item", "True",
-                                  "0", "1", "6", "0", "", "0", "", ""};
+    const QStringList expected = {item.m_sGUID, "True",  "New Item", "",     "0", "0", "0",
+                                  "0 gp",       "False", "",         "0",    "0", "0", "0",
+                                  "0",          "",      "New Item", "True", "0", "1", "6",
+                                  "0",          "",      "0",        "",     ""};
     EXPECT_EQ(Fields(item.Serialize()), expected);
     EXPECT_TRUE(item.m_sGUID.startsWith(u"<Item:"));
 }
@@ -55,10 +56,15 @@ TEST(ItemRecord, EveryFieldInItsPlace) {
     item.m_nCharges = 5;
     item.m_sMacros = "a<IM ö>b";
     item.m_sWeapon_Text = " slashes ";
-    const QStringList expected = {item.m_sGUID, "False", " Flame Tongue ", "burns", "57", "4",
-                                  "-2", "900 gp", "True", "Fire", "1", "2", "3", "4", "-1",
-                                  "Sword.bmp", "Sword", "False", "2", "2", "8", "3", "Long Sword",
-                                  "5", "a<IM ö>b", " slashes "};
+    const QStringList expected = {item.m_sGUID, "False",      " Flame Tongue ",
+                                  "burns",      "57",         "4",
+                                  "-2",         "900 gp",     "True",
+                                  "Fire",       "1",          "2",
+                                  "3",          "4",          "-1",
+                                  "Sword.bmp",  "Sword",      "False",
+                                  "2",          "2",          "8",
+                                  "3",          "Long Sword", "5",
+                                  "a<IM ö>b",   " slashes "};
     EXPECT_EQ(Fields(item.Serialize()), expected);
 
     clsItem back;
