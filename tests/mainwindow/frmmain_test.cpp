@@ -3,12 +3,14 @@
 #include "core/backup.h"
 #include "core/globals.h"
 #include "core/settings.h"
+#include "core/startuphooks.h"
 #include "core/windowinterfaces.h"
 #include "mainwindow/ui/frmmain.h"
 #include "platform/database.h"
 #include "platform/dialogs.h"
 #include "platform/widgets/unloadform.h"
 #include "platform/windowregistry.h"
+#include "tests/core/fixturedb.h"
 #include "tests/core/programfolder.h"
 #include "tests/core/readarchive.h"
 
@@ -95,11 +97,8 @@ protected:
         g_bSupressColors = false;
         m_backupWas = g_bBackupDB;
         g_bBackupDB = true;
-        QDir().mkpath(g_sPlayersPath);
         g_sPlayerDBPath = g_sPlayersPath + QStringLiteral("Tester.PL2");
-        g_oDB = veld::Connection::Create(g_sPlayerDBPath);
-        g_oDB->Execute(QStringLiteral("CREATE TABLE DBInfo (Version INTEGER)"));
-        g_oDB->Execute(QStringLiteral("INSERT INTO DBInfo (Version) VALUES (40)"));
+        g_oDB = CreateDatabaseOfVersion(g_sPlayerDBPath, 40);
         g_oDB->Execute(QStringLiteral("CREATE TABLE Notes (sText TEXT)"));
     }
     void TearDown() override {
@@ -107,6 +106,7 @@ protected:
         for (QObject* window : veld::WindowRegistry::Instance().Forms())
             delete window;
         g_oDB.reset();
+        veld::Hooks() = {};
         g_bBackupDB = m_backupWas;
         ProgramFolder::TearDown();
     }
@@ -233,6 +233,24 @@ TEST_F(MainWindow, ShowWindowsListsTwoWindowsOfOneNameRestoresOneThenShowsAll) {
     for (const int i : {2, 3})
         EXPECT_FALSE(main.mnuHiddenWindow(i)->isVisible());
     EXPECT_FALSE(main.mnuWindows()->isVisible());
+}
+
+TEST_F(MainWindow, ConnectOpensTheConnectDialogOnceAndShowsItAgain) {
+    frmMain& main = openMain();
+    int opened = 0;
+    veld::Hooks().showConnectDialog = [&] {
+        ++opened;
+        open<FakeWindow>(QStringLiteral("frmTCPIP_3_23_0"));
+    };
+    main.Menu(QStringLiteral("mnuConnect"))->trigger();
+    ASSERT_EQ(opened, 1);
+    auto* dialog = qobject_cast<QWidget*>(
+        veld::WindowRegistry::Instance().Find(QStringLiteral("frmTCPIP_3_23_0")));
+    dialog->hide();
+
+    main.Menu(QStringLiteral("mnuConnect"))->trigger();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(dialog->isVisible());
 }
 
 TEST_F(MainWindow, ExitAnsweredNoKeepsEveryWindowButWritesTheSettings) {
