@@ -139,8 +139,8 @@ void AddCharacter(const std::shared_ptr<clsPlayer>& player,
         if (player) {
             player->AddCharacter(character);
             if (player->nNumber == g_nMyPlayerNumber) {
-                if (auto* sheet =
-                        veld::LoadedOrCreatedWindow<veld::CharacterSheetWindow>(veld::kFrmCharacter))
+                if (auto* sheet = veld::LoadedOrCreatedWindow<veld::CharacterSheetWindow>(
+                        veld::kFrmCharacter))
                     sheet->cboCharacter().AddItemWithKey(c.sName, c.sGUID);
                 ForOpen<veld::ChatRoomWindow>(veld::kFrmChatRoom, [&](auto& room) {
                     room.cboCharacters().AddItemWithKey(c.sName, c.sGUID);
@@ -192,9 +192,8 @@ void RemoveCharacter(const QString& guid) {
         if (auto* sheet =
                 veld::LoadedOrCreatedWindow<veld::CharacterSheetWindow>(veld::kFrmCharacter))
             RemoveFromChooser(sheet->cboCharacter(), key);
-        IfLoaded<veld::CharacterListWindow>(veld::kFrmDMControl, [&](auto& dm) {
-            dm.lstCharacters().RemoveItemByKeyIfFound(key);
-        });
+        IfLoaded<veld::CharacterListWindow>(
+            veld::kFrmDMControl, [&](auto& dm) { dm.lstCharacters().RemoveItemByKeyIfFound(key); });
         IfLoaded<veld::CharacterListWindow>(veld::kFrmGiveItemToPlayer, [&](auto& give) {
             give.lstCharacters().RemoveItemByKeyIfFound(key);
         });
@@ -205,8 +204,8 @@ void RemoveCharacter(const QString& guid) {
         IfLoaded<veld::CharacterListWindow>(veld::kFrmDMItems, [&](auto& items) {
             items.lstCharacters().RemoveItemByKeyIfFound(key);
         });
-        ForOpen<veld::ChatRoomWindow>(veld::kFrmChatRoom,
-                                      [&](auto& room) { RemoveFromChooser(room.cboCharacters(), key); });
+        ForOpen<veld::ChatRoomWindow>(
+            veld::kFrmChatRoom, [&](auto& room) { RemoveFromChooser(room.cboCharacters(), key); });
         ForOpen<veld::SpellCastingWindow>(veld::kFrmSpellCasting, [&](auto& spell) {
             spell.lstTarget().RemoveItemByKeyIfFound(key);
         });

@@ -105,8 +105,9 @@ TEST_F(CharacterChangeTest, ABattleMapErrorIsTrappedAndEndsTheChange) {
     GlobalFunctions::ChangeCharacterName(*hero);
     EXPECT_EQ(sheetWindow.chooser.Texts(), QStringList{QStringLiteral("Hero")});
     EXPECT_EQ(TeskErrorHandler::HandledCount(), 1);
-    EXPECT_TRUE(read(QStringLiteral("Error.OUT"))
-                    .contains(QStringLiteral("GlobalFunctions.ChangeCharacterName.token not found")));
+    EXPECT_TRUE(
+        read(QStringLiteral("Error.OUT"))
+            .contains(QStringLiteral("GlobalFunctions.ChangeCharacterName.token not found")));
 }
 
 TEST_F(CharacterChangeTest, GetCombatMapMatchesTheGUIDExactly) {

@@ -22,7 +22,9 @@ public:
     }
 
 protected:
-    FakeKeyedList MakeList(const QString& list) { return FakeKeyedList(m_label + u'.' + list, m_log); }
+    FakeKeyedList MakeList(const QString& list) {
+        return FakeKeyedList(m_label + u'.' + list, m_log);
+    }
     void Note(const QString& what) { m_log->append(m_label + u' ' + what); }
     QString m_label;
     QStringList* m_log;
@@ -58,8 +60,7 @@ public:
 class FakeCharacterSheet : public FakeWindow, public veld::CharacterSheetWindow {
 public:
     explicit FakeCharacterSheet(QStringList* log)
-        : FakeWindow(veld::kFrmCharacter, QStringLiteral("sheet"), log),
-          chooser(MakeList("cbo")) {}
+        : FakeWindow(veld::kFrmCharacter, QStringLiteral("sheet"), log), chooser(MakeList("cbo")) {}
     clsCharacter* m_oChar() const override { return shown; }
     void SetPicCharPicture(const QImage& picture) override {
         this->picture = picture;
@@ -111,8 +112,8 @@ public:
                  .arg(nXPos)
                  .arg(nYPos)
                  .arg(nDirection)
-                 .arg(sCondition, sState, bRedrawWorld ? QStringLiteral("redraw")
-                                                       : QStringLiteral("-")));
+                 .arg(sCondition, sState,
+                      bRedrawWorld ? QStringLiteral("redraw") : QStringLiteral("-")));
     }
     bool failMoves = false;
 };

@@ -46,8 +46,7 @@ TEST_F(PickerTest, LoadWithAllCharsAdmitsBySideAndKind) {
     };
     for (const Case& c : cases) {
         FakeKeyedList fresh(QStringLiteral("fresh"), nullptr);
-        GlobalFunctions::LoadWithAllChars(fresh, c.mine, c.others, c.characters, c.shown,
-                                          c.hidden);
+        GlobalFunctions::LoadWithAllChars(fresh, c.mine, c.others, c.characters, c.shown, c.hidden);
         EXPECT_EQ(fresh.Keys(), c.keys) << c.keys.join(u',').toStdString();
     }
 }

@@ -90,12 +90,11 @@ TEST_F(FanOutTest, MyCharacterReachesEveryListInOrder) {
     hero->nDirection = 2;
     hero->sCondition = QStringLiteral("BM_Token_Normal.bmp");
     AddCharacter(me, hero);
-    EXPECT_EQ(log, (QStringList{
-                       "sheet created", "sheet.cbo add H", "room1.cbo add H", "room2.cbo add H",
-                       "im.mine add H", "dm.lst add H",
-                       "send <UpdateBMPeiceCode É> H,BM_Token_Normal.bmp,2,5,7,UnUsed",
-                       "items.lst add H", "give.lst add H", "spell1.lst add H",
-                       "spell2.lst add H"}));
+    EXPECT_EQ(log, (QStringList{"sheet created", "sheet.cbo add H", "room1.cbo add H",
+                                "room2.cbo add H", "im.mine add H", "dm.lst add H",
+                                "send <UpdateBMPeiceCode É> H,BM_Token_Normal.bmp,2,5,7,UnUsed",
+                                "items.lst add H", "give.lst add H", "spell1.lst add H",
+                                "spell2.lst add H"}));
     EXPECT_EQ(me->GetCharacter(QStringLiteral("H")), hero);
     EXPECT_EQ(sheet->chooser.Texts(), QStringList{QStringLiteral("Hero")});
 }
@@ -158,8 +157,8 @@ TEST_F(FanOutTest, RemovingAGUIDRegisteredNowhereLogsOneErrorAndTouchesNoWindow)
     RemoveCharacter(QStringLiteral("nobody"));
     EXPECT_TRUE(log.isEmpty());
     EXPECT_EQ(TeskErrorHandler::HandledCount(), 1);
-    EXPECT_TRUE(
-        read(QStringLiteral("Error.OUT")).contains(QStringLiteral("GlobalFunctions.RemoveCharacter.")));
+    EXPECT_TRUE(read(QStringLiteral("Error.OUT"))
+                    .contains(QStringLiteral("GlobalFunctions.RemoveCharacter.")));
 }
 
 TEST_F(FanOutTest, AWindowErrorEndsTheFanOutThere) {

@@ -51,8 +51,8 @@ protected:
         return p;
     }
     // A registered player with its characters, registered without fan-out.
-    std::shared_ptr<clsPlayer> PlayerWith(std::int32_t number,
-                                          std::initializer_list<std::shared_ptr<clsCharacter>> chars) {
+    std::shared_ptr<clsPlayer>
+    PlayerWith(std::int32_t number, std::initializer_list<std::shared_ptr<clsCharacter>> chars) {
         auto p = Player(number);
         for (const auto& c : chars)
             p->AddCharacter(c);
