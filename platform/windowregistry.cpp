@@ -1,5 +1,7 @@
 #include "platform/windowregistry.h"
 
+#include <QEventLoop>
+
 namespace veld {
 
 WindowRegistry& WindowRegistry::Instance() {
@@ -44,6 +46,14 @@ QList<QObject*> WindowRegistry::FindAll(const QString& name) const {
         if (o->objectName() == name)
             out << o;
     return out;
+}
+
+void WindowRegistry::WaitWhileLoaded(const QString& name) const {
+    while (QObject* window = Find(name)) {
+        QEventLoop loop;
+        QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
 }
 
 void WindowRegistry::SetCreator(const QString& name, Creator creator) {

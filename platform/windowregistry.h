@@ -23,6 +23,9 @@ public:
     bool IsLoaded(const QString& name) const;
     QObject* Find(const QString& name) const; // the first loaded one of that name
     QList<QObject*> FindAll(const QString& name) const;
+    // Runs a nested event loop (no polling) until no window of that name is
+    // loaded; a window stops being loaded when it is destroyed.
+    void WaitWhileLoaded(const QString& name) const;
 
     // A single window that code may create, hidden, when it is not open yet (the
     // character sheet): its kind tells the registry how to make one.
