@@ -16,6 +16,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QSet>
 #include <memory>
@@ -143,6 +145,55 @@ TEST_F(MainWindow, CaptionCarriesTheProgramAndSchemaVersions) {
     EXPECT_EQ(openMain().windowTitle(), QStringLiteral("Veldmoran v4.0.18.40"));
     g_oDB->Execute(QStringLiteral("UPDATE DBInfo SET Version = 41"));
     EXPECT_EQ(openMain().windowTitle(), QStringLiteral("Veldmoran v4.0.18.41"));
+}
+
+TEST_F(MainWindow, WithoutADatabaseTheCaptionKeepsItsDesignedTextAndTheErrorIsLogged) {
+    g_oDB.reset();
+    EXPECT_EQ(openMain().windowTitle(), QStringLiteral("Veldmoran"));
+    ASSERT_EQ(errorLines().size(), 1);
+    EXPECT_TRUE(
+        errorLines()[0].endsWith(QStringLiteral(" - frmMain.Form_Load.No database connection")));
+}
+
+TEST_F(MainWindow, MenuTreeKeepsItsNestingCaptionsAndSeparators) {
+    frmMain& main = openMain();
+    QStringList topLevel;
+    for (QAction* action : main.menuBar()->actions())
+        topLevel << action->objectName() + u'=' + action->text();
+    EXPECT_EQ(topLevel,
+              (QStringList{"mnuFile=&File", "mnuPreferences=&Prefrences", "mnuADND=&ADND",
+                           "mnuLogon=&NetWork", "mnuWindows=Show Windows", "mnuHelpMain=&Help"}));
+
+    // Which menu each item sits in, captions as designed.
+    struct Case {
+        const char* item;
+        const char* caption;
+        const char* menu;
+    };
+    const Case cases[] = {
+        {"mnuSelectFont", "Select Text Font...", "mnuFontPrefrences"},
+        {"mnuSelectSuppressColor", "Select Suppress Color...", "mnuFontPrefrences"},
+        {"mnuFontPrefrences", "Font Options", "mnuPreferences"},
+        {"mnuReloadEmotes", "Reload Emotes", "mnuEmoteOptions"},
+        {"mnuAdvancedOptions", "Advanced Options...", "mnuPreferences"},
+        {"mnuManageMinions", "Manage Minions...", "mnuChar"},
+        {"mnuADND_PlayerToCharMap", "Player To Char Map...", "mnuADND"},
+        {"mnuPictoralConversation", "Pictoral Conversaion", "mnuLogon"},
+        {"mnuVerChanges", "Version Changes", "mnuHelpMain"},
+    };
+    for (const Case& c : cases) {
+        QAction* item = main.Menu(QLatin1String(c.item));
+        ASSERT_TRUE(item) << c.item;
+        EXPECT_EQ(item->text(), QLatin1String(c.caption));
+        const auto* menu = main.findChild<QMenu*>(QLatin1String(c.menu));
+        ASSERT_TRUE(menu) << c.menu;
+        EXPECT_TRUE(menu->actions().contains(item)) << c.item << " in " << c.menu;
+    }
+    EXPECT_TRUE(main.Menu(QStringLiteral("mnuLined22"))->isSeparator());
+    EXPECT_FALSE(main.Menu(QStringLiteral("mnuLine3"))->isVisible());
+    EXPECT_TRUE(main.Menu(QStringLiteral("mnuSupressFonts"))->isCheckable());
+    EXPECT_EQ(main.mnuHiddenWindow(0)->text(), QStringLiteral("Show All"));
+    EXPECT_TRUE(main.mnuHiddenWindow(1)->isSeparator());
 }
 
 TEST_F(MainWindow, SuppressCheckMarksFollowTheSettings) {
