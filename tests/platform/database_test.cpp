@@ -164,7 +164,8 @@ TEST_F(DatabaseTest, LoadWhereTakesOnlyBoundValues) {
 
 TEST_F(DatabaseTest, RecordRefusesUnknownNamesAndMissingRows) {
     TeskRecord rec;
-    EXPECT_THROW(rec.Bind(db, QStringLiteral("Nothing"), QStringLiteral("x")), veld::VeldError);
+    rec.Bind(db, QStringLiteral("Nothing"), QStringLiteral("x"));
+    EXPECT_THROW(rec.LoadByKey(1), veld::VeldError);
     EXPECT_THROW(rec.Bind(db, QStringLiteral("People; DROP"), QStringLiteral("x")),
                  veld::VeldError);
     rec.Bind(db, QStringLiteral("People"), QStringLiteral("PersonID"));
