@@ -12,6 +12,7 @@ namespace {
 class DatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        veld::Connection::SetDurableWrites(false);
         ASSERT_TRUE(dir.isValid());
         db = veld::Connection::Create(dir.filePath(QStringLiteral("test.db")));
         db->Execute(QStringLiteral("CREATE TABLE People (PersonID INTEGER PRIMARY KEY "
