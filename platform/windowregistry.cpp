@@ -46,4 +46,25 @@ QList<QObject*> WindowRegistry::FindAll(const QString& name) const {
     return out;
 }
 
+void WindowRegistry::SetCreator(const QString& name, Creator creator) {
+    if (creator)
+        m_creators[name] = std::move(creator);
+    else
+        m_creators.erase(name);
+}
+
+QObject* WindowRegistry::FindOrCreate(const QString& name) {
+    if (QObject* open = Find(name))
+        return open;
+    const auto it = m_creators.find(name);
+    if (it == m_creators.end())
+        return nullptr;
+    QObject* made = it->second();
+    if (made) {
+        made->setObjectName(name);
+        Add(made);
+    }
+    return made;
+}
+
 } // namespace veld
