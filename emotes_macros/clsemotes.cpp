@@ -172,8 +172,8 @@ QString clsEmotes::emotePass(const QString& input) const {
             }
             const qsizetype start = visible[i].start, end = visible[i + len - 1].end;
             const bool afterReplacement = replacedUpTo == start;
-            const bool letterBefore = afterReplacement ? replacementEndsInLetter
-                                                       : (i > 0 && isLetter(visible[i - 1].ch));
+            const bool letterBefore =
+                afterReplacement ? replacementEndsInLetter : (i > 0 && isLetter(visible[i - 1].ch));
             const bool letterAfter = i + len < n && isLetter(visible[i + len].ch);
             if (letterBefore || letterAfter ||
                 out.size() + (start - copied) + row.replacement.size() > kMaxConvertedChars) {
@@ -247,7 +247,7 @@ QString clsEmotes::GetEmoteName() const {
     return EmoteEOF() ? QStringLiteral("Invalid") : m_sEmotes[m_nEmoteIndex - 1].comment;
 }
 
-QString clsEmotes::itemField(long nInd, QString Row::* field, const char* member) const {
+QString clsEmotes::itemField(long nInd, QString Row::*field, const char* member) const {
     QString result;
     const QString traceName = QStringLiteral("clsEmotes.") + QLatin1StringView(member);
     veld::Trap(traceName, [&] {

@@ -48,7 +48,7 @@ private:
     QString pictureGroupOf(const QString& fileText) const;
     QString emotePass(const QString& text) const;
     QString tokenPass(QString text) const;
-    QString itemField(long nInd, QString Row::* field, const char* member) const;
+    QString itemField(long nInd, QString Row::*field, const char* member) const;
 
     std::vector<Row> m_sEmotes;
     long m_nEmoteIndex = 0;

@@ -34,15 +34,19 @@ constexpr qsizetype kMaxParamDigits = 10;
 // Destinations whose text is never shown.
 bool IsSkippedDestination(QStringView w) {
     static const char* const names[] = {
-        "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
-        "footerr", "footerf", "footnote", "fldinst", "nonshppict", "listtable",
-        "listoverridetable", "rsidtbl", "generator", "xmlnstbl", "themedata",
-        "colorschememapping", "latentstyles", "datastore", "pgdsctbl", "filetbl", "revtbl",
-        "annotation", "atnid", "atnauthor", "bkmkstart", "bkmkend", "txe", "xe", "tc",
-        "template", "docvar", "userprops", "mmathPr", "ftnsep", "ftnsepc", "ftncn", "aftnsep",
-        "aftnsepc", "objdata", "objclass", "title", "subject", "author", "operator", "keywords",
-        "comment", "doccomm", "company", "manager", "category", "printim", "buptim", "revtim",
-        "creatim", "blipuid", "panose", "falt", "pnseclvl", "listpicture", "fchars", "lchars"};
+        "stylesheet",   "info",      "header",      "headerl",   "headerr",
+        "headerf",      "footer",    "footerl",     "footerr",   "footerf",
+        "footnote",     "fldinst",   "nonshppict",  "listtable", "listoverridetable",
+        "rsidtbl",      "generator", "xmlnstbl",    "themedata", "colorschememapping",
+        "latentstyles", "datastore", "pgdsctbl",    "filetbl",   "revtbl",
+        "annotation",   "atnid",     "atnauthor",   "bkmkstart", "bkmkend",
+        "txe",          "xe",        "tc",          "template",  "docvar",
+        "userprops",    "mmathPr",   "ftnsep",      "ftnsepc",   "ftncn",
+        "aftnsep",      "aftnsepc",  "objdata",     "objclass",  "title",
+        "subject",      "author",    "operator",    "keywords",  "comment",
+        "doccomm",      "company",   "manager",     "category",  "printim",
+        "buptim",       "revtim",    "creatim",     "blipuid",   "panose",
+        "falt",         "pnseclvl",  "listpicture", "fchars",    "lchars"};
     for (const char* name : names)
         if (w == QLatin1StringView(name))
             return true;

@@ -16,9 +16,9 @@ struct Token {
     qsizetype end = 0;   // one past its last character (a word's delimiting blank included)
     QStringView word;    // Word: the letters
     bool hasParam = false;
-    int param = 0;       // Word: the parameter, clamped to the int range
-    QChar ch;            // Symbol: the character after the backslash; Char: the character
-    int byte = 0;        // HexByte: 0-255
+    int param = 0; // Word: the parameter, clamped to the int range
+    QChar ch;      // Symbol: the character after the backslash; Char: the character
+    int byte = 0;  // HexByte: 0-255
 };
 
 class Lexer {

@@ -21,15 +21,14 @@ enum class Dest { Text, Skip, FontTable, ColorTable, Picture };
 
 struct GroupState {
     Dest dest = Dest::Text;
-    int font = -1; // -1: the default font
+    int font = -1;      // -1: the default font
     int halfPoints = 0; // 0: not given
     int color = 0;
     bool bold = false, italic = false, underline = false, strike = false;
     int uc = 1;
     bool sameLook(const GroupState& o) const {
-        return font == o.font && halfPoints == o.halfPoints && color == o.color &&
-               bold == o.bold && italic == o.italic && underline == o.underline &&
-               strike == o.strike;
+        return font == o.font && halfPoints == o.halfPoints && color == o.color && bold == o.bold &&
+               italic == o.italic && underline == o.underline && strike == o.strike;
     }
 };
 
@@ -58,10 +57,10 @@ private:
     const bool m_whole;
 
     std::vector<GroupState> m_stack{GroupState{}};
-    int m_tooDeep = 0;    // groups opened beyond the depth limit, still open
-    bool m_starNext = false; // \* seen: the next word decides whether the group is skipped
+    int m_tooDeep = 0;         // groups opened beyond the depth limit, still open
+    bool m_starNext = false;   // \* seen: the next word decides whether the group is skipped
     bool m_groupFresh = false; // no word read yet in the current group
-    int m_skipFallback = 0; // characters still to skip after \uN
+    int m_skipFallback = 0;    // characters still to skip after \uN
 
     std::map<int, QString> m_fonts;
     int m_defaultFont = -1;
@@ -371,8 +370,8 @@ void Reader::addChar(QChar c) {
             if (m_red < 0 && m_green < 0 && m_blue < 0)
                 m_colors.emplace_back(); // "auto"
             else
-                m_colors.emplace_back(QColor(std::max(m_red, 0), std::max(m_green, 0),
-                                             std::max(m_blue, 0)));
+                m_colors.emplace_back(
+                    QColor(std::max(m_red, 0), std::max(m_green, 0), std::max(m_blue, 0)));
             m_red = m_green = m_blue = -1;
         }
         break;
@@ -457,10 +456,8 @@ void Reader::finishPicture() {
     if (!size.isValid() || size.width() > m_limits.maxPictureSide ||
         size.height() > m_limits.maxPictureSide)
         return;
-    reader.setAllocationLimit(
-        static_cast<int>(std::min<qint64>(qint64(m_limits.maxPictureSide) *
-                                              m_limits.maxPictureSide * 4 / (1024 * 1024) + 1,
-                                          1024)));
+    reader.setAllocationLimit(static_cast<int>(std::min<qint64>(
+        qint64(m_limits.maxPictureSide) * m_limits.maxPictureSide * 4 / (1024 * 1024) + 1, 1024)));
     const QImage image = reader.read();
     if (image.isNull())
         return;

@@ -46,8 +46,7 @@ std::vector<VisibleChar> VisibleText(QStringView rtf) {
                        (star || w == u"fonttbl" || w == u"colortbl" || w == u"pict" ||
                         IsSkippedDestination(w))) {
                 hidden.back() = true;
-            } else if (w == u"par" || w == u"line" || w == u"sect" || w == u"page" ||
-                       w == u"row") {
+            } else if (w == u"par" || w == u"line" || w == u"sect" || w == u"page" || w == u"row") {
                 add(u'\n', t, false);
             } else if (w == u"tab" || w == u"cell") {
                 add(u'\t', t, false);

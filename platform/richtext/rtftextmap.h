@@ -13,7 +13,7 @@ struct VisibleChar {
     QChar ch;        // the character shown; a break or tab shows as '\n' or '\t'
     qsizetype start; // its source text: [start, end)
     qsizetype end;
-    bool isText;     // false for breaks and tabs made by control words
+    bool isText; // false for breaks and tabs made by control words
 };
 
 std::vector<VisibleChar> VisibleText(QStringView rtf);

@@ -69,7 +69,8 @@ Look Writer::lookOf(const QTextCharFormat& f) {
     Look look;
     const QStringList families = f.fontFamilies().toStringList();
     look.font = families.isEmpty() ? 0 : fontIndex(families.first());
-    const double points = f.fontPointSize() > 0 ? f.fontPointSize() : m_doc.defaultFont().pointSizeF();
+    const double points =
+        f.fontPointSize() > 0 ? f.fontPointSize() : m_doc.defaultFont().pointSizeF();
     look.halfPoints = points > 0 ? qRound(points * 2) : 24;
     if (f.foreground().style() != Qt::NoBrush)
         look.color = colorIndex(f.foreground().color());
@@ -79,7 +80,6 @@ Look Writer::lookOf(const QTextCharFormat& f) {
     look.strike = f.fontStrikeOut();
     return look;
 }
-
 
 void appendChar(QString& out, QChar c) {
     const char16_t u = c.unicode();
@@ -171,7 +171,8 @@ QString Writer::Write(int from, int to) {
     }
     out += QStringLiteral("}\r\n{\\colortbl ;");
     for (const QColor& c : m_colors)
-        out += QStringLiteral("\\red%1\\green%2\\blue%3;").arg(c.red()).arg(c.green()).arg(c.blue());
+        out +=
+            QStringLiteral("\\red%1\\green%2\\blue%3;").arg(c.red()).arg(c.green()).arg(c.blue());
     out += QStringLiteral("}\r\n\\uc1\\pard");
 
     std::optional<Look> current;
@@ -186,7 +187,10 @@ QString Writer::Write(int from, int to) {
             continue;
         }
         if (current != look) {
-            out += QStringLiteral("\\plain\\f%1\\fs%2\\cf%3").arg(look.font).arg(look.halfPoints).arg(look.color);
+            out += QStringLiteral("\\plain\\f%1\\fs%2\\cf%3")
+                       .arg(look.font)
+                       .arg(look.halfPoints)
+                       .arg(look.color);
             if (look.bold)
                 out += QStringLiteral("\\b");
             if (look.italic)

@@ -24,26 +24,45 @@ int VirtualKey(int qtKey) {
     if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
         return qtKey; // same codes as ASCII upper case and digits
     switch (qtKey) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: return 9;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+        return 9;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    default: return qtKey & 0xFFFF;
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    default:
+        return qtKey & 0xFFFF;
     }
 }
 
@@ -54,10 +73,14 @@ int ShiftState(Qt::KeyboardModifiers m) {
 
 int ButtonNumber(Qt::MouseButton b) {
     switch (b) {
-    case Qt::LeftButton: return 1;
-    case Qt::RightButton: return 2;
-    case Qt::MiddleButton: return 4;
-    default: return 0;
+    case Qt::LeftButton:
+        return 1;
+    case Qt::RightButton:
+        return 2;
+    case Qt::MiddleButton:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -200,8 +223,9 @@ std::optional<T> TeskRichTextBox::selectionValue(Get get) const {
 
 std::optional<long> TeskRichTextBox::SelColor() const {
     return selectionValue<long>([](const QTextCharFormat& f) {
-        return f.foreground().style() == Qt::NoBrush ? 0L
-                                                     : veld::NumberFromColor(f.foreground().color());
+        return f.foreground().style() == Qt::NoBrush
+                   ? 0L
+                   : veld::NumberFromColor(f.foreground().color());
     });
 }
 
@@ -446,6 +470,6 @@ void TeskRichTextBox::mouseReleaseEvent(QMouseEvent* event) {
         emit Click();
     }
     m_pressed = false;
-    emit MouseUp(ButtonNumber(event->button()), ShiftState(event->modifiers()),
-                 m_lastMouse.x(), m_lastMouse.y());
+    emit MouseUp(ButtonNumber(event->button()), ShiftState(event->modifiers()), m_lastMouse.x(),
+                 m_lastMouse.y());
 }

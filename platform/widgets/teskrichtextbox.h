@@ -96,8 +96,7 @@ private:
     void onContentsChange(int position, int removed, int added);
     void selectDocRange(int from, int to);
     void mergeSelectionFormat(const QTextCharFormat& format);
-    template <typename T, typename Get>
-    std::optional<T> selectionValue(Get get) const;
+    template <typename T, typename Get> std::optional<T> selectionValue(Get get) const;
     void appendToLog(const QString& rtf) const;
     QTextCursor endCursor() const;
 
