@@ -1,12 +1,17 @@
 #pragma once
-// TeskUtility.RandomName: a random person's name from our own short lists,
-// drawn from the program's one random source.
+// A random person's name for new characters, minions and the name generator,
+// drawn from the program's random source (so tests can fix it) out of our own
+// lists of given names and family names.
 
 #include <QString>
+#include <QStringList>
 
 namespace TeskUtility {
 
-// A first name and a family name ("Aldric Thornwood"); only the first name when bFull is false.
-QString RandomName(bool bFull = true);
+// A given name, followed by a blank and a family name when bFullName is set.
+QString RandomName(bool bFullName);
+
+const QStringList& GivenNames();
+const QStringList& FamilyNames();
 
 } // namespace TeskUtility

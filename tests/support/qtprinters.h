@@ -1,5 +1,5 @@
 #pragma once
-// Readable GoogleTest failure output for Qt text.
+// Lets GoogleTest print Qt texts in failure messages.
 
 #include <QString>
 #include <ostream>
