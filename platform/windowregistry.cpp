@@ -1,6 +1,7 @@
 #include "platform/windowregistry.h"
 
 #include <QEventLoop>
+#include <QVariant>
 
 namespace veld {
 
@@ -75,6 +76,11 @@ QObject* WindowRegistry::FindOrCreate(const QString& name) {
         Add(made);
     }
     return made;
+}
+
+void SetFormVisible(QObject* window, bool visible) {
+    if (window && window->metaObject()->indexOfProperty("visible") >= 0)
+        window->setProperty("visible", visible);
 }
 
 } // namespace veld

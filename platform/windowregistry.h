@@ -55,4 +55,9 @@ private:
     std::map<QString, Creator> m_creators;
 };
 
+// Shows or hides a registered window without the model code knowing its widget
+// type: a window's "visible" property (a QWidget's) is set; other objects are
+// left alone.
+void SetFormVisible(QObject* window, bool visible);
+
 } // namespace veld
