@@ -107,6 +107,15 @@ public:
                              bool bRedrawWorld) = 0;
 };
 
+// Windows that only hide when the user closes them (combat maps, the battle
+// map) close for good through ShutDown: it marks the window as shutting down and
+// unloads it. The dispatcher and the main window's stop sequence call it.
+class ShutDownWindow {
+public:
+    virtual ~ShutDownWindow() = default;
+    virtual void ShutDown() = 0;
+};
+
 // A combat map window: the GUID of the map it shows.
 class CombatMapWindow {
 public:

@@ -253,4 +253,17 @@ bool IsColumnMissing(const veld::ConnectionPtr& connection, const QString& table
     return true;
 }
 
+QVariant GetTableValue(const veld::ConnectionPtr& connection, const QString& column,
+                       const QString& table) {
+    const QString source = QStringLiteral("Veldmoran.TeskUtility.GetTableValue");
+    if (!connection)
+        veld::RaiseError(QStringLiteral("No database connection"), source);
+    const auto rows = connection->Select(QStringLiteral("SELECT ") + veld::QuoteIdentifier(column) +
+                                         QStringLiteral(" FROM ") + veld::QuoteIdentifier(table) +
+                                         QStringLiteral(" LIMIT 1"));
+    if (rows.empty())
+        veld::RaiseError(QStringLiteral("No row in table <") + table + u'>', source);
+    return veld::ValueOrDefault(rows.front(), 0);
+}
+
 } // namespace TeskUtility

@@ -114,5 +114,9 @@ veld::ConnectionPtr OpenDatabase(const QString& path);
 // True when the table has no column of that name (or there is no such table).
 bool IsColumnMissing(const veld::ConnectionPtr& connection, const QString& table,
                      const QString& column);
+// The column's value in the one-row table (DBInfo.Version, say); raises when
+// there is no connection or the table has no row.
+QVariant GetTableValue(const veld::ConnectionPtr& connection, const QString& column,
+                       const QString& table);
 
 } // namespace TeskUtility

@@ -13,8 +13,9 @@ class KeyedList {
 public:
     virtual ~KeyedList() = default;
     virtual void AddItemWithKey(const QString& text, const QString& key) = 0;
-    // Removes the entry with that key; nothing when there is none.
-    virtual void RemoveItemByKeyIfFound(const QString& key) = 0;
+    // Removes the entry with that key; nothing when there is none. True when an
+    // entry was removed.
+    virtual bool RemoveItemByKeyIfFound(const QString& key) = 0;
     virtual void Clear() = 0;
 };
 

@@ -1,5 +1,8 @@
 #include "platform/windowregistry.h"
 
+#include <QEventLoop>
+#include <QVariant>
+
 namespace veld {
 
 WindowRegistry& WindowRegistry::Instance() {
@@ -46,6 +49,14 @@ QList<QObject*> WindowRegistry::FindAll(const QString& name) const {
     return out;
 }
 
+void WindowRegistry::WaitWhileLoaded(const QString& name) const {
+    while (QObject* window = Find(name)) {
+        QEventLoop loop;
+        QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
 void WindowRegistry::SetCreator(const QString& name, Creator creator) {
     if (creator)
         m_creators[name] = std::move(creator);
@@ -65,6 +76,11 @@ QObject* WindowRegistry::FindOrCreate(const QString& name) {
         Add(made);
     }
     return made;
+}
+
+void SetFormVisible(QObject* window, bool visible) {
+    if (window && window->metaObject()->indexOfProperty("visible") >= 0)
+        window->setProperty("visible", visible);
 }
 
 } // namespace veld

@@ -1,32 +1,12 @@
 #include "core/backup.h"
 #include "core/settings.h"
 #include "programfolder.h"
+#include "readarchive.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
-#include <zip.h>
 
 namespace {
-
-// The entries of a zip archive with their contents.
-QMap<QString, QByteArray> ReadArchive(const QString& path) {
-    QMap<QString, QByteArray> out;
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (!archive)
-        return out;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-        zip_stat_t st;
-        zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st);
-        QByteArray data(static_cast<qsizetype>(st.size), '\0');
-        zip_file_t* f = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-        zip_fread(f, data.data(), st.size);
-        zip_fclose(f);
-        out.insert(QString::fromUtf8(st.name), data);
-    }
-    zip_discard(archive);
-    return out;
-}
 
 class BackupTest : public ProgramFolder {
 protected:
