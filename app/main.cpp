@@ -2,8 +2,9 @@
 // the start-up sequence. The program lives on in its windows' events.
 #include "core/startup.h"
 #include "core/ui/standins.h"
-#include "platform/widgets/qtdialogs.h"
+#include "mainwindow/ui/mainwindowhooks.h"
 #include "platform/textfile.h"
+#include "platform/widgets/qtdialogs.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Veldmoran"));
     veld::SetDialogService(std::make_unique<veld::QtDialogs>());
     veld::InstallStandInHooks();
+    veld::InstallMainWindowHooks();
     const QString appPath = QCoreApplication::applicationDirPath() + u'/';
     QApplication::setWindowIcon(
         QIcon(veld::ResolvePath(appPath + QStringLiteral("Graphics/Veldmoran.ico"))));

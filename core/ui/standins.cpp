@@ -1,14 +1,10 @@
 #include "core/ui/standins.h"
 #include "core/globals.h"
-#include "core/settings.h"
 #include "core/startuphooks.h"
-#include "core/version.h"
 #include "platform/textfile.h"
 #include "platform/windowregistry.h"
 
-#include <QCloseEvent>
 #include <QLabel>
-#include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
@@ -16,9 +12,6 @@
 
 namespace veld {
 namespace {
-
-// The schema version the main window's title ends with.
-constexpr int kSchemaVersion = 40;
 
 // Registers a new top-level window under its name; it is destroyed when closed.
 template <typename W> W* makeWindow(const QString& name, const QString& title) {
@@ -37,29 +30,9 @@ QWidget* makeMessageWindow(const QString& name, const QString& title, const QStr
     return w;
 }
 
-class MainStandIn : public QMainWindow {
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        GlobalFunctions::SaveOptions();
-        QMainWindow::closeEvent(event);
-    }
-};
-
 struct StandIns {
     bool loggedIn = false;
     QPointer<QWidget> login;
-    QPointer<QMainWindow> main;
-
-    QMainWindow* mainWindow() {
-        if (!main) {
-            main = makeWindow<MainStandIn>(
-                QStringLiteral("frmMain"),
-                QStringLiteral("Veldmoran v%1.%2").arg(RunningVersionText()).arg(kSchemaVersion));
-            main->setCentralWidget(new QLabel(QStringLiteral("Veldmoran"), main));
-            main->resize(480, 80);
-        }
-        return main;
-    }
 
     void showLogin() {
         loggedIn = false;
@@ -108,9 +81,6 @@ void InstallStandInHooks() {
     };
     h.loadOldMacros = [](const QString&) {};
     h.createEmotes = [] {};
-    h.mainWindowTitle = [&s] { return s.mainWindow()->windowTitle(); };
-    h.setMainWindowTitle = [&s](const QString& title) { s.mainWindow()->setWindowTitle(title); };
-    h.showMainWindow = [&s] { s.mainWindow()->show(); };
     h.showVersionNotes = [&s] { s.showVersionNotes(); };
     h.showConnectDialog = [] {
         makeMessageWindow(QStringLiteral("frmTCPIP_3_23_0"), QStringLiteral("Connect"),

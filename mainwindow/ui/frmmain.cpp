@@ -2,6 +2,7 @@
 
 #include "core/backup.h"
 #include "core/settings.h"
+#include "core/startuphooks.h"
 #include "core/version.h"
 #include "core/windowinterfaces.h"
 #include "platform/basic.h"
@@ -258,7 +259,17 @@ void frmMain::mnuExit_Click() {
 }
 
 void frmMain::mnuConnect_Click() {
-    veld::Trap(QStringLiteral("frmMain.mnuConnect_Click"), [&] {});
+    veld::Trap(QStringLiteral("frmMain.mnuConnect_Click"), [&] {
+        // An open connect dialog is shown again and brought to the front.
+        if (auto* open = qobject_cast<QWidget*>(
+                veld::WindowRegistry::Instance().Find(QStringLiteral("frmTCPIP_3_23_0")))) {
+            open->show();
+            open->raise();
+            open->activateWindow();
+        } else if (const auto& show = veld::Hooks().showConnectDialog) {
+            show();
+        }
+    });
 }
 
 // ---- the stop sequence --------------------------------------------------
@@ -310,12 +321,13 @@ void frmMain::unloadOtherWindows() {
     for (const QPointer<QObject>& window : lastFirst) {
         if (!window || window == this)
             continue;
-        if (window->objectName() == veld::kFrmCombatMap)
-            if (auto* map = dynamic_cast<veld::ShutDownWindow*>(window.data())) {
-                map->ShutDown();
-                continue;
-            }
-        if (auto* widget = qobject_cast<QWidget*>(window.data()))
+        // Combat maps only hide when closed; ShutDown closes them for good.
+        auto* map = window->objectName() == veld::kFrmCombatMap
+                        ? dynamic_cast<veld::ShutDownWindow*>(window.data())
+                        : nullptr;
+        if (map)
+            map->ShutDown();
+        else if (auto* widget = qobject_cast<QWidget*>(window.data()))
             veld::UnloadForm(widget);
     }
 }

@@ -8,6 +8,8 @@
 #include "core/startuphooks.h"
 #include "core/ui/standins.h"
 #include "core/version.h"
+#include "fixturedb.h"
+#include "mainwindow/ui/mainwindowhooks.h"
 #include "platform/dialogs.h"
 #include "platform/windowregistry.h"
 #include "programfolder.h"
@@ -41,6 +43,9 @@ protected:
     void SetUp() override {
         ProgramFolder::SetUp();
         veld::InstallStandInHooks();
+        veld::InstallMainWindowHooks();
+        // The logged-in player's database: the main window's title shows its version.
+        g_oDB = CreateDatabaseOfVersion(path(QStringLiteral("Players/Tester.PL2")), 40);
         veld::SetSessionScope(QStringLiteral("test%1").arg(QCoreApplication::applicationPid()));
         for (const QString& f : kInstallFiles)
             write(f, QStringLiteral("x"));
@@ -51,6 +56,7 @@ protected:
             w->deleteLater();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         veld::Hooks() = {};
+        g_oDB.reset();
         ProgramFolder::TearDown();
     }
 

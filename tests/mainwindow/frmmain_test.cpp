@@ -3,17 +3,21 @@
 #include "core/backup.h"
 #include "core/globals.h"
 #include "core/settings.h"
+#include "core/startuphooks.h"
 #include "core/windowinterfaces.h"
 #include "mainwindow/ui/frmmain.h"
 #include "platform/database.h"
 #include "platform/dialogs.h"
 #include "platform/widgets/unloadform.h"
 #include "platform/windowregistry.h"
+#include "tests/core/fixturedb.h"
 #include "tests/core/programfolder.h"
 #include "tests/core/readarchive.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QSet>
 #include <memory>
@@ -95,11 +99,8 @@ protected:
         g_bSupressColors = false;
         m_backupWas = g_bBackupDB;
         g_bBackupDB = true;
-        QDir().mkpath(g_sPlayersPath);
         g_sPlayerDBPath = g_sPlayersPath + QStringLiteral("Tester.PL2");
-        g_oDB = veld::Connection::Create(g_sPlayerDBPath);
-        g_oDB->Execute(QStringLiteral("CREATE TABLE DBInfo (Version INTEGER)"));
-        g_oDB->Execute(QStringLiteral("INSERT INTO DBInfo (Version) VALUES (40)"));
+        g_oDB = CreateDatabaseOfVersion(g_sPlayerDBPath, 40);
         g_oDB->Execute(QStringLiteral("CREATE TABLE Notes (sText TEXT)"));
     }
     void TearDown() override {
@@ -107,6 +108,7 @@ protected:
         for (QObject* window : veld::WindowRegistry::Instance().Forms())
             delete window;
         g_oDB.reset();
+        veld::Hooks() = {};
         g_bBackupDB = m_backupWas;
         ProgramFolder::TearDown();
     }
@@ -143,6 +145,55 @@ TEST_F(MainWindow, CaptionCarriesTheProgramAndSchemaVersions) {
     EXPECT_EQ(openMain().windowTitle(), QStringLiteral("Veldmoran v4.0.18.40"));
     g_oDB->Execute(QStringLiteral("UPDATE DBInfo SET Version = 41"));
     EXPECT_EQ(openMain().windowTitle(), QStringLiteral("Veldmoran v4.0.18.41"));
+}
+
+TEST_F(MainWindow, WithoutADatabaseTheCaptionKeepsItsDesignedTextAndTheErrorIsLogged) {
+    g_oDB.reset();
+    EXPECT_EQ(openMain().windowTitle(), QStringLiteral("Veldmoran"));
+    ASSERT_EQ(errorLines().size(), 1);
+    EXPECT_TRUE(
+        errorLines()[0].endsWith(QStringLiteral(" - frmMain.Form_Load.No database connection")));
+}
+
+TEST_F(MainWindow, MenuTreeKeepsItsNestingCaptionsAndSeparators) {
+    frmMain& main = openMain();
+    QStringList topLevel;
+    for (QAction* action : main.menuBar()->actions())
+        topLevel << action->objectName() + u'=' + action->text();
+    EXPECT_EQ(topLevel,
+              (QStringList{"mnuFile=&File", "mnuPreferences=&Prefrences", "mnuADND=&ADND",
+                           "mnuLogon=&NetWork", "mnuWindows=Show Windows", "mnuHelpMain=&Help"}));
+
+    // Which menu each item sits in, captions as designed.
+    struct Case {
+        const char* item;
+        const char* caption;
+        const char* menu;
+    };
+    const Case cases[] = {
+        {"mnuSelectFont", "Select Text Font...", "mnuFontPrefrences"},
+        {"mnuSelectSuppressColor", "Select Suppress Color...", "mnuFontPrefrences"},
+        {"mnuFontPrefrences", "Font Options", "mnuPreferences"},
+        {"mnuReloadEmotes", "Reload Emotes", "mnuEmoteOptions"},
+        {"mnuAdvancedOptions", "Advanced Options...", "mnuPreferences"},
+        {"mnuManageMinions", "Manage Minions...", "mnuChar"},
+        {"mnuADND_PlayerToCharMap", "Player To Char Map...", "mnuADND"},
+        {"mnuPictoralConversation", "Pictoral Conversaion", "mnuLogon"},
+        {"mnuVerChanges", "Version Changes", "mnuHelpMain"},
+    };
+    for (const Case& c : cases) {
+        QAction* item = main.Menu(QLatin1String(c.item));
+        ASSERT_TRUE(item) << c.item;
+        EXPECT_EQ(item->text(), QLatin1String(c.caption));
+        const auto* menu = main.findChild<QMenu*>(QLatin1String(c.menu));
+        ASSERT_TRUE(menu) << c.menu;
+        EXPECT_TRUE(menu->actions().contains(item)) << c.item << " in " << c.menu;
+    }
+    EXPECT_TRUE(main.Menu(QStringLiteral("mnuLined22"))->isSeparator());
+    EXPECT_FALSE(main.Menu(QStringLiteral("mnuLine3"))->isVisible());
+    EXPECT_TRUE(main.Menu(QStringLiteral("mnuSupressFonts"))->isCheckable());
+    EXPECT_EQ(main.mnuHiddenWindow(0)->text(), QStringLiteral("Show All"));
+    EXPECT_TRUE(main.mnuHiddenWindow(1)->isSeparator());
 }
 
 TEST_F(MainWindow, SuppressCheckMarksFollowTheSettings) {
@@ -233,6 +284,24 @@ TEST_F(MainWindow, ShowWindowsListsTwoWindowsOfOneNameRestoresOneThenShowsAll) {
     for (const int i : {2, 3})
         EXPECT_FALSE(main.mnuHiddenWindow(i)->isVisible());
     EXPECT_FALSE(main.mnuWindows()->isVisible());
+}
+
+TEST_F(MainWindow, ConnectOpensTheConnectDialogOnceAndShowsItAgain) {
+    frmMain& main = openMain();
+    int opened = 0;
+    veld::Hooks().showConnectDialog = [&] {
+        ++opened;
+        open<FakeWindow>(QStringLiteral("frmTCPIP_3_23_0"));
+    };
+    main.Menu(QStringLiteral("mnuConnect"))->trigger();
+    ASSERT_EQ(opened, 1);
+    auto* dialog = qobject_cast<QWidget*>(
+        veld::WindowRegistry::Instance().Find(QStringLiteral("frmTCPIP_3_23_0")));
+    dialog->hide();
+
+    main.Menu(QStringLiteral("mnuConnect"))->trigger();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(dialog->isVisible());
 }
 
 TEST_F(MainWindow, ExitAnsweredNoKeepsEveryWindowButWritesTheSettings) {
