@@ -130,7 +130,8 @@ std::optional<Frame> DecodePayload(const QByteArray& payload, QString& error) {
         frame.code = in.text();
         const int count = in.byte();
         if (count > kMaxValues) {
-            error = QStringLiteral("a message with %1 values (at most %2)").arg(count).arg(kMaxValues);
+            error =
+                QStringLiteral("a message with %1 values (at most %2)").arg(count).arg(kMaxValues);
             return std::nullopt;
         }
         for (int i = 0; i < count && in.ok(); ++i)

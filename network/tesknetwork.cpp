@@ -197,8 +197,7 @@ void TeskNetwork::sendTo(Peer& peer, const Frame& frame) {
 }
 
 void TeskNetwork::SendMessage(NetMessage& message) {
-    const bool online =
-        m_state == StateConnected || (m_isHost && m_state == StateListening);
+    const bool online = m_state == StateConnected || (m_isHost && m_state == StateListening);
     if (!online || m_myNumber == 0)
         veld::RaiseError(QStringLiteral("Not connected to a session"),
                          QStringLiteral("Veldmoran.TeskNetwork.SendMessage"));
@@ -271,10 +270,11 @@ void TeskNetwork::hostHandleFrame(Peer* peer, const Frame& frame) {
         peer->number = joined.Number;
         sendTo(*peer, {FrameKind::Welcome, joined.Number, {}, {}, {}, {}});
         for (const NetPlayer& present : m_players.Items)
-            sendTo(*peer, {FrameKind::PlayerJoined, present.Number, present.Name, present.Version,
-                           {}, {}});
-        const Frame announce{FrameKind::PlayerJoined, joined.Number, joined.Name, joined.Version,
-                             {}, {}};
+            sendTo(
+                *peer,
+                {FrameKind::PlayerJoined, present.Number, present.Name, present.Version, {}, {}});
+        const Frame announce{
+            FrameKind::PlayerJoined, joined.Number, joined.Name, joined.Version, {}, {}};
         for (auto& [socket, other] : m_peers)
             if (other.get() != peer && other->number != 0)
                 sendTo(*other, announce);
@@ -283,14 +283,15 @@ void TeskNetwork::hostHandleFrame(Peer* peer, const Frame& frame) {
         return;
     }
     if (frame.kind != FrameKind::Message) {
-        dropPeer(peer, QStringLiteral("an unexpected frame of kind %1")
-                           .arg(static_cast<int>(frame.kind)));
+        dropPeer(
+            peer,
+            QStringLiteral("an unexpected frame of kind %1").arg(static_cast<int>(frame.kind)));
         return;
     }
     // The sender is the connection's player, whatever the frame says.
     const std::int32_t sender = peer->number;
-    const QByteArray relayed = veld::net::EncodeFrame(
-        {FrameKind::Message, sender, {}, {}, frame.code, frame.values});
+    const QByteArray relayed =
+        veld::net::EncodeFrame({FrameKind::Message, sender, {}, {}, frame.code, frame.values});
     for (auto& [socket, other] : m_peers)
         if (socket && other.get() != peer && other->number != 0)
             socket->write(relayed);
@@ -325,8 +326,9 @@ void TeskNetwork::clientHandleFrame(const Frame& frame) {
         emit MessageReceived(NetMessage(frame.code, frame.values, frame.number), 0);
         return;
     default:
-        dropPeer(host, QStringLiteral("an unexpected frame of kind %1")
-                           .arg(static_cast<int>(frame.kind)));
+        dropPeer(
+            host,
+            QStringLiteral("an unexpected frame of kind %1").arg(static_cast<int>(frame.kind)));
     }
 }
 

@@ -15,8 +15,8 @@
 #include <QPointer>
 #include <QString>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 
 class QTcpServer;
 class QTcpSocket;
@@ -27,14 +27,16 @@ class TeskNetwork : public QObject {
 public:
     // States as the network-state event reports them.
     enum State : int {
-        StateClosed = 0,         // not connected (also after the host went away)
-        StateListening = 2,      // host without clients
-        StateLookingUp = 3,      // client: resolving the host's name
-        StateConnecting = 4,     // client: opening the connection
-        StateJoining = 5,        // client: connected, waiting for its number
-        StateConnected = 7,      // client with its number, or host with clients
+        StateClosed = 0,     // not connected (also after the host went away)
+        StateListening = 2,  // host without clients
+        StateLookingUp = 3,  // client: resolving the host's name
+        StateConnecting = 4, // client: opening the connection
+        StateJoining = 5,    // client: connected, waiting for its number
+        StateConnected = 7,  // client with its number, or host with clients
     };
     static constexpr quint16 kDefaultPort = 3470;
+    // The host is always player 1; clients are numbered from 2.
+    static constexpr std::int32_t kHostNumber = 1;
 
     explicit TeskNetwork(QObject* parent = nullptr);
     ~TeskNetwork() override;
