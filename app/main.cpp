@@ -1,9 +1,30 @@
+// The composition root: the real dialogs, the windows start-up reaches, then
+// the start-up sequence. The program lives on in its windows' events.
+#include "core/startup.h"
+#include "core/ui/standins.h"
+#include "mainwindow/ui/mainwindowhooks.h"
+#include "platform/textfile.h"
+#include "platform/widgets/qtdialogs.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QIcon>
+#include <algorithm>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Veldmoran"));
-    label.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("Veldmoran"));
+    veld::SetDialogService(std::make_unique<veld::QtDialogs>());
+    veld::InstallStandInHooks();
+    veld::InstallMainWindowHooks();
+    const QString appPath = QCoreApplication::applicationDirPath() + u'/';
+    QApplication::setWindowIcon(
+        QIcon(veld::ResolvePath(appPath + QStringLiteral("Graphics/Veldmoran.ico"))));
+
+    // Start-up runs before the event loop: with no window left (a cancelled
+    // login) the program ends here.
+    GlobalFunctions::Main(appPath);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const bool anyShown = std::any_of(windows.begin(), windows.end(),
+                                      [](const QWidget* w) { return w->isVisible(); });
+    return anyShown ? app.exec() : 0;
 }

@@ -12,6 +12,8 @@ QString g_sBackupsPath;
 QString g_sDataPath;
 QString g_sEmotesPath;
 
+QString g_sPlayerDBPath;
+
 void BuildFolderPaths(const QString& appPath) {
     g_sAppPath = appPath.endsWith(QLatin1Char('/')) ? appPath : appPath + QLatin1Char('/');
     g_sGraphicsPath = g_sAppPath + QStringLiteral("Graphics/");

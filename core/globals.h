@@ -21,3 +21,7 @@ extern QString g_sEmotesPath;
 // Sets g_sAppPath from the program folder (a trailing "/" is added when
 // missing) and every other folder path from it.
 void BuildFolderPaths(const QString& appPath);
+
+// The full path of the logged-in player's database (Players/<login>.PL2), set at
+// login; the daily backup packs this file.
+extern QString g_sPlayerDBPath;

@@ -226,8 +226,10 @@ void LoadOptions() {
     // Every key starts at its default, so a file that cannot be read (or a key
     // that does not convert) never leaves an option at zero for the whole run
     // and, through the next save, for good.
+    // DebugOn keeps the per-user value until the file replaces it.
     for (const SettingKey& k : settingKeys())
-        k.read(k.defaultText);
+        if (k.key != QLatin1String("DebugOn"))
+            k.read(k.defaultText);
 
     TeskIniFile ini;
     const bool loaded = veld::Trap(traceName, veld::kNoTrace, [&] {

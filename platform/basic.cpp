@@ -2,6 +2,7 @@
 #include "platform/errors.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -268,6 +269,10 @@ QString ReplaceAll(const QString& text, const QString& find, const QString& repl
 }
 
 bool Like(const QString& text, const QString& pattern) {
+    // Most patterns the table lookups pass are plain texts: compare them directly.
+    if (std::none_of(pattern.begin(), pattern.end(),
+                     [](QChar c) { return c == u'?' || c == u'*' || c == u'#' || c == u'['; }))
+        return text == pattern;
     QString re = QStringLiteral("^");
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         const QChar c = pattern[i];

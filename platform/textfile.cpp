@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <utility>
+
 namespace veld {
 
 QString ResolvePath(const QString& path) {
@@ -115,6 +117,10 @@ void ItemReader::skipBlanks() {
 }
 
 bool ItemReader::AtEnd() const {
+    // A comma always promises one more item, empty when a line end or the end
+    // of the text follows it.
+    if (m_afterComma)
+        return false;
     qsizetype p = m_pos;
     while (p < m_text.size() &&
            (m_text[p] == u' ' || m_text[p] == u'\t' || m_text[p] == u'\r' || m_text[p] == u'\n'))
@@ -123,14 +129,18 @@ bool ItemReader::AtEnd() const {
 }
 
 QString ItemReader::Next() {
-    // Line ends before an item are separators of an empty line; skip them.
-    while (m_pos < m_text.size()) {
+    // Line ends before an item are separators of an empty line; skip them,
+    // except right after a comma, where the line end closes an empty item.
+    const bool afterComma = std::exchange(m_afterComma, false);
+    while (!afterComma && m_pos < m_text.size()) {
         skipBlanks();
         if (m_pos < m_text.size() && (m_text[m_pos] == u'\r' || m_text[m_pos] == u'\n'))
             ++m_pos;
         else
             break;
     }
+    if (afterComma)
+        skipBlanks();
     if (m_pos >= m_text.size())
         return {};
     QString item;
@@ -160,6 +170,7 @@ QString ItemReader::Next() {
     if (m_pos < m_text.size()) {
         if (m_text[m_pos] == u',') {
             ++m_pos;
+            m_afterComma = true;
         } else if (m_text[m_pos] == u'\r') {
             ++m_pos;
             if (m_pos < m_text.size() && m_text[m_pos] == u'\n')

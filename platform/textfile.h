@@ -30,7 +30,8 @@ bool WriteTextFile(const QString& path, const QString& text, bool append = false
 // The data files' sequential-input items: separated by commas or line ends,
 // blanks before an item skipped, a quoted item runs to the next quote (commas,
 // blanks and line ends inside belong to it), anything after the closing quote
-// up to the next separator is dropped.
+// up to the next separator is dropped. A comma followed by a line end (or the
+// end of the text) ends an empty item, so rows may end with an empty cell.
 class ItemReader {
 public:
     explicit ItemReader(QString text);
@@ -42,6 +43,7 @@ private:
     void skipBlanks();
     QString m_text;
     qsizetype m_pos = 0;
+    bool m_afterComma = false; // the last separator was a comma
 };
 
 // Splits one line of a quoted, comma-separated record file into its items.

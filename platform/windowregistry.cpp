@@ -1,5 +1,8 @@
 #include "platform/windowregistry.h"
 
+#include <QEventLoop>
+#include <QVariant>
+
 namespace veld {
 
 WindowRegistry& WindowRegistry::Instance() {
@@ -44,6 +47,40 @@ QList<QObject*> WindowRegistry::FindAll(const QString& name) const {
         if (o->objectName() == name)
             out << o;
     return out;
+}
+
+void WindowRegistry::WaitWhileLoaded(const QString& name) const {
+    while (QObject* window = Find(name)) {
+        QEventLoop loop;
+        QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+void WindowRegistry::SetCreator(const QString& name, Creator creator) {
+    if (creator)
+        m_creators[name] = std::move(creator);
+    else
+        m_creators.erase(name);
+}
+
+QObject* WindowRegistry::FindOrCreate(const QString& name) {
+    if (QObject* open = Find(name))
+        return open;
+    const auto it = m_creators.find(name);
+    if (it == m_creators.end())
+        return nullptr;
+    QObject* made = it->second();
+    if (made) {
+        made->setObjectName(name);
+        Add(made);
+    }
+    return made;
+}
+
+void SetFormVisible(QObject* window, bool visible) {
+    if (window && window->metaObject()->indexOfProperty("visible") >= 0)
+        window->setProperty("visible", visible);
 }
 
 } // namespace veld

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
+#include <map>
 
 namespace veld {
 
@@ -21,6 +23,17 @@ public:
     bool IsLoaded(const QString& name) const;
     QObject* Find(const QString& name) const; // the first loaded one of that name
     QList<QObject*> FindAll(const QString& name) const;
+    // Runs a nested event loop (no polling) until no window of that name is
+    // loaded; a window stops being loaded when it is destroyed.
+    void WaitWhileLoaded(const QString& name) const;
+
+    // A single window that code may create, hidden, when it is not open yet (the
+    // character sheet): its kind tells the registry how to make one.
+    using Creator = std::function<QObject*()>;
+    void SetCreator(const QString& name, Creator creator); // an empty creator removes it
+    // The first loaded window of that name; else a new one from its creator,
+    // added to the registry and not shown; nullptr without either.
+    QObject* FindOrCreate(const QString& name);
 
     template <typename Interface> QList<Interface*> All() const {
         QList<Interface*> out;
@@ -39,6 +52,12 @@ public:
 
 private:
     QList<QPointer<QObject>> m_windows;
+    std::map<QString, Creator> m_creators;
 };
+
+// Shows or hides a registered window without the model code knowing its widget
+// type: a window's "visible" property (a QWidget's) is set; other objects are
+// left alone.
+void SetFormVisible(QObject* window, bool visible);
 
 } // namespace veld

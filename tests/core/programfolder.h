@@ -6,6 +6,7 @@
 #include "platform/teskerrorhandler.h"
 #include "platform/teskutility.h"
 #include "platform/textfile.h"
+#include "tests/support/qtprinters.h"
 
 #include <QDir>
 #include <QFile>

@@ -220,9 +220,11 @@ TEST_F(Settings, AValueThatDoesNotConvertKeepsOnlyThatKeyAtItsDefault) {
 TEST_F(Settings, AnEmptyFileIsDeletedAndTheOptionsKeepTheirDefaults) {
     write(kIni, QString());
     g_nYouTypeDelay = 0;
+    g_bDebugOn = true; // as the per-user store gave it
     GlobalFunctions::LoadOptions();
 
     EXPECT_FALSE(exists(kIni));
+    EXPECT_TRUE(g_bDebugOn);
     EXPECT_EQ(g_nYouTypeDelay, 2000);
     EXPECT_TRUE(g_bBackupDB);
     const QStringList errors = errorLines();

@@ -1,0 +1,92 @@
+#include "core/ui/standins.h"
+#include "core/globals.h"
+#include "core/startuphooks.h"
+#include "platform/textfile.h"
+#include "platform/windowregistry.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace veld {
+namespace {
+
+// Registers a new top-level window under its name; it is destroyed when closed.
+template <typename W> W* makeWindow(const QString& name, const QString& title) {
+    auto* w = new W; // owned by Qt: deleted on close
+    w->setObjectName(name);
+    w->setWindowTitle(title);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    WindowRegistry::Instance().Add(w);
+    return w;
+}
+
+QWidget* makeMessageWindow(const QString& name, const QString& title, const QString& text) {
+    auto* w = makeWindow<QWidget>(name, title);
+    auto* layout = new QVBoxLayout(w);
+    layout->addWidget(new QLabel(text, w));
+    return w;
+}
+
+struct StandIns {
+    bool loggedIn = false;
+    QPointer<QWidget> login;
+
+    void showLogin() {
+        loggedIn = false;
+        auto* w = makeWindow<QWidget>(QStringLiteral("frmLogin"), QStringLiteral("Login"));
+        auto* layout = new QVBoxLayout(w);
+        layout->addWidget(new QLabel(QStringLiteral("Veldmoran"), w));
+        auto* logIn = new QPushButton(QStringLiteral("Log In"), w);
+        logIn->setObjectName(QStringLiteral("cmdLogin"));
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), w);
+        cancel->setObjectName(QStringLiteral("cmdCancel"));
+        layout->addWidget(logIn);
+        layout->addWidget(cancel);
+        QObject::connect(logIn, &QPushButton::clicked, w, [this, w] {
+            loggedIn = true;
+            w->close();
+        });
+        QObject::connect(cancel, &QPushButton::clicked, w, &QWidget::close);
+        login = w;
+        w->show();
+    }
+
+    void showVersionNotes() {
+        auto* w = makeWindow<QTextEdit>(QStringLiteral("frmViewer"), QStringLiteral("Viewer"));
+        w->setReadOnly(true);
+        w->setPlainText(ReadTextFile(g_sAppPath + QStringLiteral("VerChg.txt")));
+        w->resize(560, 400);
+        w->show();
+    }
+};
+
+StandIns& standIns() {
+    static StandIns s;
+    return s;
+}
+
+} // namespace
+
+void InstallStandInHooks() {
+    StandIns& s = standIns();
+    StartupHooks& h = Hooks();
+    h.showLogin = [&s] { s.showLogin(); };
+    h.loginSucceeded = [&s] { return s.loggedIn; };
+    h.closeLogin = [&s] {
+        if (s.login)
+            s.login->close();
+    };
+    h.loadOldMacros = [](const QString&) {};
+    h.createEmotes = [] {};
+    h.showVersionNotes = [&s] { s.showVersionNotes(); };
+    h.showConnectDialog = [] {
+        makeMessageWindow(QStringLiteral("frmTCPIP_3_23_0"), QStringLiteral("Connect"),
+                          QStringLiteral("Connecting to other players is not available yet."))
+            ->show();
+    };
+}
+
+} // namespace veld

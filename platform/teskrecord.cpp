@@ -1,0 +1,174 @@
+#include "platform/teskrecord.h"
+#include "platform/basic.h"
+#include "platform/errors.h"
+
+namespace {
+
+const QString kSource = QStringLiteral("Veldmoran.TeskRecord");
+const QString kRowId = QStringLiteral("veld_rowid");
+
+} // namespace
+
+void TeskRecord::Bind(veld::ConnectionPtr connection, const QString& table,
+                      const QString& keyColumn) {
+    if (!connection)
+        veld::RaiseError(QStringLiteral("No database connection"),
+                         kSource + QStringLiteral(".Bind"));
+    veld::QuoteIdentifier(table);
+    std::vector<veld::ColumnInfo> columns = connection->Columns(table);
+    if (columns.empty())
+        veld::RaiseError(QStringLiteral("Table <") + table + QStringLiteral("> does not exist"),
+                         kSource + QStringLiteral(".Bind"));
+    m_connection = std::move(connection);
+    m_table = table;
+    m_columns = std::move(columns);
+    m_row.reset();
+    m_pending.clear();
+    m_keyColumn = keyColumn == kFirstColumnFound ? m_columns.front().name : column(keyColumn).name;
+}
+
+void TeskRecord::requireBound() const {
+    if (!m_connection)
+        veld::RaiseError(QStringLiteral("The record is not bound to a table"), kSource);
+}
+
+const veld::ColumnInfo& TeskRecord::column(const QString& name) const {
+    for (const veld::ColumnInfo& c : m_columns)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    veld::RaiseError(QStringLiteral("Column <") + name + QStringLiteral("> is not in table <") +
+                         m_table + u'>',
+                     kSource);
+}
+
+bool TeskRecord::loadRow(const QString& condition, const QVariantList& values) {
+    requireBound();
+    m_pending.clear();
+    m_row.reset();
+    const auto rows = m_connection->Select(
+        QStringLiteral("SELECT rowid AS ") + kRowId + QStringLiteral(", * FROM ") +
+            veld::QuoteIdentifier(m_table) + u' ' + condition + QStringLiteral(" LIMIT 1"),
+        values);
+    if (rows.empty())
+        return false;
+    m_row = rows.front();
+    m_rowid = m_row->value(kRowId).toLongLong();
+    return true;
+}
+
+bool TeskRecord::LoadWhere(const QString& whereClause, const QVariantList& values) {
+    const QString clause = whereClause.trimmed();
+    if (!clause.startsWith(QStringLiteral("WHERE "), Qt::CaseInsensitive) ||
+        clause.contains(u'\'') || clause.contains(u'"') || clause.contains(u';'))
+        veld::RaiseError(QStringLiteral("A condition must begin with \"WHERE \" and take its "
+                                        "values as bound parameters: ") +
+                             whereClause,
+                         kSource + QStringLiteral(".LoadWhere"));
+    if (clause.count(u'?') != values.size())
+        veld::RaiseError(
+            QStringLiteral("The condition's placeholders and values differ in number: ") +
+                whereClause,
+            kSource + QStringLiteral(".LoadWhere"));
+    return loadRow(clause, values);
+}
+
+bool TeskRecord::LoadByKey(const QVariant& key) {
+    requireBound();
+    return loadRow(QStringLiteral("WHERE ") + veld::QuoteIdentifier(m_keyColumn) +
+                       QStringLiteral(" = ?"),
+                   {key});
+}
+
+QVariant TeskRecord::FieldValue(const QString& name) const {
+    requireBound();
+    const veld::ColumnInfo& c = column(name);
+    if (!m_row)
+        veld::RaiseError(QStringLiteral("No current record"),
+                         kSource + QStringLiteral(".FieldValue"));
+    const QVariant value = m_row->value(c.name);
+    return value.isNull() ? veld::DefaultForDeclaredType(c.declaredType) : value;
+}
+
+bool TeskRecord::IsFieldNull(const QString& name) const {
+    requireBound();
+    const veld::ColumnInfo& c = column(name);
+    return !m_row || m_row->isNull(c.name);
+}
+
+void TeskRecord::SetField(const QString& name, const QVariant& value) {
+    requireBound();
+    const QString& actual = column(name).name;
+    for (auto& [field, pending] : m_pending)
+        if (field == actual) {
+            pending = value;
+            return;
+        }
+    m_pending.emplace_back(actual, value);
+}
+
+void TeskRecord::NewRecord() {
+    requireBound();
+    m_row.reset();
+    m_pending.clear();
+}
+
+QString TeskRecord::insertRow() {
+    QStringList names;
+    QVariantList values;
+    for (const auto& [name, value] : m_pending) {
+        names << veld::QuoteIdentifier(name);
+        values << value;
+    }
+    const QString table = veld::QuoteIdentifier(m_table);
+    if (names.isEmpty())
+        m_connection->Execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table));
+    else
+        m_connection->Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(table, names.join(u','),
+                                       QStringList(names.size(), QStringLiteral("?")).join(u',')),
+                              values);
+    const qint64 rowid = m_connection->LastInsertRowId();
+    loadRow(QStringLiteral("WHERE rowid = ?"), {rowid});
+    return vb::CStr(FieldValue(m_keyColumn));
+}
+
+QString TeskRecord::Save() {
+    requireBound();
+    if (!m_row)
+        return insertRow();
+    if (!m_pending.empty()) {
+        QStringList assignments;
+        QVariantList values;
+        for (const auto& [name, value] : m_pending) {
+            assignments << veld::QuoteIdentifier(name) + QStringLiteral(" = ?");
+            values << value;
+        }
+        values << m_rowid;
+        m_connection->Execute(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                                  .arg(veld::QuoteIdentifier(m_table), assignments.join(u',')),
+                              values);
+        loadRow(QStringLiteral("WHERE rowid = ?"), {m_rowid});
+    }
+    return vb::CStr(FieldValue(m_keyColumn));
+}
+
+QString TeskRecord::SaveAsNew() {
+    requireBound();
+    // A counter key is never copied: the table gives the new row its own.
+    if (column(m_keyColumn).primaryKey) {
+        const QString key = m_keyColumn;
+        std::erase_if(m_pending, [&key](const auto& p) { return p.first == key; });
+    }
+    return insertRow();
+}
+
+void TeskRecord::Delete() {
+    requireBound();
+    if (!m_row)
+        veld::RaiseError(QStringLiteral("No current record"), kSource + QStringLiteral(".Delete"));
+    m_connection->Execute(
+        QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(veld::QuoteIdentifier(m_table)),
+        {m_rowid});
+    m_row.reset();
+    m_pending.clear();
+}

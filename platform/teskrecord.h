@@ -1,0 +1,63 @@
+#pragma once
+// One row of one table, bound once to a connection, a table and its key column:
+// load a row, read and set fields by name, save (update or insert), delete.
+//
+// Values are always bound as parameters. A condition is a clause that begins
+// with "WHERE " whose values are "?" placeholders given in order:
+//
+//   TeskRecord rec;
+//   rec.Bind(g_oDB, "CharacterInfo", TeskRecord::kFirstColumnFound);
+//   rec.LoadWhere("WHERE CharacterID = ?", {id});
+//   QString name = vb::Trim(rec.FieldValue("Name").toString());
+//   rec.SetField("HP", 12);
+//   rec.Save();                 // updates only the fields that were set
+//
+// A clause holding a quote character or ";" is refused, so a value can never
+// be spliced into one. A NULL column reads as its type's default (0, 0.0, "").
+
+#include "platform/database.h"
+
+#include <optional>
+
+class TeskRecord {
+public:
+    // The key name that stands for the table's first column.
+    static inline const QString kFirstColumnFound = QStringLiteral("<FirstColumnFound>");
+
+    void Bind(veld::ConnectionPtr connection, const QString& table, const QString& keyColumn);
+    // Loads the first row that matches; false (and no row held) when none does.
+    bool LoadWhere(const QString& whereClause, const QVariantList& values = {});
+    // Loads the row whose key column holds the value.
+    bool LoadByKey(const QVariant& key);
+    QVariant FieldValue(const QString& column) const;
+    bool IsFieldNull(const QString& column) const;
+    // Held for the next save; the key column is filled by the table's counter.
+    void SetField(const QString& column, const QVariant& value);
+    // The next save inserts a new row.
+    void NewRecord();
+    // Updates the held row with the fields set since, or inserts a row when none
+    // is held; afterwards the object holds that row. Answers its key as text.
+    QString Save();
+    // Inserts a new row from the fields set, holds it and answers its key as text.
+    QString SaveAsNew();
+    bool IsLoaded() const { return m_row.has_value(); }
+    // Deletes the held row; nothing is held afterwards.
+    void Delete();
+
+    const QString& Table() const { return m_table; }
+    const QString& KeyColumn() const { return m_keyColumn; }
+
+private:
+    const veld::ColumnInfo& column(const QString& name) const;
+    void requireBound() const;
+    bool loadRow(const QString& condition, const QVariantList& values);
+    QString insertRow();
+
+    veld::ConnectionPtr m_connection;
+    QString m_table;
+    QString m_keyColumn;
+    std::vector<veld::ColumnInfo> m_columns;
+    std::optional<QSqlRecord> m_row;
+    qint64 m_rowid = 0;
+    std::vector<std::pair<QString, QVariant>> m_pending;
+};

@@ -1,0 +1,149 @@
+#include "platform/widgets/qtdialogs.h"
+#include "platform/colors.h"
+
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace veld {
+
+QList<MsgBoxButton> MsgBoxButtons(int style) {
+    using B = QMessageBox;
+    switch (style & 7) {
+    case vbOKCancel:
+        return {{B::Ok, vbOK}, {B::Cancel, vbCancel}};
+    case vbAbortRetryIgnore:
+        return {{B::Abort, vbAbort}, {B::Retry, vbRetry}, {B::Ignore, vbIgnore}};
+    case vbYesNoCancel:
+        return {{B::Yes, vbYes}, {B::No, vbNo}, {B::Cancel, vbCancel}};
+    case vbYesNo:
+        return {{B::Yes, vbYes}, {B::No, vbNo}};
+    case vbRetryCancel:
+        return {{B::Retry, vbRetry}, {B::Cancel, vbCancel}};
+    default:
+        return {{B::Ok, vbOK}};
+    }
+}
+
+QMessageBox::Icon MsgBoxIcon(int style) {
+    switch (style & 0x70) {
+    case vbCritical:
+        return QMessageBox::Critical;
+    case vbQuestion:
+        return QMessageBox::Question;
+    case vbExclamation:
+        return QMessageBox::Warning;
+    case vbInformation:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+int MsgBoxAnswer(int style, QMessageBox::StandardButton clicked) {
+    const QList<MsgBoxButton> buttons = MsgBoxButtons(style);
+    for (const MsgBoxButton& b : buttons)
+        if (b.button == clicked)
+            return b.answer;
+    // Closed without a button: Cancel where the box has one, else its last button
+    // (No, Ignore or OK), never the first (a Yes nobody gave).
+    for (const MsgBoxButton& b : buttons)
+        if (b.answer == vbCancel)
+            return vbCancel;
+    return buttons.last().answer;
+}
+
+int QtDialogs::MsgBox(const QString& prompt, int buttons, const QString& title) {
+    QMessageBox box(MsgBoxIcon(buttons), title, prompt);
+    const QList<MsgBoxButton> list = MsgBoxButtons(buttons);
+    for (const MsgBoxButton& b : list)
+        box.addButton(b.button);
+    const int defaultIndex = std::min<int>((buttons >> 8) & 3, list.size() - 1);
+    box.setDefaultButton(list[defaultIndex].button);
+    return MsgBoxAnswer(buttons, static_cast<QMessageBox::StandardButton>(box.exec()));
+}
+
+std::optional<QString> QtDialogs::InputBox(const QString& prompt, const QString& title,
+                                           const QString& defaultText) {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, defaultText, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QString QtFileFilter(const QString& basicFilter) {
+    const QStringList parts = basicFilter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        // Qt reads the patterns from the last parentheses: drop any the
+        // description already carries and give the real ones.
+        if (description.endsWith(u')') && description.contains(u'('))
+            description = description.left(description.lastIndexOf(u'(')).trimmed();
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(u';', Qt::SkipEmptyParts)) {
+            // Files from Windows come in any letter case.
+            for (const QString& variant :
+                 {p.trimmed(), p.trimmed().toLower(), p.trimmed().toUpper()})
+                if (!patterns.contains(variant))
+                    patterns << variant;
+        }
+        filters << description + QStringLiteral(" (") + patterns.join(u' ') + u')';
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+std::optional<QString> QtDialogs::FileDialog(const FileRequest& request) {
+    QFileDialog dialog(nullptr, request.title, request.initialDir);
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!request.filter.isEmpty())
+        dialog.setNameFilters(QtFileFilter(request.filter).split(QStringLiteral(";;")));
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<FontChoice> QtDialogs::FontDialog(const FontChoice& initial) {
+    // Qt's font dialog has no colour; it sits in a dialog of ours with a
+    // "Color..." button, as the Windows font dialog offers one.
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Font"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* fonts = new QFontDialog(initial.font, &dialog);
+    fonts->setOptions(QFontDialog::NoButtons);
+    fonts->setWindowFlags(Qt::Widget);
+    layout->addWidget(fonts);
+    long color = initial.color;
+    auto* colorButton = new QPushButton(QStringLiteral("Color..."), &dialog);
+    QObject::connect(colorButton, &QPushButton::clicked, &dialog, [&] {
+        const QColor chosen = QColorDialog::getColor(ColorFromNumber(color), &dialog);
+        if (chosen.isValid())
+            color = NumberFromColor(chosen);
+    });
+    layout->addWidget(colorButton);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return FontChoice{fonts->currentFont(), color};
+}
+
+std::optional<long> QtDialogs::ColorDialog(long initial) {
+    const QColor chosen = QColorDialog::getColor(ColorFromNumber(initial));
+    if (!chosen.isValid())
+        return std::nullopt;
+    return NumberFromColor(chosen);
+}
+
+} // namespace veld

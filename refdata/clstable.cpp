@@ -1,0 +1,211 @@
+#include "refdata/clstable.h"
+
+#include "platform/basic.h"
+#include "platform/errors.h"
+#include "platform/trap.h"
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+
+namespace {
+
+const QString kSourceCompare = QStringLiteral("Veldmoran.clsTable.CompareTwoValues");
+
+[[noreturn]] void RaiseSubscript() {
+    throw veld::VeldError(9, QStringLiteral("Subscript out of range"));
+}
+
+// A number as the table rule reads it: Basic's number syntax, plus one sign
+// written after the digits ("17+" is 17, "5-" is -5).
+std::optional<double> TableNumber(const QString& text) {
+    if (vb::IsNumeric(text))
+        return vb::CDbl(text);
+    const QString t = text.trimmed();
+    if (t.size() < 2 || (!t.endsWith(u'+') && !t.endsWith(u'-')))
+        return std::nullopt;
+    const QString digits = t.chopped(1);
+    if (digits.startsWith(u'+') || digits.startsWith(u'-') || !vb::IsNumeric(digits))
+        return std::nullopt;
+    const double value = vb::CDbl(digits);
+    return t.endsWith(u'-') ? -value : value;
+}
+
+std::optional<double> SearchNumber(const QVariant& value) {
+    if (value.typeId() != QMetaType::QString && vb::IsNumeric(value))
+        return vb::CDbl(value);
+    return TableNumber(value.toString());
+}
+
+// The nearest 32-bit integer, halves to even; overflow raises.
+std::int32_t IntegerValue(double value) {
+    return vb::CLng(value);
+}
+
+bool TextRule(const QString& searchText, const QString& cell) {
+    const QString a = vb::Trim(searchText.toUpper());
+    const QString c = vb::Trim(cell.toUpper());
+    // Both sides are evaluated: an invalid pattern fails even when the texts are equal.
+    const bool byPattern = vb::Like(c, a);
+    return a == c || byPattern;
+}
+
+} // namespace
+
+TableCells::TableCells(int cols, int rows)
+    : m_cols(cols), m_rows(rows), m_cells(static_cast<size_t>(cols) * static_cast<size_t>(rows)) {}
+
+void TableCells::AppendRow() {
+    ++m_rows;
+    m_cells.resize(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows));
+}
+
+QString clsTable::Data(int nCol, int nRow) const {
+    QString result;
+    veld::Trap(QStringLiteral("clsTable.Data"), veld::kNoTrace, [&] {
+        if (!m_asData.Contains(nCol, nRow))
+            RaiseSubscript();
+        result = m_asData.At(nCol, nRow);
+    });
+    return result;
+}
+
+int clsTable::Rows() const {
+    int result = 0;
+    veld::Trap(QStringLiteral("clsTable.Rows"), veld::kNoTrace, [&] {
+        if (m_asData.IsEmpty())
+            RaiseSubscript();
+        result = m_asData.Rows();
+    });
+    return result;
+}
+
+int clsTable::Cols() const {
+    int result = 0;
+    veld::Trap(QStringLiteral("clsTable.Cols"), veld::kNoTrace, [&] {
+        if (m_asData.IsEmpty())
+            RaiseSubscript();
+        result = m_asData.Cols();
+    });
+    return result;
+}
+
+bool clsTable::CompareTwoValues(const QVariant& vSearchValue, const QString& sCell) {
+    bool result = false;
+    veld::Trap(QStringLiteral("clsTable.CompareTwoValues"), veld::kNoTrace, [&] {
+        // An empty cell never matches (it has no last character to test).
+        if (sCell.isEmpty())
+            return;
+        const std::optional<double> a = SearchNumber(vSearchValue);
+        const QString searchText = a && vSearchValue.typeId() != QMetaType::QString
+                                       ? vb::CStr(*a)
+                                       : vSearchValue.toString();
+        const bool threshold = sCell.endsWith(u'+') && TableNumber(sCell.chopped(1)).has_value();
+        const std::optional<double> c = TableNumber(sCell);
+
+        if (a && (threshold || !c)) {
+            const qsizetype plus = sCell.indexOf(u'+');
+            if (plus >= 0) {
+                const std::optional<double> h = TableNumber(sCell.left(plus));
+                if (!h)
+                    veld::RaiseError(QStringLiteral("Searching for <") + searchText +
+                                         QStringLiteral("> in column <") + sCell +
+                                         QStringLiteral("> came to a type mismatch"),
+                                     kSourceCompare);
+                result = IntegerValue(*a) >= IntegerValue(*h);
+                return;
+            }
+            const qsizetype minus = sCell.indexOf(u'-');
+            if (minus >= 0) {
+                const std::optional<double> low = TableNumber(sCell.left(minus));
+                const std::optional<double> high = TableNumber(sCell.mid(minus + 1));
+                if (low && high) {
+                    const std::int32_t value = IntegerValue(*a);
+                    result = value >= IntegerValue(*low) && value <= IntegerValue(*high);
+                    return;
+                }
+            }
+            result = TextRule(searchText, sCell);
+            return;
+        }
+        if (a && c) {
+            result = IntegerValue(*a) == IntegerValue(*c);
+            return;
+        }
+        result = TextRule(searchText, sCell);
+    });
+    return result;
+}
+
+namespace {
+// The first index from `from` to `to` whose cell matches, or -1; the first match wins.
+template <typename CellAt>
+int FirstMatch(const QString& traceName, const QVariant& value, int from, int to, CellAt cellAt) {
+    int result = -1;
+    veld::Trap(traceName, [&] {
+        for (int i = from; i <= to; ++i) {
+            if (clsTable::CompareTwoValues(value, cellAt(i))) {
+                result = i;
+                return;
+            }
+        }
+    });
+    return result;
+}
+} // namespace
+
+int clsTable::FindRow(const QVariant& vSearchValue, int nColumn) const {
+    // Row 1, the header row, is never searched.
+    return FirstMatch(QStringLiteral("clsTable.FindRow"), vSearchValue, 2, Rows(),
+                      [&](int row) { return Data(nColumn, row); });
+}
+
+int clsTable::FindColumn(const QVariant& vSearchValue, int nRow) const {
+    return FirstMatch(QStringLiteral("clsTable.FindColumn"), vSearchValue, 1, Cols(),
+                      [&](int col) { return Data(col, nRow); });
+}
+
+QString clsTable::FindValue(const QString& sRowVal, const QString& sColVal) const {
+    QString result;
+    veld::Trap(QStringLiteral("clsTable.FindValue"), [&] {
+        const int row = FindRow(sRowVal, 1);
+        const int col = FindColumn(sColVal, 1);
+        if (row == -1)
+            veld::RaiseError(QStringLiteral("Table value in table ") + m_sNodeName +
+                                 QStringLiteral(" not found <") + sRowVal + u',' + sColVal + u'>',
+                             QStringLiteral("Veldmoran.clsTable.FindValue"));
+        result = Data(col, row);
+    });
+    return result;
+}
+
+TableCells clsTable::ReturnSorted(int nSortCol) const {
+    TableCells result;
+    veld::Trap(QStringLiteral("clsTable.ReturnSorted"), [&] {
+        if (m_asData.IsEmpty())
+            return;
+        const int rows = m_asData.Rows();
+        const int cols = m_asData.Cols();
+        // The data rows in ascending order of the sort column's text by
+        // character codes; equal texts keep their table order. A column
+        // outside the table reads empty texts, so the order stays.
+        std::vector<QString> keys(static_cast<size_t>(rows) + 1);
+        for (int row = 2; row <= rows; ++row)
+            keys[static_cast<size_t>(row)] = Data(nSortCol, row);
+        std::vector<int> order(static_cast<size_t>(std::max(rows - 1, 0)));
+        std::iota(order.begin(), order.end(), 2);
+        std::stable_sort(order.begin(), order.end(), [&](int left, int right) {
+            return keys[static_cast<size_t>(left)] < keys[static_cast<size_t>(right)];
+        });
+        TableCells sorted(cols, rows);
+        for (int col = 1; col <= cols; ++col)
+            sorted.At(col, 1) = m_asData.At(col, 1);
+        for (int out = 2; out <= rows; ++out) {
+            const int from = order[static_cast<size_t>(out - 2)];
+            for (int col = 1; col <= cols; ++col)
+                sorted.At(col, out) = m_asData.At(col, from);
+        }
+        result = std::move(sorted);
+    });
+    return result;
+}

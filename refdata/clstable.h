@@ -1,0 +1,58 @@
+#pragma once
+// One reference table in memory: text cells by column and row (both from 1),
+// row 1 the column headers, column 1 the row keys. Tables are filled once by
+// the cache and only answer lookups afterwards.
+
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+// The cells of a table, indexed (column, row) from 1. Empty until filled.
+class TableCells {
+public:
+    TableCells() = default;
+    TableCells(int cols, int rows);
+
+    int Cols() const { return m_cols; }
+    int Rows() const { return m_rows; }
+    bool IsEmpty() const { return m_cells.empty(); }
+    bool Contains(int col, int row) const {
+        return col >= 1 && col <= m_cols && row >= 1 && row <= m_rows;
+    }
+    const QString& At(int col, int row) const { return m_cells[index(col, row)]; }
+    QString& At(int col, int row) { return m_cells[index(col, row)]; }
+    // Adds one row of empty cells at the bottom (the loader grows row by row).
+    void AppendRow();
+
+private:
+    size_t index(int col, int row) const {
+        return static_cast<size_t>(row - 1) * static_cast<size_t>(m_cols) +
+               static_cast<size_t>(col - 1);
+    }
+    int m_cols = 0;
+    int m_rows = 0;
+    std::vector<QString> m_cells; // row after row
+};
+
+class clsTable {
+public:
+    QString m_sFileName; // the file name as the index spells it
+    QString m_sNodeName; // the node name the table was loaded under
+
+    TableCells varTable() const { return m_asData; }
+    void AllData(const TableCells& vNewData) { m_asData = vNewData; }
+    QString Data(int nCol, int nRow) const;
+    int Rows() const;
+    int Cols() const;
+    TableCells ReturnSorted(int nSortCol) const;
+    QString FindValue(const QString& sRowVal, const QString& sColVal) const;
+    // A search value is a number (int or double) or a text.
+    int FindColumn(const QVariant& vSearchValue, int nRow) const;
+    int FindRow(const QVariant& vSearchValue, int nColumn) const;
+
+    // The match rule of every lookup: does the cell text match the search value?
+    static bool CompareTwoValues(const QVariant& vSearchValue, const QString& sCell);
+
+private:
+    TableCells m_asData;
+};

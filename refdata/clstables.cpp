@@ -1,0 +1,135 @@
+#include "refdata/clstables.h"
+
+#include "core/globals.h"
+#include "platform/basic.h"
+#include "platform/errors.h"
+#include "platform/textfile.h"
+#include "platform/trap.h"
+#include "refdata/referenceindex.h"
+
+clsTablesInstance g_oTables;
+
+namespace {
+
+const QString kIndexFileName = QStringLiteral("OnlineR.DAT");
+
+// Reads a ReferenceTableFile: the column count, then the cells row after row.
+TableCells ReadTableFile(const QString& path) {
+    bool ok = false;
+    const QString text = veld::ReadTextFile(path, &ok);
+    if (!ok)
+        throw veld::VeldError(veld::kErrFileNotFound, QStringLiteral("File not found"));
+    veld::ItemReader reader(text);
+    const std::int32_t cols = vb::CLng(veld::ReadRequiredItem(reader));
+    if (reader.AtEnd())
+        return {};
+    if (cols < 1)
+        throw veld::VeldError(9, QStringLiteral("Subscript out of range"));
+    TableCells cells(cols, 0);
+    // The end of the file is tested only before a row begins.
+    while (!reader.AtEnd()) {
+        cells.AppendRow();
+        for (int col = 1; col <= cols; ++col)
+            cells.At(col, cells.Rows()) = veld::ReadRequiredItem(reader).replace(u'\t', u' ');
+    }
+    return cells;
+}
+
+} // namespace
+
+clsTables::clsTables() {
+    veld::Trap(QStringLiteral("clsTables.Class_Initialize"), [&] {
+        const QString path = g_sDataPath + kIndexFileName;
+        if (!veld::PathExists(path))
+            veld::RaiseError(QStringLiteral("Unable to locate <") + path + u'>',
+                             QStringLiteral("Veldmoran.clsTables.Initialize"));
+        veld::ReadReferenceIndex(veld::ResolvePath(path), [&](const ReferenceIndexRecord& r) {
+            if (r.IsTable())
+                m_oIndex.Add(r.name, r.file);
+            return true;
+        });
+    });
+}
+
+clsTable* clsTables::GetTableByFile(const QString& sFileName) {
+    clsTable* result = nullptr;
+    veld::Trap(QStringLiteral("clsTables.GetTableByFile"), [&] {
+        for (const auto& [key, table] : m_colTables) {
+            if (table->m_sFileName == sFileName) {
+                result = table.get();
+                return;
+            }
+        }
+        // Through the node, so a file name written in other letter case still
+        // finds the table already cached under its node.
+        result = GetTableByNode(m_oIndex.Item(sFileName));
+    });
+    return result;
+}
+
+clsTable* clsTables::GetTableByNode(const QString& sNodeName) {
+    clsTable* result = nullptr;
+    veld::Trap(QStringLiteral("clsTables.GetTableByNode"), [&] {
+        for (const auto& [key, table] : m_colTables) {
+            if (table->m_sNodeName == sNodeName) {
+                result = table.get();
+                return;
+            }
+        }
+        result = LoadTableByNode(sNodeName);
+    });
+    return result;
+}
+
+clsTable* clsTables::LoadTableByNode(const QString& sNodeName) {
+    const QString traceName = QStringLiteral("clsTables.LoadTable");
+    clsTable* result = nullptr;
+    veld::Trap(traceName, [&] {
+        const QString fileName = m_oIndex.KeyOf(sNodeName);
+        const QString path = g_sDataPath + fileName;
+        if (!veld::PathExists(path)) {
+            veld::ReportProblem(traceName,
+                                QStringLiteral("Unable to locate OnlineReference table ") +
+                                    sNodeName + QStringLiteral(" (") + g_sDataPath + fileName +
+                                    QStringLiteral(") file, unable to preceed."));
+            return;
+        }
+        auto table = std::make_unique<clsTable>();
+        table->AllData(ReadTableFile(veld::ResolvePath(path)));
+        table->m_sFileName = fileName;
+        table->m_sNodeName = sNodeName;
+        clsTable* loaded = table.get();
+        m_colTables.Add(std::move(table), fileName);
+        result = loaded;
+    });
+    return result;
+}
+
+namespace veld {
+const clsTable& RequireTable(const clsTable* table) {
+    if (!table)
+        throw VeldError(91, QStringLiteral("Object variable or With block variable not set"));
+    return *table;
+}
+} // namespace veld
+
+namespace GlobalFunctions {
+
+QString GetFileNameForNodeName(const QString& sNodeName) {
+    QString result;
+    veld::Trap(QStringLiteral("GlobalFunctions.GetFileNameForNodeName"), [&] {
+        const QString path = g_sDataPath + kIndexFileName;
+        if (!veld::PathExists(path))
+            return;
+        veld::ReadReferenceIndex(veld::ResolvePath(path), [&](const ReferenceIndexRecord& r) {
+            if (r.IsTable() && r.name == sNodeName) {
+                result = r.file;
+                return false;
+            }
+            return true;
+        });
+    });
+    return result;
+}
+
+} // namespace GlobalFunctions

@@ -1,0 +1,111 @@
+#include "core/backup.h"
+#include "core/settings.h"
+#include "programfolder.h"
+#include "readarchive.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+class BackupTest : public ProgramFolder {
+protected:
+    void SetUp() override {
+        ProgramFolder::SetUp();
+        QDir().mkpath(g_sPlayersPath);
+        g_bBackupDB = true;
+        WriteDatabase("Bob.PL2", "first content");
+    }
+    void TearDown() override { g_bBackupDB = true; }
+    void WriteDatabase(const QString& name, const QByteArray& content) {
+        g_sPlayerDBPath = g_sPlayersPath + name;
+        QFile f(g_sPlayerDBPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    const QDate day{2026, 3, 7};
+};
+
+TEST(BackupName, BaseCutAtTheFirstDotAndTheDay) {
+    struct Case {
+        const char* db;
+        const char* archive;
+    };
+    const Case cases[] = {
+        {"/app/Players/Bob.PL2", "/b/Bob_20260307.Zip"},
+        {"/app/Players/J.R.PL2", "/b/J_20260307.Zip"},
+        {"/my app/Players/Ann Lee.PL2", "/b/Ann Lee_20260307.Zip"},
+        {"/app/Players/NoDot", "/b/NoDot_20260307.Zip"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(veld::DatabaseBackupPath(QString::fromUtf8(c.db), QStringLiteral("/b/"),
+                                           QDate(2026, 3, 7)),
+                  QString::fromUtf8(c.archive));
+}
+
+TEST_F(BackupTest, CreatesTheFolderAndOneArchiveWithTheDatabase) {
+    ASSERT_FALSE(QDir(g_sBackupsPath).exists());
+    veld::BackupPlayerDatabase(day);
+    const QString archive = g_sBackupsPath + QStringLiteral("Bob_20260307.Zip");
+    const auto entries = ReadArchive(archive);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.value(QStringLiteral("Bob.PL2")), QByteArray("first content"));
+    EXPECT_EQ(TeskErrorHandler::HandledCount(), 0);
+}
+
+TEST_F(BackupTest, SameDayReusesTheArchiveAnotherDayMakesANewOne) {
+    veld::BackupPlayerDatabase(day);
+    WriteDatabase(QStringLiteral("Bob.PL2"), "second content");
+    veld::BackupPlayerDatabase(day);
+    const auto sameDay = ReadArchive(g_sBackupsPath + QStringLiteral("Bob_20260307.Zip"));
+    ASSERT_EQ(sameDay.size(), 1);
+    EXPECT_EQ(sameDay.value(QStringLiteral("Bob.PL2")), QByteArray("second content"));
+
+    veld::BackupPlayerDatabase(day.addDays(1));
+    EXPECT_EQ(
+        QDir(g_sBackupsPath).entryList(QDir::Files),
+        (QStringList{QStringLiteral("Bob_20260307.Zip"), QStringLiteral("Bob_20260308.Zip")}));
+}
+
+TEST_F(BackupTest, OffDoesNothing) {
+    g_bBackupDB = false;
+    veld::BackupPlayerDatabase(day);
+    EXPECT_FALSE(QDir(g_sBackupsPath).exists());
+}
+
+TEST_F(BackupTest, FailuresAreLoggedNeverSilent) {
+    struct Case {
+        QString dbPath;
+        QString logged;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Bob.PL2"),
+         QStringLiteral("GlobalFunctions.MakeValidSaveToPath.Unable to process backup file name, "
+                        "no / found in <Bob.PL2>")},
+        {g_sPlayersPath + QStringLiteral("Gone.PL2"),
+         QStringLiteral("GlobalFunctions.MakeValidSaveToPath.File not found <")},
+    };
+    int errors = 0;
+    for (const Case& c : cases) {
+        g_sPlayerDBPath = c.dbPath;
+        veld::BackupPlayerDatabase(day);
+        EXPECT_EQ(TeskErrorHandler::HandledCount(), ++errors);
+        EXPECT_TRUE(read(QStringLiteral("Error.OUT")).contains(c.logged))
+            << read(QStringLiteral("Error.OUT")).toStdString();
+    }
+    EXPECT_TRUE(QDir(g_sBackupsPath).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(BackupTest, ABrokenArchiveIsReportedAndLeftAlone) {
+    QDir().mkpath(g_sBackupsPath);
+    QFile broken(g_sBackupsPath + QStringLiteral("Bob_20260307.Zip"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a zip archive at all");
+    broken.close();
+    veld::BackupPlayerDatabase(day);
+    EXPECT_EQ(TeskErrorHandler::HandledCount(), 1);
+    EXPECT_TRUE(read(QStringLiteral("Error.OUT"))
+                    .contains(QStringLiteral("Unable to open backup archive")));
+}
+
+} // namespace

@@ -1,0 +1,237 @@
+#include "platform/database.h"
+#include "platform/errors.h"
+#include "platform/recordset.h"
+#include "platform/teskrecord.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        db = veld::Connection::Create(dir.filePath(QStringLiteral("test.db")));
+        db->Execute(QStringLiteral("CREATE TABLE People (PersonID INTEGER PRIMARY KEY "
+                                   "AUTOINCREMENT, Name TEXT, Age INTEGER, Height REAL, "
+                                   "bActive INTEGER)"));
+        db->Execute(QStringLiteral("CREATE TABLE Pets (OwnerID INTEGER, PetName TEXT)"));
+    }
+    int count(const QString& table) {
+        return db->Select(QStringLiteral("SELECT count(*) FROM ") + table).front().value(0).toInt();
+    }
+    QTemporaryDir dir;
+    veld::ConnectionPtr db;
+};
+
+TEST_F(DatabaseTest, OpenRefusesMissingFilesAndFilesThatAreNoDatabase) {
+    EXPECT_THROW(TeskUtility::OpenDatabase(dir.filePath(QStringLiteral("none.PL2"))),
+                 veld::VeldError);
+    QFile junk(dir.filePath(QStringLiteral("junk.PL2")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    EXPECT_THROW(TeskUtility::OpenDatabase(junk.fileName()), veld::VeldError);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("none.PL2"))));
+}
+
+TEST_F(DatabaseTest, ValuesAreBoundNeverSpliced) {
+    const QString hostile = QStringLiteral("O'Brien'); DROP TABLE People; --");
+    db->Execute(QStringLiteral("INSERT INTO People (Name) VALUES (?)"), {hostile});
+    const auto rows =
+        db->Select(QStringLiteral("SELECT Name FROM People WHERE Name = ?"), {hostile});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front().value(0).toString(), hostile);
+    EXPECT_TRUE(db->TableExists(QStringLiteral("People")));
+}
+
+TEST_F(DatabaseTest, FailedStatementRaisesWithTheStatement) {
+    try {
+        db->Execute(QStringLiteral("SELECT Nmae FROM People"));
+        FAIL() << "no error raised";
+    } catch (const veld::VeldError& e) {
+        EXPECT_EQ(e.number(), -1);
+        EXPECT_TRUE(e.description().contains(QStringLiteral("SELECT Nmae FROM People")));
+    }
+}
+
+TEST_F(DatabaseTest, IsColumnMissing) {
+    EXPECT_FALSE(TeskUtility::IsColumnMissing(db, QStringLiteral("People"), QStringLiteral("age")));
+    EXPECT_TRUE(
+        TeskUtility::IsColumnMissing(db, QStringLiteral("People"), QStringLiteral("Weight")));
+    EXPECT_TRUE(
+        TeskUtility::IsColumnMissing(db, QStringLiteral("NoSuchTable"), QStringLiteral("x")));
+}
+
+TEST_F(DatabaseTest, TransactionGuardRollsBackUnlessCommitted) {
+    {
+        veld::TransactionGuard tx(*db);
+        db->Execute(QStringLiteral("INSERT INTO Pets VALUES (1, 'Rex')"));
+    }
+    EXPECT_EQ(count(QStringLiteral("Pets")), 0);
+    {
+        veld::TransactionGuard tx(*db);
+        db->Execute(QStringLiteral("INSERT INTO Pets VALUES (1, 'Rex')"));
+        tx.Commit();
+    }
+    EXPECT_EQ(count(QStringLiteral("Pets")), 1);
+    EXPECT_EQ(db->TransactionDepth(), 0);
+}
+
+TEST_F(DatabaseTest, InnerGuardRollsBackOnlyItsOwnWrites) {
+    veld::TransactionGuard outer(*db);
+    db->Execute(QStringLiteral("CREATE TABLE Added (x INTEGER)"));
+    {
+        veld::TransactionGuard inner(*db);
+        db->Execute(QStringLiteral("INSERT INTO Pets VALUES (2, 'Tom')"));
+    }
+    EXPECT_EQ(db->TransactionDepth(), 1);
+    EXPECT_TRUE(db->TableExists(QStringLiteral("Added")));
+    EXPECT_EQ(count(QStringLiteral("Pets")), 0);
+    {
+        veld::TransactionGuard inner(*db);
+        db->Execute(QStringLiteral("INSERT INTO Pets VALUES (3, 'Kit')"));
+        inner.Commit();
+    }
+    outer.Commit();
+    EXPECT_EQ(count(QStringLiteral("Pets")), 1);
+    EXPECT_TRUE(db->TableExists(QStringLiteral("Added")));
+}
+
+TEST_F(DatabaseTest, RecordSaveInsertsThenUpdatesOnlyTheFieldsSet) {
+    TeskRecord rec;
+    rec.Bind(db, QStringLiteral("People"), TeskRecord::kFirstColumnFound);
+    EXPECT_EQ(rec.KeyColumn(), QStringLiteral("PersonID"));
+    EXPECT_FALSE(rec.IsLoaded());
+    rec.SetField(QStringLiteral("Name"), QStringLiteral("Ann"));
+    rec.SetField(QStringLiteral("age"), 30);
+    const QString key = rec.Save();
+    EXPECT_EQ(key, QStringLiteral("1"));
+    EXPECT_TRUE(rec.IsLoaded());
+    rec.SetField(QStringLiteral("Height"), 1.5);
+    rec.SetField(QStringLiteral("bActive"), true);
+    EXPECT_EQ(rec.Save(), key);
+    EXPECT_EQ(db->Select(QStringLiteral("SELECT bActive FROM People")).front().value(0).toInt(), 1);
+    EXPECT_EQ(count(QStringLiteral("People")), 1);
+
+    TeskRecord other;
+    other.Bind(db, QStringLiteral("People"), QStringLiteral("PersonID"));
+    ASSERT_TRUE(other.LoadWhere(QStringLiteral("WHERE PersonID = ?"), {1}));
+    EXPECT_EQ(other.FieldValue(QStringLiteral("Name")).toString(), QStringLiteral("Ann"));
+    EXPECT_EQ(other.FieldValue(QStringLiteral("Age")).toInt(), 30);
+    EXPECT_DOUBLE_EQ(other.FieldValue(QStringLiteral("Height")).toDouble(), 1.5);
+}
+
+TEST_F(DatabaseTest, NullColumnsReadAsTheirTypesDefault) {
+    db->Execute(QStringLiteral("INSERT INTO People (Name) VALUES (NULL)"));
+    TeskRecord rec;
+    rec.Bind(db, QStringLiteral("People"), QStringLiteral("PersonID"));
+    ASSERT_TRUE(rec.LoadByKey(1));
+    EXPECT_TRUE(rec.IsFieldNull(QStringLiteral("Age")));
+    const QVariant name = rec.FieldValue(QStringLiteral("Name"));
+    EXPECT_EQ(name.typeId(), QMetaType::QString);
+    EXPECT_EQ(name.toString(), QString());
+    EXPECT_EQ(rec.FieldValue(QStringLiteral("Age")), QVariant(0));
+    EXPECT_EQ(rec.FieldValue(QStringLiteral("Height")), QVariant(0.0));
+
+    auto rs = TeskUtility::OpenRecordset(db, QStringLiteral("SELECT * FROM People"));
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Field(QStringLiteral("Name")).toString(), QString());
+    EXPECT_EQ(rs->Field(QStringLiteral("Age")), QVariant(0));
+    EXPECT_EQ(rs->Field(QStringLiteral("Height")), QVariant(0.0));
+}
+
+TEST_F(DatabaseTest, LoadWhereTakesOnlyBoundValues) {
+    TeskRecord rec;
+    rec.Bind(db, QStringLiteral("People"), QStringLiteral("PersonID"));
+    const struct {
+        const char* clause;
+        QVariantList values;
+    } refused[] = {
+        {"WHERE Name = 'Ann'", {}},
+        {"WHERE Name = ?; DELETE FROM People", {QStringLiteral("x")}},
+        {"Name = ?", {QStringLiteral("x")}},
+        {"WHERE Name = ? AND Age = ?", {QStringLiteral("x")}},
+    };
+    for (const auto& c : refused)
+        EXPECT_THROW(rec.LoadWhere(QString::fromLatin1(c.clause), c.values), veld::VeldError)
+            << c.clause;
+    EXPECT_FALSE(rec.LoadWhere(QStringLiteral("WHERE Name = ?"), {QStringLiteral("x' OR '1'='1")}));
+    EXPECT_FALSE(rec.IsLoaded());
+}
+
+TEST_F(DatabaseTest, RecordRefusesUnknownNamesAndMissingRows) {
+    TeskRecord rec;
+    EXPECT_THROW(rec.Bind(db, QStringLiteral("Nothing"), QStringLiteral("x")), veld::VeldError);
+    EXPECT_THROW(rec.Bind(db, QStringLiteral("People; DROP"), QStringLiteral("x")),
+                 veld::VeldError);
+    rec.Bind(db, QStringLiteral("People"), QStringLiteral("PersonID"));
+    EXPECT_THROW(rec.SetField(QStringLiteral("Nmae"), 1), veld::VeldError);
+    EXPECT_THROW(rec.FieldValue(QStringLiteral("Name")), veld::VeldError);
+    EXPECT_THROW(rec.Delete(), veld::VeldError);
+}
+
+TEST_F(DatabaseTest, SaveAsNewAlwaysInsertsAndDeleteRemovesTheHeldRow) {
+    TeskRecord rec;
+    rec.Bind(db, QStringLiteral("People"), QStringLiteral("PersonID"));
+    rec.SetField(QStringLiteral("Name"), QStringLiteral("A"));
+    EXPECT_EQ(rec.SaveAsNew(), QStringLiteral("1"));
+    rec.SetField(QStringLiteral("Name"), QStringLiteral("B"));
+    EXPECT_EQ(rec.SaveAsNew(), QStringLiteral("2"));
+    rec.Delete();
+    EXPECT_FALSE(rec.IsLoaded());
+    const auto rows = db->Select(QStringLiteral("SELECT Name FROM People"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front().value(0).toString(), QStringLiteral("A"));
+    // A counter is never reused after a delete.
+    rec.NewRecord();
+    rec.SetField(QStringLiteral("Name"), QStringLiteral("C"));
+    EXPECT_EQ(rec.Save(), QStringLiteral("3"));
+}
+
+TEST_F(DatabaseTest, RecordsetWalksAddsAndEdits) {
+    auto rs = TeskUtility::OpenRecordset(db, QStringLiteral("SELECT * FROM Pets"));
+    EXPECT_EQ(rs->RecordCount(), 0);
+    EXPECT_TRUE(rs->Eof());
+    for (const char* name : {"Rex", "Tom"}) {
+        rs->AddNew();
+        rs->SetField(QStringLiteral("OwnerID"), 7);
+        rs->SetField(QStringLiteral("PetName"), QString::fromLatin1(name));
+        rs->Update();
+    }
+    EXPECT_EQ(rs->RecordCount(), 2);
+    rs->Close();
+
+    rs = TeskUtility::OpenRecordset(
+        db, QStringLiteral("SELECT PetName FROM Pets WHERE OwnerID = ? ORDER BY PetName DESC"),
+        {7});
+    QStringList names;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+        names << rs->Field(QStringLiteral("PetName")).toString();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Tom"), QStringLiteral("Rex")}));
+    rs->MoveFirst();
+    rs->SetField(QStringLiteral("PetName"), QStringLiteral("Thomas"));
+    rs->MoveNext(); // moving off a changed row saves it, as ADO does
+    EXPECT_EQ(db->Select(QStringLiteral("SELECT count(*) FROM Pets WHERE PetName = 'Thomas'"))
+                  .front()
+                  .value(0)
+                  .toInt(),
+              1);
+    EXPECT_THROW(rs->Field(QStringLiteral("OwnerID")), veld::VeldError);
+}
+
+TEST_F(DatabaseTest, JoinedRecordsetIsReadOnly) {
+    db->Execute(QStringLiteral("INSERT INTO People (Name) VALUES ('Ann')"));
+    db->Execute(QStringLiteral("INSERT INTO Pets VALUES (1, 'Rex')"));
+    auto rs = TeskUtility::OpenRecordset(
+        db, QStringLiteral("SELECT Name, PetName FROM People INNER JOIN Pets ON "
+                           "People.PersonID = Pets.OwnerID"));
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Field(QStringLiteral("PetName")).toString(), QStringLiteral("Rex"));
+    EXPECT_FALSE(rs->IsUpdatable());
+    EXPECT_THROW(rs->SetField(QStringLiteral("Name"), QStringLiteral("x")), veld::VeldError);
+}
+
+} // namespace
