@@ -3,6 +3,7 @@
 #include "runbench/samplescript.h"
 #include "runbench/ui/frmmain.h"
 
+#include "tests/support/qtprinters.h"
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGroupBox>
@@ -12,14 +13,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

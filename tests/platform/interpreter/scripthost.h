@@ -4,17 +4,13 @@
 
 #include "platform/interpreter/teskinterpreter.h"
 
+#include "tests/support/qtprinters.h"
+
 #include <gtest/gtest.h>
 
 #include <QHash>
 #include <QStringList>
 #include <functional>
-#include <ostream>
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 struct ScriptHost {
     explicit ScriptHost(TeskInterpreter& interpreter) : in(interpreter) {
