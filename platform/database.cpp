@@ -2,6 +2,7 @@
 #include "platform/errors.h"
 #include "platform/logs.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -141,6 +142,12 @@ bool Connection::IsOpen() const {
 void Connection::Close() {
     if (m_connectionName.isEmpty())
         return;
+    if (!QCoreApplication::instance()) {
+        // The process is ending (a connection still held by a global): Qt's own
+        // connection list may be gone already, and SQLite closes with the process.
+        m_connectionName.clear();
+        return;
+    }
     if (m_transactionDepth > 0) {
         GlobalFunctions::WriteDebugLine(3, QStringLiteral("SQL: ROLLBACK (closing)"));
         handle(m_connectionName).rollback();
