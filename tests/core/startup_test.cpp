@@ -189,6 +189,24 @@ TEST_F(StartUp, FirstRunShowsTheNotes) {
     EXPECT_TRUE(loaded("frmTCPIP_3_23_0"));
 }
 
+TEST_F(StartUp, TheOldMacroFileIsHandedOnWhenPresentAndTheEmotesAreMadeBeforeTheLogin) {
+    currentVersionSeen();
+    QStringList calls;
+    veld::Hooks().loadOldMacros = [&](const QString& file) { calls << file; };
+    veld::Hooks().createEmotes = [&] {
+        calls << (loaded("frmLogin") ? QStringLiteral("emotes, login open")
+                                     : QStringLiteral("emotes"));
+    };
+    runMain(false);
+    EXPECT_EQ(calls, QStringList{QStringLiteral("emotes, login open")});
+
+    calls.clear();
+    write(QStringLiteral("macros.dat"), QStringLiteral("x"));
+    runMain(false);
+    EXPECT_EQ(calls, (QStringList{path(QStringLiteral("macros.dat")),
+                                  QStringLiteral("emotes, login open")}));
+}
+
 struct TrimCase {
     const char* file;
     qint64 size;
