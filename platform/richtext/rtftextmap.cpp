@@ -50,7 +50,7 @@ std::vector<VisibleChar> VisibleText(QStringView rtf) {
                 add(u'\n', t, false);
             } else if (w == u"tab" || w == u"cell") {
                 add(u'\t', t, false);
-            } else if (w == u"u") {
+            } else if (w == u"u" && t.hasParam) {
                 add(QChar(static_cast<char16_t>((t.param % 65536 + 65536) % 65536)), t, true);
                 skipFallback = uc.back();
             } else if (w == u"uc") {

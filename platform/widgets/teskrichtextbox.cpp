@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -96,16 +97,19 @@ TeskRichTextBox::TeskRichTextBox(QWidget* parent) : QTextEdit(parent) {
     });
 }
 
-void TeskRichTextBox::onContentsChange(int, int removed, int added) {
-    // Qt reports formatting as a change of equal length; only a real text change counts.
-    if (removed == added) {
-        const QString now = document()->toRawText();
-        if (now == m_knownText)
-            return;
-        m_knownText = now;
-    } else {
+void TeskRichTextBox::connectNotify(const QMetaMethod& signal) {
+    if (signal == QMetaMethod::fromSignal(&TeskRichTextBox::Change))
         m_knownText = document()->toRawText();
-    }
+}
+
+void TeskRichTextBox::onContentsChange(int, int removed, int added) {
+    if (!isSignalConnected(QMetaMethod::fromSignal(&TeskRichTextBox::Change)))
+        return;
+    // Qt reports formatting as a change of equal length; only a real text change counts.
+    const QString now = document()->toRawText();
+    if (removed == added && now == m_knownText)
+        return;
+    m_knownText = now;
     emit Change();
 }
 

@@ -88,6 +88,7 @@ signals:
     void LogFileLoadPercent(int nPercent);
 
 protected:
+    void connectNotify(const QMetaMethod& signal) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -101,7 +102,8 @@ private:
     QTextCursor endCursor() const;
 
     QString m_logFile;
-    QString m_knownText; // for telling text changes from formatting changes
+    QString m_knownText; // for telling text changes from formatting changes (kept while
+                         // Change has receivers, so long logs do not copy their text per line)
     QPoint m_lastMouse;
     bool m_clickSelectsLine = false;
     bool m_pressed = false;

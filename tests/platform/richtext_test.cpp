@@ -220,6 +220,9 @@ TEST(RtfReader, MalformedAndHostileInputsStayWithinLimits) {
         {"bin past end", QStringLiteral("{\\rtf1 a{\\pict\\pngblip\\bin999999999 xyz"),
          QStringLiteral("a")},
         {"empty", QString(), QString()},
+        {"control characters",
+         QStringLiteral("{\\rtf1 a") + QChar(1) + QStringLiteral("b\\u c\\u0 d}"),
+         QStringLiteral("abc")}, // a zero character shows nothing and takes its fallback "d"
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
