@@ -5,13 +5,20 @@
 #include "platform/recordset.h"
 #include "platform/trap.h"
 
+#include <QScopeGuard>
 #include <functional>
 
 clsMacros g_oMacros;
 
 namespace {
 const QString kSource = QStringLiteral("Veldmoran.clsMacros");
+
+veld::Connection& database(const veld::ConnectionPtr& connection) {
+    if (!connection)
+        veld::RaiseError(QStringLiteral("No database connection"), kSource);
+    return *connection;
 }
+} // namespace
 
 clsMacros::MacroPtr clsMacros::GetMacroByGUID(const QString& sGUID) const {
     MacroPtr found;
@@ -50,7 +57,7 @@ void clsMacros::RemoveByID(int nMacroID) {
         if (m_nCharacterID == -1)
             macro->Delete(g_oDB);
         else if (macro->m_nCharMacroID != -1)
-            g_oDB->Execute(
+            database(g_oDB).Execute(
                 QStringLiteral("DELETE FROM CharacterMacros WHERE nCharacterMacroID = ?"),
                 {macro->m_nCharMacroID});
         m_colMacros.Remove(macro->m_sGUID);
@@ -64,10 +71,10 @@ void clsMacros::RemoveByGUID(const QString& sGUID) {
             veld::RaiseError(QStringLiteral("Unable to locate macro <") + sGUID + u'>',
                              kSource + QStringLiteral(".RemoveByGUID"));
         if (m_nCharacterID == -1)
-            g_oDB->Execute(QStringLiteral("DELETE FROM Macros WHERE nMacroID = ?"),
-                           {macro->m_nMacroID});
+            database(g_oDB).Execute(QStringLiteral("DELETE FROM Macros WHERE nMacroID = ?"),
+                                    {macro->m_nMacroID});
         else
-            g_oDB->Execute(
+            database(g_oDB).Execute(
                 QStringLiteral("DELETE FROM CharacterMacros WHERE nCharacterMacroID = ?"),
                 {macro->m_nCharMacroID});
         m_colMacros.Remove(sGUID);
@@ -128,19 +135,38 @@ void clsMacros::Load(const veld::ConnectionPtr& dbVLD, int nCharacterID) {
 
 bool clsMacros::Save(const veld::ConnectionPtr& dbVLD) {
     return veld::Trap(QStringLiteral("clsMacros.Save"), [&] {
-        // Its own transaction (a savepoint within the schema upgrade's), so a failed
-        // save undoes only its own rows and never the upgrade step around it.
-        veld::TransactionGuard tx(*dbVLD);
-        bool allSaved = true;
+        // One transaction (a savepoint within the schema upgrade's): a failed save
+        // writes nothing and never undoes the caller's own work. The macros forget
+        // the rows and ids they got from it, so a later save inserts them again.
+        struct Before {
+            MacroPtr macro;
+            int macroId, charMacroId;
+            bool heldRow;
+        };
+        std::vector<Before> before;
+        for (const auto& [key, macro] : m_colMacros)
+            before.push_back({macro, macro->m_nMacroID, macro->m_nCharMacroID,
+                              macro->m_oMacroRecord.IsLoaded()});
+        auto restore = qScopeGuard([&before] {
+            for (const Before& b : before) {
+                b.macro->m_nMacroID = b.macroId;
+                b.macro->m_nCharMacroID = b.charMacroId;
+                if (!b.heldRow)
+                    b.macro->m_oMacroRecord.NewRecord();
+            }
+        });
+        veld::TransactionGuard tx(database(dbVLD));
         for (const auto& [key, macro] : m_colMacros) {
-            if (m_nCharacterID == -1)
-                allSaved = macro->SaveMacro(dbVLD) && allSaved;
-            else
+            if (m_nCharacterID == -1) {
+                if (!macro->SaveMacro(dbVLD))
+                    veld::RaiseError(QStringLiteral("Unable to save the macro <") +
+                                         macro->m_sMacroName + u'>',
+                                     kSource + QStringLiteral(".Save"));
+            } else {
                 macro->SaveCharacterMacro(dbVLD, m_nCharacterID);
+            }
         }
         tx.Commit();
-        if (!allSaved)
-            veld::RaiseError(QStringLiteral("Not every macro could be saved"),
-                             kSource + QStringLiteral(".Save"));
+        restore.dismiss();
     });
 }
