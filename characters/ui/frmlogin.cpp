@@ -192,8 +192,9 @@ void frmLogin::reject() {
 }
 
 void frmLogin::closeEvent(QCloseEvent* event) {
+    // Not QDialog's own handling: that would answer the close as a Cancel.
     emit Closing(m_bLogedIn);
-    QDialog::closeEvent(event);
+    event->accept();
 }
 
 void InstallLoginHooks() {
