@@ -16,6 +16,7 @@ namespace veld {
 namespace {
 
 const QString kSource = QStringLiteral("Veldmoran.Connection");
+std::atomic<bool> durableWrites{true};
 
 QSqlDatabase handle(const QString& connectionName) {
     return QSqlDatabase::database(connectionName, false);
@@ -116,6 +117,8 @@ ConnectionPtr Connection::openFile(const QString& path, bool mustExist) {
     ConnectionPtr connection(new Connection(path, name));
     // SQLite opens lazily: reading the schema proves the file is a database.
     connection->Select(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    if (!durableWrites)
+        connection->Execute(QStringLiteral("PRAGMA synchronous = OFF"));
     return connection;
 }
 
@@ -125,6 +128,10 @@ ConnectionPtr Connection::Open(const QString& path) {
 
 ConnectionPtr Connection::Create(const QString& path) {
     return openFile(path, false);
+}
+
+void Connection::SetDurableWrites(bool durable) {
+    durableWrites = durable;
 }
 
 bool Connection::IsOpen() const {

@@ -49,6 +49,9 @@ public:
     static ConnectionPtr Open(const QString& path);
     // Creates (or opens) the file; used to build a new template database.
     static ConnectionPtr Create(const QString& path);
+    // Tests switch off waiting for the disk on every commit (files opened later);
+    // the program never does.
+    static void SetDurableWrites(bool durable);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

@@ -1,9 +1,9 @@
 #include "platform/logs.h"
 #include "platform/basic.h"
+#include "platform/textfile.h"
 #include "platform/trap.h"
 
 #include <QDateTime>
-#include <QFile>
 
 QString g_sAppPath;
 bool g_bDebugOn = false;
@@ -11,10 +11,8 @@ bool g_bDebugOn = false;
 namespace {
 
 void appendLine(const QString& fileName, const QString& line) {
-    QFile f(g_sAppPath + fileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        return; // a lost log line must never break its caller
-    f.write((line + QStringLiteral("\r\n")).toUtf8());
+    // A lost log line must never break its caller, so the result is not checked.
+    veld::WriteTextFile(g_sAppPath + fileName, line + QStringLiteral("\r\n"), true);
 }
 
 QString traceLine(const char* word, const QString& traceName,

@@ -321,12 +321,13 @@ void frmMain::unloadOtherWindows() {
     for (const QPointer<QObject>& window : lastFirst) {
         if (!window || window == this)
             continue;
-        if (window->objectName() == veld::kFrmCombatMap)
-            if (auto* map = dynamic_cast<veld::ShutDownWindow*>(window.data())) {
-                map->ShutDown();
-                continue;
-            }
-        if (auto* widget = qobject_cast<QWidget*>(window.data()))
+        // Combat maps only hide when closed; ShutDown closes them for good.
+        auto* map = window->objectName() == veld::kFrmCombatMap
+                        ? dynamic_cast<veld::ShutDownWindow*>(window.data())
+                        : nullptr;
+        if (map)
+            map->ShutDown();
+        else if (auto* widget = qobject_cast<QWidget*>(window.data()))
             veld::UnloadForm(widget);
     }
 }

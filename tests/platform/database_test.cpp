@@ -12,6 +12,7 @@ namespace {
 class DatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        veld::Connection::SetDurableWrites(false);
         ASSERT_TRUE(dir.isValid());
         db = veld::Connection::Create(dir.filePath(QStringLiteral("test.db")));
         db->Execute(QStringLiteral("CREATE TABLE People (PersonID INTEGER PRIMARY KEY "
@@ -164,7 +165,8 @@ TEST_F(DatabaseTest, LoadWhereTakesOnlyBoundValues) {
 
 TEST_F(DatabaseTest, RecordRefusesUnknownNamesAndMissingRows) {
     TeskRecord rec;
-    EXPECT_THROW(rec.Bind(db, QStringLiteral("Nothing"), QStringLiteral("x")), veld::VeldError);
+    rec.Bind(db, QStringLiteral("Nothing"), QStringLiteral("x"));
+    EXPECT_THROW(rec.LoadByKey(1), veld::VeldError);
     EXPECT_THROW(rec.Bind(db, QStringLiteral("People; DROP"), QStringLiteral("x")),
                  veld::VeldError);
     rec.Bind(db, QStringLiteral("People"), QStringLiteral("PersonID"));

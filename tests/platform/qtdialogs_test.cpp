@@ -1,0 +1,84 @@
+// The real dialog service's translations: Basic's message box styles and
+// answers, and Basic's file filters in Qt's form.
+
+#include "platform/widgets/qtdialogs.h"
+#include "tests/support/qtprinters.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using B = QMessageBox;
+
+TEST(QtDialogs, MessageBoxButtonsAndAnswers) {
+    const struct {
+        int style;
+        QList<B::StandardButton> buttons;
+        B::StandardButton clicked;
+        int answer;
+    } cases[] = {
+        {veld::vbOKOnly, {B::Ok}, B::Ok, veld::vbOK},
+        {veld::vbOKOnly, {B::Ok}, B::NoButton, veld::vbOK},
+        {veld::vbOKCancel, {B::Ok, B::Cancel}, B::NoButton, veld::vbCancel},
+        {veld::vbAbortRetryIgnore, {B::Abort, B::Retry, B::Ignore}, B::Retry, veld::vbRetry},
+        {veld::vbYesNoCancel | veld::vbQuestion, {B::Yes, B::No, B::Cancel}, B::No, veld::vbNo},
+        {veld::vbYesNo | veld::vbCritical, {B::Yes, B::No}, B::Yes, veld::vbYes},
+        {veld::vbYesNo, {B::Yes, B::No}, B::NoButton, veld::vbNo}, // never an unasked Yes
+        {veld::vbRetryCancel, {B::Retry, B::Cancel}, B::Cancel, veld::vbCancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        QList<B::StandardButton> buttons;
+        for (const auto& b : veld::MsgBoxButtons(c.style))
+            buttons << b.button;
+        EXPECT_EQ(buttons, c.buttons);
+        EXPECT_EQ(veld::MsgBoxAnswer(c.style, c.clicked), c.answer);
+    }
+    EXPECT_EQ(veld::MsgBoxIcon(veld::vbCritical), B::Critical);
+    EXPECT_EQ(veld::MsgBoxIcon(veld::vbQuestion | veld::vbYesNo), B::Question);
+    EXPECT_EQ(veld::MsgBoxIcon(veld::vbExclamation), B::Warning);
+    EXPECT_EQ(veld::MsgBoxIcon(veld::vbInformation | veld::vbOKOnly), B::Information);
+    EXPECT_EQ(veld::MsgBoxIcon(veld::vbOKOnly), B::NoIcon);
+}
+
+TEST(QtDialogs, TheMessageBoxShowsTheStyleAndAnswersTheClickedButton) {
+    int defaultAnswer = 0;
+    // Answered from inside its own event loop, as a user would click.
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Phantom Player Check"));
+        EXPECT_EQ(box->text(), QStringLiteral("Kill?"));
+        EXPECT_EQ(box->icon(), B::Critical);
+        defaultAnswer =
+            veld::MsgBoxAnswer(veld::vbYesNo, box->standardButton(box->defaultButton()));
+        box->button(B::No)->click();
+    });
+    veld::QtDialogs dialogs;
+    const int answer = dialogs.MsgBox(QStringLiteral("Kill?"),
+                                      veld::vbYesNo | veld::vbCritical | veld::vbDefaultButton2,
+                                      QStringLiteral("Phantom Player Check"));
+    EXPECT_EQ(answer, veld::vbNo);
+    EXPECT_EQ(defaultAnswer, veld::vbNo); // the second button is the default
+}
+
+TEST(QtDialogs, BasicFileFiltersInQtForm) {
+    const struct {
+        const char* basic;
+        const char* qt;
+    } cases[] = {
+        {"Minion Files (*.MNS)|*.MNS", "Minion Files (*.MNS *.mns)"},
+        {"Battle Maps|*.bms|All Files (*.*)|*.*", "Battle Maps (*.bms *.BMS);;All Files (*.*)"},
+        {"Pictures|*.bmp;*.JPG", "Pictures (*.bmp *.BMP *.JPG *.jpg)"},
+        {"Text", ""}, // a description without patterns is no filter
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(veld::QtFileFilter(QString::fromUtf8(c.basic)), QString::fromUtf8(c.qt))
+            << c.basic;
+}
+
+} // namespace
