@@ -4,6 +4,7 @@
 
 #include "characters/clscharacter.h"
 
+#include "core/playerdbschema.h"
 #include "platform/basic.h"
 #include "platform/errors.h"
 #include "platform/fonttext.h"
@@ -13,10 +14,7 @@
 
 namespace {
 const QString kTable = QStringLiteral("CharacterInfo");
-
-QString Stored(const QString& text) {
-    return text + u' ';
-}
+using PlayerDatabase::BlankPadded;
 } // namespace
 
 TeskRecord& clsCharacter::Record(const veld::ConnectionPtr& dbVLD) {
@@ -33,7 +31,7 @@ void clsCharacter::Load(const veld::ConnectionPtr& dbVLD, std::int32_t nCharacte
         r.LoadWhere(QStringLiteral("WHERE CharacterID = ?"), {nCharacterID});
         nCharID = nCharacterID;
         const auto text = [&](const char* column) {
-            return vb::Trim(r.FieldValue(QString::fromLatin1(column)).toString());
+            return PlayerDatabase::UnPadded(r.FieldValue(QString::fromLatin1(column)).toString());
         };
         const auto raw = [&](const char* column) {
             return r.FieldValue(QString::fromLatin1(column)).toString();
@@ -128,7 +126,7 @@ void clsCharacter::Save(const veld::ConnectionPtr& dbVLD) {
             veld::RaiseError(QStringLiteral("Warning!  Character that once had experiance now has "
                                             "zero.  This is likely a bug, save aborted."),
                              QStringLiteral("Veldmoran.clsCharacter.Save"));
-        r.SetField(QStringLiteral("Name"), Stored(sName));
+        r.SetField(QStringLiteral("Name"), BlankPadded(sName));
         r.SetField(QStringLiteral("MaxHP"), nMaxHP);
         r.SetField(QStringLiteral("HP"), nHP);
         r.SetField(QStringLiteral("SP"), nSP);
@@ -140,7 +138,7 @@ void clsCharacter::Save(const veld::ConnectionPtr& dbVLD) {
         r.SetField(QStringLiteral("Level2"), nLevel2);
         r.SetField(QStringLiteral("ExpForNextLevel2"), nExpForNextLevel2);
         r.SetField(QStringLiteral("Strength"), nStr);
-        r.SetField(QStringLiteral("ExceptionalStr"), Stored(sExceptionalStr));
+        r.SetField(QStringLiteral("ExceptionalStr"), BlankPadded(sExceptionalStr));
         r.SetField(QStringLiteral("Dexterity"), nDex);
         r.SetField(QStringLiteral("Constitution"), nCon);
         r.SetField(QStringLiteral("Intelligence"), nInt);
@@ -155,18 +153,18 @@ void clsCharacter::Save(const veld::ConnectionPtr& dbVLD) {
         r.SetField(QStringLiteral("Spell"), nSpell);
         r.SetField(QStringLiteral("PhysicalAge"), nPhysicialAge);
         r.SetField(QStringLiteral("ActualAge"), nActualAge);
-        r.SetField(QStringLiteral("Race"), Stored(sRace));
+        r.SetField(QStringLiteral("Race"), BlankPadded(sRace));
         r.SetField(QStringLiteral("Height"), nHeight);
         r.SetField(QStringLiteral("Weight"), nWeight);
-        r.SetField(QStringLiteral("DistinguishingMarks"), Stored(sMarks));
-        r.SetField(QStringLiteral("EyeColor"), Stored(sEyeColor));
-        r.SetField(QStringLiteral("HairColor"), Stored(sHairColor));
+        r.SetField(QStringLiteral("DistinguishingMarks"), BlankPadded(sMarks));
+        r.SetField(QStringLiteral("EyeColor"), BlankPadded(sEyeColor));
+        r.SetField(QStringLiteral("HairColor"), BlankPadded(sHairColor));
         r.SetField(QStringLiteral("THAC0"), nTHACOBonus);
         r.SetField(QStringLiteral("AC"), 0);
-        r.SetField(QStringLiteral("Notes"), Stored(sNotes));
-        r.SetField(QStringLiteral("CharPicture"), Stored(sPicture));
-        r.SetField(QStringLiteral("Sex"), Stored(sSex));
-        r.SetField(QStringLiteral("Alignment"), Stored(sAlignment));
+        r.SetField(QStringLiteral("Notes"), BlankPadded(sNotes));
+        r.SetField(QStringLiteral("CharPicture"), BlankPadded(sPicture));
+        r.SetField(QStringLiteral("Sex"), BlankPadded(sSex));
+        r.SetField(QStringLiteral("Alignment"), BlankPadded(sAlignment));
         r.SetField(QStringLiteral("CombatNumDice1"), nCombatNumDice1);
         r.SetField(QStringLiteral("CombatDice1"), nCombatDice1);
         r.SetField(QStringLiteral("CombatDamagePlus1"), nCombatDamagePlus1);

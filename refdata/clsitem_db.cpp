@@ -3,6 +3,7 @@
 
 #include "refdata/clsitem.h"
 
+#include "core/playerdbschema.h"
 #include "platform/basic.h"
 #include "platform/trap.h"
 #include "refdata/recordtext.h"
@@ -11,8 +12,9 @@ namespace {
 const QString kTable = QStringLiteral("CharacterItems");
 const QString kKey = QStringLiteral("ItemID");
 
+// The item trims before padding, so blanks typed around a name never pile up.
 QString Stored(const QString& text) {
-    return vb::Trim(text) + u' ';
+    return PlayerDatabase::BlankPadded(vb::Trim(text));
 }
 } // namespace
 
@@ -29,7 +31,7 @@ void clsItem::Load(const veld::ConnectionPtr& dbVLD, std::int32_t nItemID) {
         TeskRecord& r = Record(dbVLD);
         r.LoadWhere(QStringLiteral("WHERE ItemID = ?"), {nItemID});
         const auto text = [&](const char* column) {
-            return vb::Trim(r.FieldValue(QString::fromLatin1(column)).toString());
+            return PlayerDatabase::UnPadded(r.FieldValue(QString::fromLatin1(column)).toString());
         };
         const auto number = [&](const char* column) {
             return vb::CLng(r.FieldValue(QString::fromLatin1(column)));

@@ -3,13 +3,13 @@
 
 #include "characters/ui/frmlogin.h"
 #include "core/duplicatesessions.h"
+#include "core/playerdbschema.h"
 #include "core/sessionglobals.h"
 #include "core/settings.h"
 #include "core/startup.h"
 #include "core/startuphooks.h"
 #include "core/ui/standins.h"
 #include "core/version.h"
-#include "core/playerdbschema.h"
 #include "mainwindow/ui/mainwindowhooks.h"
 #include "platform/dialogs.h"
 #include "platform/windowregistry.h"
@@ -17,8 +17,8 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QPushButton>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
