@@ -103,7 +103,7 @@ void TeskRichTextBox::connectNotify(const QMetaMethod& signal) {
 }
 
 void TeskRichTextBox::onContentsChange(int, int removed, int added) {
-    if (!isSignalConnected(QMetaMethod::fromSignal(&TeskRichTextBox::Change)))
+    if (m_batch > 0 || !isSignalConnected(QMetaMethod::fromSignal(&TeskRichTextBox::Change)))
         return;
     // Qt reports formatting as a change of equal length; only a real text change counts.
     const QString now = document()->toRawText();
@@ -111,6 +111,13 @@ void TeskRichTextBox::onContentsChange(int, int removed, int added) {
         return;
     m_knownText = now;
     emit Change();
+}
+
+template <typename Body> void TeskRichTextBox::asOneChange(Body body) {
+    ++m_batch;
+    body();
+    --m_batch;
+    onContentsChange(0, 0, 0);
 }
 
 QString TeskRichTextBox::Text() const {
@@ -141,7 +148,7 @@ void TeskRichTextBox::SetTextRTF(const QString& rtf) {
         SetText(rtf); // plain text given as RTF shows as text
         return;
     }
-    veld::rtf::SetDocumentRtf(*document(), rtf);
+    asOneChange([&] { veld::rtf::SetDocumentRtf(*document(), rtf); });
     setTextCursor(QTextCursor(document()));
 }
 
@@ -421,11 +428,14 @@ bool TeskRichTextBox::IsLogFile(const QString& path) const {
 }
 
 bool TeskRichTextBox::LoadLogFile(const QString& path) {
-    document()->clear();
-    QTextCursor c(document());
-    const bool ok = veld::ConversationLog::Read(
-        path, [&](const QString& rtf) { veld::rtf::InsertRtf(c, rtf); },
-        [this](int percent) { emit LogFileLoadPercent(percent); });
+    bool ok = false;
+    asOneChange([&] {
+        document()->clear();
+        QTextCursor c(document());
+        ok = veld::ConversationLog::Read(
+            path, [&](const QString& rtf) { veld::rtf::InsertRtf(c, rtf); },
+            [this](int percent) { emit LogFileLoadPercent(percent); });
+    });
     setTextCursor(QTextCursor(document()));
     return ok;
 }
@@ -474,6 +484,11 @@ void TeskRichTextBox::mouseReleaseEvent(QMouseEvent* event) {
         emit Click();
     }
     m_pressed = false;
-    emit MouseUp(ButtonNumber(event->button()), ShiftState(event->modifiers()), m_lastMouse.x(),
-                 m_lastMouse.y());
+    emit MouseUp(ButtonNumber(event->button()), ShiftState(event->modifiers()),
+                 veld::PixelsToTwips(m_lastMouse.x()), veld::PixelsToTwips(m_lastMouse.y()));
+}
+
+void TeskRichTextBox::focusOutEvent(QFocusEvent* event) {
+    QTextEdit::focusOutEvent(event);
+    emit LostFocus();
 }

@@ -182,8 +182,14 @@ TEST_F(DatabaseTest, SaveAsNewAlwaysInsertsAndDeleteRemovesTheHeldRow) {
     EXPECT_EQ(rec.SaveAsNew(), QStringLiteral("1"));
     rec.SetField(QStringLiteral("Name"), QStringLiteral("B"));
     EXPECT_EQ(rec.SaveAsNew(), QStringLiteral("2"));
+    // A held row deleted behind the record's back is not silently lost on save.
+    TeskRecord stale;
+    stale.Bind(db, QStringLiteral("People"), QStringLiteral("PersonID"));
+    ASSERT_TRUE(stale.LoadByKey(2));
     rec.Delete();
     EXPECT_FALSE(rec.IsLoaded());
+    stale.SetField(QStringLiteral("Age"), 3);
+    EXPECT_THROW(stale.Save(), veld::VeldError);
     const auto rows = db->Select(QStringLiteral("SELECT Name FROM People"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.front().value(0).toString(), QStringLiteral("A"));
