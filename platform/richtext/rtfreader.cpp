@@ -392,7 +392,7 @@ QTextCharFormat Reader::charFormat() const {
         f.setFontFamilies({it->second});
     if (s.halfPoints > 0)
         f.setFontPointSize(s.halfPoints / 2.0);
-    if (s.color > 0 && s.color < static_cast<int>(m_colors.size()) && m_colors[s.color])
+    if (s.color >= 0 && s.color < static_cast<int>(m_colors.size()) && m_colors[s.color])
         f.setForeground(*m_colors[s.color]);
     f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
     f.setFontItalic(s.italic);

@@ -70,8 +70,12 @@ TEST_F(DatabaseTest, TransactionGuardRollsBackUnlessCommitted) {
     {
         veld::TransactionGuard tx(*db);
         db->Execute(QStringLiteral("INSERT INTO Pets VALUES (1, 'Rex')"));
+        db->Execute(QStringLiteral("ALTER TABLE Pets ADD COLUMN Age INTEGER"));
+        EXPECT_FALSE(
+            TeskUtility::IsColumnMissing(db, QStringLiteral("Pets"), QStringLiteral("Age")));
     }
     EXPECT_EQ(count(QStringLiteral("Pets")), 0);
+    EXPECT_TRUE(TeskUtility::IsColumnMissing(db, QStringLiteral("Pets"), QStringLiteral("Age")));
     {
         veld::TransactionGuard tx(*db);
         db->Execute(QStringLiteral("INSERT INTO Pets VALUES (1, 'Rex')"));
