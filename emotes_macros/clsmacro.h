@@ -38,6 +38,7 @@ public:
     void LoadSpell(const QString& sSpellKey, int nCharMacroID);
 
 private:
+    friend class clsMacros; // undoes a failed list save
     TeskRecord m_oMacroRecord;
     TeskRecord m_oCharMacroRecord;
 };

@@ -5,6 +5,7 @@
 #include "platform/recordset.h"
 #include "platform/trap.h"
 
+#include <QScopeGuard>
 #include <functional>
 
 clsMacros g_oMacros;
@@ -128,19 +129,38 @@ void clsMacros::Load(const veld::ConnectionPtr& dbVLD, int nCharacterID) {
 
 bool clsMacros::Save(const veld::ConnectionPtr& dbVLD) {
     return veld::Trap(QStringLiteral("clsMacros.Save"), [&] {
-        // Its own transaction (a savepoint within the schema upgrade's), so a failed
-        // save undoes only its own rows and never the upgrade step around it.
+        // One transaction (a savepoint within the schema upgrade's): a failed save
+        // writes nothing and never undoes the caller's own work. The macros forget
+        // the rows and ids they got from it, so a later save inserts them again.
+        struct Before {
+            MacroPtr macro;
+            int macroId, charMacroId;
+            bool heldRow;
+        };
+        std::vector<Before> before;
+        for (const auto& [key, macro] : m_colMacros)
+            before.push_back({macro, macro->m_nMacroID, macro->m_nCharMacroID,
+                              macro->m_oMacroRecord.IsLoaded()});
+        auto restore = qScopeGuard([&before] {
+            for (const Before& b : before) {
+                b.macro->m_nMacroID = b.macroId;
+                b.macro->m_nCharMacroID = b.charMacroId;
+                if (!b.heldRow)
+                    b.macro->m_oMacroRecord.NewRecord();
+            }
+        });
         veld::TransactionGuard tx(*dbVLD);
-        bool allSaved = true;
         for (const auto& [key, macro] : m_colMacros) {
-            if (m_nCharacterID == -1)
-                allSaved = macro->SaveMacro(dbVLD) && allSaved;
-            else
+            if (m_nCharacterID == -1) {
+                if (!macro->SaveMacro(dbVLD))
+                    veld::RaiseError(QStringLiteral("Unable to save the macro <") +
+                                         macro->m_sMacroName + u'>',
+                                     kSource + QStringLiteral(".Save"));
+            } else {
                 macro->SaveCharacterMacro(dbVLD, m_nCharacterID);
+            }
         }
         tx.Commit();
-        if (!allSaved)
-            veld::RaiseError(QStringLiteral("Not every macro could be saved"),
-                             kSource + QStringLiteral(".Save"));
+        restore.dismiss();
     });
 }

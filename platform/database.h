@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -68,8 +69,8 @@ public:
     // there are no rows).
     std::vector<QSqlRecord> Select(const QString& sql, const QVariantList& values = {},
                                    QSqlRecord* shape = nullptr);
-    // The rowid of the last row inserted on this connection.
-    qint64 LastInsertRowId();
+    // The rowid of the row the last Execute inserted.
+    qint64 LastInsertRowId() const;
 
     // Nesting transactions (savepoints inside an open transaction).
     void BeginTrans();
@@ -86,6 +87,9 @@ private:
     QString m_path;
     QString m_connectionName;
     int m_transactionDepth = 0;
+    qint64 m_lastInsertId = 0;
+    // Columns by table (lower-case name), dropped whenever the layout may change.
+    std::map<QString, std::vector<ColumnInfo>> m_columnCache;
 };
 
 // Rolls back unless committed: the outermost guard on a connection begins and

@@ -164,9 +164,12 @@ QString TeskRecord::Save() {
             values << value;
         }
         values << m_rowid;
-        m_connection->Execute(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                                  .arg(veld::QuoteIdentifier(m_table), assignments.join(u',')),
-                              values);
+        if (m_connection->Execute(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                                      .arg(veld::QuoteIdentifier(m_table), assignments.join(u',')),
+                                  values) == 0)
+            veld::RaiseError(QStringLiteral("Row cannot be located for updating; it was deleted "
+                                            "since it was read"),
+                             kSource + QStringLiteral(".Save"));
         loadRow(QStringLiteral("WHERE rowid = ?"), {m_rowid});
     }
     return vb::CStr(FieldValue(m_keyColumn));

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -43,17 +44,27 @@ TeskRichTextBox::TeskRichTextBox(QWidget* parent) : QTextEdit(parent) {
     });
 }
 
-void TeskRichTextBox::onContentsChange(int, int removed, int added) {
-    // Qt reports formatting as a change of equal length; only a real text change counts.
-    if (removed == added) {
-        const QString now = document()->toRawText();
-        if (now == m_knownText)
-            return;
-        m_knownText = now;
-    } else {
+void TeskRichTextBox::connectNotify(const QMetaMethod& signal) {
+    if (signal == QMetaMethod::fromSignal(&TeskRichTextBox::Change))
         m_knownText = document()->toRawText();
-    }
+}
+
+void TeskRichTextBox::onContentsChange(int, int removed, int added) {
+    if (m_batch > 0 || !isSignalConnected(QMetaMethod::fromSignal(&TeskRichTextBox::Change)))
+        return;
+    // Qt reports formatting as a change of equal length; only a real text change counts.
+    const QString now = document()->toRawText();
+    if (removed == added && now == m_knownText)
+        return;
+    m_knownText = now;
     emit Change();
+}
+
+template <typename Body> void TeskRichTextBox::asOneChange(Body body) {
+    ++m_batch;
+    body();
+    --m_batch;
+    onContentsChange(0, 0, 0);
 }
 
 QString TeskRichTextBox::Text() const {
@@ -84,7 +95,7 @@ void TeskRichTextBox::SetTextRTF(const QString& rtf) {
         SetText(rtf); // plain text given as RTF shows as text
         return;
     }
-    veld::rtf::SetDocumentRtf(*document(), rtf);
+    asOneChange([&] { veld::rtf::SetDocumentRtf(*document(), rtf); });
     setTextCursor(QTextCursor(document()));
 }
 
@@ -364,11 +375,14 @@ bool TeskRichTextBox::IsLogFile(const QString& path) const {
 }
 
 bool TeskRichTextBox::LoadLogFile(const QString& path) {
-    document()->clear();
-    QTextCursor c(document());
-    const bool ok = veld::ConversationLog::Read(
-        path, [&](const QString& rtf) { veld::rtf::InsertRtf(c, rtf); },
-        [this](int percent) { emit LogFileLoadPercent(percent); });
+    bool ok = false;
+    asOneChange([&] {
+        document()->clear();
+        QTextCursor c(document());
+        ok = veld::ConversationLog::Read(
+            path, [&](const QString& rtf) { veld::rtf::InsertRtf(c, rtf); },
+            [this](int percent) { emit LogFileLoadPercent(percent); });
+    });
     setTextCursor(QTextCursor(document()));
     return ok;
 }
@@ -418,5 +432,10 @@ void TeskRichTextBox::mouseReleaseEvent(QMouseEvent* event) {
     }
     m_pressed = false;
     emit MouseUp(ButtonNumber(event->button()), veld::ShiftState(event->modifiers()),
-                 m_lastMouse.x(), m_lastMouse.y());
+                 veld::PixelsToTwips(m_lastMouse.x()), veld::PixelsToTwips(m_lastMouse.y()));
+}
+
+void TeskRichTextBox::focusOutEvent(QFocusEvent* event) {
+    QTextEdit::focusOutEvent(event);
+    emit LostFocus();
 }

@@ -332,6 +332,29 @@ TEST_F(DBUpgradeTest, SampleLinesAreAppendedOnceAcrossFilesAndRetries) {
     EXPECT_EQ(store.Macros()[2].Code().count(QStringLiteral("\r\n")), 10);
 }
 
+TEST_F(DBUpgradeTest, Step28AddsOnlyTheMissingWeaponProficiencyColumn) {
+    const QString path = build(29);
+    {
+        auto raw = veld::Connection::Open(path);
+        raw->Execute(QStringLiteral("ALTER TABLE CharacterInfo DROP COLUMN sWeapProf"));
+        raw->Execute(QStringLiteral("UPDATE DBInfo SET Version = 28"));
+    }
+    auto db = DBUpgrade::OpenCheckAndUpdateDB(path);
+    ASSERT_TRUE(db);
+    EXPECT_FALSE(TeskUtility::IsColumnMissing(db, QStringLiteral("CharacterInfo"),
+                                              QStringLiteral("sWeapProf")));
+    EXPECT_EQ(versionOf(path), 40);
+}
+
+TEST_F(DBUpgradeTest, NoCharactersNoAssignments) {
+    TeskMacroStore::Global().AddMacro(QStringLiteral("Lonely"), QStringLiteral("Send(1)"));
+    auto db = DBUpgrade::OpenCheckAndUpdateDB(build(36));
+    ASSERT_TRUE(db);
+    EXPECT_EQ(column(*db, QStringLiteral("SELECT sMacroName FROM Macros")), QStringList{"Lonely"});
+    EXPECT_EQ(column(*db, QStringLiteral("SELECT count(*) FROM CharacterMacros")),
+              QStringList{"0"});
+}
+
 TEST_F(DBUpgradeTest, CurrentAndNewerFilesOpenUnchanged) {
     for (int version : {40, 41}) {
         const QString path = file(QStringLiteral("v%1.PL2").arg(version));

@@ -115,6 +115,25 @@ TEST_F(StartUp, ReachesTheMainWindowAndTheConnectDialog) {
     EXPECT_EQ(g_nDMPlayerNumber, -1);
     EXPECT_EQ(g_nCombatRound, -1);
     EXPECT_TRUE(veld::OwnSessionBeacon().IsListening());
+    // The version did not change: the settings file was not written.
+    EXPECT_EQ(read(QStringLiteral("Veldmoran.INI")),
+              QStringLiteral("[Veldmoran]\r\nVerChgLastLoaded=") + veld::RunningVersionText() +
+                  QStringLiteral("\r\n"));
+}
+
+TEST_F(StartUp, AnErrorInAStepClosesTheLoginAndEndsStartUp) {
+    currentVersionSeen();
+    g_bDebugOn = true;
+    veld::Hooks().createEmotes = [] { veld::RaiseError(QStringLiteral("boom"), {}); };
+    GlobalFunctions::Main(m_dir.path()); // never waits: the login is closed by the trap
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(loaded("frmLogin"));
+    EXPECT_FALSE(loaded("frmMain"));
+    const QStringList errors = errorLines();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].endsWith(QStringLiteral(" - GlobalFunctions.Main.boom")));
+    EXPECT_FALSE(read(QStringLiteral("Veldmoran_Debug.Out"))
+                     .contains(QStringLiteral("ExitingProc[GlobalFunctions.Main]")));
 }
 
 TEST_F(StartUp, CancelledLoginEndsWithNothingShownButTheExitLine) {
@@ -187,6 +206,24 @@ TEST_F(StartUp, FirstRunShowsTheNotes) {
     EXPECT_TRUE(viewerSeen);
     EXPECT_TRUE(exists(QStringLiteral("Veldmoran.INI")));
     EXPECT_TRUE(loaded("frmTCPIP_3_23_0"));
+}
+
+TEST_F(StartUp, TheOldMacroFileIsHandedOnWhenPresentAndTheEmotesAreMadeBeforeTheLogin) {
+    currentVersionSeen();
+    QStringList calls;
+    veld::Hooks().loadOldMacros = [&](const QString& file) { calls << file; };
+    veld::Hooks().createEmotes = [&] {
+        calls << (loaded("frmLogin") ? QStringLiteral("emotes, login open")
+                                     : QStringLiteral("emotes"));
+    };
+    runMain(false);
+    EXPECT_EQ(calls, QStringList{QStringLiteral("emotes, login open")});
+
+    calls.clear();
+    write(QStringLiteral("macros.dat"), QStringLiteral("x"));
+    runMain(false);
+    EXPECT_EQ(calls, (QStringList{path(QStringLiteral("macros.dat")),
+                                  QStringLiteral("emotes, login open")}));
 }
 
 struct TrimCase {

@@ -70,8 +70,12 @@ TEST_F(DatabaseTest, TransactionGuardRollsBackUnlessCommitted) {
     {
         veld::TransactionGuard tx(*db);
         db->Execute(QStringLiteral("INSERT INTO Pets VALUES (1, 'Rex')"));
+        db->Execute(QStringLiteral("ALTER TABLE Pets ADD COLUMN Age INTEGER"));
+        EXPECT_FALSE(
+            TeskUtility::IsColumnMissing(db, QStringLiteral("Pets"), QStringLiteral("Age")));
     }
     EXPECT_EQ(count(QStringLiteral("Pets")), 0);
+    EXPECT_TRUE(TeskUtility::IsColumnMissing(db, QStringLiteral("Pets"), QStringLiteral("Age")));
     {
         veld::TransactionGuard tx(*db);
         db->Execute(QStringLiteral("INSERT INTO Pets VALUES (1, 'Rex')"));
@@ -182,8 +186,14 @@ TEST_F(DatabaseTest, SaveAsNewAlwaysInsertsAndDeleteRemovesTheHeldRow) {
     EXPECT_EQ(rec.SaveAsNew(), QStringLiteral("1"));
     rec.SetField(QStringLiteral("Name"), QStringLiteral("B"));
     EXPECT_EQ(rec.SaveAsNew(), QStringLiteral("2"));
+    // A held row deleted behind the record's back is not silently lost on save.
+    TeskRecord stale;
+    stale.Bind(db, QStringLiteral("People"), QStringLiteral("PersonID"));
+    ASSERT_TRUE(stale.LoadByKey(2));
     rec.Delete();
     EXPECT_FALSE(rec.IsLoaded());
+    stale.SetField(QStringLiteral("Age"), 3);
+    EXPECT_THROW(stale.Save(), veld::VeldError);
     const auto rows = db->Select(QStringLiteral("SELECT Name FROM People"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.front().value(0).toString(), QStringLiteral("A"));

@@ -1,0 +1,50 @@
+#include "platform/interpreter/teskcodemodule.h"
+
+#include "platform/interpreter/teskids.h"
+#include "platform/interpreter/teskparser.h"
+#include "platform/interpreter/teskscripterror.h"
+
+TeskCodeModule::TeskCodeModule() : m_id(tesk::NewId(QStringLiteral("Module"))) {}
+
+void TeskCodeModule::AddCode(const QString& code) {
+    m_code.append(code);
+}
+
+namespace {
+
+struct Parsed {
+    std::vector<std::shared_ptr<const tesk::Function>> functions;
+    QString error;
+};
+
+Parsed Parse(const QStringList& texts) {
+    Parsed parsed;
+    tesk::FunctionDef header;
+    const bool hasHeader =
+        texts.size() >= 2 && tesk::ParseHeader(texts.first(), &header.name, &header.params);
+    const QString code = (hasHeader ? texts.mid(1) : texts).join(QStringLiteral("\r\n"));
+    try {
+        for (const tesk::FunctionDef& def :
+             tesk::ParseFunctions(code, hasHeader ? &header : nullptr))
+            parsed.functions.push_back(tesk::CompileFunction(def));
+    } catch (const TeskScriptError& e) {
+        parsed.error = e.Description();
+        if (hasHeader) {
+            auto broken = std::make_shared<tesk::Function>();
+            broken->name = header.name;
+            broken->error = e.Description();
+            parsed.functions = {broken};
+        }
+    }
+    return parsed;
+}
+
+} // namespace
+
+std::vector<std::shared_ptr<const tesk::Function>> TeskCodeModule::Functions() const {
+    return Parse(m_code).functions;
+}
+
+QString TeskCodeModule::ErrorText() const {
+    return Parse(m_code).error;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// A code module: texts added in order (a header line, then the code) that define
+// functions which later instances of the interpreter can call.
+
+#include "platform/interpreter/teskprogram.h"
+
+#include <QStringList>
+
+class TeskCodeModule {
+public:
+    TeskCodeModule();
+
+    void AddCode(const QString& code);
+    const QString& ID() const { return m_id; }
+    const QStringList& Code() const { return m_code; }
+
+    // The functions the texts define. A syntax error in the code makes the
+    // header's function (when there is a header) raise that error when called;
+    // ErrorText then holds it.
+    std::vector<std::shared_ptr<const tesk::Function>> Functions() const;
+    QString ErrorText() const;
+
+private:
+    QString m_id;
+    QStringList m_code;
+};
