@@ -12,7 +12,13 @@ clsMacros g_oMacros;
 
 namespace {
 const QString kSource = QStringLiteral("Veldmoran.clsMacros");
+
+veld::Connection& database(const veld::ConnectionPtr& connection) {
+    if (!connection)
+        veld::RaiseError(QStringLiteral("No database connection"), kSource);
+    return *connection;
 }
+} // namespace
 
 clsMacros::MacroPtr clsMacros::GetMacroByGUID(const QString& sGUID) const {
     MacroPtr found;
@@ -51,7 +57,7 @@ void clsMacros::RemoveByID(int nMacroID) {
         if (m_nCharacterID == -1)
             macro->Delete(g_oDB);
         else if (macro->m_nCharMacroID != -1)
-            g_oDB->Execute(
+            database(g_oDB).Execute(
                 QStringLiteral("DELETE FROM CharacterMacros WHERE nCharacterMacroID = ?"),
                 {macro->m_nCharMacroID});
         m_colMacros.Remove(macro->m_sGUID);
@@ -65,10 +71,10 @@ void clsMacros::RemoveByGUID(const QString& sGUID) {
             veld::RaiseError(QStringLiteral("Unable to locate macro <") + sGUID + u'>',
                              kSource + QStringLiteral(".RemoveByGUID"));
         if (m_nCharacterID == -1)
-            g_oDB->Execute(QStringLiteral("DELETE FROM Macros WHERE nMacroID = ?"),
-                           {macro->m_nMacroID});
+            database(g_oDB).Execute(QStringLiteral("DELETE FROM Macros WHERE nMacroID = ?"),
+                                    {macro->m_nMacroID});
         else
-            g_oDB->Execute(
+            database(g_oDB).Execute(
                 QStringLiteral("DELETE FROM CharacterMacros WHERE nCharacterMacroID = ?"),
                 {macro->m_nCharMacroID});
         m_colMacros.Remove(sGUID);
@@ -149,7 +155,7 @@ bool clsMacros::Save(const veld::ConnectionPtr& dbVLD) {
                     b.macro->m_oMacroRecord.NewRecord();
             }
         });
-        veld::TransactionGuard tx(*dbVLD);
+        veld::TransactionGuard tx(database(dbVLD));
         for (const auto& [key, macro] : m_colMacros) {
             if (m_nCharacterID == -1) {
                 if (!macro->SaveMacro(dbVLD))

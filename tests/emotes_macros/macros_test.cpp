@@ -156,6 +156,11 @@ TEST_F(MacrosTest, ListBasics) {
     EXPECT_FALSE(list.GetMacroByID(42));
     list.RemoveByID(42); // reported, nothing removed
     EXPECT_EQ(list.Col().Count(), 1);
+    // Without a database the list reports the error instead of failing hard.
+    g_oDB.reset();
+    list.RemoveByGUID(m->m_sGUID);
+    EXPECT_FALSE(list.Save(nullptr));
+    EXPECT_EQ(list.Col().Count(), 1);
 }
 
 TEST_F(MacrosTest, AFailedSaveUndoesOnlyItsOwnRowsNotTheCallersTransaction) {
