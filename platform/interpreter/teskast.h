@@ -44,6 +44,7 @@ struct Expr {
     ExprPtr cond;
     Seq thenSeq, elseSeq; // If
     Seq init, step, body; // For
+    int depth = 1;        // the height of this expression's tree
 };
 
 // A function of a code module: the header's name and parameters and its body.

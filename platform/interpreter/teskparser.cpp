@@ -20,6 +20,19 @@ bool IsReserved(const QString& name) {
     return words.contains(name, Qt::CaseInsensitive);
 }
 
+// Deeper trees are refused, so that compiling, printing and freeing them (which
+// recurse) stay far from the end of the stack whatever the script holds.
+constexpr int kMaxNesting = 400;
+
+int SeqDepth(const Seq& seq) {
+    int depth = 0;
+    for (const Stmt& s : seq) {
+        if (s.expr)
+            depth = std::max(depth, s.expr->depth);
+    }
+    return depth;
+}
+
 class Parser {
 public:
     explicit Parser(const QString& script) : m_tokens(Tokenize(script)) {}
@@ -186,16 +199,44 @@ private:
         return stmt;
     }
 
-    static ExprPtr MakeBinary(BinaryOp op, ExprPtr left, ExprPtr right) {
+    // Sets the node's height from its children; refuses a tree nested too deeply.
+    ExprPtr Measured(ExprPtr e) const {
+        int depth = 0;
+        for (const Expr* child : {e->base.get(), e->left.get(), e->right.get(), e->cond.get()}) {
+            if (child)
+                depth = std::max(depth, child->depth);
+        }
+        for (const ExprPtr& a : e->args)
+            depth = std::max(depth, a->depth);
+        for (const Seq* seq : {&e->thenSeq, &e->elseSeq, &e->init, &e->step, &e->body})
+            depth = std::max(depth, SeqDepth(*seq));
+        e->depth = depth + 1;
+        if (e->depth > kMaxNesting)
+            Fail(QStringLiteral("the expression is nested too deeply"));
+        return e;
+    }
+
+    ExprPtr MakeBinary(BinaryOp op, ExprPtr left, ExprPtr right) const {
         auto e = std::make_unique<Expr>();
         e->kind = Expr::Binary;
         e->op = op;
         e->left = std::move(left);
         e->right = std::move(right);
-        return e;
+        return Measured(std::move(e));
     }
 
+    // Counts how deep the parser has recursed into nested expressions.
+    struct Nesting {
+        explicit Nesting(Parser& p) : parser(p) {
+            if (++parser.m_nesting > kMaxNesting)
+                parser.Fail(QStringLiteral("the expression is nested too deeply"));
+        }
+        ~Nesting() { --parser.m_nesting; }
+        Parser& parser;
+    };
+
     ExprPtr Expression() {
+        const Nesting nesting(*this);
         ExprPtr left = Sum();
         while (Cur().kind == Token::Operator) {
             const QString& op = Cur().text;
@@ -243,11 +284,12 @@ private:
 
     ExprPtr Unary() {
         if (Cur().kind == Token::Operator && Cur().text == u"-") {
+            const Nesting nesting(*this);
             Advance();
             auto e = std::make_unique<Expr>();
             e->kind = Expr::Negate;
             e->base = Unary();
-            return e;
+            return Measured(std::move(e));
         }
         return Postfix();
     }
@@ -266,7 +308,7 @@ private:
                 member->kind = Expr::MemberCall;
                 member->args = Arguments();
             }
-            e = std::move(member);
+            e = Measured(std::move(member));
         }
         return e;
     }
@@ -327,7 +369,7 @@ private:
             e->kind = Expr::Call;
             e->args = Arguments();
         }
-        return e;
+        return Measured(std::move(e));
     }
 
     ExprPtr If() {
@@ -343,7 +385,7 @@ private:
             e->elseSeq = Sequence(Context::Branch);
         }
         Expect(Token::RParen, ")");
-        return e;
+        return Measured(std::move(e));
     }
 
     ExprPtr For() {
@@ -359,11 +401,12 @@ private:
         Expect(Token::Comma, ",");
         e->body = Sequence(Context::Branch);
         Expect(Token::RParen, ")");
-        return e;
+        return Measured(std::move(e));
     }
 
     std::vector<Token> m_tokens;
     size_t m_pos = 0;
+    int m_nesting = 0;
 };
 
 bool IsLiteral(const Expr& e) {

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -100,6 +101,15 @@ TEST_F(Runbench, RunListsStepZeroAndTheNumberedSteps) {
             << lines[i].toStdString();
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral("saves get a +1)\"")));
     EXPECT_EQ(window.lstErrors->count(), 0);
+}
+
+TEST_F(Runbench, EnterOutsideTheScriptBoxRuns) {
+    SetScript(QStringLiteral("1 + 1"));
+    window.show();
+    window.txtSpellTarget->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.txtSpellTarget, &enter);
+    EXPECT_EQ(window.Label1->text(), QStringLiteral("Ans: 2"));
 }
 
 TEST_F(Runbench, RunStopsAfterThreeStepsOrFiftyOne) {

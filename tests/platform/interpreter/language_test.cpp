@@ -92,6 +92,26 @@ TEST_F(Language, TextsMarksCommentsAndSeparators) {
     EXPECT_TRUE(host.Eval(QStringLiteral("x = 1 $")).startsWith(u"#1001"));
 }
 
+TEST_F(Language, DeepNestingIsASyntaxErrorNotACrash) {
+    const int n = 100000;
+    const QString cases[] = {
+        QString(n, u'(') + u'1' + QString(n, u')'),
+        QString(n, u'-') + u'1',
+        QStringLiteral("1") + QStringLiteral(" + 1").repeated(n),
+        QStringLiteral("x").append(QStringLiteral(".a").repeated(n)),
+        QStringLiteral("if(1, ").repeated(n) + u'1' + QString(n, u')'),
+    };
+    for (const QString& script : cases) {
+        const QString answer = host.Eval(script);
+        EXPECT_EQ(answer, QStringLiteral("#1001 Syntax error in line 1: the expression is nested "
+                                         "too deeply"));
+    }
+    // Nesting well within the limit still works.
+    EXPECT_EQ(host.Eval(QString(100, u'(') + u'1' + QString(100, u')') +
+                        QStringLiteral(" + 1").repeated(300)),
+              QStringLiteral("301"));
+}
+
 TEST_F(Language, QuotedTextStaysOneLiteral) {
     const QString nasty =
         QStringLiteral("Bob \"the\" (Bold): ; , '\r\nline <PAREN> <CRLF> \"\" [x]");
