@@ -1,5 +1,6 @@
 // The composition root: the real dialogs, the windows start-up reaches, then
 // the start-up sequence. The program lives on in its windows' events.
+#include "characters/ui/frmlogin.h"
 #include "core/duplicatesessions.h"
 #include "core/startup.h"
 #include "core/ui/standins.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     veld::SetDialogService(std::make_unique<veld::QtDialogs>());
     veld::InstallStandInHooks();
     veld::InstallMainWindowHooks();
+    InstallLoginHooks();
     const QString appPath = QCoreApplication::applicationDirPath() + u'/';
     QApplication::setWindowIcon(
         QIcon(veld::ResolvePath(appPath + QStringLiteral("Graphics/Veldmoran.ico"))));

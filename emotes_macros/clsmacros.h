@@ -30,6 +30,9 @@ public:
     MacroPtr GetMacroByID(int nID) const;
 
     int Scope() const { return m_nCharacterID; }
+    // The character a list stores under: a character stored for the first time
+    // gives its new id, so its macros never go to the global list.
+    void SetScope(int nCharacterID) { m_nCharacterID = nCharacterID; }
 
 private:
     int m_nCharacterID = -1;
