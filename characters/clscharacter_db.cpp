@@ -5,6 +5,7 @@
 #include "characters/clscharacter.h"
 
 #include "core/playerdbschema.h"
+#include "core/settings.h"
 #include "platform/basic.h"
 #include "platform/errors.h"
 #include "platform/fonttext.h"
@@ -94,7 +95,9 @@ void clsCharacter::Load(const veld::ConnectionPtr& dbVLD, std::int32_t nCharacte
         nCombatNumOfAttacksEvery2 = number("CombatNumOfAttacksEvery2");
         nCombatACBonus = number("CombatACBonus");
         nCombatInitModifier = number("CombatInitModifier");
-        m_oFont = TeskUtility::TextToFont(text("Font"));
+        // A row that holds no font text (Null) keeps the default chat font.
+        const QString fontText = text("Font");
+        m_oFont = fontText.isEmpty() ? g_oDefaultCharFont : TeskUtility::TextToFont(fontText);
         m_nFontColor = number("FontColor");
         bWillAttackParty = false;
         nClassID1 = number("nClass1ID");

@@ -132,7 +132,6 @@ LoginStep LogIn(const LoginRequest& request) {
             step = LoginStep::FocusPassword;
             return;
         }
-        g_sPlayerDBPath = path;
         ConnectionPtr db = DBUpgrade::OpenCheckAndUpdateDB(path);
         if (!db)
             return; // refused; the opening said why
@@ -148,6 +147,7 @@ LoginStep LogIn(const LoginRequest& request) {
             }
         }
         g_oDB = db;
+        g_sPlayerDBPath = path;
         if (check->rehash)
             WritePassword(g_oDB, HashPassword(request.password));
         TeskUtility::SaveUserSetting(kApplication, kLoginNameKey, name);

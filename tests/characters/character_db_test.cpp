@@ -99,7 +99,8 @@ TEST_F(CharacterRows, StoredFormsAndLoadRules) {
     EXPECT_TRUE(Column("SELECT nClass2ID FROM CharacterInfo").value(0).isNull());
 
     g_oDB->Execute("UPDATE CharacterInfo SET CombatDice1 = 0, CombatNumOfAttacks1 = 0, "
-                   "CombatDice2 = 0, Strength = 17, ExceptionalStr = '50 ', Race = '  Elf'");
+                   "CombatDice2 = 0, Strength = 17, ExceptionalStr = '50 ', Race = '  Elf', "
+                   "Font = NULL, FontColor = 77");
     clsCharacter back;
     back.Load(g_oDB, c.nCharID);
     EXPECT_EQ(back.sNotes, QString());
@@ -109,6 +110,7 @@ TEST_F(CharacterRows, StoredFormsAndLoadRules) {
     EXPECT_EQ(back.nCombatDice2, 0);
     EXPECT_EQ(back.sExceptionalStr, QString());
     EXPECT_EQ(back.sRace, u"Elf");
+    EXPECT_EQ(back.m_nFontColor, 77); // no font text: the default font, and reading goes on
     g_oDB->Execute("UPDATE CharacterInfo SET Strength = 18");
     back.Load(g_oDB, c.nCharID);
     EXPECT_EQ(back.sExceptionalStr, u"50");

@@ -1,4 +1,5 @@
 // GlobalFunctions::FindSpell over the two spell tables.
+#include "emotes_macros/clsmacro.h"
 #include "refdata/clsspell.h"
 #include "refdata/findspell.h"
 #include "tablefixture.h"
@@ -15,7 +16,7 @@ protected:
                            "2,-1,\"Priest Spells\",\"PriestSpells.DAT\"\r\n"));
         WriteData(QStringLiteral("MageSpells.DAT"),
                   QStringLiteral("4\r\nLevel,Spell,Spl Pts,Macro\r\n1,Sleep,2,\"\"\r\n"
-                                 "3,Fireball,6,\"\"\r\n3,Fireball,9,\"\"\r\n"
+                                 "3,Fireball,6,\"Boom<CRLF>x = 1\"\r\n3,Fireball,9,\"\"\r\n"
                                  "2,\"Odd;Name\",3,\"\"\r\n"));
         WriteData(QStringLiteral("PriestSpells.DAT"),
                   QStringLiteral("4\r\nLevel,Spell,Spl Pts,Macro\r\n1,Bless,1,\"\"\r\n"));
@@ -63,6 +64,22 @@ TEST_F(FindSpellTest, BadKeyOrTableAnswersFalse) {
     EXPECT_FALSE(Find("1;Priest;Bless").found);
     EXPECT_EQ(TeskErrorHandler::HandledCount(), 2);
     EXPECT_TRUE(ErrorLog().contains(u"GlobalFunctions.FindSpell."));
+}
+
+TEST_F(FindSpellTest, SpellMacroFromTheTableRow) {
+    clsMacro macro;
+    macro.LoadSpell("3;Mage;Fireball", 12);
+    EXPECT_EQ(macro.m_nCharMacroID, 12);
+    EXPECT_EQ(macro.m_sMacroName, u"Fireball");
+    EXPECT_EQ(macro.m_sMacroCode, u"Boom<CRLF>x = 1");
+    EXPECT_EQ(macro.m_sSpellKey, u"3;Mage;Fireball");
+    EXPECT_EQ(macro.m_nMacroID, -1);
+    EXPECT_EQ(macro.m_sMacroEvent, QString());
+
+    clsMacro missing;
+    missing.LoadSpell("9;Mage;Nothing", 3);
+    EXPECT_EQ(missing.m_sMacroName, QString());
+    EXPECT_TRUE(ErrorLog().contains(u"clsMacro.LoadSpell.Unable to locate spell <9;Mage;Nothing>"));
 }
 
 TEST(SpellKey, KeyAndSplit) {
