@@ -5,6 +5,7 @@
 #include "core/startup.h"
 #include "core/ui/standins.h"
 #include "mainwindow/ui/mainwindowhooks.h"
+#include "network/ui/networkhooks.h"
 #include "platform/textfile.h"
 #include "platform/widgets/qtdialogs.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     veld::SetDialogService(std::make_unique<veld::QtDialogs>());
     veld::InstallStandInHooks();
     veld::InstallMainWindowHooks();
+    veld::InstallNetworkHooks();
     InstallLoginHooks();
     const QString appPath = QCoreApplication::applicationDirPath() + u'/';
     QApplication::setWindowIcon(

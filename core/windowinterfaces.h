@@ -11,9 +11,11 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 class clsCharacter;
 class clsItem;
+class clsPlayer;
 
 namespace veld {
 
@@ -157,6 +159,14 @@ class FileTransferWindow {
 public:
     virtual ~FileTransferWindow() = default;
     virtual KeyedList& lstWhoToSendTo() = 0;
+};
+
+// The character sheet made the given player's: it lists his characters and
+// shows them (frmCharacter_3_37_0.DisplayMe).
+class CharacterSheetDisplay {
+public:
+    virtual ~CharacterSheetDisplay() = default;
+    virtual void DisplayMe(const std::shared_ptr<clsPlayer>& oPlayer) = 0;
 };
 
 // The DM control window's members the handlers call.

@@ -13,6 +13,8 @@
 using veld::net::Frame;
 using veld::net::FrameKind;
 
+quint16 veld::g_nSessionPort = TeskNetwork::kDefaultPort;
+
 struct TeskNetwork::Peer {
     QPointer<QTcpSocket> socket;
     veld::net::FrameReader reader;

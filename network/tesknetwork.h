@@ -21,6 +21,12 @@
 class QTcpServer;
 class QTcpSocket;
 
+namespace veld {
+// The port the connect dialog listens on or connects to; tests choose their own
+// (0 lets a host take any free port).
+extern quint16 g_nSessionPort;
+} // namespace veld
+
 class TeskNetwork : public QObject {
     Q_OBJECT
 

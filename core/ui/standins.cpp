@@ -4,9 +4,7 @@
 #include "platform/textfile.h"
 #include "platform/windowregistry.h"
 
-#include <QLabel>
 #include <QTextEdit>
-#include <QVBoxLayout>
 
 namespace veld {
 namespace {
@@ -18,13 +16,6 @@ template <typename W> W* makeWindow(const QString& name, const QString& title) {
     w->setWindowTitle(title);
     w->setAttribute(Qt::WA_DeleteOnClose);
     WindowRegistry::Instance().Add(w);
-    return w;
-}
-
-QWidget* makeMessageWindow(const QString& name, const QString& title, const QString& text) {
-    auto* w = makeWindow<QWidget>(name, title);
-    auto* layout = new QVBoxLayout(w);
-    layout->addWidget(new QLabel(text, w));
     return w;
 }
 
@@ -51,11 +42,6 @@ void InstallStandInHooks() {
     h.loadOldMacros = [](const QString&) {};
     h.createEmotes = [] {};
     h.showVersionNotes = [&s] { s.showVersionNotes(); };
-    h.showConnectDialog = [] {
-        makeMessageWindow(QStringLiteral("frmTCPIP_3_23_0"), QStringLiteral("Connect"),
-                          QStringLiteral("Connecting to other players is not available yet."))
-            ->show();
-    };
 }
 
 } // namespace veld

@@ -11,6 +11,7 @@
 #include "core/ui/standins.h"
 #include "core/version.h"
 #include "mainwindow/ui/mainwindowhooks.h"
+#include "network/ui/networkhooks.h"
 #include "platform/dialogs.h"
 #include "platform/windowregistry.h"
 #include "programfolder.h"
@@ -46,6 +47,7 @@ protected:
         ProgramFolder::SetUp();
         veld::InstallStandInHooks();
         veld::InstallMainWindowHooks();
+        veld::InstallNetworkHooks();
         InstallLoginHooks();
         // The player who logs in: the main window's title shows his file's version.
         QDir().mkpath(g_sPlayersPath);
@@ -115,7 +117,9 @@ TEST_F(StartUp, ReachesTheMainWindowAndTheConnectDialog) {
     EXPECT_TRUE(loaded("frmTCPIP_3_23_0"));
     EXPECT_FALSE(loaded("frmLogin"));
     EXPECT_FALSE(loaded("frmViewer"));
-    EXPECT_TRUE(m_dialogs->asked().empty());
+    // The new player has no characters yet; the connect dialog says so.
+    ASSERT_EQ(m_dialogs->asked().size(), 1u);
+    EXPECT_EQ(m_dialogs->asked()[0].title, QStringLiteral("Error Loading"));
     EXPECT_FALSE(exists(QStringLiteral("Error.OUT")));
     EXPECT_EQ(g_nDMPlayerNumber, -1);
     EXPECT_EQ(g_nCombatRound, -1);
