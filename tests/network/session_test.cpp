@@ -22,6 +22,7 @@ protected:
     void SetUp() override {
         host = std::make_unique<PeerProcess>();
         host->Send({"login", "Ann", "Bob", "Cid"});
+        host->Send({"wantdm", "1"});
         host->Send({"host"});
         port = host->WaitForLine("port").value(1);
         ASSERT_FALSE(port.isEmpty());
@@ -61,6 +62,29 @@ QSet<QString> Joined(const QList<QStringList>& lines) {
     return out;
 }
 
+// "player|name|owner" of each character in a dump.
+QSet<QString> Characters(const QList<QStringList>& dump) {
+    QSet<QString> out;
+    for (const QStringList& c : Select(dump, "char"))
+        out << QStringList{c.value(0), c.value(2), c.value(3)}.join(u'|');
+    return out;
+}
+
+QSet<QString> CharacterGUIDs(const QList<QStringList>& dump) {
+    QSet<QString> out;
+    for (const QStringList& c : Select(dump, "char"))
+        out << c.value(1);
+    return out;
+}
+
+// The GUID of the character of that name in a dump.
+QString GUIDOf(const QList<QStringList>& dump, const QString& name) {
+    for (const QStringList& c : Select(dump, "char"))
+        if (c.value(2) == name)
+            return c.value(1);
+    return {};
+}
+
 TEST_F(Session, EachCopyLearnsItsOwnNumberFirstAndAllHoldTheSamePlayersAndCharacters) {
     const QStringList expectedFirst[] = {
         {"added", "1", "1"}, {"added", "2", "1"}, {"added", "3", "1"}};
@@ -76,15 +100,18 @@ TEST_F(Session, EachCopyLearnsItsOwnNumberFirstAndAllHoldTheSamePlayersAndCharac
     }
 
     const QSet<QString> players = {"1|Ann", "2|Zed", "3|Eve"};
-    const QSet<QString> characters = {"1|Character:Ann.Bob|Bob|1", "1|Character:Ann.Cid|Cid|1",
-                                      "2|Character:Zed.Zork|Zork|2", "3|Character:Eve.Elf|Elf|3"};
+    const QSet<QString> characters = {"1|Bob|1", "1|Cid|1", "2|Zork|2", "3|Elf|3"};
+    const QSet<QString> guids = CharacterGUIDs(host->Dump());
     i = 1;
     for (PeerProcess* p : all()) {
         const auto dump = p->Dump();
         EXPECT_EQ(Select(dump, "me").value(0).value(0), QString::number(i));
         EXPECT_EQ(Joined(Select(dump, "player")), players);
-        EXPECT_EQ(Joined(Select(dump, "char")), characters);
+        EXPECT_EQ(Characters(dump), characters);
+        EXPECT_EQ(CharacterGUIDs(dump), guids) << "one identity everywhere";
         EXPECT_EQ(Select(dump, "minion").value(0).value(1), "DM");
+        // The host claimed the DM role; each newcomer learnt it on joining.
+        EXPECT_EQ(Select(dump, "dm").value(0).value(0), "1");
         // The own player has no line in the player list; the others have one each.
         const QString list = Select(dump, "list").value(0).value(0);
         for (int n = 1; n <= 3; ++n)
@@ -134,8 +161,9 @@ TEST_F(Session, TheHostKicksAClientAfterTellingEveryone) {
 }
 
 TEST_F(Session, ARecordClaimingAnotherOwnerIsRefused) {
+    const auto before = host->Dump();
     clsCharacter forged;
-    forged.sGUID = QStringLiteral("Character:Eve.Elf");
+    forged.sGUID = GUIDOf(before, "Elf");
     forged.sName = QStringLiteral("Hacked");
     forged.nOwnerNumber = 3;
     const QString record = forged.Serialize(false);
@@ -144,12 +172,12 @@ TEST_F(Session, ARecordClaimingAnotherOwnerIsRefused) {
     // Claiming to be player 3; then as itself over player 3's character.
     b->Send({"send", veld::codes::kPlayerAllStats, "3", forged.sGUID, record, "False"});
     b->Send({"send", veld::codes::kPlayerAllStats, "2", forged.sGUID, recordOwnedByB, "False"});
-    b->Send({"send", veld::codes::kKillCharacter, "Character:Ann.Bob"});
+    b->Send({"send", veld::codes::kKillCharacter, GUIDOf(before, "Bob")});
     syncFromB("after the forgeries");
     for (PeerProcess* p : {host.get(), c.get()}) {
-        const auto chars = Joined(Select(p->Dump(), "char"));
-        EXPECT_TRUE(chars.contains("3|Character:Eve.Elf|Elf|3")) << p->Lines().size();
-        EXPECT_TRUE(chars.contains("1|Character:Ann.Bob|Bob|1"));
+        const auto chars = Characters(p->Dump());
+        EXPECT_TRUE(chars.contains("3|Elf|3"));
+        EXPECT_TRUE(chars.contains("1|Bob|1"));
     }
 }
 

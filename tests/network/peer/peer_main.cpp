@@ -5,10 +5,10 @@
 // on 127.0.0.1 and compare what each holds.
 //
 // Commands:
-//   login <name> <character>...   the local player (number 0) and his characters
-//   wantdm 0|1                    the connect dialog's DM choice
-//   host                          listen on a free port; answers "port <n>"
-//   connect <port>                join the host on 127.0.0.1
+//   login <name> <character>...   a new player database holding these characters
+//   wantdm 0|1                    the DM choice to make in the connect dialog
+//   host                          the connect dialog as host on a free port; answers "port <n>"
+//   connect <port>                the connect dialog as client of 127.0.0.1
 //   send <code> <value>...        MsgHandling.MakeProcessSendMsg
 //   kick <number>                 the host's left click on that player's line, answered Yes
 //   dump                          the registries, ending with "end"
@@ -16,17 +16,28 @@
 // Events: "state <n>", "added <n> <me>", "removed <n>",
 //         "msg <sender> <code> <values...>", "error <text>".
 
+#include "characters/clscharacter.h"
+#include "characters/playerlogin.h"
 #include "core/globals.h"
+#include "core/playerdbschema.h"
 #include "core/registry.h"
 #include "core/sessionglobals.h"
 #include "core/settings.h"
 #include "network/msghandling.h"
 #include "network/ui/frmconnectstatus.h"
+#include "network/ui/frmtcpip.h"
+#include "platform/database.h"
 #include "platform/dialogs.h"
 #include "platform/teskutility.h"
 #include "platform/widgets/teskrichtextbox.h"
+#include "platform/windowregistry.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,7 +71,7 @@ public:
         if (verb == QStringLiteral("login"))
             Login(command.value(1), command.mid(2));
         else if (verb == QStringLiteral("wantdm"))
-            g_bWantDM = command.value(1) == QStringLiteral("1");
+            m_wantDM = command.value(1) == QStringLiteral("1");
         else if (verb == QStringLiteral("host"))
             Start(true, 0);
         else if (verb == QStringLiteral("connect"))
@@ -78,30 +89,33 @@ public:
     }
 
 private:
-    // As the connect dialog does: the local player, number 0, with his characters.
+    // A fixture player database built in code, opened as the login leaves it,
+    // with the player's characters stored in it.
     void Login(const QString& name, const QStringList& characters) {
-        m_name = name;
-        g_colPlayers.Clear();
-        auto me = std::make_shared<clsPlayer>();
-        me->sName = name;
-        me->sVersion = QStringLiteral("4.0.18.40");
-        me->nNumber = 0;
-        me->sUnique = QStringLiteral("#0");
+        g_sPlayerName = name;
+        QDir().mkpath(g_sPlayersPath);
+        const QString path = g_sPlayersPath + name + QStringLiteral(".PL2");
+        PlayerDatabase::CreateNewDatabase(path);
+        g_oDB = TeskUtility::OpenDatabase(path);
         for (const QString& c : characters) {
-            auto character = std::make_shared<clsCharacter>();
-            character->sName = c;
-            character->sGUID = QStringLiteral("Character:") + name + u'.' + c;
-            me->AddCharacter(character);
+            clsCharacter character;
+            character.sName = c;
+            character.bLoadedLastTime = true;
+            character.Save(g_oDB);
         }
-        GlobalFunctions::AddPlayerToCollection(me);
         Say({QStringLiteral("ok")});
     }
 
+    // The connect dialog, filled in and confirmed as a user would.
     void Start(bool host, quint16 port) {
-        g_bIsHost = host;
-        frmConnectStatus& window = veld::ConnectStatusWindow();
-        window.show(); // as the connect dialog's Connect shows it
-        TeskNetwork* net = window.fNet;
+        veld::g_nSessionPort = port;
+        veld::ShowConnectDialog();
+        auto* dialog = qobject_cast<frmTCPIP_3_23_0*>(
+            veld::WindowRegistry::Instance().Find(QStringLiteral("frmTCPIP_3_23_0")));
+        dialog->HostClient[host ? 0 : 1]->setChecked(true);
+        dialog->txtHost->setText(QStringLiteral("127.0.0.1"));
+        dialog->chkDM->setChecked(m_wantDM);
+        TeskNetwork* net = veld::ConnectStatusWindow().fNet;
         if (!m_watching) {
             m_watching = true;
             QObject::connect(net, &TeskNetwork::NetworkStateChange, [](int, int state) {
@@ -123,16 +137,9 @@ private:
                                  Say({QStringLiteral("error"), text});
                              });
         }
-        net->PlayerName = m_name;
-        net->Version = QStringLiteral("4.0.18.40");
-        net->Port = port;
-        net->RemoteHost = QStringLiteral("127.0.0.1");
-        if (host) {
-            net->Listen();
+        dialog->Connect->click();
+        if (host)
             Say({QStringLiteral("port"), QString::number(net->ListeningPort())});
-        } else {
-            net->Connect();
-        }
     }
 
     void Send(const QString& code, const QStringList& values) {
@@ -181,7 +188,7 @@ private:
     }
 
     bool m_watching = false;
-    QString m_name;
+    bool m_wantDM = false;
 };
 
 } // namespace
