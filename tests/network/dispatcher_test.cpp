@@ -1,0 +1,241 @@
+// The dispatcher: one catalog, exact whole-text codes, local copies of
+// others-only codes skipped, senders checked before any handler runs, and the
+// character and minion handlers keeping the replicas.
+#include "network/messagecatalog.h"
+#include "network/messagecodes.h"
+#include "network/msghandling.h"
+#include "platform/dialogs.h"
+#include "tests/core/registryfixture.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace codes = veld::codes;
+
+namespace {
+
+class Dispatcher : public RegistryTest {
+protected:
+    void SetUp() override {
+        RegistryTest::SetUp();
+        g_nDMPlayerNumber = 2;
+        g_nCombatRound = -1;
+    }
+    void TearDown() override {
+        g_nDMPlayerNumber = -1;
+        g_nCombatRound = -1;
+        RegistryTest::TearDown();
+    }
+    void Receive(const QString& code, const QStringList& values, std::int32_t sender) {
+        MsgHandling::ProcessSingleMessage(NetMessage(code, values, sender), false);
+    }
+    static QString Record(const QString& guid, const QString& name, std::int32_t owner) {
+        clsCharacter c;
+        c.sGUID = guid;
+        c.sName = name;
+        c.nOwnerNumber = owner;
+        return c.Serialize(false);
+    }
+    // Player 3 with character "Elf", the DM's minion "Orc" and player 3's minion "Imp".
+    void Cast() {
+        PlayerWith(3, {Character(QStringLiteral("Elf"), QStringLiteral("g-elf"), 3)});
+        for (const auto& [name, guid, owner] :
+             {std::tuple{"Orc", "m-orc", 2}, std::tuple{"Imp", "m-imp", 3}}) {
+            auto minion = Character(QString::fromLatin1(name), QString::fromLatin1(guid), owner);
+            GlobalFunctions::AddMinion(minion, true);
+        }
+    }
+    int ErrorLines(const QString& containing) const {
+        int n = 0;
+        for (const QString& line : errorLines())
+            n += line.contains(containing);
+        return n;
+    }
+};
+
+TEST_F(Dispatcher, TheCatalogHoldsEachOfTheCodesOnceWithItsHandler) {
+    const auto& catalog = veld::msg::Catalog();
+    ASSERT_EQ(catalog.size(), 37u);
+    QSet<QString> seen;
+    const QRegularExpression form(QStringLiteral("^<[A-Za-z]+ [\\x{80}-\\x{FF}\\x{192}]>$"));
+    for (const auto& entry : catalog) {
+        EXPECT_TRUE(form.match(entry.code).hasMatch()) << entry.code.toStdString();
+        EXPECT_FALSE(seen.contains(entry.code)) << entry.code.toStdString();
+        EXPECT_NE(entry.handler, nullptr);
+        seen << entry.code;
+    }
+}
+
+TEST_F(Dispatcher, UnknownAndMiscasedCodesChangeNothing) {
+    Receive(QStringLiteral("<nextroundcode ù>"), {}, 2);
+    Receive(QStringLiteral("<NextRoundCode u>"), {}, 2);
+    Receive(QStringLiteral("<NoSuchCode é>"), {QStringLiteral("x")}, 2);
+    EXPECT_EQ(g_nCombatRound, -1);
+    EXPECT_FALSE(exists(QStringLiteral("Error.OUT")));
+}
+
+TEST_F(Dispatcher, CodesSharingTheirLastCharacterAreNeverConfused) {
+    g_nCombatRound = 3;
+    Receive(codes::kCharInit, {QString(), QStringLiteral("5")}, 2);
+    EXPECT_EQ(g_nCombatRound, 3);
+    Receive(codes::kEndCombat, {}, 2);
+    EXPECT_EQ(g_nCombatRound, -1);
+    Receive(codes::kNextRound, {}, 2); // outside combat: round 0
+    EXPECT_EQ(g_nCombatRound, 0);
+}
+
+TEST_F(Dispatcher, OthersOnlyCodesDoNothingOnTheSendingCopy) {
+    veld::ScopedScriptedDialogs dialogs;
+    MsgHandling::ProcessSingleMessage(NetMessage(codes::kAckRequest, {QStringLiteral("Ready?")}, 1),
+                                      true);
+    EXPECT_TRUE(dialogs->asked().empty());
+    Receive(codes::kAckRequest, {QStringLiteral("Ready?")}, 2);
+    ASSERT_EQ(dialogs->asked().size(), 1u);
+    EXPECT_EQ(dialogs->asked()[0].title, QStringLiteral("DM Acknoladgement"));
+    EXPECT_EQ(dialogs->asked()[0].prompt, QStringLiteral("Ready?"));
+}
+
+TEST_F(Dispatcher, SendersAreCheckedBeforeAnyHandlerRuns) {
+    const auto nameOf = [](const QString& guid) {
+        const auto c = GlobalFunctions::GetCharacter(guid);
+        return c ? c->sName : QStringLiteral("<gone>");
+    };
+    struct Case {
+        const char* what;
+        QString code;
+        QStringList values;
+        std::int32_t sender;
+        std::function<bool()> applied;
+    };
+    const auto elfRecord = [&](std::int32_t owner) {
+        return Record(QStringLiteral("g-elf"), QStringLiteral("Renamed"), owner);
+    };
+    const std::vector<Case> cases = {
+        {"next round from a player", codes::kNextRound, {}, 3, [] { return g_nCombatRound == 0; }},
+        {"next round from the DM", codes::kNextRound, {}, 2, [] { return g_nCombatRound == 0; }},
+        {"a record claiming another owner",
+         codes::kPlayerAllStats,
+         {"3", "g-elf", elfRecord(3), "False"},
+         4,
+         [&] { return nameOf("g-elf") == "Renamed"; }},
+        {"a record over another player's character",
+         codes::kPlayerAllStats,
+         {"4", "g-elf", elfRecord(4), "False"},
+         4,
+         [&] { return nameOf("g-elf") == "Renamed"; }},
+        {"a record whose text names another owner",
+         codes::kPlayerAllStats,
+         {"3", "g-elf", elfRecord(4), "False"},
+         3,
+         [&] { return nameOf("g-elf") == "Renamed"; }},
+        {"the owner's record",
+         codes::kPlayerAllStats,
+         {"3", "g-elf", elfRecord(3), "False"},
+         3,
+         [&] { return nameOf("g-elf") == "Renamed"; }},
+        {"killing another's character",
+         codes::kKillCharacter,
+         {"g-elf"},
+         4,
+         [&] { return nameOf("g-elf") == "<gone>"; }},
+        {"the owner killing his character",
+         codes::kKillCharacter,
+         {"g-elf"},
+         3,
+         [&] { return nameOf("g-elf") == "<gone>"; }},
+        {"the DM killing a player character",
+         codes::kKillCharacter,
+         {"g-elf"},
+         2,
+         [&] { return nameOf("g-elf") == "<gone>"; }},
+        {"killing another's minion",
+         codes::kKillMinion,
+         {"m-imp"},
+         4,
+         [&] { return nameOf("m-imp") == "<gone>"; }},
+        {"the owner killing his minion",
+         codes::kKillMinion,
+         {"m-imp"},
+         3,
+         [&] { return nameOf("m-imp") == "<gone>"; }},
+        {"the DM killing a player's minion",
+         codes::kKillMinion,
+         {"m-imp"},
+         2,
+         [&] { return nameOf("m-imp") == "<gone>"; }},
+        {"another's minion record",
+         codes::kMinionAllStats,
+         {"m-imp", Record("m-imp", "Renamed", 3)},
+         4,
+         [&] { return nameOf("m-imp") == "Renamed"; }},
+        {"the owner's minion record",
+         codes::kMinionAllStats,
+         {"m-imp", Record("m-imp", "Renamed", 3)},
+         3,
+         [&] { return nameOf("m-imp") == "Renamed"; }},
+        {"a minion record over a player character",
+         codes::kMinionAllStats,
+         {"g-elf", Record("g-elf", "Renamed", 4)},
+         4,
+         [&] { return nameOf("g-elf") == "Renamed"; }},
+        {"claiming the DM role for another",
+         codes::kIAmTheDM,
+         {" 3"},
+         4,
+         [] { return g_nDMPlayerNumber == 3; }},
+        {"claiming the DM role",
+         codes::kIAmTheDM,
+         {" 3"},
+         3,
+         [] { return g_nDMPlayerNumber == 3; }},
+    };
+    const std::vector<bool> expected = {false, true, false, false, false, true,  false, true, false,
+                                        false, true, true,  false, true,  false, false, true};
+    ASSERT_EQ(cases.size(), expected.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        g_colPlayers.Clear();
+        g_colMinions.Clear();
+        g_nDMPlayerNumber = 2;
+        g_nCombatRound = -1;
+        Cast();
+        const int refusedBefore = ErrorLines(QStringLiteral("Refused"));
+        Receive(cases[i].code, cases[i].values, cases[i].sender);
+        EXPECT_EQ(cases[i].applied(), expected[i]) << cases[i].what;
+        EXPECT_EQ(ErrorLines(QStringLiteral("Refused")) - refusedBefore, expected[i] ? 0 : 1)
+            << cases[i].what;
+    }
+}
+
+TEST_F(Dispatcher, AFirstMinionRecordRegistersItAndALaterRenameFansOutOnce) {
+    veldtest::FakeMessageWindow im(QStringLiteral("im"), &log);
+    Receive(codes::kMinionAllStats, {"m-orc", Record("m-orc", "Orc", 2)}, 2);
+    const auto orc = GlobalFunctions::GetMinion(QStringLiteral("m-orc"));
+    ASSERT_TRUE(orc);
+    EXPECT_EQ(orc->nOwnerNumber, 2);
+    EXPECT_LT(orc->nCharID, 0);
+    EXPECT_EQ(im.theirs.Texts(), QStringList{QStringLiteral("Orc")}); // listed on registering
+    EXPECT_EQ(log.count(QStringLiteral("im.theirs remove m-orc")), 0) << "no rename fan-out";
+
+    Receive(codes::kMinionAllStats, {"m-orc", Record("m-orc", "Orc Chief", 2)}, 2);
+    EXPECT_EQ(orc->sName, QStringLiteral("Orc Chief"));
+    EXPECT_EQ(log.count(QStringLiteral("im.theirs remove m-orc")), 1);
+    EXPECT_EQ(im.theirs.Texts(), QStringList{QStringLiteral("Orc Chief")});
+}
+
+TEST_F(Dispatcher, ACharacterOfAPlayerNotSeenYetRegistersThatPlayerFirst) {
+    Receive(codes::kPlayerAllStats, {"4", "g-new", Record("g-new", "Newt", 4), "True"}, 4);
+    const auto* player = g_colPlayers.Find(QStringLiteral("#4"));
+    ASSERT_TRUE(player);
+    ASSERT_TRUE((*player)->GetCharacter(QStringLiteral("g-new")));
+    EXPECT_EQ((*player)->GetCharacter(QStringLiteral("g-new"))->sName, QStringLiteral("Newt"));
+}
+
+TEST_F(Dispatcher, FailuresAndShortMessagesLeaveOneErrorLineEach) {
+    Receive(codes::kKillCharacter, {QStringLiteral("nobody")}, 2);
+    EXPECT_EQ(ErrorLines(QStringLiteral("MsgHandling.ProcessSingleMessage.")), 1);
+    Receive(codes::kPlayerAllStats, {QStringLiteral("4"), QStringLiteral("g-x")}, 4);
+    EXPECT_EQ(ErrorLines(QStringLiteral("2 of 4 values")), 1);
+    EXPECT_FALSE(g_colPlayers.Find(QStringLiteral("#4")));
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+// The wire form: frames round-trip, malformed payloads are refused with a
+// reason, and a length above the limit is refused as soon as its prefix is read.
+#include "network/netframe.h"
+#include "tests/support/qtprinters.h"
+
+#include <QBuffer>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+using veld::net::DecodePayload;
+using veld::net::EncodeFrame;
+using veld::net::Frame;
+using veld::net::FrameKind;
+using veld::net::FrameReader;
+
+namespace {
+
+QByteArray PayloadOf(const Frame& frame) {
+    return EncodeFrame(frame).mid(4);
+}
+
+TEST(Frames, EveryKindRoundTripsWithTextsUnchanged) {
+    const Frame frames[] = {
+        {FrameKind::Hello, 0, QStringLiteral("Ann"), QStringLiteral("4.0.18.40"), {}, {}},
+        {FrameKind::Welcome, 7, {}, {}, {}, {}},
+        {FrameKind::PlayerJoined, 3, QStringLiteral("Zoë"), QStringLiteral("1.2.3.40"), {}, {}},
+        {FrameKind::PlayerLeft, 2, {}, {}, {}, {}},
+        {FrameKind::Message,
+         5,
+         {},
+         {},
+         QStringLiteral("<SendChatMsgCode ±>"),
+         {QString(), QStringLiteral("  "), QStringLiteral("{\\rtf1 line\r\n}")}},
+        {FrameKind::Message, 1, {}, {}, QStringLiteral("<CloseBMCode ç>"), {}},
+    };
+    for (const Frame& frame : frames) {
+        QString error;
+        const auto back = DecodePayload(PayloadOf(frame), error);
+        ASSERT_TRUE(back) << error.toStdString();
+        EXPECT_EQ(back->kind, frame.kind);
+        EXPECT_EQ(back->number, frame.number);
+        EXPECT_EQ(back->name, frame.name);
+        EXPECT_EQ(back->version, frame.version);
+        EXPECT_EQ(back->code, frame.code);
+        EXPECT_EQ(back->values, frame.values);
+    }
+}
+
+TEST(Frames, MalformedPayloadsAreRefused) {
+    const QByteArray message =
+        PayloadOf({FrameKind::Message, 2, {}, {}, QStringLiteral("<NextRoundCode ù>"), {"x"}});
+    // The value count follows version, kind, sender, the code's length and the code.
+    const auto codeLength = qFromBigEndian<std::int32_t>(message.constData() + 6);
+    QByteArray elevenValues = message;
+    elevenValues[10 + codeLength] = 11;
+    QByteArray badUtf8 = PayloadOf({FrameKind::Hello, 0, QStringLiteral("ab"), {}, {}, {}});
+    badUtf8[2 + 4] = char(0xC3); // a lead byte followed by 'b'
+    const struct {
+        const char* what;
+        QByteArray payload;
+    } cases[] = {
+        {"another protocol version", QByteArray("\x02\x05", 2) + message.mid(2)},
+        {"an unknown kind", QByteArray("\x01\x09", 2)},
+        {"a text longer than the frame", message.left(message.size() - 1)},
+        {"bytes after the frame", message + 'x'},
+        {"more than ten values", elevenValues},
+        {"a text that is no UTF-8", badUtf8},
+        {"a negative text length", QByteArray::fromHex("0101ffffffff00000000")},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        EXPECT_FALSE(DecodePayload(c.payload, error)) << c.what;
+        EXPECT_FALSE(error.isEmpty()) << c.what;
+    }
+}
+
+TEST(FrameReader, TakesFramesOneByOneAndWaitsForWholeOnes) {
+    const QByteArray one = EncodeFrame({FrameKind::Welcome, 2, {}, {}, {}, {}});
+    const QByteArray two = EncodeFrame({FrameKind::PlayerLeft, 3, {}, {}, {}, {}});
+    QBuffer device;
+    device.open(QIODevice::ReadWrite);
+    device.write(one + two.left(5));
+    device.seek(0);
+    FrameReader reader;
+    QByteArray payload;
+    QString error;
+    EXPECT_EQ(reader.Next(device, payload, error), FrameReader::Result::Frame);
+    EXPECT_EQ(payload, one.mid(4));
+    EXPECT_EQ(reader.Next(device, payload, error), FrameReader::Result::NeedMore);
+    const qint64 at = device.pos();
+    device.seek(device.size());
+    device.write(two.mid(5));
+    device.seek(at);
+    EXPECT_EQ(reader.Next(device, payload, error), FrameReader::Result::Frame);
+    EXPECT_EQ(payload, two.mid(4));
+}
+
+TEST(FrameReader, RefusesALengthOutsideTheLimitsFromThePrefixAlone) {
+    for (const std::int32_t length : {1025, 1, 0, -5}) {
+        char prefix[4];
+        qToBigEndian(length, prefix);
+        QBuffer device;
+        device.setData(QByteArray(prefix, 4)); // no body at all
+        device.open(QIODevice::ReadOnly);
+        FrameReader reader(1024);
+        QByteArray payload;
+        QString error;
+        EXPECT_EQ(reader.Next(device, payload, error), FrameReader::Result::Bad) << length;
+        EXPECT_TRUE(error.contains(QString::number(length))) << error.toStdString();
+    }
+}
+
+} // namespace

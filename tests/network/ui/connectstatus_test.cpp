@@ -1,0 +1,158 @@
+// The connection status window: status bar and the main window's commands on
+// each state, the local player's report, and the host's kick.
+#include "core/registry.h"
+#include "core/sessionglobals.h"
+#include "mainwindow/menustates.h"
+#include "network/ui/frmconnectstatus.h"
+#include "platform/dialogs.h"
+#include "platform/widgets/teskrichtextbox.h"
+#include "platform/windowregistry.h"
+#include "tests/core/programfolder.h"
+
+#include <QCheckBox>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+
+namespace {
+
+class FakeMainMenu : public QObject, public veld::MainMenuStates {
+public:
+    FakeMainMenu() {
+        setObjectName(QStringLiteral("frmMain"));
+        veld::WindowRegistry::Instance().Add(this);
+    }
+    void NetworkStateChanged(int state, bool dm) override {
+        calls << QStringLiteral("state %1 %2").arg(state).arg(dm);
+    }
+    void DMBoxChanged(bool dm) override { calls << QStringLiteral("dm %1").arg(dm); }
+    QStringList calls;
+};
+
+class ConnectStatus : public ProgramFolder {
+protected:
+    void SetUp() override {
+        ProgramFolder::SetUp();
+        g_colPlayers.Clear();
+        g_colMinions.Clear();
+        g_nMyPlayerNumber = 0;
+        g_nDMPlayerNumber = -1;
+        g_bWantDM = false;
+        g_bIsHost = true;
+        window = std::make_unique<frmConnectStatus>();
+    }
+    void TearDown() override {
+        window.reset();
+        g_colPlayers.Clear();
+        g_colMinions.Clear();
+        g_nMyPlayerNumber = 0;
+        g_nDMPlayerNumber = -1;
+        g_bWantDM = false;
+        g_bIsHost = false;
+        ProgramFolder::TearDown();
+    }
+    // The local player as the connect dialog registers him, then hosting.
+    void Host() {
+        auto me = std::make_shared<clsPlayer>();
+        me->sName = QStringLiteral("Ann");
+        me->sUnique = QStringLiteral("#0");
+        for (const char* name : {"Bob", "Cid"}) {
+            auto c = std::make_shared<clsCharacter>();
+            c->sName = QString::fromLatin1(name);
+            me->AddCharacter(c);
+        }
+        GlobalFunctions::AddPlayerToCollection(me);
+        window->fNet->PlayerName = QStringLiteral("Ann");
+        window->fNet->Version = QStringLiteral("4.0.18.40");
+        window->fNet->Port = 0;
+        window->fNet->Listen();
+    }
+
+    FakeMainMenu menu;
+    veld::ScopedScriptedDialogs dialogs;
+    std::unique_ptr<frmConnectStatus> window;
+};
+
+TEST_F(ConnectStatus, EachStateSetsTheStatusBarAndTheMainWindowsCommands) {
+    const struct {
+        int state;
+        const char* text;
+        const char* icon;
+    } cases[] = {
+        {2, "Listening For Player(s)", "Connected"},
+        {3, "Connecting To Player", "NotConnected"},
+        {5, "Connecting To Player", "NotConnected"},
+        {6, "Trying Connection 0 To Port 3470", "NotConnected"},
+        {7, "Connected To Player(s)", "Connected"},
+        {0, "Socket Error (No Activity)", "NotConnected"},
+        {9, "Socket Error (No Activity)", "NotConnected"},
+    };
+    window->chkIAmTheDM->blockSignals(true);
+    window->chkIAmTheDM->setChecked(true);
+    for (const auto& c : cases) {
+        menu.calls.clear();
+        window->fNet_NetworkStateChange(0, c.state);
+        EXPECT_EQ(window->PanelText(1), QString::fromUtf8(c.text)) << c.state;
+        EXPECT_EQ(window->PanelIcon(3), QStringLiteral("Host"));
+        EXPECT_EQ(window->PanelIcon(4), QString::fromLatin1(c.icon)) << c.state;
+        EXPECT_EQ(menu.calls, QStringList{QStringLiteral("state %1 1").arg(c.state)});
+    }
+}
+
+TEST_F(ConnectStatus, TheLocalPlayerTakesItsNumberAndAnnouncesTheDMPseudoCharacter) {
+    Host();
+    EXPECT_EQ(g_nMyPlayerNumber, 1);
+    EXPECT_FALSE(g_colPlayers.Find(QStringLiteral("#0")));
+    ASSERT_TRUE(g_colPlayers.Find(QStringLiteral("#1")));
+    const auto& me = *g_colPlayers.Find(QStringLiteral("#1"));
+    EXPECT_EQ(me->nNumber, 1);
+    EXPECT_EQ(me->sVersion, QStringLiteral("4.0.18.40"));
+    for (const auto& c : me->m_colCharacters)
+        EXPECT_EQ(c.second->nOwnerNumber, 1);
+    const auto dm = GlobalFunctions::GetMinion(veld::kDMMinionGUID);
+    ASSERT_TRUE(dm);
+    EXPECT_EQ(dm->sName, QStringLiteral("DM"));
+    EXPECT_EQ(dm->nOwnerNumber, -1);
+    EXPECT_EQ(dm->m_nFontColor, 250 + 65536 * 250);
+    EXPECT_EQ(g_nDMPlayerNumber, -1) << "no DM wished, none claimed";
+    EXPECT_FALSE(menu.calls.contains(QStringLiteral("dm 1")));
+}
+
+TEST_F(ConnectStatus, AWishedDMRoleIsClaimedWhenTheNumberArrives) {
+    g_bWantDM = true;
+    Host();
+    EXPECT_TRUE(window->chkIAmTheDM->isChecked());
+    EXPECT_EQ(g_nDMPlayerNumber, 1);
+    EXPECT_EQ(GlobalFunctions::GetMinion(veld::kDMMinionGUID)->nOwnerNumber, 1);
+    EXPECT_TRUE(menu.calls.contains(QStringLiteral("dm 1")));
+}
+
+TEST_F(ConnectStatus, TheHostKicksOnlyAfterAYes) {
+    Host();
+    window->show();
+    TeskNetwork client;
+    client.Port = window->fNet->ListeningPort();
+    client.RemoteHost = QStringLiteral("127.0.0.1");
+    QSignalSpy joined(&client, &TeskNetwork::PlayerAdded);
+    client.Connect();
+    ASSERT_TRUE(joined.wait(5000)); // the host listed the client before welcoming it
+    const QTextBlock line = window->rtbPlayers->document()->begin();
+    ASSERT_TRUE(line.text().startsWith(QStringLiteral(" 2.)  "))) << line.text().toStdString();
+    const QPoint onLine = window->rtbPlayers->cursorRect(QTextCursor(line)).center() + QPoint(4, 0);
+
+    dialogs->QueueMsgBox(veld::vbNo);
+    QTest::mouseClick(window->rtbPlayers->viewport(), Qt::LeftButton, {}, onLine);
+    ASSERT_EQ(dialogs->asked().size(), 1u);
+    EXPECT_EQ(dialogs->asked()[0].title, QStringLiteral("Kicking Player"));
+    EXPECT_EQ(client.State(), TeskNetwork::StateConnected);
+
+    QSignalSpy gone(&client, &TeskNetwork::NetworkStateChange);
+    dialogs->QueueMsgBox(veld::vbYes);
+    QTest::mouseClick(window->rtbPlayers->viewport(), Qt::LeftButton, {}, onLine);
+    EXPECT_TRUE(gone.wait(5000));
+    EXPECT_EQ(client.State(), TeskNetwork::StateClosed);
+    EXPECT_FALSE(g_colPlayers.Find(QStringLiteral("#2")));
+    EXPECT_TRUE(window->rtbPlayers->toPlainText().trimmed().isEmpty());
+}
+
+} // namespace
