@@ -17,6 +17,13 @@ namespace {
 // Each copy numbers its minions downwards from -1; ids are never reused.
 std::int32_t g_nLastMinionID = 0;
 
+// A missing object is Basic's "Object variable not set" (91), trapped like any error.
+template <typename T> T& Required(const std::shared_ptr<T>& object) {
+    if (!object)
+        throw veld::VeldError(91, QStringLiteral("Object variable or With block variable not set"));
+    return *object;
+}
+
 QString MinionKey(const QString& guid) {
     return u'#' + guid;
 }
@@ -44,7 +51,7 @@ template <typename Interface, typename Step> void IfLoaded(const QString& name, 
 
 void AddPlayerToCollection(std::shared_ptr<clsPlayer> player) {
     veld::Trap(QStringLiteral("GlobalFunctions.AddPlayerToCollection"), [&] {
-        const QString key = player->sUnique;
+        const QString key = Required(player).sUnique;
         g_colPlayers.Add(std::move(player), key);
     });
 }
@@ -134,7 +141,7 @@ std::shared_ptr<clsCharacter> GetCharacterByName(const QString& name) {
 void AddCharacter(const std::shared_ptr<clsPlayer>& player,
                   const std::shared_ptr<clsCharacter>& character) {
     veld::Trap(QStringLiteral("GlobalFunctions.AddCharacter"), [&] {
-        const clsCharacter& c = *character;
+        const clsCharacter& c = Required(character);
         const bool mine = c.nOwnerNumber == g_nMyPlayerNumber;
         if (player) {
             player->AddCharacter(character);
@@ -214,7 +221,8 @@ void RemoveCharacter(const QString& guid) {
 
 void AddMinion(const std::shared_ptr<clsCharacter>& minion, bool announced) {
     veld::Trap(QStringLiteral("GlobalFunctions.AddMinion"), [&] {
-        minion->nCharID = --g_nLastMinionID;
+        clsCharacter& registered = Required(minion);
+        registered.nCharID = --g_nLastMinionID;
         WriteDebugLine(2, QStringLiteral("Preparing to Add Minon to Global collection "));
         g_colMinions.Add(minion, MinionKey(minion->sGUID));
         if (auto* minions = veld::LoadedWindow<veld::MinionsWindow>(veld::kFrmMinions)) {

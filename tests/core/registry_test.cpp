@@ -237,3 +237,16 @@ TEST_F(RegistryTest, MyMinionWithTheMinionsWindowClosedOnlyTraces) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RegistryTest, MissingObjectsAreTrappedNotFatal) {
+    GlobalFunctions::AddPlayerToCollection(nullptr);
+    GlobalFunctions::AddCharacter(Player(1), nullptr);
+    GlobalFunctions::AddMinion(nullptr, true);
+    EXPECT_EQ(TeskErrorHandler::HandledCount(), 3);
+    EXPECT_EQ(g_colPlayers.Count(), 0);
+    EXPECT_EQ(g_colMinions.Count(), 0);
+}
+
+} // namespace

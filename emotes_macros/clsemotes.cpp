@@ -1,0 +1,276 @@
+#include "emotes_macros/clsemotes.h"
+
+#include "platform/basic.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/random.h"
+#include "platform/randomname.h"
+#include "platform/richtext/rtftextmap.h"
+#include "platform/textfile.h"
+#include "platform/trap.h"
+
+#include <cmath>
+
+std::unique_ptr<clsEmotes> g_oEmotes;
+
+void CreateGlobalEmotes(const QString& appPath, const QString& emotesPath) {
+    g_oEmotes = std::make_unique<clsEmotes>(appPath, emotesPath);
+}
+
+namespace {
+
+const QString kInvalid = QStringLiteral("{\\b [INVALID]}");
+
+// A letter as the word rule counts it: upper-cased, A to Z.
+bool isLetter(QChar c) {
+    const QChar u = c.toUpper();
+    return u >= u'A' && u <= u'Z';
+}
+
+QString joinedFields(const QString& text) {
+    QString out;
+    veld::ItemReader reader(text);
+    while (!reader.AtEnd())
+        out += reader.Next();
+    return out;
+}
+
+} // namespace
+
+clsEmotes::clsEmotes(QString appPath, QString emotesPath)
+    : m_appPath(std::move(appPath)), m_emotesPath(std::move(emotesPath)) {
+    LoadEmotes();
+}
+
+long clsEmotes::GetBracketCount(const QString& sMsg) const {
+    long count = 0;
+    for (const QChar c : sMsg) {
+        if (c == u'{')
+            ++count;
+        else if (c == u'}')
+            --count;
+    }
+    return count;
+}
+
+// The first Windows-metafile picture group of an emote's .RTF file (see LoadEmotes).
+QString clsEmotes::pictureGroupOf(const QString& fileText) const {
+    QString replacement;
+    qsizetype base = 0; // where the field reader starts in the file
+    while (!replacement.contains(QStringLiteral("\\wmetafile")) && base < fileText.size()) {
+        veld::ItemReader reader(fileText.mid(base));
+        QString field;
+        do {
+            field = reader.Next();
+        } while (!field.contains(QStringLiteral("\\pict")) && !reader.AtEnd());
+        qsizetype pos = base + reader.Position();
+        if (reader.AtEnd())
+            pos = fileText.size();
+        const qsizetype group = field.indexOf(QStringLiteral("{\\pict"));
+        replacement = (group >= 0 ? field.mid(group) : field) + QStringLiteral("\r\n");
+        long balance = GetBracketCount(replacement);
+        while (pos < fileText.size() && balance > 0) {
+            const QChar c = fileText[pos++];
+            replacement += c;
+            if (c == u'{')
+                ++balance;
+            else if (c == u'}')
+                --balance;
+        }
+        replacement = u'{' + replacement + u'}';
+        base = pos;
+    }
+    return replacement;
+}
+
+QString clsEmotes::replacementFor(const QString& fileField) const {
+    const QString kind = fileField.right(4).toUpper();
+    if (kind != u".TXT" && kind != u".RTF")
+        return fileField;
+    // Emote files stay inside the emotes folder whatever the table names.
+    const QString path = veld::ResolvePath(m_emotesPath + veld::BareFileName(fileField));
+    if (!veld::PathExists(path))
+        return {};
+    bool ok = false;
+    const QString text = veld::ReadTextFile(path, &ok);
+    if (!ok)
+        veld::RaiseError(QStringLiteral("Unable to read ") + fileField,
+                         QStringLiteral("Veldmoran.clsEmotes.LoadEmotes"));
+    return kind == u".TXT" ? joinedFields(text) : pictureGroupOf(text);
+}
+
+void clsEmotes::LoadEmotes() {
+    veld::Trap(QStringLiteral("clsEmotes.LoadEmotes"), [&] {
+        m_sEmotes.clear();
+        const QString iniPath = veld::ResolvePath(m_appPath + QStringLiteral("Emotes.ini"));
+        if (!veld::PathExists(iniPath)) {
+            veld::Dialogs().MsgBox(
+                QStringLiteral("I'm sorry, the Emotes.ini file is not located in your Veldmoran"
+                               "directory.  No Emotes will be available during this Veldmoran "
+                               "session."),
+                veld::vbCritical, QStringLiteral("Error Loading Emotes!"));
+            return;
+        }
+        bool ok = false;
+        const QString text = veld::ReadTextFile(iniPath, &ok);
+        if (!ok)
+            veld::RaiseError(QStringLiteral("Unable to read Emotes.ini"),
+                             QStringLiteral("Veldmoran.clsEmotes.LoadEmotes"));
+        veld::ItemReader reader(text);
+        while (!reader.AtEnd()) {
+            Row row;
+            row.search = reader.Next();
+            for (QString* field : {&row.fileField, &row.comment}) {
+                if (reader.AtEnd())
+                    veld::RaiseError(QStringLiteral("Input past end of file"),
+                                     QStringLiteral("Veldmoran.clsEmotes.LoadEmotes"));
+                *field = reader.Next();
+            }
+            if (row.search.trimmed().isEmpty() && row.fileField.trimmed().isEmpty() &&
+                row.comment.trimmed().isEmpty())
+                continue; // a deleted entry
+            row.replacement = replacementFor(row.fileField);
+            if (!row.replacement.isEmpty() && row.replacement.contains(row.search)) {
+                veld::Dialogs().MsgBox(QStringLiteral("Emote ") + row.search +
+                                           QStringLiteral(" is not valid.  The search text is in "
+                                                          "the replacement text."),
+                                       veld::vbExclamation, QStringLiteral("Emote Load Error"));
+                row.replacement = kInvalid;
+            }
+            m_sEmotes.push_back(std::move(row));
+        }
+    });
+}
+
+// Replaces each emote's whole-word codes, emote after emote, in the text of the
+// rich text only: control words, tables and picture data are never matched.
+QString clsEmotes::emotePass(const QString& input) const {
+    QString text = input;
+    for (const Row& row : m_sEmotes) {
+        const QString& search = row.search;
+        const qsizetype len = search.size();
+        if (len == 0 || !text.contains(search, Qt::CaseInsensitive))
+            continue; // an empty search text matches nothing
+        const auto visible = veld::rtf::VisibleText(text);
+        const auto shownOfReplacement = veld::rtf::VisibleText(row.replacement);
+        const bool replacementEndsInLetter =
+            !shownOfReplacement.empty() && isLetter(shownOfReplacement.back().ch);
+        QString out;
+        qsizetype copied = 0;        // source copied to out so far
+        qsizetype replacedUpTo = -1; // source end of the last replacement
+        const qsizetype n = static_cast<qsizetype>(visible.size());
+        for (qsizetype i = 0; i + len <= n;) {
+            bool match = true;
+            for (qsizetype k = 0; k < len && match; ++k) {
+                const auto& v = visible[i + k];
+                match = v.isText && v.ch.toCaseFolded() == search[k].toCaseFolded() &&
+                        (k == 0 || visible[i + k - 1].end == v.start);
+            }
+            if (!match) {
+                ++i;
+                continue;
+            }
+            const qsizetype start = visible[i].start, end = visible[i + len - 1].end;
+            const bool afterReplacement = replacedUpTo == start;
+            const bool letterBefore =
+                afterReplacement ? replacementEndsInLetter : (i > 0 && isLetter(visible[i - 1].ch));
+            const bool letterAfter = i + len < n && isLetter(visible[i + len].ch);
+            if (letterBefore || letterAfter ||
+                out.size() + (start - copied) + row.replacement.size() > kMaxConvertedChars) {
+                ++i;
+                continue;
+            }
+            out += QStringView(text).mid(copied, start - copied);
+            out += row.replacement;
+            copied = end;
+            replacedUpTo = end;
+            i += len;
+        }
+        if (copied > 0) {
+            out += QStringView(text).mid(copied);
+            text = std::move(out);
+        }
+    }
+    return text;
+}
+
+QString clsEmotes::tokenPass(QString text) const {
+    for (bool changed = true; changed;) {
+        changed = false;
+        const qsizetype random = text.indexOf(QStringLiteral("[RANDOM"));
+        if (random >= 0) {
+            const qsizetype close = text.indexOf(u']', random + 7);
+            if (close >= 0) {
+                const QString number = text.mid(random + 7, close - random - 7);
+                if (vb::IsNumeric(number)) {
+                    const int n = vb::CInt(number); // beyond -32768..32767: Overflow
+                    const long v = static_cast<long>(std::floor(n * veld::Random().Next() + 1));
+                    text.replace(random, close - random + 1, QString::number(v));
+                    changed = true;
+                }
+            }
+        }
+        for (const auto& [token, value] :
+             {std::pair{QStringLiteral("[NEWLINE]"), QStringLiteral(" \\par ")},
+              std::pair{QStringLiteral("[TAB]"), QStringLiteral("\t")}}) {
+            const qsizetype at = text.indexOf(token);
+            if (at >= 0) {
+                text.replace(at, token.size(), value);
+                changed = true;
+            }
+        }
+        const qsizetype name = text.indexOf(QStringLiteral("[NAME]"));
+        if (name >= 0) {
+            text.replace(name, 6, TeskUtility::RandomName(true));
+            changed = true;
+        }
+    }
+    return text;
+}
+
+QString clsEmotes::ConvertEmotes(const QString& sMsg) const {
+    QString result;
+    veld::Trap(QStringLiteral("clsEmotes.ConvertEmotes"),
+               [&] { result = tokenPass(emotePass(sMsg)); });
+    return result;
+}
+
+QString clsEmotes::GetEmoteText() const {
+    return EmoteEOF() ? QStringLiteral("Invalid") : m_sEmotes[m_nEmoteIndex - 1].search;
+}
+
+QString clsEmotes::GetEmoteGraphic() const {
+    return EmoteEOF() ? QStringLiteral("Invalid") : m_sEmotes[m_nEmoteIndex - 1].replacement;
+}
+
+QString clsEmotes::GetEmoteName() const {
+    return EmoteEOF() ? QStringLiteral("Invalid") : m_sEmotes[m_nEmoteIndex - 1].comment;
+}
+
+QString clsEmotes::itemField(long nInd, QString Row::*field, const char* member) const {
+    QString result;
+    const QString traceName = QStringLiteral("clsEmotes.") + QLatin1StringView(member);
+    veld::Trap(traceName, [&] {
+        if (nInd < 1 || nInd > Count())
+            veld::RaiseError(QStringLiteral("Subscript out of range"),
+                             QStringLiteral("Veldmoran.") + traceName);
+        result = m_sEmotes[nInd - 1].*field;
+    });
+    return result;
+}
+
+QString clsEmotes::GetItemEmoteText(long nInd) const {
+    return itemField(nInd, &Row::search, "GetItemEmoteText");
+}
+
+QString clsEmotes::GetItemEmoteGraphic(long nInd) const {
+    return itemField(nInd, &Row::replacement, "GetItemEmoteGraphic");
+}
+
+QString clsEmotes::GetItemEmoteFileName(long nInd) const {
+    return itemField(nInd, &Row::fileField, "GetItemEmoteFileName");
+}
+
+QString clsEmotes::GetItemEmoteName(long nInd) const {
+    return itemField(nInd, &Row::comment, "GetItemEmoteName");
+}

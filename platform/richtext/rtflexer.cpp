@@ -1,0 +1,156 @@
+#include "platform/richtext/rtflexer.h"
+
+#include "platform/textfile.h"
+
+#include <QByteArray>
+#include <algorithm>
+#include <limits>
+
+namespace veld::rtf {
+
+namespace {
+
+bool isAsciiLetter(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+int hexValue(QChar c) {
+    if (isDigit(c))
+        return c.unicode() - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c.unicode() - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c.unicode() - u'A' + 10;
+    return -1;
+}
+
+// Control words are at most 32 letters; longer runs are still read whole (bounded by the input).
+constexpr qsizetype kMaxParamDigits = 10;
+
+} // namespace
+
+// Destinations whose text is never shown.
+bool IsSkippedDestination(QStringView w) {
+    static const char* const names[] = {
+        "stylesheet",   "info",      "header",      "headerl",   "headerr",
+        "headerf",      "footer",    "footerl",     "footerr",   "footerf",
+        "footnote",     "fldinst",   "nonshppict",  "listtable", "listoverridetable",
+        "rsidtbl",      "generator", "xmlnstbl",    "themedata", "colorschememapping",
+        "latentstyles", "datastore", "pgdsctbl",    "filetbl",   "revtbl",
+        "annotation",   "atnid",     "atnauthor",   "bkmkstart", "bkmkend",
+        "txe",          "xe",        "tc",          "template",  "docvar",
+        "userprops",    "mmathPr",   "ftnsep",      "ftnsepc",   "ftncn",
+        "aftnsep",      "aftnsepc",  "objdata",     "objclass",  "title",
+        "subject",      "author",    "operator",    "keywords",  "comment",
+        "doccomm",      "company",   "manager",     "category",  "printim",
+        "buptim",       "revtim",    "creatim",     "blipuid",   "panose",
+        "falt",         "pnseclvl",  "listpicture", "fchars",    "lchars"};
+    for (const char* name : names)
+        if (w == QLatin1StringView(name))
+            return true;
+    return false;
+}
+
+QChar CharOfByte(int byte) {
+    const QString s = DecodeWindows1252(QByteArray(1, static_cast<char>(byte)));
+    return s.isEmpty() ? QChar(u'?') : s[0];
+}
+
+Token Lexer::Next() {
+    Token t;
+    const qsizetype n = m_src.size();
+    if (m_pos >= n)
+        return t;
+    t.start = m_pos;
+    const QChar c = m_src[m_pos];
+    if (c == u'{') {
+        t.kind = Token::GroupOpen;
+        t.end = ++m_pos;
+        return t;
+    }
+    if (c == u'}') {
+        t.kind = Token::GroupClose;
+        t.end = ++m_pos;
+        return t;
+    }
+    if (c != u'\\') {
+        t.kind = Token::Char;
+        t.ch = c;
+        t.end = ++m_pos;
+        return t;
+    }
+    // A backslash.
+    ++m_pos;
+    if (m_pos >= n) { // a lone backslash at the end: nothing
+        t.kind = Token::End;
+        t.end = m_pos;
+        return t;
+    }
+    const QChar d = m_src[m_pos];
+    if (isAsciiLetter(d)) {
+        const qsizetype wordStart = m_pos;
+        while (m_pos < n && isAsciiLetter(m_src[m_pos]))
+            ++m_pos;
+        t.kind = Token::Word;
+        t.word = m_src.mid(wordStart, m_pos - wordStart);
+        bool negative = false;
+        if (m_pos + 1 < n && m_src[m_pos] == u'-' && isDigit(m_src[m_pos + 1])) {
+            negative = true;
+            ++m_pos;
+        }
+        if (m_pos < n && isDigit(m_src[m_pos])) {
+            t.hasParam = true;
+            long long value = 0;
+            qsizetype digits = 0;
+            while (m_pos < n && isDigit(m_src[m_pos])) {
+                if (digits++ < kMaxParamDigits)
+                    value = value * 10 + (m_src[m_pos].unicode() - u'0');
+                else
+                    value = std::numeric_limits<int>::max(); // a runaway number saturates
+                ++m_pos;
+            }
+            if (negative)
+                value = -value;
+            value = std::clamp<long long>(value, std::numeric_limits<int>::min(),
+                                          std::numeric_limits<int>::max());
+            t.param = static_cast<int>(value);
+        }
+        if (m_pos < n && m_src[m_pos] == u' ')
+            ++m_pos; // the delimiting blank belongs to the word
+        t.end = m_pos;
+        return t;
+    }
+    if (d == u'\'') {
+        ++m_pos;
+        const int hi = m_pos < n ? hexValue(m_src[m_pos]) : -1;
+        const int lo = m_pos + 1 < n ? hexValue(m_src[m_pos + 1]) : -1;
+        if (hi >= 0 && lo >= 0) {
+            t.kind = Token::HexByte;
+            t.byte = hi * 16 + lo;
+            m_pos += 2;
+        } else {
+            // A cut escape: skip what hex digits there are and read on.
+            t.kind = Token::Symbol;
+            t.ch = u'\'';
+            while (m_pos < n && hexValue(m_src[m_pos]) >= 0 && m_pos - t.start < 4)
+                ++m_pos;
+        }
+        t.end = m_pos;
+        return t;
+    }
+    t.kind = Token::Symbol;
+    t.ch = d;
+    t.end = ++m_pos;
+    return t;
+}
+
+QStringView Lexer::TakeRaw(qsizetype n) {
+    n = std::clamp<qsizetype>(n, 0, m_src.size() - m_pos);
+    const QStringView raw = m_src.mid(m_pos, n);
+    m_pos += n;
+    return raw;
+}
+
+} // namespace veld::rtf

@@ -1,0 +1,44 @@
+#pragma once
+// Splits RTF source into its pieces: group braces, control words (with their
+// bounded numeric parameter), control symbols, \'hh bytes and plain text. Both
+// the reader and the emote conversion's text map walk RTF through it, so they
+// agree on what is markup and what is text.
+
+#include <QString>
+#include <QStringView>
+
+namespace veld::rtf {
+
+struct Token {
+    enum Kind { End, GroupOpen, GroupClose, Word, Symbol, HexByte, Char };
+    Kind kind = End;
+    qsizetype start = 0; // source position of the token's first character
+    qsizetype end = 0;   // one past its last character (a word's delimiting blank included)
+    QStringView word;    // Word: the letters
+    bool hasParam = false;
+    int param = 0; // Word: the parameter, clamped to the int range
+    QChar ch;      // Symbol: the character after the backslash; Char: the character
+    int byte = 0;  // HexByte: 0-255
+};
+
+class Lexer {
+public:
+    explicit Lexer(QStringView source, qsizetype from = 0) : m_src(source), m_pos(from) {}
+    Token Next();
+    qsizetype Position() const { return m_pos; }
+    // Skips n raw characters after a \binN word (clamped to what is left); returns them.
+    QStringView TakeRaw(qsizetype n);
+    bool AtEnd() const { return m_pos >= m_src.size(); }
+
+private:
+    QStringView m_src;
+    qsizetype m_pos;
+};
+
+// Destinations whose text is never shown (besides font/colour tables and pictures).
+bool IsSkippedDestination(QStringView word);
+
+// Windows-1252 character of one byte (the \'hh escape).
+QChar CharOfByte(int byte);
+
+} // namespace veld::rtf

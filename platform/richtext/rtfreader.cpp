@@ -1,0 +1,491 @@
+#include "platform/richtext/rtfreader.h"
+
+#include "platform/richtext/rtflexer.h"
+#include "platform/richtext/rtfpicture.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+#include <QImageReader>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace veld::rtf {
+
+namespace {
+
+enum class Dest { Text, Skip, FontTable, ColorTable, Picture };
+
+struct GroupState {
+    Dest dest = Dest::Text;
+    int font = -1;      // -1: the default font
+    int halfPoints = 0; // 0: not given
+    int color = 0;
+    bool bold = false, italic = false, underline = false, strike = false;
+    int uc = 1;
+    bool sameLook(const GroupState& o) const {
+        return font == o.font && halfPoints == o.halfPoints && color == o.color && bold == o.bold &&
+               italic == o.italic && underline == o.underline && strike == o.strike;
+    }
+};
+
+class Reader {
+public:
+    Reader(QTextCursor& cursor, const Limits& limits, bool wholeDocument)
+        : m_cursor(cursor), m_limits(limits), m_whole(wholeDocument) {}
+
+    bool Run(QStringView source);
+
+private:
+    void word(const Token& t, Lexer& lexer);
+    void symbol(QChar c);
+    void addChar(QChar c);
+    void flushText();
+    void emitBreaks();
+    void paragraph();
+    void openGroup();
+    void closeGroup();
+    void pictureHex(QChar c);
+    void finishPicture();
+    QTextCharFormat charFormat() const;
+
+    QTextCursor& m_cursor;
+    const Limits& m_limits;
+    const bool m_whole;
+
+    std::vector<GroupState> m_stack{GroupState{}};
+    int m_tooDeep = 0;         // groups opened beyond the depth limit, still open
+    bool m_starNext = false;   // \* seen: the next word decides whether the group is skipped
+    bool m_groupFresh = false; // no word read yet in the current group
+    int m_skipFallback = 0;    // characters still to skip after \uN
+
+    std::map<int, QString> m_fonts;
+    int m_defaultFont = -1;
+    int m_fontEntry = -1;
+    QString m_fontName;
+    std::vector<std::optional<QColor>> m_colors;
+    int m_red = -1, m_green = -1, m_blue = -1;
+
+    QString m_pending;
+    GroupState m_pendingLook;
+    int m_pendingBreaks = 0;
+
+    // The picture being read (one at a time; a picture inside a picture is skipped).
+    struct Picture {
+        QString type;
+        QByteArray bytes;
+        int nibble = -1;
+        bool tooBig = false;
+        int goalWidth = 0, goalHeight = 0;
+        int depth = 0;
+    };
+    std::optional<Picture> m_picture;
+    bool m_wellFormed = true;
+};
+
+GroupState& top(std::vector<GroupState>& s) {
+    return s.back();
+}
+
+bool Reader::Run(QStringView source) {
+    if (source.size() > m_limits.maxSourceChars) {
+        source = source.first(m_limits.maxSourceChars);
+        m_wellFormed = false;
+    }
+    m_cursor.beginEditBlock();
+    Lexer lexer(source);
+    for (;;) {
+        const Token t = lexer.Next();
+        if (t.kind == Token::End) {
+            if (!lexer.AtEnd())
+                continue; // a lone backslash
+            break;
+        }
+        if (t.kind == Token::GroupOpen) {
+            openGroup();
+            continue;
+        }
+        if (t.kind == Token::GroupClose) {
+            closeGroup();
+            continue;
+        }
+        if (m_tooDeep > 0)
+            continue;
+        if (t.kind == Token::Word) {
+            word(t, lexer);
+            m_groupFresh = false;
+            continue;
+        }
+        if (t.kind == Token::Symbol) {
+            symbol(t.ch);
+            continue;
+        }
+        if (m_skipFallback > 0) {
+            --m_skipFallback;
+            continue;
+        }
+        if (t.kind == Token::HexByte) {
+            addChar(CharOfByte(t.byte));
+            continue;
+        }
+        // Token::Char
+        if (top(m_stack).dest == Dest::Picture) {
+            pictureHex(t.ch);
+            continue;
+        }
+        if (t.ch == u'\r' || t.ch == u'\n')
+            continue;
+        addChar(t.ch == u'\t' ? QChar(u'\t') : t.ch);
+    }
+    if (m_stack.size() > 1 || m_tooDeep > 0)
+        m_wellFormed = false;
+    while (m_stack.size() > 1)
+        closeGroup(); // a text cut short: finish its open groups (a picture among them)
+    flushText();
+    if (m_whole && m_pendingBreaks > 0)
+        --m_pendingBreaks; // the document's own last paragraph mark
+    emitBreaks();
+    m_cursor.endEditBlock();
+    return m_wellFormed;
+}
+
+void Reader::openGroup() {
+    m_skipFallback = 0;
+    if (m_tooDeep > 0 || static_cast<int>(m_stack.size()) > m_limits.maxDepth) {
+        ++m_tooDeep;
+        m_wellFormed = false;
+        return;
+    }
+    m_stack.push_back(m_stack.back());
+    m_groupFresh = true;
+    m_starNext = false;
+    if (m_picture)
+        ++m_picture->depth;
+}
+
+void Reader::closeGroup() {
+    m_skipFallback = 0;
+    m_starNext = false;
+    if (m_tooDeep > 0) {
+        --m_tooDeep;
+        return;
+    }
+    if (m_stack.size() <= 1) {
+        m_wellFormed = false; // an unbalanced "}": ignored
+        return;
+    }
+    const Dest closing = top(m_stack).dest;
+    if (closing == Dest::FontTable && m_fontEntry >= 0 && !m_fontName.trimmed().isEmpty() &&
+        static_cast<int>(m_fonts.size()) < m_limits.maxTableEntries) {
+        m_fonts.emplace(m_fontEntry, m_fontName.trimmed()); // an entry without its ";"
+    }
+    if (closing == Dest::FontTable)
+        m_fontName.clear();
+    if (m_picture) {
+        if (m_picture->depth == 0) {
+            m_stack.pop_back();
+            finishPicture();
+            return;
+        }
+        --m_picture->depth;
+    }
+    m_stack.pop_back();
+}
+
+void Reader::word(const Token& t, Lexer& lexer) {
+    GroupState& s = top(m_stack);
+    const QStringView w = t.word;
+    const int p = t.param;
+    const bool star = m_starNext;
+    m_starNext = false;
+    if (w == u"bin") {
+        const QStringView raw = lexer.TakeRaw(t.hasParam ? std::max(p, 0) : 0);
+        if (s.dest == Dest::Picture && m_picture && !m_picture->tooBig) {
+            if (m_picture->bytes.size() + raw.size() > m_limits.maxPictureBytes)
+                m_picture->tooBig = true;
+            else
+                m_picture->bytes += raw.toLatin1();
+        }
+        return;
+    }
+    if (s.dest == Dest::Skip)
+        return;
+    // Destinations.
+    if (m_groupFresh || star) {
+        if (w == u"fonttbl") {
+            s.dest = Dest::FontTable;
+            return;
+        }
+        if (w == u"colortbl") {
+            s.dest = Dest::ColorTable;
+            return;
+        }
+        if (w == u"pict") {
+            if (m_picture || s.dest != Dest::Text) {
+                s.dest = Dest::Skip;
+                return;
+            }
+            flushText();
+            s.dest = Dest::Picture;
+            m_picture.emplace();
+            return;
+        }
+        if (w == u"shppict")
+            return; // holds the picture that Word means to be shown
+        if (star || IsSkippedDestination(w)) {
+            s.dest = Dest::Skip;
+            return;
+        }
+    }
+    if (s.dest == Dest::Picture) {
+        if (w == u"pngblip")
+            m_picture->type = QStringLiteral("png");
+        else if (w == u"jpegblip")
+            m_picture->type = QStringLiteral("jpeg");
+        else if (w == u"picwgoal")
+            m_picture->goalWidth = p;
+        else if (w == u"pichgoal")
+            m_picture->goalHeight = p;
+        return; // \wmetafile, \picw, \pich and the rest: accepted, not needed
+    }
+    if (s.dest == Dest::ColorTable) {
+        const int v = std::clamp(p, 0, 255);
+        if (w == u"red")
+            m_red = v;
+        else if (w == u"green")
+            m_green = v;
+        else if (w == u"blue")
+            m_blue = v;
+        return;
+    }
+    if (s.dest == Dest::FontTable) {
+        if (w == u"f") {
+            m_fontEntry = p;
+            m_fontName.clear();
+        } else if (w == u"u") {
+            addChar(QChar(static_cast<char16_t>(p < 0 ? p + 65536 : p)));
+            m_skipFallback = s.uc;
+        }
+        return;
+    }
+    // Text.
+    if (w == u"par" || w == u"sect" || w == u"page" || w == u"row") {
+        paragraph();
+    } else if (w == u"line") {
+        addChar(QChar::LineSeparator);
+    } else if (w == u"tab" || w == u"cell") {
+        addChar(u'\t');
+    } else if (w == u"u") {
+        addChar(QChar(static_cast<char16_t>((p % 65536 + 65536) % 65536)));
+        m_skipFallback = s.uc;
+    } else if (w == u"uc") {
+        s.uc = std::clamp(p, 0, 10);
+    } else if (w == u"plain") {
+        s.font = m_defaultFont;
+        s.halfPoints = 0;
+        s.color = 0;
+        s.bold = s.italic = s.underline = s.strike = false;
+    } else if (w == u"deff") {
+        m_defaultFont = p;
+        if (s.font < 0)
+            s.font = p;
+    } else if (w == u"f") {
+        s.font = p;
+    } else if (w == u"fs") {
+        s.halfPoints = t.hasParam ? std::clamp(p, 2, 3276) : 24;
+    } else if (w == u"cf") {
+        s.color = std::max(p, 0);
+    } else if (w == u"b") {
+        s.bold = !t.hasParam || p != 0;
+    } else if (w == u"i") {
+        s.italic = !t.hasParam || p != 0;
+    } else if (w == u"strike" || w == u"striked") {
+        s.strike = !t.hasParam || p != 0;
+    } else if (w == u"ulnone") {
+        s.underline = false;
+    } else if (w.startsWith(u"ul") && w != u"ulc") {
+        s.underline = !t.hasParam || p != 0;
+    } else if (w == u"emdash") {
+        addChar(QChar(0x2014));
+    } else if (w == u"endash") {
+        addChar(QChar(0x2013));
+    } else if (w == u"bullet") {
+        addChar(QChar(0x2022));
+    } else if (w == u"lquote") {
+        addChar(QChar(0x2018));
+    } else if (w == u"rquote") {
+        addChar(QChar(0x2019));
+    } else if (w == u"ldblquote") {
+        addChar(QChar(0x201C));
+    } else if (w == u"rdblquote") {
+        addChar(QChar(0x201D));
+    }
+}
+
+void Reader::symbol(QChar c) {
+    if (c == u'*') {
+        m_starNext = true;
+        return;
+    }
+    if (m_skipFallback > 0) {
+        --m_skipFallback;
+        return;
+    }
+    if (c == u'\\' || c == u'{' || c == u'}')
+        addChar(c);
+    else if (c == u'~')
+        addChar(QChar(0x00A0));
+    else if (c == u'_')
+        addChar(QChar(0x2011));
+    else if (c == u'\r' || c == u'\n')
+        paragraph();
+}
+
+void Reader::addChar(QChar c) {
+    GroupState& s = top(m_stack);
+    switch (s.dest) {
+    case Dest::Text:
+        emitBreaks();
+        if (!m_pending.isEmpty() && !m_pendingLook.sameLook(s))
+            flushText();
+        if (m_pending.isEmpty())
+            m_pendingLook = s;
+        m_pending += c;
+        break;
+    case Dest::FontTable:
+        if (c == u';') {
+            if (m_fontEntry >= 0 && static_cast<int>(m_fonts.size()) < m_limits.maxTableEntries)
+                m_fonts[m_fontEntry] = m_fontName.trimmed();
+            m_fontEntry = -1;
+            m_fontName.clear();
+        } else if (m_fontName.size() < 256) {
+            m_fontName += c;
+        }
+        break;
+    case Dest::ColorTable:
+        if (c == u';' && static_cast<int>(m_colors.size()) < m_limits.maxTableEntries) {
+            if (m_red < 0 && m_green < 0 && m_blue < 0)
+                m_colors.emplace_back(); // "auto"
+            else
+                m_colors.emplace_back(
+                    QColor(std::max(m_red, 0), std::max(m_green, 0), std::max(m_blue, 0)));
+            m_red = m_green = m_blue = -1;
+        }
+        break;
+    case Dest::Picture:
+    case Dest::Skip:
+        break;
+    }
+}
+
+QTextCharFormat Reader::charFormat() const {
+    QTextCharFormat f;
+    const GroupState& s = m_pendingLook;
+    const int font = s.font >= 0 ? s.font : m_defaultFont;
+    if (const auto it = m_fonts.find(font); it != m_fonts.end() && !it->second.isEmpty())
+        f.setFontFamilies({it->second});
+    if (s.halfPoints > 0)
+        f.setFontPointSize(s.halfPoints / 2.0);
+    if (s.color > 0 && s.color < static_cast<int>(m_colors.size()) && m_colors[s.color])
+        f.setForeground(*m_colors[s.color]);
+    f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(s.italic);
+    f.setFontUnderline(s.underline);
+    f.setFontStrikeOut(s.strike);
+    return f;
+}
+
+void Reader::flushText() {
+    if (m_pending.isEmpty())
+        return;
+    m_cursor.insertText(m_pending, charFormat());
+    m_pending.clear();
+}
+
+void Reader::paragraph() {
+    if (top(m_stack).dest != Dest::Text)
+        return;
+    flushText();
+    ++m_pendingBreaks;
+}
+
+void Reader::emitBreaks() {
+    for (; m_pendingBreaks > 0; --m_pendingBreaks)
+        m_cursor.insertBlock();
+}
+
+void Reader::pictureHex(QChar c) {
+    Picture& pic = *m_picture;
+    if (pic.tooBig)
+        return;
+    int v = -1;
+    if (c >= u'0' && c <= u'9')
+        v = c.unicode() - u'0';
+    else if (c >= u'a' && c <= u'f')
+        v = c.unicode() - u'a' + 10;
+    else if (c >= u'A' && c <= u'F')
+        v = c.unicode() - u'A' + 10;
+    if (v < 0)
+        return;
+    if (pic.nibble < 0) {
+        pic.nibble = v;
+        return;
+    }
+    if (pic.bytes.size() >= m_limits.maxPictureBytes) {
+        pic.tooBig = true;
+        pic.bytes.clear();
+        return;
+    }
+    pic.bytes += static_cast<char>(pic.nibble * 16 + v);
+    pic.nibble = -1;
+}
+
+void Reader::finishPicture() {
+    const Picture pic = std::move(*m_picture);
+    m_picture.reset();
+    if (pic.tooBig || pic.type.isEmpty() || pic.bytes.isEmpty())
+        return; // a picture we cannot show is left out
+    QByteArray bytes = pic.bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, pic.type.toLatin1());
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > m_limits.maxPictureSide ||
+        size.height() > m_limits.maxPictureSide)
+        return;
+    reader.setAllocationLimit(static_cast<int>(std::min<qint64>(
+        qint64(m_limits.maxPictureSide) * m_limits.maxPictureSide * 4 / (1024 * 1024) + 1, 1024)));
+    const QImage image = reader.read();
+    if (image.isNull())
+        return;
+    emitBreaks();
+    // Goal sizes are in twips; the display size is bounded like the picture itself.
+    auto pixels = [&](int twips, int own) {
+        return twips > 0 ? std::clamp(twips / 15, 1, m_limits.maxPictureSide) : own;
+    };
+    InsertPicture(m_cursor, image, pic.bytes, pic.type, pixels(pic.goalWidth, image.width()),
+                  pixels(pic.goalHeight, image.height()));
+}
+
+} // namespace
+
+bool LooksLikeRtf(QStringView text) {
+    return text.trimmed().startsWith(u"{\\rtf");
+}
+
+bool InsertRtf(QTextCursor& cursor, QStringView rtf, const Limits& limits) {
+    Reader reader(cursor, limits, false);
+    return reader.Run(rtf);
+}
+
+bool SetDocumentRtf(QTextDocument& doc, QStringView rtf, const Limits& limits) {
+    doc.clear();
+    QTextCursor cursor(&doc);
+    Reader reader(cursor, limits, true);
+    return reader.Run(rtf);
+}
+
+} // namespace veld::rtf

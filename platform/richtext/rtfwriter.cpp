@@ -1,0 +1,218 @@
+#include "platform/richtext/rtfwriter.h"
+
+#include "platform/richtext/rtfpicture.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <QUrl>
+#include <optional>
+#include <vector>
+
+namespace veld::rtf {
+
+namespace {
+
+struct Look {
+    int font = 0;
+    int halfPoints = 24;
+    int color = 0; // 0: automatic
+    bool bold = false, italic = false, underline = false, strike = false;
+    bool operator==(const Look&) const = default;
+};
+
+// One piece of the range: characters of one format, or a paragraph end.
+struct Piece {
+    QString text;
+    QTextCharFormat format;
+    bool paragraphEnd = false;
+};
+
+class Writer {
+public:
+    explicit Writer(const QTextDocument& doc) : m_doc(doc) {
+        m_fonts.push_back(doc.defaultFont().family());
+    }
+    QString Write(int from, int to);
+
+private:
+    Look lookOf(const QTextCharFormat& f);
+    int fontIndex(const QString& family);
+    int colorIndex(const QColor& c);
+    void text(QString& out, const QString& s) const;
+    void picture(QString& out, const QTextImageFormat& f) const;
+
+    const QTextDocument& m_doc;
+    std::vector<QString> m_fonts;
+    std::vector<QColor> m_colors; // entries 1..n of the table
+};
+
+int Writer::fontIndex(const QString& family) {
+    for (size_t i = 0; i < m_fonts.size(); ++i)
+        if (m_fonts[i].compare(family, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    m_fonts.push_back(family);
+    return static_cast<int>(m_fonts.size()) - 1;
+}
+
+int Writer::colorIndex(const QColor& c) {
+    for (size_t i = 0; i < m_colors.size(); ++i)
+        if (m_colors[i].rgb() == c.rgb())
+            return static_cast<int>(i) + 1;
+    m_colors.push_back(c);
+    return static_cast<int>(m_colors.size());
+}
+
+Look Writer::lookOf(const QTextCharFormat& f) {
+    Look look;
+    const QStringList families = f.fontFamilies().toStringList();
+    look.font = families.isEmpty() ? 0 : fontIndex(families.first());
+    const double points =
+        f.fontPointSize() > 0 ? f.fontPointSize() : m_doc.defaultFont().pointSizeF();
+    look.halfPoints = points > 0 ? qRound(points * 2) : 24;
+    if (f.foreground().style() != Qt::NoBrush)
+        look.color = colorIndex(f.foreground().color());
+    look.bold = f.fontWeight() >= QFont::DemiBold;
+    look.italic = f.fontItalic();
+    look.underline = f.fontUnderline();
+    look.strike = f.fontStrikeOut();
+    return look;
+}
+
+void appendChar(QString& out, QChar c) {
+    const char16_t u = c.unicode();
+    if (u == u'\\' || u == u'{' || u == u'}') {
+        out += u'\\';
+        out += c;
+    } else if (u == u'\t') {
+        out += QStringLiteral("\\tab ");
+    } else if (c == QChar::LineSeparator) {
+        out += QStringLiteral("\\line ");
+    } else if (u == 0x00A0) {
+        out += QStringLiteral("\\~");
+    } else if (u >= 0x20 && u < 0x80) {
+        out += c;
+    } else if (u >= 0x80) {
+        out += QStringLiteral("\\u%1?").arg(static_cast<int>(static_cast<int16_t>(u)));
+    } // other control characters are left out
+}
+
+void Writer::text(QString& out, const QString& s) const {
+    for (const QChar c : s)
+        appendChar(out, c);
+}
+
+void Writer::picture(QString& out, const QTextImageFormat& f) const {
+    QByteArray bytes = f.property(kPictureBytesProperty).toByteArray();
+    QString type = f.property(kPictureTypeProperty).toString();
+    const QImage image =
+        m_doc.resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
+    if (bytes.isEmpty() || (type != u"png" && type != u"jpeg")) {
+        if (image.isNull())
+            return;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        type = QStringLiteral("png");
+    }
+    const int width = f.width() > 0 ? qRound(f.width()) : image.width();
+    const int height = f.height() > 0 ? qRound(f.height()) : image.height();
+    out += QStringLiteral("{\\pict\\%1blip\\picw%2\\pich%3\\picwgoal%4\\pichgoal%5\r\n")
+               .arg(type)
+               .arg(image.width())
+               .arg(image.height())
+               .arg(width * 15)
+               .arg(height * 15);
+    const QByteArray hex = bytes.toHex();
+    for (qsizetype i = 0; i < hex.size(); i += 128) {
+        out += QString::fromLatin1(hex.mid(i, 128));
+        out += QStringLiteral("\r\n");
+    }
+    out += u'}';
+}
+
+QString Writer::Write(int from, int to) {
+    const int docEnd = m_doc.characterCount() - 1;
+    if (to < 0 || to > docEnd)
+        to = docEnd;
+    from = std::clamp(from, 0, std::max(to, 0));
+
+    // Collect the pieces first: the tables must stand before the text.
+    std::vector<std::pair<Piece, Look>> pieces;
+    for (QTextBlock block = m_doc.findBlock(from); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            const int start = std::max(frag.position(), from);
+            const int end = std::min(frag.position() + frag.length(), to);
+            if (start >= end)
+                continue;
+            Piece piece;
+            piece.text = frag.text().mid(start - frag.position(), end - start);
+            piece.format = frag.charFormat();
+            const Look look = lookOf(piece.format);
+            pieces.emplace_back(std::move(piece), look);
+        }
+        const int separator = block.position() + block.length() - 1;
+        if (separator >= from && separator < to) {
+            Piece piece;
+            piece.paragraphEnd = true;
+            pieces.emplace_back(std::move(piece), Look{});
+        }
+    }
+
+    QString out = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl");
+    for (size_t i = 0; i < m_fonts.size(); ++i) {
+        out += QStringLiteral("{\\f%1\\fnil\\fcharset0 ").arg(i);
+        text(out, m_fonts[i]);
+        out += QStringLiteral(";}");
+    }
+    out += QStringLiteral("}\r\n{\\colortbl ;");
+    for (const QColor& c : m_colors)
+        out +=
+            QStringLiteral("\\red%1\\green%2\\blue%3;").arg(c.red()).arg(c.green()).arg(c.blue());
+    out += QStringLiteral("}\r\n\\uc1\\pard");
+
+    std::optional<Look> current;
+    for (const auto& [piece, look] : pieces) {
+        if (piece.paragraphEnd) {
+            out += QStringLiteral("\\par\r\n");
+            continue;
+        }
+        if (piece.format.isImageFormat()) {
+            for (qsizetype i = 0; i < piece.text.size(); ++i)
+                picture(out, piece.format.toImageFormat());
+            continue;
+        }
+        if (current != look) {
+            out += QStringLiteral("\\plain\\f%1\\fs%2\\cf%3")
+                       .arg(look.font)
+                       .arg(look.halfPoints)
+                       .arg(look.color);
+            if (look.bold)
+                out += QStringLiteral("\\b");
+            if (look.italic)
+                out += QStringLiteral("\\i");
+            if (look.underline)
+                out += QStringLiteral("\\ul");
+            if (look.strike)
+                out += QStringLiteral("\\strike");
+            out += u' ';
+            current = look;
+        }
+        text(out, piece.text);
+    }
+    out += u'}';
+    return out;
+}
+
+} // namespace
+
+QString WriteRtf(const QTextDocument& doc, int from, int to) {
+    Writer writer(doc);
+    return writer.Write(from, to);
+}
+
+} // namespace veld::rtf

@@ -1,0 +1,15 @@
+#pragma once
+// Our RTF writer: a QTextDocument (or a range of it) as RTF source, plain
+// ASCII (\uN for the rest), with its own font and colour tables. Pictures go
+// out with the bytes they came in with.
+
+#include <QString>
+
+class QTextDocument;
+
+namespace veld::rtf {
+
+// The document's characters from..to (document positions; to < 0: the end).
+QString WriteRtf(const QTextDocument& doc, int from = 0, int to = -1);
+
+} // namespace veld::rtf

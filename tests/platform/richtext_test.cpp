@@ -1,0 +1,368 @@
+#include "platform/colors.h"
+#include "platform/richtext/boxpositions.h"
+#include "platform/richtext/conversationlog.h"
+#include "platform/richtext/makertf.h"
+#include "platform/richtext/rtfpicture.h"
+#include "platform/richtext/rtfreader.h"
+#include "platform/richtext/rtftextmap.h"
+#include "platform/richtext/rtfwriter.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include "tests/support/qtprinters.h"
+
+namespace {
+
+using namespace veld::rtf;
+
+QByteArray pngBytes(int w, int h, QColor color = Qt::red) {
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray jpegBytes(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+QString pictGroup(const QByteArray& bytes, const QString& blip, const QString& extra = {}) {
+    return QStringLiteral("{\\pict%1\\%2blip\\picw4\\pich4 %3}")
+        .arg(extra, blip, QString::fromLatin1(bytes.toHex()));
+}
+
+// The look of the character at a document position.
+QTextCharFormat formatAt(const QTextDocument& doc, int pos) {
+    QTextCursor c(const_cast<QTextDocument*>(&doc));
+    c.setPosition(pos + 1);
+    return c.charFormat();
+}
+
+std::vector<QTextImageFormat> images(const QTextDocument& doc) {
+    std::vector<QTextImageFormat> out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                out.push_back(it.fragment().charFormat().toImageFormat());
+    return out;
+}
+
+QString roundTrip(const QString& rtf, QTextDocument& out) {
+    QTextDocument first;
+    SetDocumentRtf(first, rtf);
+    const QString written = WriteRtf(first);
+    SetDocumentRtf(out, written);
+    return written;
+}
+
+TEST(RtfReader, FormattingRunsColoursAndFontsSurviveARoundTrip) {
+    const QString rtf = QStringLiteral(
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fmodern Courier "
+        "New;}}{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green128\\blue0;}"
+        "\\pard\\plain\\f0\\fs20 plain \\b bold\\b0  \\i italic\\i0  \\ul under\\ul0  "
+        "\\strike gone\\strike0  {\\cf1 red} {\\f1\\fs32\\cf2 big}\\par second line}");
+    QTextDocument doc;
+    roundTrip(rtf, doc);
+    EXPECT_EQ(BoxText(doc), QStringLiteral("plain bold italic under gone red big\r\nsecond line"));
+    const QString text = doc.toPlainText();
+    auto at = [&](const QString& word) { return formatAt(doc, text.indexOf(word)); };
+    EXPECT_EQ(at("plain").fontWeight(), QFont::Normal);
+    EXPECT_EQ(at("bold").fontWeight(), QFont::Bold);
+    EXPECT_TRUE(at("italic").fontItalic());
+    EXPECT_FALSE(at("under").fontItalic());
+    EXPECT_TRUE(at("under").fontUnderline());
+    EXPECT_TRUE(at("gone").fontStrikeOut());
+    EXPECT_EQ(at("red").foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(at("big").foreground().color(), QColor(0, 128, 0));
+    EXPECT_EQ(at("big").fontFamilies().toStringList().value(0), QStringLiteral("Courier New"));
+    EXPECT_DOUBLE_EQ(at("big").fontPointSize(), 16.0);
+    EXPECT_EQ(at("plain").fontFamilies().toStringList().value(0),
+              QStringLiteral("Times New Roman"));
+    EXPECT_DOUBLE_EQ(at("plain").fontPointSize(), 10.0);
+    EXPECT_EQ(doc.blockCount(), 2);
+}
+
+TEST(RtfReader, EscapesAndUnicodeRoundTrip) {
+    struct Case {
+        const char* rtf;
+        QString text;
+    } cases[] = {
+        {"{\\rtf1 caf\\'e9 \\'80}", QStringLiteral(u"café €")},
+        {"{\\rtf1 \\u8364?uro}", QStringLiteral(u"€uro")},
+        {"{\\rtf1\\uc2 \\u-3913xxok}", QStringLiteral(u"\uF0B7ok")},
+        {"{\\rtf1 \\u-10179?\\u-8704?!}", QStringLiteral(u"\U0001F600!")},
+        {"{\\rtf1 a\\{b\\}c\\\\d}", QStringLiteral("a{b}c\\d")},
+        {"{\\rtf1 a\\tab b\\line c}", QStringLiteral("a\tb\r\nc")},
+        {"{\\rtf1 x\\~y}", QStringLiteral(u"x\u00A0y")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rtf);
+        QTextDocument doc;
+        SetDocumentRtf(doc, QString::fromLatin1(c.rtf));
+        EXPECT_EQ(BoxText(doc), c.text);
+        QTextDocument again;
+        const QString written = roundTrip(QString::fromLatin1(c.rtf), again);
+        EXPECT_EQ(BoxText(again), c.text);
+        for (const QChar ch : written) // the writer's RTF is plain ASCII
+            EXPECT_LT(ch.unicode(), 0x80);
+    }
+}
+
+TEST(RtfReader, PicturesKeepTheirOriginalBytesAndType) {
+    const QByteArray png = pngBytes(5, 3);
+    const QByteArray jpeg = jpegBytes(6, 2);
+    const QString rtf = QStringLiteral("{\\rtf1 a") + pictGroup(png, "png", "\\wmetafile8") +
+                        QStringLiteral("b") + pictGroup(jpeg, "jpeg") + QStringLiteral("c}");
+    QTextDocument doc;
+    roundTrip(rtf, doc);
+    const auto pics = images(doc);
+    ASSERT_EQ(pics.size(), 2u);
+    EXPECT_EQ(pics[0].property(kPictureBytesProperty).toByteArray(), png);
+    EXPECT_EQ(pics[0].property(kPictureTypeProperty).toString(), QStringLiteral("png"));
+    EXPECT_EQ(pics[1].property(kPictureBytesProperty).toByteArray(), jpeg);
+    EXPECT_EQ(pics[1].property(kPictureTypeProperty).toString(), QStringLiteral("jpeg"));
+    const QImage shown =
+        doc.resource(QTextDocument::ImageResource, QUrl(pics[0].name())).value<QImage>();
+    EXPECT_EQ(shown.size(), QSize(5, 3));
+    EXPECT_EQ(BoxText(doc), QStringLiteral(u"a\uFFFCb\uFFFCc"));
+}
+
+TEST(RtfReader, PictureWithoutPngOrJpegIsLeftOutAndTheTextGoesOn) {
+    QTextDocument doc;
+    SetDocumentRtf(doc, QStringLiteral("{\\rtf1 a{\\pict\\wmetafile8\\picw4\\pich4 0102ff}b}"));
+    EXPECT_EQ(BoxText(doc), QStringLiteral("ab"));
+    SetDocumentRtf(doc, QStringLiteral("{\\rtf1 a{\\pict\\pngblip 00112233}b}")); // not a PNG
+    EXPECT_EQ(BoxText(doc), QStringLiteral("ab"));
+}
+
+TEST(RtfReader, CommonWordProcessorHeadersShowOnlyTheirText) {
+    const char* headers[] = {
+        // WordPad
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\nouicompat\\deflang1033{\\fonttbl{"
+        "\\f0\\fnil\\fcharset0 "
+        "Calibri;}}\r\n{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 "
+        "\r\n\\pard\\sa200\\sl276"
+        "\\slmult1\\f0\\fs22\\lang9 Hello world\\par\r\n}",
+        // Word
+        "{\\rtf1\\adeflang1025\\ansi\\ansicpg1252\\uc1\\adeff0\\deff0\\stshfdbch0{\\fonttbl{\\f0"
+        "\\froman\\fcharset0\\fprq2{\\*\\panose 02020603050405020304}Times New Roman;}}{\\colortbl;"
+        "\\red0\\green0\\blue0;}{\\stylesheet{\\ql \\li0\\ri0\\widctlpar\\f0\\fs24 Normal;}}{\\info"
+        "{\\title Secret}{\\author Someone}}{\\*\\rsidtbl \\rsid123}{\\*\\xmlnstbl {\\xmlns1 "
+        "http://x}}"
+        "\\paperw12240\\pard\\plain \\f0\\fs24 Hello world{\\*\\bkmkstart x}{\\*\\bkmkend x}\\par "
+        "}",
+        // LibreOffice
+        "{\\rtf1\\ansi\\deff3\\adeflang1025{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 Times New "
+        "Roman;}{\\f3\\fswiss Liberation Sans{\\*\\falt "
+        "Arial};}}{\\colortbl;\\red0\\green0\\blue0;}"
+        "{\\stylesheet{\\s0\\snext0 Default;}}{\\*\\generator "
+        "LibreOffice}{\\info{\\creatim\\yr2024}}"
+        "{\\*\\pgdsctbl{\\pgdsc0\\pgdscuse451 Standard;}}\\formshade\\pard\\plain "
+        "\\s0\\rtlch\\ltrch"
+        "\\loch\\f3 Hello world\\par }",
+    };
+    for (const char* header : headers) {
+        SCOPED_TRACE(header);
+        QTextDocument doc;
+        EXPECT_TRUE(SetDocumentRtf(doc, QString::fromLatin1(header)));
+        EXPECT_EQ(BoxText(doc), QStringLiteral("Hello world"));
+    }
+}
+
+TEST(RtfReader, WordPictureInShppictShowsOnceAndFieldsShowTheirResult) {
+    const QByteArray png = pngBytes(2, 2);
+    const QString rtf = QStringLiteral("{\\rtf1 {\\*\\shppict") + pictGroup(png, "png") +
+                        QStringLiteral("}{\\nonshppict{\\pict\\wmetafile8 0102}}"
+                                       "{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt link}}}");
+    QTextDocument doc;
+    SetDocumentRtf(doc, rtf);
+    EXPECT_EQ(images(doc).size(), 1u);
+    EXPECT_EQ(BoxText(doc), QStringLiteral(u"\uFFFClink"));
+}
+
+TEST(RtfReader, MalformedAndHostileInputsStayWithinLimits) {
+    struct Case {
+        const char* name;
+        QString rtf;
+        QString text;
+    };
+    const QString deep = QString(100000, u'{') + QStringLiteral("deep") + QString(100000, u'}');
+    const Case cases[] = {
+        {"missing close", QStringLiteral("{\\rtf1 abc {\\b bold"), QStringLiteral("abc bold")},
+        {"extra close", QStringLiteral("{\\rtf1 a}}}b}"), QStringLiteral("ab")},
+        {"huge numbers",
+         QStringLiteral("{\\rtf1\\fs999999999999999999\\cf99999999999\\f-99999999999"
+                        " x\\u99999999999999? y\\uc999999999 z}"),
+         QStringLiteral("x yz")},
+        {"truncated hex", QStringLiteral("{\\rtf1 a\\'4"), QStringLiteral("a")},
+        {"truncated hex mid", QStringLiteral("{\\rtf1 a\\'zzb}"), QStringLiteral("azzb")},
+        {"lone backslash", QStringLiteral("{\\rtf1 a\\"), QStringLiteral("a")},
+        {"deep nesting", QStringLiteral("{\\rtf1 ") + deep + QStringLiteral("ok}"),
+         QStringLiteral("ok")},
+        {"bin past end", QStringLiteral("{\\rtf1 a{\\pict\\pngblip\\bin999999999 xyz"),
+         QStringLiteral("a")},
+        {"empty", QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer timer;
+        timer.start();
+        QTextDocument doc;
+        SetDocumentRtf(doc, c.rtf);
+        QString shown = BoxText(doc);
+        shown.removeIf(
+            [](QChar ch) { return ch.unicode() >= 0x80; }); // the saturated Unicode escape
+        EXPECT_EQ(shown, c.text);
+        EXPECT_LT(timer.elapsed(), 5000);
+    }
+}
+
+TEST(RtfReader, HugePictureClaimsAreDropped) {
+    // A PNG whose header claims 50000 x 50000 pixels (7.5 GB decoded).
+    QByteArray png = pngBytes(1, 1);
+    const auto setBE = [&](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            png[at + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
+    };
+    setBE(16, 50000);
+    setBE(20, 50000);
+    // Keep the header's checksum right, so that only the size gives it away.
+    quint32 crc = 0xFFFFFFFF;
+    for (int i = 12; i < 29; ++i) {
+        crc ^= static_cast<quint8>(png[i]);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    setBE(29, ~crc);
+    QTextDocument doc;
+    SetDocumentRtf(doc, QStringLiteral("{\\rtf1 a") + pictGroup(png, "png") + QStringLiteral("b}"));
+    EXPECT_TRUE(images(doc).empty());
+    EXPECT_EQ(BoxText(doc), QStringLiteral("ab"));
+
+    // A 50 MB picture: read no further than the limit, then dropped.
+    Limits limits;
+    limits.maxPictureBytes = 1024;
+    const QString big = QStringLiteral("{\\rtf1 a{\\pict\\pngblip ") +
+                        QString(50 * 1024 * 1024 / 8, u'f') + QStringLiteral("}b}");
+    SetDocumentRtf(doc, big, limits);
+    EXPECT_TRUE(images(doc).empty());
+    EXPECT_EQ(BoxText(doc), QStringLiteral("ab"));
+
+    // Display size from a hostile goal is bounded too.
+    SetDocumentRtf(doc,
+                   QStringLiteral("{\\rtf1 {\\pict\\pngblip\\picwgoal2000000000\\pichgoal-5 ") +
+                       QString::fromLatin1(pngBytes(2, 2).toHex()) + QStringLiteral("}}"));
+    ASSERT_EQ(images(doc).size(), 1u);
+    EXPECT_LE(images(doc)[0].width(), Limits().maxPictureSide);
+    EXPECT_GE(images(doc)[0].height(), 1);
+}
+
+TEST(RtfReader, OverlongSourceIsCut) {
+    Limits limits;
+    limits.maxSourceChars = 10;
+    QTextDocument doc;
+    EXPECT_FALSE(SetDocumentRtf(doc, QStringLiteral("{\\rtf1 abcdefghijk}"), limits));
+    EXPECT_EQ(BoxText(doc), QStringLiteral("abc"));
+}
+
+TEST(RtfReader, InsertingEndsTheLineButSettingTheDocumentDropsTheLastPar) {
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    InsertRtf(c, QStringLiteral("{\\rtf1 one\\par }"));
+    InsertRtf(c, QStringLiteral("{\\rtf1 two\\par }"));
+    EXPECT_EQ(BoxText(doc), QStringLiteral("one\r\ntwo\r\n"));
+    SetDocumentRtf(doc, QStringLiteral("{\\rtf1 one\\par }"));
+    EXPECT_EQ(BoxText(doc), QStringLiteral("one"));
+}
+
+TEST(BoxPositions, LineBreaksCountAsCrLf) {
+    QTextDocument doc;
+    SetDocumentRtf(doc, QStringLiteral("{\\rtf1 ab\\par cd\\line e\\par\\par f}"));
+    const QString text = BoxText(doc);
+    ASSERT_EQ(text, QStringLiteral("ab\r\ncd\r\ne\r\n\r\nf"));
+    EXPECT_EQ(BoxLength(doc), text.size());
+    // Every box position of a real character maps to that character and back.
+    const QString raw = doc.toRawText();
+    for (int box = 0; box < text.size(); ++box) {
+        if (text[box] == u'\n')
+            continue; // the second half of a CR LF
+        const int docPos = BoxToDoc(doc, box);
+        EXPECT_EQ(DocToBox(doc, docPos), box) << box;
+        if (text[box] != u'\r')
+            EXPECT_EQ(raw[docPos], text[box]) << box;
+    }
+    EXPECT_EQ(BoxToDoc(doc, 3), BoxToDoc(doc, 2)); // between CR and LF: the break itself
+    EXPECT_EQ(BoxToDoc(doc, 999), doc.characterCount() - 1);
+    EXPECT_EQ(BoxToDoc(doc, -5), 0);
+}
+
+TEST(MakeRtf, WholeTextInOneFontAndColourEndingItsLine) {
+    const QFont font(QStringLiteral("Courier New"), 14);
+    const QString rtf = TeskUtility::MakeRTF(QStringLiteral("Hi {there}\r\nline 2"), 255, font);
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    InsertRtf(c, rtf);
+    EXPECT_EQ(BoxText(doc), QStringLiteral("Hi {there}\r\nline 2\r\n"));
+    const QTextCharFormat f = formatAt(doc, 0);
+    EXPECT_EQ(f.foreground().color(), veld::ColorFromNumber(255));
+    EXPECT_EQ(f.fontFamilies().toStringList().value(0), QStringLiteral("Courier New"));
+    EXPECT_DOUBLE_EQ(f.fontPointSize(), 14.0);
+}
+
+TEST(RtfWriter, RangeWritesOnlyThoseCharacters) {
+    QTextDocument doc;
+    SetDocumentRtf(doc, QStringLiteral("{\\rtf1 abc\\par {\\b def}}"));
+    QTextDocument part;
+    SetDocumentRtf(part, WriteRtf(doc, 2, 5)); // "c", the break, "d"
+    EXPECT_EQ(BoxText(part), QStringLiteral("c\r\nd"));
+    EXPECT_EQ(formatAt(part, 2).fontWeight(), QFont::Bold);
+}
+
+TEST(RtfTextMap, OnlyTextIsVisible) {
+    const QString rtf = QStringLiteral(
+        "{\\rtf1{\\fonttbl{\\f0 par;}}{\\colortbl;\\red1\\green2\\blue3;}\\b par\\par "
+        "b{\\pict\\pngblip bead}{\\*\\x par}caf\\'e9}");
+    QString shown;
+    for (const VisibleChar& v : VisibleText(rtf)) {
+        shown += v.ch;
+        if (v.isText)
+            EXPECT_EQ(rtf.mid(v.start, v.end - v.start).size() >= 1, true);
+    }
+    EXPECT_EQ(shown, QStringLiteral(u"par\nbcafé"));
+}
+
+TEST(ConversationLog, RecordsReadBackInOrderWithProgress) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("2024-05-01_Veldmoran.VM2"));
+    EXPECT_FALSE(veld::ConversationLog::IsLogFile(path));
+    ASSERT_TRUE(veld::ConversationLog::Append(path, QStringLiteral("{\\rtf1 one\r\n\\par }")));
+    ASSERT_TRUE(veld::ConversationLog::Append(path, QStringLiteral("{\\rtf1 two}")));
+    EXPECT_TRUE(veld::ConversationLog::IsLogFile(path));
+    QStringList records;
+    int lastPercent = -1;
+    EXPECT_TRUE(veld::ConversationLog::Read(
+        path, [&](const QString& r) { records << r; }, [&](int p) { lastPercent = p; }));
+    EXPECT_EQ(records,
+              QStringList({QStringLiteral("{\\rtf1 one\\par }"), QStringLiteral("{\\rtf1 two}")}));
+    EXPECT_EQ(lastPercent, 100);
+}
+
+} // namespace

@@ -1,0 +1,229 @@
+#include "platform/colors.h"
+#include "platform/richtext/conversationlog.h"
+#include "platform/richtext/makertf.h"
+#include "platform/widgets/teskrichtextbox.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <gtest/gtest.h>
+
+#include "tests/support/qtprinters.h"
+
+namespace {
+
+class RichTextBoxTest : public ::testing::Test {
+protected:
+    RichTextBoxTest() {
+        box.resize(400, 300);
+        box.SetFont(QFont(QStringLiteral("Times New Roman"), 10));
+    }
+    TeskRichTextBox box;
+};
+
+TEST_F(RichTextBoxTest, PositionsCountLineBreaksAsCrLf) {
+    box.SetText(QStringLiteral("ab\r\ncd\r\nef"));
+    EXPECT_EQ(box.Text(), QStringLiteral("ab\r\ncd\r\nef"));
+    box.SetSelStart(4);
+    box.SetSelLength(4); // "cd" CR LF
+    EXPECT_EQ(box.SelText(), QStringLiteral("cd\r\n"));
+    EXPECT_EQ(box.SelStart(), 4);
+    EXPECT_EQ(box.SelLength(), 4);
+    box.SetSelStart(static_cast<int>(box.Text().size()));
+    EXPECT_EQ(box.SelStart(), box.Text().size());
+    box.SetSelStart(999);
+    EXPECT_EQ(box.SelStart(), box.Text().size());
+}
+
+TEST_F(RichTextBoxTest, SelFormatsAnswerMixedAsEmpty) {
+    box.SetTextRTF(QStringLiteral(
+        "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\colortbl ;\\red255\\green0\\blue0;}"
+        "\\f0\\fs20 plain {\\b\\i\\ul\\strike\\cf1\\f1\\fs28 fancy}}"));
+    box.SetSelStart(0);
+    box.SetSelLength(5); // "plain"
+    EXPECT_EQ(box.SelBold(), false);
+    EXPECT_EQ(box.SelColor(), 0L);
+    EXPECT_EQ(box.SelFontName(), QStringLiteral("Arial"));
+    EXPECT_EQ(box.SelFontSize(), 10.0);
+    box.SetSelStart(6);
+    box.SetSelLength(5); // "fancy"
+    EXPECT_EQ(box.SelBold(), true);
+    EXPECT_EQ(box.SelItalic(), true);
+    EXPECT_EQ(box.SelUnderline(), true);
+    EXPECT_EQ(box.SelStrikeThru(), true);
+    EXPECT_EQ(box.SelColor(), 255L);
+    EXPECT_EQ(box.SelFontName(), QStringLiteral("Courier New"));
+    EXPECT_EQ(box.SelFontSize(), 14.0);
+    box.SetSelStart(0);
+    box.SetSelLength(static_cast<int>(box.Text().size()));
+    EXPECT_FALSE(box.SelBold().has_value());
+    EXPECT_FALSE(box.SelItalic().has_value());
+    EXPECT_FALSE(box.SelUnderline().has_value());
+    EXPECT_FALSE(box.SelStrikeThru().has_value());
+    EXPECT_FALSE(box.SelColor().has_value());
+    EXPECT_FALSE(box.SelFontName().has_value());
+    EXPECT_FALSE(box.SelFontSize().has_value());
+}
+
+TEST_F(RichTextBoxTest, FormattingRaisesNoChangeButTextEditsDo) {
+    box.SetText(QStringLiteral("hello world"));
+    QSignalSpy change(&box, &TeskRichTextBox::Change);
+    box.SetSelStart(0);
+    box.SetSelLength(5);
+    box.SetSelBold(true);
+    box.SetSelColor(255);
+    box.SetSelFontSize(20);
+    box.SetSelFontName(QStringLiteral("Courier New"));
+    EXPECT_EQ(change.count(), 0);
+    EXPECT_EQ(box.SelBold(), true);
+    box.SetSelText(QStringLiteral("howdy"));
+    EXPECT_EQ(change.count(), 1);
+    EXPECT_EQ(box.Text(), QStringLiteral("howdy world"));
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_X);
+    EXPECT_EQ(change.count(), 2);
+    box.SetText(QString());
+    EXPECT_EQ(change.count(), 3);
+}
+
+TEST_F(RichTextBoxTest, FormatWithoutSelectionAppliesToTypedText) {
+    box.SetText(QString());
+    box.SetSelBold(true);
+    box.SetSelColor(65280);
+    box.setFocus();
+    QTest::keyClicks(&box, QStringLiteral("go"));
+    box.SetSelStart(0);
+    box.SetSelLength(2);
+    EXPECT_EQ(box.SelBold(), true);
+    EXPECT_EQ(box.SelColor(), 65280L);
+}
+
+TEST_F(RichTextBoxTest, AddTextMessageAndAppendRtfBuildLines) {
+    const QFont name(QStringLiteral("Arial"), 8);
+    box.AddTextMessage(QStringLiteral("Bob: "), 255, name, false);
+    box.AppendRTF(TeskUtility::MakeRTF(QStringLiteral("hello"), 0, box.font()));
+    box.AddTextMessage(QStringLiteral("<Player Ann Has Joined Veldmoran>"), 0);
+    EXPECT_EQ(box.Text(), QStringLiteral("Bob: hello\r\n<Player Ann Has Joined Veldmoran>\r\n"));
+    box.SetSelStart(0);
+    box.SetSelLength(3);
+    EXPECT_EQ(box.SelColor(), 255L);
+    EXPECT_EQ(box.SelFontName(), QStringLiteral("Arial"));
+}
+
+TEST_F(RichTextBoxTest, TextRtfRoundTripAndSelRtfInsertsAtCaret) {
+    box.SetTextRTF(TeskUtility::MakeRTF(QStringLiteral("one two"), 255, box.font()));
+    EXPECT_EQ(box.Text(), QStringLiteral("one two"));
+    TeskRichTextBox other;
+    other.SetTextRTF(box.TextRTF());
+    EXPECT_EQ(other.Text(), QStringLiteral("one two"));
+    box.SetSelStart(4);
+    box.SetSelLength(3);
+    other.SetSelStart(0);
+    other.SetSelRTF(box.SelRTF());
+    EXPECT_EQ(other.Text(), QStringLiteral("twoone two"));
+    other.SetSelStart(0);
+    other.SetSelLength(3);
+    EXPECT_EQ(other.SelColor(), 255L);
+    // Plain text given as RTF shows as text.
+    other.SetTextRTF(QStringLiteral("just text"));
+    EXPECT_EQ(other.Text(), QStringLiteral("just text"));
+}
+
+TEST_F(RichTextBoxTest, RemoveMessageAndSetProperties) {
+    for (const char* line : {" 1.)  Ann", " 2.)  Bob", " 3.)  Cy"})
+        box.AddTextMessage(QString::fromLatin1(line), 0);
+    box.RemoveMessage(QStringLiteral("Bob"), true);
+    EXPECT_EQ(box.Text(), QStringLiteral(" 1.)  Ann\r\n 3.)  Cy\r\n"));
+    box.RemoveMessage(QStringLiteral("Nobody"), true);
+    EXPECT_EQ(box.Text(), QStringLiteral(" 1.)  Ann\r\n 3.)  Cy\r\n"));
+    box.SetProperties(QStringLiteral("Cy"), 255, true);
+    box.SetSelStart(static_cast<int>(box.Text().indexOf(QStringLiteral("Cy"))));
+    box.SetSelLength(2);
+    EXPECT_EQ(box.SelColor(), 255L);
+    EXPECT_EQ(box.SelBold(), true);
+    box.SetSelStart(0);
+    box.SetSelLength(3);
+    EXPECT_EQ(box.SelBold(), false);
+}
+
+TEST_F(RichTextBoxTest, SelectAtCursorTakesTheClickedLine) {
+    for (const char* line : {" 1.)  Ann", " 2.)  Bob", " 3.)  Cy"})
+        box.AddTextMessage(QString::fromLatin1(line), 0);
+    box.show();
+    QTextCursor second(box.document()->findBlockByNumber(1));
+    const QPoint where = box.cursorRect(second).center() + QPoint(2, 0);
+    QSignalSpy mouseUp(&box, &TeskRichTextBox::MouseUp);
+    QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, where);
+    ASSERT_EQ(mouseUp.count(), 1);
+    EXPECT_EQ(mouseUp.at(0).at(0).toInt(), 1);
+    box.SelectAtCursor(QStringLiteral("\n"), false, true);
+    EXPECT_EQ(box.SelText(), QStringLiteral(" 2.)  Bob"));
+    box.SetSelLength(2);
+    EXPECT_EQ(box.SelText(), QStringLiteral(" 2"));
+}
+
+TEST_F(RichTextBoxTest, KeyUpGivesWindowsKeyCodes) {
+    QSignalSpy keyUp(&box, &TeskRichTextBox::KeyUp);
+    box.setFocus();
+    QTest::keyRelease(&box, Qt::Key_F3, Qt::ShiftModifier);
+    ASSERT_GE(keyUp.count(), 1); // the Shift key's own release may follow
+    EXPECT_EQ(keyUp.at(0).at(0).toInt(), 114);
+    EXPECT_EQ(keyUp.at(0).at(1).toInt(), 1);
+}
+
+TEST_F(RichTextBoxTest, ConversationLogWrittenAndLoadedBack) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("2024-05-01_Veldmoran.VM2"));
+    box.SetLogFile(path);
+    box.AddTextMessage(QStringLiteral("Bob: "), 255, std::nullopt, false);
+    box.AppendRTF(TeskUtility::MakeRTF(QStringLiteral("hi there"), 0, box.font()));
+    TeskRichTextBox second; // another window of the same day
+    second.SetLogFile(path);
+    second.AddTextMessage(QStringLiteral("<Player Ann Has Left Veldmoran>"), 0);
+
+    TeskRichTextBox viewer;
+    EXPECT_TRUE(viewer.IsLogFile(path));
+    QSignalSpy progress(&viewer, &TeskRichTextBox::LogFileLoadPercent);
+    EXPECT_TRUE(viewer.LoadLogFile(path));
+    EXPECT_EQ(viewer.Text(),
+              QStringLiteral("Bob: hi there\r\n<Player Ann Has Left Veldmoran>\r\n"));
+    ASSERT_GT(progress.count(), 0);
+    EXPECT_EQ(progress.last().at(0).toInt(), 100);
+    viewer.SetSelStart(0);
+    viewer.SetSelLength(3);
+    EXPECT_EQ(viewer.SelColor(), 255L);
+}
+
+TEST_F(RichTextBoxTest, SaveFileAndLoadFile) {
+    QTemporaryDir dir;
+    box.SetTextRTF(TeskUtility::MakeRTF(QStringLiteral("saved"), 255, box.font()));
+    const QString rtfPath = dir.filePath(QStringLiteral("log.RTF"));
+    ASSERT_TRUE(box.SaveFile(rtfPath));
+    TeskRichTextBox other;
+    EXPECT_FALSE(other.IsLogFile(rtfPath));
+    ASSERT_TRUE(other.LoadFile(rtfPath));
+    EXPECT_EQ(other.Text(), QStringLiteral("saved"));
+    const QString txtPath = dir.filePath(QStringLiteral("VerChg.txt"));
+    QFile f(txtPath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("line {1}\r\nline 2");
+    f.close();
+    ASSERT_TRUE(other.LoadFile(txtPath));
+    EXPECT_EQ(other.Text(), QStringLiteral("line {1}\r\nline 2"));
+    EXPECT_FALSE(other.LoadFile(dir.filePath(QStringLiteral("missing.txt"))));
+}
+
+TEST_F(RichTextBoxTest, ClickHighlightsEntireLine) {
+    box.SetClickHighlightsEntireLine(true);
+    box.AddTextMessage(QStringLiteral("first = one"), 0);
+    box.AddTextMessage(QStringLiteral("second = two"), 0, std::nullopt, false);
+    box.show();
+    QSignalSpy click(&box, &TeskRichTextBox::Click);
+    QTextCursor second(box.document()->findBlockByNumber(1));
+    QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, box.cursorRect(second).center());
+    EXPECT_EQ(click.count(), 1);
+    EXPECT_EQ(box.SelText(), QStringLiteral("second = two"));
+}
+
+} // namespace
