@@ -118,10 +118,10 @@ std::int32_t clsCharacter::GetDexTHACOBonus() const {
 std::int32_t clsCharacter::GetStrTHACOBonus() const {
     std::int32_t result = 0;
     veld::Trap(QStringLiteral("clsCharacter.GetStrTHACOBonus"), [&] {
-        result = AbilityAdjustment(
-            QStringLiteral("Strength"), StrengthKey(*this), QStringLiteral("Hit Prob."),
-            QStringLiteral("Normal"), StrFailure(nStr, sExceptionalStr),
-            QStringLiteral("Veldmoran.clsCharacter.GetStrTHACOBonus"));
+        result = AbilityAdjustment(QStringLiteral("Strength"), StrengthKey(*this),
+                                   QStringLiteral("Hit Prob."), QStringLiteral("Normal"),
+                                   StrFailure(nStr, sExceptionalStr),
+                                   QStringLiteral("Veldmoran.clsCharacter.GetStrTHACOBonus"));
     });
     return result;
 }
@@ -129,10 +129,10 @@ std::int32_t clsCharacter::GetStrTHACOBonus() const {
 std::int32_t clsCharacter::GetStrDamBonus() const {
     std::int32_t result = 0;
     veld::Trap(QStringLiteral("clsCharacter.GetStrDamBonus"), [&] {
-        result = AbilityAdjustment(
-            QStringLiteral("Strength"), StrengthKey(*this), QStringLiteral("Damage Adj."),
-            QStringLiteral("None"), StrFailure(nStr, sExceptionalStr),
-            QStringLiteral("Veldmoran.clsCharacter.GetStrDamBonus"));
+        result = AbilityAdjustment(QStringLiteral("Strength"), StrengthKey(*this),
+                                   QStringLiteral("Damage Adj."), QStringLiteral("None"),
+                                   StrFailure(nStr, sExceptionalStr),
+                                   QStringLiteral("Veldmoran.clsCharacter.GetStrDamBonus"));
     });
     return result;
 }
@@ -198,8 +198,8 @@ std::int32_t clsCharacter::AC(ACParts& p) const {
     std::int32_t result = 0;
     veld::Trap(QStringLiteral("clsCharacter.AC"), [&] {
         p.nDexBonus = GetDexACBonus();
-        p.sDexBonusSrc = QStringLiteral("Dex of ") + Num(nDex) + QStringLiteral(" = ") +
-                         Num(p.nDexBonus);
+        p.sDexBonusSrc =
+            QStringLiteral("Dex of ") + Num(nDex) + QStringLiteral(" = ") + Num(p.nDexBonus);
         p.nCharModifier = nCombatACBonus;
         // A penalty counts but is not named.
         if (nCombatACBonus > 0)
@@ -283,8 +283,8 @@ std::int32_t clsCharacter::GetTHACO(std::int32_t nWeapon, THACOParts& p) const {
         auto classTHACO = [&](const clsClass& oClass, std::int32_t nLevel, const QString& which) {
             const int nRow = table.FindRow(oClass.m_sTHACO, 1);
             if (nRow == -1)
-                veld::RaiseError(QStringLiteral("Unable to locate ") + which + QStringLiteral(" <") +
-                                     oClass.m_sTHACO +
+                veld::RaiseError(QStringLiteral("Unable to locate ") + which +
+                                     QStringLiteral(" <") + oClass.m_sTHACO +
                                      QStringLiteral("> in THACO online reference table."),
                                  QStringLiteral("Veldmoran.clsCharacter.GetTHACO"));
             return rules::WholeCell(table, nLevel + 1, nRow);

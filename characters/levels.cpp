@@ -25,8 +25,8 @@ bool HasText(const QString& text) {
 }
 
 // Row and column that must both be found; raises the caller's text otherwise.
-int CellOrRaise(const clsTable& table, const QVariant& vRowKey, const QVariant& vColKey,
-                int& nCol, const QString& sFailure) {
+int CellOrRaise(const clsTable& table, const QVariant& vRowKey, const QVariant& vColKey, int& nCol,
+                const QString& sFailure) {
     const int nRow = table.FindRow(vRowKey, 1);
     nCol = table.FindColumn(vColKey, 1);
     if (nRow == -1 || nCol == -1)
@@ -45,8 +45,8 @@ QString clsCharacter::Level() {
         const clsClass* class2 = dual ? &rules::ClassByID(nClassID2) : nullptr;
         const clsTable* saves2 = class2 ? g_oTables->GetTableByFile(class2->m_sSaves) : nullptr;
 
-        const QString sPrimary =
-            LevelClass(nClassID1, nExperience1, nLevel1, nExpForNextLevel1, QStringLiteral("primary"));
+        const QString sPrimary = LevelClass(nClassID1, nExperience1, nLevel1, nExpForNextLevel1,
+                                            QStringLiteral("primary"));
         QString sSecondary;
         if (dual)
             sSecondary = LevelClass(nClassID2, nExperience2, nLevel2, nExpForNextLevel2,
@@ -125,8 +125,8 @@ QString clsCharacter::LevelClass(std::int32_t nClassID, std::int32_t& nExperienc
 
         std::int32_t nPoints = 0;
         if (oClass.m_bMageSpells)
-            nPoints += GetTableSpellMaximum(QStringLiteral("MageSpellPoints.DAT"), nNewLevel, true,
-                                            false);
+            nPoints +=
+                GetTableSpellMaximum(QStringLiteral("MageSpellPoints.DAT"), nNewLevel, true, false);
         if (oClass.m_bPriestSpells)
             nPoints += GetTableSpellMaximum(QStringLiteral("PriestSpellPoints.DAT"), nNewLevel,
                                             false, true);
@@ -146,20 +146,19 @@ std::int32_t clsCharacter::GetTableSpellMaximum(const QString& sTableFile, std::
     veld::Trap(Name() + QStringLiteral(".GetTableSpellMaximum"), [&] {
         int nCol = 0;
         const clsTable& points = rules::TableByFile(sTableFile);
-        int nRow = CellOrRaise(points, nLevel, QStringLiteral("Spell Points"), nCol,
-                               QStringLiteral("Spell points column not found for level <") +
-                                   Num(nLevel) +
-                                   QStringLiteral("> and column <Spell Points> in table <") +
-                                   sTableFile + u'>');
+        int nRow = CellOrRaise(
+            points, nLevel, QStringLiteral("Spell Points"), nCol,
+            QStringLiteral("Spell points column not found for level <") + Num(nLevel) +
+                QStringLiteral("> and column <Spell Points> in table <") + sTableFile + u'>');
         nPoints = rules::WholeCell(points, nCol, nRow);
         if (bMageBonus) {
             const clsTable& bonus =
                 rules::TableByFile(QStringLiteral("MageIntelliganceSpellPointBonus.DAT"));
-            nRow = CellOrRaise(
-                bonus, nInt, QStringLiteral("Bonus Spell Points"), nCol,
-                QStringLiteral("Bonus spell points column not found for Int <") + Num(nInt) +
-                    QStringLiteral("> and column <Bonus Spell Points> in table "
-                                   "<MageIntelliganceSpellPointBonus.DAT>"));
+            nRow = CellOrRaise(bonus, nInt, QStringLiteral("Bonus Spell Points"), nCol,
+                               QStringLiteral("Bonus spell points column not found for Int <") +
+                                   Num(nInt) +
+                                   QStringLiteral("> and column <Bonus Spell Points> in table "
+                                                  "<MageIntelliganceSpellPointBonus.DAT>"));
             nPoints = vb::CLng(vb::CDbl(bonus.Data(nCol, nRow)) + nPoints);
         }
         if (bPriestBonus) {

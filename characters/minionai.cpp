@@ -45,8 +45,8 @@ std::int32_t clsCharacter::AI_EvalStrength() const {
     return result;
 }
 
-std::shared_ptr<clsCharacter>
-clsCharacter::AI_SelectCombatTarget(const std::vector<std::shared_ptr<clsCharacter>>& colAllChars) const {
+std::shared_ptr<clsCharacter> clsCharacter::AI_SelectCombatTarget(
+    const std::vector<std::shared_ptr<clsCharacter>>& colAllChars) const {
     std::shared_ptr<clsCharacter> choice;
     veld::Trap(QStringLiteral("clsCharacter.AI_SelectCombatTarget"), [&] {
         if (!bCombatAIOn)
@@ -87,8 +87,8 @@ void clsCharacter::AI_Attack(clsCharacter& oTarget, std::int32_t nPixelsPerFoot,
             throw veld::VeldError(11, QStringLiteral("Division by zero"));
         const std::int32_t nFeet = vb::CLng(DistanceBetween(oTarget, *this) / nPixelsPerFoot);
         const double angle = TeskUtility::Angle(nX, nY, oTarget.nX, oTarget.nY) + 90;
-        const std::int32_t nStep = std::min(
-            std::max(nFeet - (bRangedCombat ? kRangedFeet : kMeleeFeet), 0), kMaxStepFeet);
+        const std::int32_t nStep =
+            std::min(std::max(nFeet - (bRangedCombat ? kRangedFeet : kMeleeFeet), 0), kMaxStepFeet);
         const std::int32_t nReach = nPixelsPerFoot * nStep;
         nX = vb::CLng(nX + nReach * TeskUtility::CosDeg(angle));
         nY = vb::CLng(nY + nReach * TeskUtility::SinDeg(angle));
@@ -96,9 +96,8 @@ void clsCharacter::AI_Attack(clsCharacter& oTarget, std::int32_t nPixelsPerFoot,
         // Four sectors meeting on the diagonals: 0 toward -y, 1 +x, 2 +y, 3 -x.
         nDirection = static_cast<std::int32_t>(std::trunc((angle + 45 + 90) / 90)) % 4;
         if (nStep > 0 || nOldDirection != nDirection)
-            veld::SendGameMessage(kUpdateBMPeiceCode,
-                                  {sGUID, sCondition, Num(nDirection), Num(nX), Num(nY),
-                                   QStringLiteral("Normal")});
+            veld::SendGameMessage(kUpdateBMPeiceCode, {sGUID, sCondition, Num(nDirection), Num(nX),
+                                                       Num(nY), QStringLiteral("Normal")});
 
         auto attackWith = [&](std::int32_t nWeapon, const QString& sAttackText) {
             const std::int32_t k = GetNumAttacksThisRound(nWeapon, nRound);

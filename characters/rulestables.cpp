@@ -39,11 +39,10 @@ std::shared_ptr<clsItem> WeaponItemOrRaise(const clsCharacter& oChar, std::int32
         return nullptr;
     std::shared_ptr<clsItem> oItem = oChar.m_oItems.GetItemByID(nID);
     if (!oItem)
-        veld::RaiseError(primary
-                             ? QStringLiteral("Unable to find item currently assigned as primary weapon.")
-                             : QStringLiteral(
-                                   "Unable to find item currently assigned as secondary weapon."),
-                         QStringLiteral("Veldmoran.clsCharacter.GetItemWeapon"));
+        veld::RaiseError(
+            primary ? QStringLiteral("Unable to find item currently assigned as primary weapon.")
+                    : QStringLiteral("Unable to find item currently assigned as secondary weapon."),
+            QStringLiteral("Veldmoran.clsCharacter.GetItemWeapon"));
     return oItem;
 }
 

@@ -15,10 +15,9 @@ using rules::Num;
 
 namespace {
 
-const QStringList kAbilities = {QStringLiteral("nStr"), QStringLiteral("nDex"),
-                                QStringLiteral("nCon"), QStringLiteral("nInt"),
-                                QStringLiteral("nWis"), QStringLiteral("nChr"),
-                                QStringLiteral("nCom"), QStringLiteral("nPer")};
+const QStringList kAbilities = {
+    QStringLiteral("nStr"), QStringLiteral("nDex"), QStringLiteral("nCon"), QStringLiteral("nInt"),
+    QStringLiteral("nWis"), QStringLiteral("nChr"), QStringLiteral("nCom"), QStringLiteral("nPer")};
 
 } // namespace
 
@@ -54,20 +53,20 @@ QString clsCharacter::RollStat(const QString& sStat, const QString& sStatName) {
             result = QStringLiteral("[ Made The ") + sStatName +
                      QStringLiteral(" Roll Because Of Magic Resistance ]");
         } else if (d20 == 20) {
-            result = QStringLiteral("[ Critically Makes The ") + sStatName +
-                     QStringLiteral(" Roll ]");
+            result =
+                QStringLiteral("[ Critically Makes The ") + sStatName + QStringLiteral(" Roll ]");
         } else if (d20 == 1) {
-            result = QStringLiteral("[ Critically Failes The ") + sStatName +
-                     QStringLiteral(" Roll ]");
+            result =
+                QStringLiteral("[ Critically Failes The ") + sStatName + QStringLiteral(" Roll ]");
         } else {
             const std::int32_t nTotal = nItemBonus + d20;
             const std::int32_t nNumber = score();
-            result = nTotal >= nNumber ? QStringLiteral("[ Made The ") + sStatName +
-                                             QStringLiteral(" Roll By ") + Num(nTotal - nNumber) +
-                                             QStringLiteral(" ]")
-                                       : QStringLiteral("[ Missed The ") + sStatName +
-                                             QStringLiteral(" Roll By ") + Num(nNumber - nTotal) +
-                                             QStringLiteral(" ]");
+            result = nTotal >= nNumber
+                         ? QStringLiteral("[ Made The ") + sStatName + QStringLiteral(" Roll By ") +
+                               Num(nTotal - nNumber) + QStringLiteral(" ]")
+                         : QStringLiteral("[ Missed The ") + sStatName +
+                               QStringLiteral(" Roll By ") + Num(nNumber - nTotal) +
+                               QStringLiteral(" ]");
         }
     });
     return result;

@@ -82,8 +82,7 @@ std::int32_t clsCharacter::GetNumMaxWeapProf() const {
     return MaxSlots(*this, QStringLiteral("clsCharacter.GetNumMaxWeapProf"), 2, 3);
 }
 
-bool clsCharacter::FindProf(const QString& sProfName, QString& sGroups,
-                            std::int32_t& nCost) const {
+bool clsCharacter::FindProf(const QString& sProfName, QString& sGroups, std::int32_t& nCost) const {
     sGroups.clear();
     nCost = -1;
     bool found = false;
@@ -115,7 +114,8 @@ std::int32_t clsCharacter::GetNumUsedNonWeapProf() const {
                                  QStringLiteral("Veldmoran.clsCharacter.GetNumUsedNonWeapProf"));
             bool own = false;
             for (const QString& sGroup : ListEntries(sGroups)) {
-                if (sClassGroups.contains(sGroup + u',') || sClassGroups.contains(sGroup + kEntryEnd))
+                if (sClassGroups.contains(sGroup + u',') ||
+                    sClassGroups.contains(sGroup + kEntryEnd))
                     own = true;
             }
             result += own ? nCost : 2 * nCost;
@@ -205,7 +205,8 @@ void clsCharacter::CompletelyRemoveWeapProf(const QString& sFindWeapProf) {
     });
 }
 
-QString clsCharacter::GetWeapProfDesc(const QString& sWeapProf, bool bOnlySpecializationLevelName) const {
+QString clsCharacter::GetWeapProfDesc(const QString& sWeapProf,
+                                      bool bOnlySpecializationLevelName) const {
     QString result;
     veld::Trap(QStringLiteral("clsCharacter.GetWeapProfDesc"), [&] {
         const clsTable& table =

@@ -3,13 +3,13 @@
 #include "platform/random.h"
 #include "platform/windowregistry.h"
 
-#include <cmath>
-#include <numbers>
 #include <QDateTime>
 #include <QFontDatabase>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <cmath>
 #include <memory>
+#include <numbers>
 
 namespace TeskUtility {
 namespace {
