@@ -19,6 +19,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class clsCharacter {
@@ -205,8 +206,11 @@ private:
 
     // Rules helpers of their own source files.
     std::int32_t CritOn() const;
+    // Levels one class; its spell points at the new level go to nSpellPoints
+    // (left empty when the pass fails before them).
     QString LevelClass(std::int32_t nClassID, std::int32_t& nExperience, std::int32_t& nLevel,
-                       std::int32_t& nExpForNextLevel, const QString& sClassWord);
+                       std::int32_t& nExpForNextLevel, const QString& sClassWord,
+                       std::optional<std::int32_t>& nSpellPoints);
     std::int32_t GetTableSpellMaximum(const QString& sTableFile, std::int32_t nLevel,
                                       bool bMageBonus, bool bPriestBonus) const;
     bool FindProf(const QString& sProfName, QString& sGroups, std::int32_t& nCost) const;

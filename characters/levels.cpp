@@ -45,12 +45,24 @@ QString clsCharacter::Level() {
         const clsClass* class2 = dual ? &rules::ClassByID(nClassID2) : nullptr;
         const clsTable* saves2 = class2 ? g_oTables->GetTableByFile(class2->m_sSaves) : nullptr;
 
-        const QString sPrimary = LevelClass(nClassID1, nExperience1, nLevel1, nExpForNextLevel1,
-                                            QStringLiteral("primary"));
+        std::optional<std::int32_t> nPoints1;
+        std::optional<std::int32_t> nPoints2 = 0;
+        QString sPrimary = LevelClass(nClassID1, nExperience1, nLevel1, nExpForNextLevel1,
+                                      QStringLiteral("primary"), nPoints1);
         QString sSecondary;
-        if (dual)
+        if (dual) {
+            nPoints2.reset();
             sSecondary = LevelClass(nClassID2, nExperience2, nLevel2, nExpForNextLevel2,
-                                    QStringLiteral("secondary"));
+                                    QStringLiteral("secondary"), nPoints2);
+        }
+        // The spell points of both classes together, reported with the last class.
+        if (nPoints1 && nPoints2 && *nPoints1 + *nPoints2 != nMaxSP) {
+            const std::int32_t nTotal = *nPoints1 + *nPoints2;
+            (dual ? sSecondary : sPrimary) +=
+                kIndent + QStringLiteral("Spell Points updated from ") + Num(nMaxSP) +
+                QStringLiteral(" to ") + Num(nTotal) + kCRLF;
+            nMaxSP = nTotal;
+        }
 
         // Save by save, the better (lower) number of the two classes.
         const clsTable& table1 = veld::RequireTable(saves1);
@@ -91,7 +103,8 @@ QString clsCharacter::Level() {
 
 QString clsCharacter::LevelClass(std::int32_t nClassID, std::int32_t& nExperience,
                                  std::int32_t& nLevel, std::int32_t& nExpForNextLevel,
-                                 const QString& sClassWord) {
+                                 const QString& sClassWord,
+                                 std::optional<std::int32_t>& nSpellPoints) {
     QString text;
     veld::Trap(Name() + QStringLiteral(".LevelClass"), [&] {
         const clsClass& oClass = rules::ClassByID(nClassID);
@@ -130,11 +143,7 @@ QString clsCharacter::LevelClass(std::int32_t nClassID, std::int32_t& nExperienc
         if (oClass.m_bPriestSpells)
             nPoints += GetTableSpellMaximum(QStringLiteral("PriestSpellPoints.DAT"), nNewLevel,
                                             false, true);
-        if (nPoints != nMaxSP) {
-            text += kIndent + QStringLiteral("Spell Points updated from ") + Num(nMaxSP) +
-                    QStringLiteral(" to ") + Num(nPoints) + kCRLF;
-            nMaxSP = nPoints;
-        }
+        nSpellPoints = nPoints;
         nLevel = nNewLevel;
     });
     return text;
