@@ -18,7 +18,9 @@ struct RollCase {
     const char* expected;
 };
 
-TEST_F(Saves, AbilityChecksRollUnderTheScore) {
+// Ability checks roll under the score, saving throws over the number; the
+// naturals mean the opposite in each.
+TEST_F(Saves, AbilityChecksAndSavingThrows) {
     const RollCase cases[] = {
         {"nStr", "Str", 12, 50, "[ Made The Str Check By 0 ]"},
         {"nStr", "Str", 13, 50, "[ Missed The Str Check By 1 ]"},
@@ -27,22 +29,7 @@ TEST_F(Saves, AbilityChecksRollUnderTheScore) {
         {"nStr", "Str", 20, 50, "[ Critically Fails The Str Check ]"},
         {"NDEX", "Dex", 12, 50, "[ Made The Dex Check By 3 ]"}, // any letter case
         {"nPer", "Per", 19, 50, "[ Missed The Per Check By 7 ]"},
-    };
-    for (const RollCase& t : cases) {
-        auto c = Character();
-        c->nStr = 12;
-        c->nDex = 15;
-        c->nPer = 12;
-        // The item bonus plays no part in an ability check.
-        GiveItem(*c, 1, QStringLiteral("Amulet"))->m_nSavingThrowBonus = 2;
-        Rolls({t.d20, t.d100});
-        EXPECT_EQ(c->RollStat(QString::fromUtf8(t.stat), QString::fromUtf8(t.name)),
-                  QString::fromUtf8(t.expected));
-    }
-}
-
-TEST_F(Saves, SavingThrowsRollOverTheNumber) {
-    const RollCase cases[] = {
+        // The amulet's +2 counts for saves only.
         {"nDeath", "Death", 12, 50, "[ Made The Death Roll By 0 ]"},
         {"nDeath", "Death", 11, 50, "[ Missed The Death Roll By 1 ]"},
         {"nDeath", "Death", 19, 50, "[ Made The Death Roll By 7 ]"},
@@ -55,12 +42,15 @@ TEST_F(Saves, SavingThrowsRollOverTheNumber) {
         {"nSpell", "Spell", 10, 31, "[ Missed The Spell Roll By 2 ]"},
         {"nDeath", "Death", 1, 5, "[ Critically Failes The Death Roll ]"},
     };
+    auto c = Character();
+    c->nStr = 12;
+    c->nDex = 15;
+    c->nPer = 12;
+    c->nDeath = 14;
+    c->nSpell = 14;
+    c->nMR = 30;
+    GiveItem(*c, 1, QStringLiteral("Amulet"))->m_nSavingThrowBonus = 2;
     for (const RollCase& t : cases) {
-        auto c = Character();
-        c->nDeath = 14;
-        c->nSpell = 14;
-        c->nMR = 30;
-        GiveItem(*c, 1, QStringLiteral("Amulet"))->m_nSavingThrowBonus = 2;
         Rolls({t.d20, t.d100});
         EXPECT_EQ(c->RollStat(QString::fromUtf8(t.stat), QString::fromUtf8(t.name)),
                   QString::fromUtf8(t.expected))
