@@ -291,9 +291,11 @@ std::int32_t clsCharacter::GetTHACO(std::int32_t nWeapon, THACOParts& p) const {
         };
         const clsClass& class1 = rules::ClassByID(nClassID1);
         const std::int32_t t1 = classTHACO(class1, nLevel1, QStringLiteral("THACO1"));
-        const clsClass* class2 = IsDualClassed() ? &rules::ClassByID(nClassID2) : nullptr;
-        const std::int32_t t2 =
-            class2 && nLevel2 > 0 ? classTHACO(*class2, nLevel2, QStringLiteral("THACO2")) : 20;
+        // Class 2 counts only while it has a level.
+        const bool secondCounts = IsDualClassed() && nLevel2 > 0;
+        const std::int32_t t2 = secondCounts ? classTHACO(rules::ClassByID(nClassID2), nLevel2,
+                                                          QStringLiteral("THACO2"))
+                                             : 20;
 
         p.nStatBonus = GetStrTHACOBonus();
         p.sStat = QStringLiteral("Str of ") + StrengthKey(*this) + QStringLiteral(" = ") +
@@ -303,9 +305,9 @@ std::int32_t clsCharacter::GetTHACO(std::int32_t nWeapon, THACOParts& p) const {
             p.sChar = QStringLiteral("Character Modifier = ") + Num(nTHACOBonus);
         p.nItemBonus = GetItemTHACOBonus(nWeapon, p.sItem);
         p.nBase = std::min(t1, t2);
-        if (class2 && t1 > t2)
-            p.sBase = QStringLiteral("Level ") + Num(nLevel2) + u' ' + class2->m_sClassName +
-                      QStringLiteral(" = ") + Num(t2);
+        if (IsDualClassed() && t1 > t2)
+            p.sBase = QStringLiteral("Level ") + Num(nLevel2) + u' ' +
+                      rules::ClassByID(nClassID2).m_sClassName + QStringLiteral(" = ") + Num(t2);
         else
             p.sBase = QStringLiteral("Level ") + Num(nLevel1) + u' ' + class1.m_sClassName +
                       QStringLiteral(" = ") + Num(t1);

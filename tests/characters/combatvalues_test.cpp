@@ -33,6 +33,7 @@ TEST_F(CombatValues, THACOByClassGroupAndLevel) {
         // Equal values name class 1; a second class at level 0 is not counted.
         {kFighter, 1, kMage, 1, 20, "Level 1 Worrior = 20"},
         {kMage, 4, kFighter, 0, 19, "Level 4 Mage = 19"},
+        {kMage, 4, 99, 0, 19, "Level 4 Mage = 19"}, // its class need not exist then
     };
     for (const THACOCase& t : cases) {
         auto c = Character(t.class1, t.level1);
