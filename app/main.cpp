@@ -1,5 +1,7 @@
 // The composition root: the real dialogs, the windows start-up reaches, then
 // the start-up sequence. The program lives on in its windows' events.
+#include "characters/ui/frmlogin.h"
+#include "core/duplicatesessions.h"
 #include "core/startup.h"
 #include "core/ui/standins.h"
 #include "mainwindow/ui/mainwindowhooks.h"
@@ -16,6 +18,7 @@ int main(int argc, char** argv) {
     veld::SetDialogService(std::make_unique<veld::QtDialogs>());
     veld::InstallStandInHooks();
     veld::InstallMainWindowHooks();
+    InstallLoginHooks();
     const QString appPath = QCoreApplication::applicationDirPath() + u'/';
     QApplication::setWindowIcon(
         QIcon(veld::ResolvePath(appPath + QStringLiteral("Graphics/Veldmoran.ico"))));
@@ -26,5 +29,8 @@ int main(int argc, char** argv) {
     const QWidgetList windows = QApplication::topLevelWidgets();
     const bool anyShown = std::any_of(windows.begin(), windows.end(),
                                       [](const QWidget* w) { return w->isVisible(); });
-    return anyShown ? app.exec() : 0;
+    const int result = anyShown ? app.exec() : 0;
+    // The session's socket and lock go while the application still exists.
+    veld::OwnSessionBeacon().Stop();
+    return result;
 }

@@ -11,6 +11,9 @@
 // source files of their own, beside these.
 
 #include "characters/combatparts.h"
+#include "emotes_macros/clsmacros.h"
+#include "platform/database.h"
+#include "platform/teskrecord.h"
 #include "refdata/clsitems.h"
 #include "refdata/clsspells.h"
 
@@ -35,7 +38,7 @@ public:
     QFont m_oFont;
     std::int32_t m_nFontColor = 0;
     clsItems m_oItems;
-    // m_oMacros: see Macros() below.
+    clsMacros m_oMacros;
     QString sName;
     std::int32_t nHP = 0;
     std::int32_t nMaxHP = 0;
@@ -193,6 +196,14 @@ public:
     // when reading failed (the fields read before keep their new values).
     QString DeSerialize(const QString& sStats);
 
+    // The CharacterInfo row (every caller passes g_oDB). Load fills the object and
+    // has its spells, items and macros load; Save writes the row (inserting one
+    // when none is held), keeps its key in nCharID and has the lists save under
+    // it; a minion is never saved. Delete removes the row of nCharID only.
+    void Load(const veld::ConnectionPtr& dbVLD, std::int32_t nCharacterID);
+    void Save(const veld::ConnectionPtr& dbVLD);
+    void Delete(const veld::ConnectionPtr& dbVLD);
+
     // The attack words are private state; field access by name writes them.
     void SetAttackText1(const QString& text) { sAttackText1 = text; }
     void SetAttackText2(const QString& text) { sAttackText2 = text; }
@@ -203,6 +214,9 @@ private:
     QString sAttackText1 = QStringLiteral(" Attacks ");
     QString sAttackText2 = QStringLiteral(" Attacks ");
     std::int32_t m_nGUIDCounter = 0;
+    TeskRecord& Record(const veld::ConnectionPtr& dbVLD);
+    TeskRecord m_oRecord;
+    veld::ConnectionPtr m_oRecordDB;
 
     // Rules helpers of their own source files.
     std::int32_t CritOn() const;

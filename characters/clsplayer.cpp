@@ -2,6 +2,7 @@
 
 #include "platform/basic.h"
 #include "platform/errors.h"
+#include "platform/recordset.h"
 #include "platform/teskutility.h"
 #include "platform/trap.h"
 
@@ -63,4 +64,16 @@ std::shared_ptr<clsCharacter> clsPlayer::GetCharacterByID(std::int32_t nID) cons
             found = entry.second;
     }
     return found;
+}
+
+void clsPlayer::LoadCharacters(const veld::ConnectionPtr& db) {
+    veld::Trap(QStringLiteral("clsPlayer.LoadCharacters"), [&] {
+        const auto rs =
+            TeskUtility::OpenRecordset(db, QStringLiteral("SELECT * FROM CharacterInfo"));
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+            auto character = std::make_shared<clsCharacter>();
+            character->Load(db, vb::CLng(rs->Field(QStringLiteral("CharacterID"))));
+            AddCharacter(std::move(character));
+        }
+    });
 }

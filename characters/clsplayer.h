@@ -27,6 +27,9 @@ public:
     // The number right-aligned in two, ".)  " and the name; with bShowVer the text
     // is padded to 20 and the version appended (not when it is already longer).
     QString PlayerName(bool bShowVer = false) const;
+    // Adds one new character per CharacterInfo row, each loaded from its row;
+    // characters already held stay.
+    void LoadCharacters(const veld::ConnectionPtr& db);
     void AddCharacter(std::shared_ptr<clsCharacter> oChar);
     void RemoveCharacter(const clsCharacter& oChar);
     std::shared_ptr<clsCharacter> GetCharacter(const QString& sGUID) const;

@@ -4,6 +4,7 @@
 #include "core/sessionglobals.h"
 #include "core/settings.h"
 #include "core/startuphooks.h"
+#include "core/usersettings.h"
 #include "core/version.h"
 #include "platform/basic.h"
 #include "platform/random.h"
@@ -63,9 +64,7 @@ void Main(const QString& appPath) {
             // rather than ending the start-up.
             g_bDebugOn = false;
             veld::Trap(traceName, veld::kNoTrace, [&] {
-                g_bDebugOn = vb::CBool(vb::Trim(TeskUtility::GetUserSetting(
-                    QStringLiteral("Veldmoran"), QStringLiteral("DebugOn"),
-                    QStringLiteral("False"))));
+                g_bDebugOn = vb::CBool(vb::Trim(veld::ReadUserSetting(veld::UserKey::DebugOn)));
             });
             for (int i = 0; i < 3; ++i)
                 WriteDebugLine(0, QString());

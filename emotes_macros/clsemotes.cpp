@@ -9,6 +9,7 @@
 #include "platform/textfile.h"
 #include "platform/trap.h"
 
+#include <algorithm>
 #include <cmath>
 
 std::unique_ptr<clsEmotes> g_oEmotes;
@@ -149,8 +150,16 @@ QString clsEmotes::emotePass(const QString& input) const {
     for (const Row& row : m_sEmotes) {
         const QString& search = row.search;
         const qsizetype len = search.size();
-        if (len == 0 || !text.contains(search, Qt::CaseInsensitive))
+        if (len == 0)
             continue; // an empty search text matches nothing
+        // A quick look at the source first, for codes that stand in it as typed (others,
+        // such as letters beyond ASCII or braces, stand there as escapes).
+        const bool asTyped = std::all_of(search.begin(), search.end(), [](QChar c) {
+            return c.unicode() >= 0x20 && c.unicode() < 0x80 && c != u'\\' && c != u'{' &&
+                   c != u'}';
+        });
+        if (asTyped && !text.contains(search, Qt::CaseInsensitive))
+            continue;
         const auto visible = veld::rtf::VisibleText(text);
         const auto shownOfReplacement = veld::rtf::VisibleText(row.replacement);
         const bool replacementEndsInLetter =

@@ -2,6 +2,7 @@
 #include "platform/errors.h"
 #include "platform/logs.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -16,6 +17,7 @@ namespace veld {
 namespace {
 
 const QString kSource = QStringLiteral("Veldmoran.Connection");
+std::atomic<bool> durableWrites{true};
 
 QSqlDatabase handle(const QString& connectionName) {
     return QSqlDatabase::database(connectionName, false);
@@ -116,6 +118,8 @@ ConnectionPtr Connection::openFile(const QString& path, bool mustExist) {
     ConnectionPtr connection(new Connection(path, name));
     // SQLite opens lazily: reading the schema proves the file is a database.
     connection->Select(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    if (!durableWrites)
+        connection->Execute(QStringLiteral("PRAGMA synchronous = OFF"));
     return connection;
 }
 
@@ -127,6 +131,10 @@ ConnectionPtr Connection::Create(const QString& path) {
     return openFile(path, false);
 }
 
+void Connection::SetDurableWrites(bool durable) {
+    durableWrites = durable;
+}
+
 bool Connection::IsOpen() const {
     return !m_connectionName.isEmpty() && handle(m_connectionName).isOpen();
 }
@@ -134,6 +142,12 @@ bool Connection::IsOpen() const {
 void Connection::Close() {
     if (m_connectionName.isEmpty())
         return;
+    if (!QCoreApplication::instance()) {
+        // The process is ending (a connection still held by a global): Qt's own
+        // connection list may be gone already, and SQLite closes with the process.
+        m_connectionName.clear();
+        return;
+    }
     if (m_transactionDepth > 0) {
         GlobalFunctions::WriteDebugLine(3, QStringLiteral("SQL: ROLLBACK (closing)"));
         handle(m_connectionName).rollback();
@@ -148,7 +162,12 @@ void Connection::Close() {
 }
 
 int Connection::Execute(const QString& sql, const QVariantList& values) {
+    static const QRegularExpression layoutChange(QStringLiteral("^\\s*(CREATE|ALTER|DROP)\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    if (layoutChange.match(sql).hasMatch())
+        m_columnCache.clear();
     QSqlQuery query = run(m_connectionName, sql, values);
+    m_lastInsertId = query.lastInsertId().toLongLong();
     return query.numRowsAffected();
 }
 
@@ -164,9 +183,8 @@ std::vector<QSqlRecord> Connection::Select(const QString& sql, const QVariantLis
     return rows;
 }
 
-qint64 Connection::LastInsertRowId() {
-    const auto rows = Select(QStringLiteral("SELECT last_insert_rowid()"));
-    return rows.empty() ? 0 : rows.front().value(0).toLongLong();
+qint64 Connection::LastInsertRowId() const {
+    return m_lastInsertId;
 }
 
 void Connection::BeginTrans() {
@@ -191,6 +209,7 @@ void Connection::RollbackTrans() {
     if (m_transactionDepth == 0)
         RaiseError(QStringLiteral("No transaction is open"), kSource);
     --m_transactionDepth;
+    m_columnCache.clear(); // a layout change may have been undone
     if (m_transactionDepth == 0) {
         Execute(QStringLiteral("ROLLBACK"));
     } else {
@@ -207,11 +226,16 @@ bool Connection::TableExists(const QString& table) {
 }
 
 std::vector<ColumnInfo> Connection::Columns(const QString& table) {
+    const QString key = table.toLower();
+    if (const auto it = m_columnCache.find(key); it != m_columnCache.end())
+        return it->second;
     std::vector<ColumnInfo> columns;
     for (const QSqlRecord& row :
          Select(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"), {table}))
         columns.push_back(
             {row.value(0).toString(), row.value(1).toString(), row.value(2).toInt() > 0});
+    if (!columns.empty())
+        m_columnCache[key] = columns;
     return columns;
 }
 

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,9 @@ public:
     static ConnectionPtr Open(const QString& path);
     // Creates (or opens) the file; used to build a new template database.
     static ConnectionPtr Create(const QString& path);
+    // Tests switch off waiting for the disk on every commit (files opened later);
+    // the program never does.
+    static void SetDurableWrites(bool durable);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -65,8 +69,8 @@ public:
     // there are no rows).
     std::vector<QSqlRecord> Select(const QString& sql, const QVariantList& values = {},
                                    QSqlRecord* shape = nullptr);
-    // The rowid of the last row inserted on this connection.
-    qint64 LastInsertRowId();
+    // The rowid of the row the last Execute inserted.
+    qint64 LastInsertRowId() const;
 
     // Nesting transactions (savepoints inside an open transaction).
     void BeginTrans();
@@ -83,6 +87,9 @@ private:
     QString m_path;
     QString m_connectionName;
     int m_transactionDepth = 0;
+    qint64 m_lastInsertId = 0;
+    // Columns by table (lower-case name), dropped whenever the layout may change.
+    std::map<QString, std::vector<ColumnInfo>> m_columnCache;
 };
 
 // Rolls back unless committed: the outermost guard on a connection begins and

@@ -7,35 +7,55 @@ namespace {
 const QString kSource = QStringLiteral("Veldmoran.TeskRecord");
 const QString kRowId = QStringLiteral("veld_rowid");
 
+const veld::ColumnInfo* findColumn(const std::vector<veld::ColumnInfo>& columns,
+                                   const QString& name) {
+    for (const veld::ColumnInfo& c : columns)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
 } // namespace
 
 void TeskRecord::Bind(veld::ConnectionPtr connection, const QString& table,
                       const QString& keyColumn) {
-    if (!connection)
-        veld::RaiseError(QStringLiteral("No database connection"),
-                         kSource + QStringLiteral(".Bind"));
     veld::QuoteIdentifier(table);
-    std::vector<veld::ColumnInfo> columns = connection->Columns(table);
-    if (columns.empty())
-        veld::RaiseError(QStringLiteral("Table <") + table + QStringLiteral("> does not exist"),
-                         kSource + QStringLiteral(".Bind"));
     m_connection = std::move(connection);
     m_table = table;
-    m_columns = std::move(columns);
+    m_requestedKey = keyColumn;
+    m_keyColumn.clear();
+    m_columns.clear();
     m_row.reset();
     m_pending.clear();
-    m_keyColumn = keyColumn == kFirstColumnFound ? m_columns.front().name : column(keyColumn).name;
 }
 
 void TeskRecord::requireBound() const {
     if (!m_connection)
-        veld::RaiseError(QStringLiteral("The record is not bound to a table"), kSource);
+        veld::RaiseError(QStringLiteral("The record is not bound to a database"), kSource);
+    if (!m_columns.empty())
+        return;
+    // The table's columns are read at first use, so a record may be bound before
+    // its table exists (the upgrade creates tables after binding some records).
+    std::vector<veld::ColumnInfo> columns = m_connection->Columns(m_table);
+    if (columns.empty())
+        veld::RaiseError(QStringLiteral("Table <") + m_table + QStringLiteral("> does not exist"),
+                         kSource);
+    QString key = columns.front().name;
+    if (m_requestedKey != kFirstColumnFound) {
+        const veld::ColumnInfo* found = findColumn(columns, m_requestedKey);
+        if (!found)
+            veld::RaiseError(QStringLiteral("Key column <") + m_requestedKey +
+                                 QStringLiteral("> is not in table <") + m_table + u'>',
+                             kSource);
+        key = found->name;
+    }
+    m_columns = std::move(columns);
+    m_keyColumn = key;
 }
 
 const veld::ColumnInfo& TeskRecord::column(const QString& name) const {
-    for (const veld::ColumnInfo& c : m_columns)
-        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
-            return c;
+    if (const veld::ColumnInfo* c = findColumn(m_columns, name))
+        return *c;
     veld::RaiseError(QStringLiteral("Column <") + name + QStringLiteral("> is not in table <") +
                          m_table + u'>',
                      kSource);
@@ -144,9 +164,12 @@ QString TeskRecord::Save() {
             values << value;
         }
         values << m_rowid;
-        m_connection->Execute(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                                  .arg(veld::QuoteIdentifier(m_table), assignments.join(u',')),
-                              values);
+        if (m_connection->Execute(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                                      .arg(veld::QuoteIdentifier(m_table), assignments.join(u',')),
+                                  values) == 0)
+            veld::RaiseError(QStringLiteral("Row cannot be located for updating; it was deleted "
+                                            "since it was read"),
+                             kSource + QStringLiteral(".Save"));
         loadRow(QStringLiteral("WHERE rowid = ?"), {m_rowid});
     }
     return vb::CStr(FieldValue(m_keyColumn));

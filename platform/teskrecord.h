@@ -24,6 +24,8 @@ public:
     // The key name that stands for the table's first column.
     static inline const QString kFirstColumnFound = QStringLiteral("<FirstColumnFound>");
 
+    // Remembers the connection, table and key column; the table is read at first
+    // use, where a missing connection, table or key column raises.
     void Bind(veld::ConnectionPtr connection, const QString& table, const QString& keyColumn);
     // Loads the first row that matches; false (and no row held) when none does.
     bool LoadWhere(const QString& whereClause, const QVariantList& values = {});
@@ -45,7 +47,10 @@ public:
     void Delete();
 
     const QString& Table() const { return m_table; }
-    const QString& KeyColumn() const { return m_keyColumn; }
+    const QString& KeyColumn() const {
+        requireBound();
+        return m_keyColumn;
+    }
 
 private:
     const veld::ColumnInfo& column(const QString& name) const;
@@ -55,8 +60,10 @@ private:
 
     veld::ConnectionPtr m_connection;
     QString m_table;
-    QString m_keyColumn;
-    std::vector<veld::ColumnInfo> m_columns;
+    QString m_requestedKey;
+    // Read from the table at first use.
+    mutable QString m_keyColumn;
+    mutable std::vector<veld::ColumnInfo> m_columns;
     std::optional<QSqlRecord> m_row;
     qint64 m_rowid = 0;
     std::vector<std::pair<QString, QVariant>> m_pending;

@@ -3,6 +3,9 @@
 // minion, or with character id -1 by the DM's store. It is a record: its fields,
 // its CharacterItems row, its ItemRecord text form and field access by name.
 
+#include "platform/database.h"
+#include "platform/teskrecord.h"
+
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -56,6 +59,13 @@ public:
     // The picture as a bare file name, safe to join to its folder.
     QString PictureFileName() const;
 
+    // Every caller passes g_oDB. Load reads the CharacterItems row of nItemID,
+    // Save updates the row held (or inserts one) and keeps its key, Delete
+    // removes the row held, if any.
+    void Load(const veld::ConnectionPtr& dbVLD, std::int32_t nItemID);
+    void Save(const veld::ConnectionPtr& dbVLD);
+    void Delete(const veld::ConnectionPtr& dbVLD);
+
     // The item as one ItemRecord (26 fields, each ended by "[S ¶]").
     QString Serialize() const;
     // Reads one ItemRecord off the front of sItem; returns the rest ("" on failure).
@@ -65,6 +75,13 @@ public:
     // "<Nothing>" or null. An unknown name answers "[NotAStat]"; a failed
     // conversion answers no value (an invalid QVariant).
     QVariant Item(const QString& sStatName, const QVariant& vNewVal);
+
+private:
+    // Bound at first use to the connection given (every caller gives g_oDB); an
+    // item that holds no row is bound again should it be given another one.
+    TeskRecord& Record(const veld::ConnectionPtr& dbVLD);
+    TeskRecord m_oRecord;
+    veld::ConnectionPtr m_oRecordDB;
 
 private:
 };

@@ -1,6 +1,8 @@
 #include "refdata/clsitems.h"
 
+#include "platform/basic.h"
 #include "platform/errors.h"
+#include "platform/recordset.h"
 #include "platform/trap.h"
 #include "refdata/recordtext.h"
 
@@ -83,4 +85,25 @@ QString clsItems::DeSerialize(const QString& sItem) {
         }
     });
     return {};
+}
+
+void clsItems::Load(const veld::ConnectionPtr& dbVLD, std::int32_t nCharacterID) {
+    veld::Trap(QStringLiteral("clsItems.Load"), [&] {
+        m_col.Clear();
+        const auto rs = TeskUtility::OpenRecordset(
+            dbVLD, QStringLiteral("SELECT * FROM CharacterItems WHERE CharacterID = ?"),
+            {nCharacterID});
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+            auto item = std::make_shared<clsItem>();
+            item->Load(dbVLD, vb::CLng(rs->Field(QStringLiteral("ItemID"))));
+            Add(std::move(item));
+        }
+    });
+}
+
+void clsItems::Save(const veld::ConnectionPtr& dbVLD) {
+    veld::Trap(QStringLiteral("clsItems.Save"), [&] {
+        for (const auto& entry : m_col)
+            entry.second->Save(dbVLD);
+    });
 }

@@ -18,7 +18,11 @@ public:
     Collection& Col() { return m_col; }
     const Collection& Col() const { return m_col; }
     QString Name() const { return QStringLiteral("clsItems"); }
+    // Replaces the list with the character's stored items (each row read by its item).
+    void Load(const veld::ConnectionPtr& dbVLD, std::int32_t nCharacterID);
     void Add(std::shared_ptr<clsItem> oItem);
+    // Every item saves its own row (items carry their own character id).
+    void Save(const veld::ConnectionPtr& dbVLD);
     // Each item's ItemRecord followed by "[M Ä]"; "" for an empty list.
     QString Serialize() const;
     // The last item whose shown name / GUID / row id matches exactly.

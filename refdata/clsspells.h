@@ -1,6 +1,7 @@
 #pragma once
 // A character's spell book, stored as the character's rows of table Spells.
 
+#include "platform/database.h"
 #include "platform/keyedcollection.h"
 #include "refdata/clsspell.h"
 
@@ -20,6 +21,10 @@ public:
     Collection& Col() { return m_col; }
     const Collection& Col() const { return m_col; }
     QString Name() const { return QStringLiteral("clsSpells"); }
+    // Replaces the book with the character's Spells rows and keeps the id.
+    void Load(const veld::ConnectionPtr& dbVLD, std::int32_t nCharacterID);
+    // Replaces the rows of the book's character id, in one transaction.
+    void Save(const veld::ConnectionPtr& dbVLD);
 
     // The character id the rows are stored under; the character record sets it
     // after storing a new character, so its spells never go under id 0.

@@ -5,8 +5,6 @@
 #include "platform/windowregistry.h"
 
 #include <QLabel>
-#include <QPointer>
-#include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -31,29 +29,6 @@ QWidget* makeMessageWindow(const QString& name, const QString& title, const QStr
 }
 
 struct StandIns {
-    bool loggedIn = false;
-    QPointer<QWidget> login;
-
-    void showLogin() {
-        loggedIn = false;
-        auto* w = makeWindow<QWidget>(QStringLiteral("frmLogin"), QStringLiteral("Login"));
-        auto* layout = new QVBoxLayout(w);
-        layout->addWidget(new QLabel(QStringLiteral("Veldmoran"), w));
-        auto* logIn = new QPushButton(QStringLiteral("Log In"), w);
-        logIn->setObjectName(QStringLiteral("cmdLogin"));
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), w);
-        cancel->setObjectName(QStringLiteral("cmdCancel"));
-        layout->addWidget(logIn);
-        layout->addWidget(cancel);
-        QObject::connect(logIn, &QPushButton::clicked, w, [this, w] {
-            loggedIn = true;
-            w->close();
-        });
-        QObject::connect(cancel, &QPushButton::clicked, w, &QWidget::close);
-        login = w;
-        w->show();
-    }
-
     void showVersionNotes() {
         auto* w = makeWindow<QTextEdit>(QStringLiteral("frmViewer"), QStringLiteral("Viewer"));
         w->setReadOnly(true);
@@ -73,12 +48,6 @@ StandIns& standIns() {
 void InstallStandInHooks() {
     StandIns& s = standIns();
     StartupHooks& h = Hooks();
-    h.showLogin = [&s] { s.showLogin(); };
-    h.loginSucceeded = [&s] { return s.loggedIn; };
-    h.closeLogin = [&s] {
-        if (s.login)
-            s.login->close();
-    };
     h.loadOldMacros = [](const QString&) {};
     h.createEmotes = [] {};
     h.showVersionNotes = [&s] { s.showVersionNotes(); };

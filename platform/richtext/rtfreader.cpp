@@ -32,6 +32,16 @@ struct GroupState {
     }
 };
 
+// The picture being read.
+struct Picture {
+    QString type;
+    QByteArray bytes;
+    int nibble = -1;
+    bool tooBig = false;
+    int goalWidth = 0, goalHeight = 0;
+    int depth = 0;
+};
+
 class Reader {
 public:
     Reader(QTextCursor& cursor, const Limits& limits, bool wholeDocument)
@@ -73,16 +83,7 @@ private:
     GroupState m_pendingLook;
     int m_pendingBreaks = 0;
 
-    // The picture being read (one at a time; a picture inside a picture is skipped).
-    struct Picture {
-        QString type;
-        QByteArray bytes;
-        int nibble = -1;
-        bool tooBig = false;
-        int goalWidth = 0, goalHeight = 0;
-        int depth = 0;
-    };
-    std::optional<Picture> m_picture;
+    std::optional<Picture> m_picture; // one at a time; a picture inside a picture is skipped
     bool m_wellFormed = true;
 };
 
@@ -265,7 +266,7 @@ void Reader::word(const Token& t, Lexer& lexer) {
         if (w == u"f") {
             m_fontEntry = p;
             m_fontName.clear();
-        } else if (w == u"u") {
+        } else if (w == u"u" && t.hasParam) {
             addChar(QChar(static_cast<char16_t>(p < 0 ? p + 65536 : p)));
             m_skipFallback = s.uc;
         }
@@ -278,7 +279,7 @@ void Reader::word(const Token& t, Lexer& lexer) {
         addChar(QChar::LineSeparator);
     } else if (w == u"tab" || w == u"cell") {
         addChar(u'\t');
-    } else if (w == u"u") {
+    } else if (w == u"u" && t.hasParam) {
         addChar(QChar(static_cast<char16_t>((p % 65536 + 65536) % 65536)));
         m_skipFallback = s.uc;
     } else if (w == u"uc") {
@@ -348,6 +349,8 @@ void Reader::addChar(QChar c) {
     GroupState& s = top(m_stack);
     switch (s.dest) {
     case Dest::Text:
+        if (c.unicode() < 0x20 && c != u'\t')
+            return; // control characters are no text (and \u without a number is nothing)
         emitBreaks();
         if (!m_pending.isEmpty() && !m_pendingLook.sameLook(s))
             flushText();
@@ -389,7 +392,7 @@ QTextCharFormat Reader::charFormat() const {
         f.setFontFamilies({it->second});
     if (s.halfPoints > 0)
         f.setFontPointSize(s.halfPoints / 2.0);
-    if (s.color > 0 && s.color < static_cast<int>(m_colors.size()) && m_colors[s.color])
+    if (s.color >= 0 && s.color < static_cast<int>(m_colors.size()) && m_colors[s.color])
         f.setForeground(*m_colors[s.color]);
     f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
     f.setFontItalic(s.italic);

@@ -15,6 +15,12 @@ std::vector<VisibleChar> VisibleText(QStringView rtf) {
         if (!hidden.back())
             out.push_back({c, t.start, t.end, isText});
     };
+    // A \uN's fallback characters belong to its character's source.
+    auto skipFallbackChar = [&](const Token& t) {
+        --skipFallback;
+        if (!out.empty() && out.back().end == t.start)
+            out.back().end = t.end;
+    };
     for (;;) {
         const Token t = lexer.Next();
         if (t.kind == Token::End) {
@@ -50,7 +56,7 @@ std::vector<VisibleChar> VisibleText(QStringView rtf) {
                 add(u'\n', t, false);
             } else if (w == u"tab" || w == u"cell") {
                 add(u'\t', t, false);
-            } else if (w == u"u") {
+            } else if (w == u"u" && t.hasParam) {
                 add(QChar(static_cast<char16_t>((t.param % 65536 + 65536) % 65536)), t, true);
                 skipFallback = uc.back();
             } else if (w == u"uc") {
@@ -64,7 +70,7 @@ std::vector<VisibleChar> VisibleText(QStringView rtf) {
             if (t.ch == u'*') {
                 star = true;
             } else if (skipFallback > 0) {
-                --skipFallback;
+                skipFallbackChar(t);
             } else if (t.ch == u'\\' || t.ch == u'{' || t.ch == u'}') {
                 add(t.ch, t, true);
             } else if (t.ch == u'~') {
@@ -75,13 +81,13 @@ std::vector<VisibleChar> VisibleText(QStringView rtf) {
             break;
         case Token::HexByte:
             if (skipFallback > 0)
-                --skipFallback;
+                skipFallbackChar(t);
             else
                 add(CharOfByte(t.byte), t, true);
             break;
         case Token::Char:
             if (skipFallback > 0)
-                --skipFallback;
+                skipFallbackChar(t);
             else if (t.ch != u'\r' && t.ch != u'\n')
                 add(t.ch, t, true);
             break;

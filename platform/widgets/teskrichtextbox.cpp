@@ -1,4 +1,5 @@
 #include "platform/widgets/teskrichtextbox.h"
+#include "platform/widgets/keycodes.h"
 
 #include "platform/colors.h"
 #include "platform/richtext/boxpositions.h"
@@ -10,66 +11,13 @@
 
 #include <QFile>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
 namespace {
-
-// Windows virtual-key codes, as the windows' key handlers compare them.
-int VirtualKey(int qtKey) {
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
-        return 112 + (qtKey - Qt::Key_F1);
-    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
-        return qtKey; // same codes as ASCII upper case and digits
-    switch (qtKey) {
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Tab:
-        return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Shift:
-        return 16;
-    case Qt::Key_Control:
-        return 17;
-    case Qt::Key_Alt:
-        return 18;
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Space:
-        return 32;
-    case Qt::Key_PageUp:
-        return 33;
-    case Qt::Key_PageDown:
-        return 34;
-    case Qt::Key_End:
-        return 35;
-    case Qt::Key_Home:
-        return 36;
-    case Qt::Key_Left:
-        return 37;
-    case Qt::Key_Up:
-        return 38;
-    case Qt::Key_Right:
-        return 39;
-    case Qt::Key_Down:
-        return 40;
-    case Qt::Key_Insert:
-        return 45;
-    case Qt::Key_Delete:
-        return 46;
-    default:
-        return qtKey & 0xFFFF;
-    }
-}
-
-int ShiftState(Qt::KeyboardModifiers m) {
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
-           (m & Qt::AltModifier ? 4 : 0);
-}
 
 int ButtonNumber(Qt::MouseButton b) {
     switch (b) {
@@ -96,17 +44,27 @@ TeskRichTextBox::TeskRichTextBox(QWidget* parent) : QTextEdit(parent) {
     });
 }
 
-void TeskRichTextBox::onContentsChange(int, int removed, int added) {
-    // Qt reports formatting as a change of equal length; only a real text change counts.
-    if (removed == added) {
-        const QString now = document()->toRawText();
-        if (now == m_knownText)
-            return;
-        m_knownText = now;
-    } else {
+void TeskRichTextBox::connectNotify(const QMetaMethod& signal) {
+    if (signal == QMetaMethod::fromSignal(&TeskRichTextBox::Change))
         m_knownText = document()->toRawText();
-    }
+}
+
+void TeskRichTextBox::onContentsChange(int, int removed, int added) {
+    if (m_batch > 0 || !isSignalConnected(QMetaMethod::fromSignal(&TeskRichTextBox::Change)))
+        return;
+    // Qt reports formatting as a change of equal length; only a real text change counts.
+    const QString now = document()->toRawText();
+    if (removed == added && now == m_knownText)
+        return;
+    m_knownText = now;
     emit Change();
+}
+
+template <typename Body> void TeskRichTextBox::asOneChange(Body body) {
+    ++m_batch;
+    body();
+    --m_batch;
+    onContentsChange(0, 0, 0);
 }
 
 QString TeskRichTextBox::Text() const {
@@ -137,7 +95,7 @@ void TeskRichTextBox::SetTextRTF(const QString& rtf) {
         SetText(rtf); // plain text given as RTF shows as text
         return;
     }
-    veld::rtf::SetDocumentRtf(*document(), rtf);
+    asOneChange([&] { veld::rtf::SetDocumentRtf(*document(), rtf); });
     setTextCursor(QTextCursor(document()));
 }
 
@@ -417,11 +375,14 @@ bool TeskRichTextBox::IsLogFile(const QString& path) const {
 }
 
 bool TeskRichTextBox::LoadLogFile(const QString& path) {
-    document()->clear();
-    QTextCursor c(document());
-    const bool ok = veld::ConversationLog::Read(
-        path, [&](const QString& rtf) { veld::rtf::InsertRtf(c, rtf); },
-        [this](int percent) { emit LogFileLoadPercent(percent); });
+    bool ok = false;
+    asOneChange([&] {
+        document()->clear();
+        QTextCursor c(document());
+        ok = veld::ConversationLog::Read(
+            path, [&](const QString& rtf) { veld::rtf::InsertRtf(c, rtf); },
+            [this](int percent) { emit LogFileLoadPercent(percent); });
+    });
     setTextCursor(QTextCursor(document()));
     return ok;
 }
@@ -448,7 +409,7 @@ void TeskRichTextBox::SetAutoVerbMenu(bool on) {
 
 void TeskRichTextBox::keyReleaseEvent(QKeyEvent* event) {
     QTextEdit::keyReleaseEvent(event);
-    emit KeyUp(VirtualKey(event->key()), ShiftState(event->modifiers()));
+    emit KeyUp(veld::VirtualKey(event->key()), veld::ShiftState(event->modifiers()));
 }
 
 void TeskRichTextBox::mousePressEvent(QMouseEvent* event) {
@@ -470,6 +431,11 @@ void TeskRichTextBox::mouseReleaseEvent(QMouseEvent* event) {
         emit Click();
     }
     m_pressed = false;
-    emit MouseUp(ButtonNumber(event->button()), ShiftState(event->modifiers()), m_lastMouse.x(),
-                 m_lastMouse.y());
+    emit MouseUp(ButtonNumber(event->button()), veld::ShiftState(event->modifiers()),
+                 veld::PixelsToTwips(m_lastMouse.x()), veld::PixelsToTwips(m_lastMouse.y()));
+}
+
+void TeskRichTextBox::focusOutEvent(QFocusEvent* event) {
+    QTextEdit::focusOutEvent(event);
+    emit LostFocus();
 }

@@ -84,16 +84,21 @@ signals:
     void SelChange();
     void Click();
     void KeyUp(int keyCode, int shift);
-    void MouseUp(int button, int shift, int x, int y);
+    void MouseUp(int button, int shift, int x, int y); // x, y in twips
+    void LostFocus();
     void LogFileLoadPercent(int nPercent);
 
 protected:
+    void connectNotify(const QMetaMethod& signal) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void onContentsChange(int position, int removed, int added);
+    // Runs a replacement of the whole contents as one change: Change at most once.
+    template <typename Body> void asOneChange(Body body);
     void selectDocRange(int from, int to);
     void mergeSelectionFormat(const QTextCharFormat& format);
     template <typename T, typename Get> std::optional<T> selectionValue(Get get) const;
@@ -101,8 +106,10 @@ private:
     QTextCursor endCursor() const;
 
     QString m_logFile;
-    QString m_knownText; // for telling text changes from formatting changes
+    QString m_knownText; // for telling text changes from formatting changes (kept while
+                         // Change has receivers, so long logs do not copy their text per line)
     QPoint m_lastMouse;
     bool m_clickSelectsLine = false;
     bool m_pressed = false;
+    int m_batch = 0; // inside asOneChange
 };

@@ -1,22 +1,24 @@
 // The start-up sequence with the stand-in windows, driven like a user would:
 // the login is answered, the notes viewer closed, questions scripted.
 
+#include "characters/ui/frmlogin.h"
 #include "core/duplicatesessions.h"
+#include "core/playerdbschema.h"
 #include "core/sessionglobals.h"
 #include "core/settings.h"
 #include "core/startup.h"
 #include "core/startuphooks.h"
 #include "core/ui/standins.h"
 #include "core/version.h"
-#include "fixturedb.h"
 #include "mainwindow/ui/mainwindowhooks.h"
 #include "platform/dialogs.h"
 #include "platform/windowregistry.h"
 #include "programfolder.h"
 
-#include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -44,8 +46,10 @@ protected:
         ProgramFolder::SetUp();
         veld::InstallStandInHooks();
         veld::InstallMainWindowHooks();
-        // The logged-in player's database: the main window's title shows its version.
-        g_oDB = CreateDatabaseOfVersion(path(QStringLiteral("Players/Tester.PL2")), 40);
+        InstallLoginHooks();
+        // The player who logs in: the main window's title shows his file's version.
+        QDir().mkpath(g_sPlayersPath);
+        PlayerDatabase::CreateNewDatabase(path(QStringLiteral("Players/Tester.PL2")));
         veld::SetSessionScope(QStringLiteral("test%1").arg(QCoreApplication::applicationPid()));
         for (const QString& f : kInstallFiles)
             write(f, QStringLiteral("x"));
@@ -56,6 +60,8 @@ protected:
             w->deleteLater();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         veld::Hooks() = {};
+        if (g_oDB)
+            g_oDB->Close();
         g_oDB.reset();
         ProgramFolder::TearDown();
     }
@@ -69,19 +75,18 @@ protected:
     }
 
     // Runs start-up while answering its windows as they come: the login window
-    // with logIn (true: "Log In", false: "Cancel"), the notes viewer by closing it
-    // (after onViewer has looked at it).
+    // with logIn (true: Ok as player Tester, false: Cancel), the notes viewer by
+    // closing it (after onViewer has looked at it).
     void runMain(bool logIn, const std::function<void()>& onViewer = {}) {
         QTimer user;
         user.setInterval(0);
         QElapsedTimer clock;
         clock.start();
         QObject::connect(&user, &QTimer::timeout, [&] {
-            if (QWidget* login = window("frmLogin"); login && login->isVisible()) {
-                login
-                    ->findChild<QAbstractButton*>(logIn ? QStringLiteral("cmdLogin")
-                                                        : QStringLiteral("cmdCancel"))
-                    ->click();
+            if (auto* login = qobject_cast<frmLogin*>(window("frmLogin"));
+                login && login->isVisible()) {
+                login->cboUserName->setEditText(QStringLiteral("Tester"));
+                (logIn ? login->cmdOK : login->cmdCancel)->click();
             } else if (QWidget* viewer = window("frmViewer")) {
                 if (onViewer)
                     onViewer();
@@ -115,6 +120,25 @@ TEST_F(StartUp, ReachesTheMainWindowAndTheConnectDialog) {
     EXPECT_EQ(g_nDMPlayerNumber, -1);
     EXPECT_EQ(g_nCombatRound, -1);
     EXPECT_TRUE(veld::OwnSessionBeacon().IsListening());
+    // The version did not change: the settings file was not written.
+    EXPECT_EQ(read(QStringLiteral("Veldmoran.INI")),
+              QStringLiteral("[Veldmoran]\r\nVerChgLastLoaded=") + veld::RunningVersionText() +
+                  QStringLiteral("\r\n"));
+}
+
+TEST_F(StartUp, AnErrorInAStepClosesTheLoginAndEndsStartUp) {
+    currentVersionSeen();
+    g_bDebugOn = true;
+    veld::Hooks().createEmotes = [] { veld::RaiseError(QStringLiteral("boom"), {}); };
+    GlobalFunctions::Main(m_dir.path()); // never waits: the login is closed by the trap
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(loaded("frmLogin"));
+    EXPECT_FALSE(loaded("frmMain"));
+    const QStringList errors = errorLines();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].endsWith(QStringLiteral(" - GlobalFunctions.Main.boom")));
+    EXPECT_FALSE(read(QStringLiteral("Veldmoran_Debug.Out"))
+                     .contains(QStringLiteral("ExitingProc[GlobalFunctions.Main]")));
 }
 
 TEST_F(StartUp, CancelledLoginEndsWithNothingShownButTheExitLine) {
@@ -187,6 +211,24 @@ TEST_F(StartUp, FirstRunShowsTheNotes) {
     EXPECT_TRUE(viewerSeen);
     EXPECT_TRUE(exists(QStringLiteral("Veldmoran.INI")));
     EXPECT_TRUE(loaded("frmTCPIP_3_23_0"));
+}
+
+TEST_F(StartUp, TheOldMacroFileIsHandedOnWhenPresentAndTheEmotesAreMadeBeforeTheLogin) {
+    currentVersionSeen();
+    QStringList calls;
+    veld::Hooks().loadOldMacros = [&](const QString& file) { calls << file; };
+    veld::Hooks().createEmotes = [&] {
+        calls << (loaded("frmLogin") ? QStringLiteral("emotes, login open")
+                                     : QStringLiteral("emotes"));
+    };
+    runMain(false);
+    EXPECT_EQ(calls, QStringList{QStringLiteral("emotes, login open")});
+
+    calls.clear();
+    write(QStringLiteral("macros.dat"), QStringLiteral("x"));
+    runMain(false);
+    EXPECT_EQ(calls, (QStringList{path(QStringLiteral("macros.dat")),
+                                  QStringLiteral("emotes, login open")}));
 }
 
 struct TrimCase {

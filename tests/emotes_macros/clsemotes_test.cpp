@@ -126,7 +126,8 @@ TEST_F(EmotesTest, ConvertEmotesTable) {
         "\"par\",\"PARAGRAPH\",\"\"\r\n"
         "\"b\",\"BEE\",\"\"\r\n"
         "\"f\",\"EFF\",\"\"\r\n"
-        "\"dice\",\"[RANDOM 6]\",\"\"\r\n");
+        "\"dice\",\"[RANDOM 6]\",\"\"\r\n"
+        "\"\\o/\",\"*cheers*\",\"\"\r\n");
     auto e = load();
     struct Case {
         QString in, out;
@@ -145,6 +146,7 @@ TEST_F(EmotesTest, ConvertEmotesTable) {
          "{\\rtf1{\\fonttbl{\\f0 b;}}\\b BEE\\par EFF \\f0 PARAGRAPH}"},
         {"f\\f0 par", "f\\f0 par"}, // "f" and "par" stand together as "fpar"
         {"{\\pict\\pngblip b0f0}", "{\\pict\\pngblip b0f0}"},
+        {"{\\rtf1 yay \\\\o/}", "{\\rtf1 yay *cheers*}"}, // a code with a backslash
         {"{\\*\\generator b}x", "{\\*\\generator b}x"},
         {"l{\\i ol}", "l{\\i ol}"}, // a code split by formatting is no code
         {"dice", "4"},
@@ -168,6 +170,15 @@ TEST_F(EmotesTest, ConvertEmotesTable) {
         veld::ScopedRandom half(std::make_unique<Half>());
         EXPECT_EQ(e->ConvertEmotes(c.in), c.out);
     }
+}
+
+TEST_F(EmotesTest, CodesWithLettersBeyondAsciiMatchInRichText) {
+    ini("\"na\xc3\xafve\",\"[naive]\",\"\"\r\n"); // UTF-8 "naïve"
+    auto e = load();
+    const QString rtf = TeskUtility::MakeRTF(QStringLiteral(u"so naïve!"), 0, QFont());
+    QTextDocument doc;
+    veld::rtf::SetDocumentRtf(doc, e->ConvertEmotes(rtf));
+    EXPECT_EQ(veld::rtf::BoxText(doc), QStringLiteral("so [naive]!"));
 }
 
 TEST_F(EmotesTest, ReplacementsChainInTableOrder) {

@@ -12,6 +12,7 @@ namespace {
 class DatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        veld::Connection::SetDurableWrites(false);
         ASSERT_TRUE(dir.isValid());
         db = veld::Connection::Create(dir.filePath(QStringLiteral("test.db")));
         db->Execute(QStringLiteral("CREATE TABLE People (PersonID INTEGER PRIMARY KEY "
@@ -69,8 +70,12 @@ TEST_F(DatabaseTest, TransactionGuardRollsBackUnlessCommitted) {
     {
         veld::TransactionGuard tx(*db);
         db->Execute(QStringLiteral("INSERT INTO Pets VALUES (1, 'Rex')"));
+        db->Execute(QStringLiteral("ALTER TABLE Pets ADD COLUMN Age INTEGER"));
+        EXPECT_FALSE(
+            TeskUtility::IsColumnMissing(db, QStringLiteral("Pets"), QStringLiteral("Age")));
     }
     EXPECT_EQ(count(QStringLiteral("Pets")), 0);
+    EXPECT_TRUE(TeskUtility::IsColumnMissing(db, QStringLiteral("Pets"), QStringLiteral("Age")));
     {
         veld::TransactionGuard tx(*db);
         db->Execute(QStringLiteral("INSERT INTO Pets VALUES (1, 'Rex')"));
@@ -164,7 +169,8 @@ TEST_F(DatabaseTest, LoadWhereTakesOnlyBoundValues) {
 
 TEST_F(DatabaseTest, RecordRefusesUnknownNamesAndMissingRows) {
     TeskRecord rec;
-    EXPECT_THROW(rec.Bind(db, QStringLiteral("Nothing"), QStringLiteral("x")), veld::VeldError);
+    rec.Bind(db, QStringLiteral("Nothing"), QStringLiteral("x"));
+    EXPECT_THROW(rec.LoadByKey(1), veld::VeldError);
     EXPECT_THROW(rec.Bind(db, QStringLiteral("People; DROP"), QStringLiteral("x")),
                  veld::VeldError);
     rec.Bind(db, QStringLiteral("People"), QStringLiteral("PersonID"));
@@ -180,8 +186,14 @@ TEST_F(DatabaseTest, SaveAsNewAlwaysInsertsAndDeleteRemovesTheHeldRow) {
     EXPECT_EQ(rec.SaveAsNew(), QStringLiteral("1"));
     rec.SetField(QStringLiteral("Name"), QStringLiteral("B"));
     EXPECT_EQ(rec.SaveAsNew(), QStringLiteral("2"));
+    // A held row deleted behind the record's back is not silently lost on save.
+    TeskRecord stale;
+    stale.Bind(db, QStringLiteral("People"), QStringLiteral("PersonID"));
+    ASSERT_TRUE(stale.LoadByKey(2));
     rec.Delete();
     EXPECT_FALSE(rec.IsLoaded());
+    stale.SetField(QStringLiteral("Age"), 3);
+    EXPECT_THROW(stale.Save(), veld::VeldError);
     const auto rows = db->Select(QStringLiteral("SELECT Name FROM People"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.front().value(0).toString(), QStringLiteral("A"));

@@ -187,6 +187,17 @@ TEST(RtfReader, CommonWordProcessorHeadersShowOnlyTheirText) {
     }
 }
 
+TEST(RtfReader, ColourZeroIsTheTablesFirstEntryWhenItIsNoAuto) {
+    // The first colour entry is a real colour here (no leading ";"), as in older logs.
+    QTextDocument doc;
+    SetDocumentRtf(doc, QStringLiteral("{\\rtf1{\\colortbl\\red200\\green0\\blue0;\\red0\\"
+                                       "green0\\blue255;}\\pard\\plain\\f2\\fs17 a\\cf1 b}"));
+    EXPECT_EQ(formatAt(doc, 0).foreground().color(), QColor(200, 0, 0));
+    EXPECT_EQ(formatAt(doc, 1).foreground().color(), QColor(0, 0, 255));
+    SetDocumentRtf(doc, QStringLiteral("{\\rtf1{\\colortbl ;\\red0\\green0\\blue255;}a}"));
+    EXPECT_EQ(formatAt(doc, 0).foreground().style(), Qt::NoBrush); // "auto": the box's colour
+}
+
 TEST(RtfReader, WordPictureInShppictShowsOnceAndFieldsShowTheirResult) {
     const QByteArray png = pngBytes(2, 2);
     const QString rtf = QStringLiteral("{\\rtf1 {\\*\\shppict") + pictGroup(png, "png") +
@@ -220,6 +231,9 @@ TEST(RtfReader, MalformedAndHostileInputsStayWithinLimits) {
         {"bin past end", QStringLiteral("{\\rtf1 a{\\pict\\pngblip\\bin999999999 xyz"),
          QStringLiteral("a")},
         {"empty", QString(), QString()},
+        {"control characters",
+         QStringLiteral("{\\rtf1 a") + QChar(1) + QStringLiteral("b\\u c\\u0 d}"),
+         QStringLiteral("abc")}, // a zero character shows nothing and takes its fallback "d"
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -85,6 +85,32 @@ TEST_F(RichTextBoxTest, FormattingRaisesNoChangeButTextEditsDo) {
     EXPECT_EQ(change.count(), 2);
     box.SetText(QString());
     EXPECT_EQ(change.count(), 3);
+    box.SetTextRTF(TeskUtility::MakeRTF(QStringLiteral("new"), 0, box.font()));
+    EXPECT_EQ(change.count(), 4);
+    box.AppendRTF(TeskUtility::MakeRTF(QStringLiteral("more"), 0, box.font()));
+    EXPECT_EQ(change.count(), 5);
+    box.SetText(box.Text()); // the same text again is no change
+    EXPECT_EQ(change.count(), 5);
+}
+
+TEST_F(RichTextBoxTest, ChangeHandlerMayRecolourWithoutRaisingChangeAgain) {
+    int changes = 0;
+    QObject::connect(&box, &TeskRichTextBox::Change, [&] {
+        ++changes;
+        if (box.SelStart() > 0) { // as the chat room's input box colours what is typed
+            box.SetSelStart(box.SelStart() - 1);
+            box.SetSelLength(1);
+            box.SetSelColor(255);
+            box.SetSelStart(box.SelStart() + 1);
+            box.SetSelLength(0);
+        }
+    });
+    box.setFocus();
+    QTest::keyClicks(&box, QStringLiteral("abc"));
+    EXPECT_EQ(changes, 3);
+    box.SetSelStart(0);
+    box.SetSelLength(3);
+    EXPECT_EQ(box.SelColor(), 255L);
 }
 
 TEST_F(RichTextBoxTest, FormatWithoutSelectionAppliesToTypedText) {

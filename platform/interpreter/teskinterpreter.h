@@ -1,0 +1,88 @@
+#pragma once
+// The script interpreter: runs scripts as instances that the host advances in
+// bounded steps with Run, and asks the host for data names and unknown functions
+// through its events. Everything happens on the caller's thread; a host may call
+// back into the interpreter from inside any event (a nested Run returns at once).
+
+#include "platform/interpreter/teskcodemodule.h"
+#include "platform/interpreter/teskinstance.h"
+#include "platform/interpreter/teskmachine.h"
+#include "platform/interpreter/teskscripterror.h"
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace tesk {
+// One case of the regression table: a script, its answer, or the error number it must raise.
+struct RegressionCase {
+    QString script;
+    QString expected;
+    long error = 0;
+};
+const std::vector<RegressionCase>& RegressionCases();
+} // namespace tesk
+
+class TeskInterpreter : public QObject {
+    Q_OBJECT
+public:
+    explicit TeskInterpreter(QObject* parent = nullptr);
+    ~TeskInterpreter() override;
+
+    // Starts an instance of the script and returns its new id. A script that does
+    // not parse still gets an id; its first Run reports the syntax error.
+    QString StartInstance(const QString& script);
+    // Advances every running instance by up to `steps` steps.
+    void Run(int steps);
+    // Both drop the instance at once, without InstanceFinished; an unknown id does nothing.
+    void StopInstance(const QString& id);
+    void EndInstance(const QString& id);
+    // Drops the added code modules; running instances keep running.
+    void Reset();
+    // Later instances can call the module's functions. False (with the error in
+    // *error) when its code does not parse.
+    bool AddModule(const TeskCodeModule& module, QString* error = nullptr);
+    std::shared_ptr<const tesk::Function> FindFunction(const QString& name) const;
+    std::vector<std::shared_ptr<const TeskInstance>> Instances() const;
+    int RunningCount() const;
+
+    // Evaluates a script at once. Mode -1: sResult is the script's answer. Mode 0:
+    // sResult is the script as the stepper writes it. Mode 1: runs the script's next
+    // top-level statement and gives back the script that remains, its variables
+    // written first as literal assignments; bDone tells that nothing remains. Raises
+    // TeskScriptError on a syntax or run-time error and past the step budget.
+    void Evaluate(const QString& script, int mode, bool& bDone, QString& sResult);
+    static constexpr int kEvaluateStepBudget = 100000;
+
+    // Runs the built-in regression table; true when a case failed (sMessage tells which).
+    bool SelfTest(QString& sMessage);
+    static bool SelfTestWith(const std::vector<tesk::RegressionCase>& cases, QString& sMessage);
+
+    // A text as one text literal of the script language, whatever it holds
+    // (quotes, colons, parentheses, line breaks, the one-line form's marks).
+    static QString QuoteText(const QString& text);
+
+signals:
+    void InstanceError(const QString& sInstanceGUID, const QString& sExpr, int nErrorNumber,
+                       const QString& sError);
+    void InstanceFinished(const QString& sInstanceGUID, const QString& sResult);
+    // vaParamaters[0] is the first argument; nNumberOfParamaters is their count.
+    void RequestingFunction(const QString& sFunctionName, const QStringList& vaParamaters,
+                            int nNumberOfParamaters, QString& sValue, const QString& sInstanceGUID);
+    void RequestingData(const QString& sExpr, QString& sValue, const QString& sInstanceGUID);
+
+private:
+    class EventHost;
+    friend class EventHost;
+
+    void Remove(const QString& id);
+    std::shared_ptr<tesk::StaticStore> StaticsFor(const QString& key);
+    static void EvaluateWith(tesk::MachineHost& host, const QString& script, int mode, bool& bDone,
+                             QString& sResult);
+
+    std::vector<std::shared_ptr<TeskInstance>> m_instances;
+    std::vector<std::shared_ptr<const tesk::Function>> m_functions;
+    tesk::StaticStores m_statics;
+    bool m_running = false;
+};

@@ -1,0 +1,93 @@
+#include "platform/interpreter/teskprinter.h"
+
+namespace tesk {
+
+namespace {
+
+// Binding strength: comparisons 1, + - 2, * / 3, unary minus 4, the rest 5.
+int Strength(const Expr& e) {
+    if (e.kind == Expr::Negate)
+        return 4;
+    if (e.kind == Expr::Literal && e.literal.IsNumber() && e.literal.ToNumber() < 0)
+        return 4;
+    if (e.kind != Expr::Binary)
+        return 5;
+    switch (e.op) {
+    case BinaryOp::Add:
+    case BinaryOp::Subtract:
+        return 2;
+    case BinaryOp::Multiply:
+    case BinaryOp::Divide:
+        return 3;
+    default:
+        return 1;
+    }
+}
+
+QString Wrapped(const Expr& e, int atLeast) {
+    const QString text = PrintExpr(e);
+    return Strength(e) < atLeast ? u'(' + text + u')' : text;
+}
+
+QString Args(const std::vector<ExprPtr>& args) {
+    QStringList parts;
+    for (const ExprPtr& a : args)
+        parts << PrintExpr(*a);
+    return u'(' + parts.join(QStringLiteral(", ")) + u')';
+}
+
+} // namespace
+
+QString PrintExpr(const Expr& e) {
+    switch (e.kind) {
+    case Expr::Literal:
+        return e.literal.ToLiteral();
+    case Expr::Name:
+        return e.name;
+    case Expr::Member:
+        return Wrapped(*e.base, 5) + u'.' + e.name;
+    case Expr::Call:
+        return e.name + Args(e.args);
+    case Expr::MemberCall:
+        return Wrapped(*e.base, 5) + u'.' + e.name + Args(e.args);
+    case Expr::Negate:
+        return u'-' + Wrapped(*e.base, 5);
+    case Expr::Binary: {
+        const int s = Strength(e);
+        return Wrapped(*e.left, s) + u' ' + BinaryOpText(e.op) + u' ' + Wrapped(*e.right, s + 1);
+    }
+    case Expr::If: {
+        QString text =
+            QStringLiteral("if(") + PrintExpr(*e.cond) + QStringLiteral(", ") + PrintSeq(e.thenSeq);
+        if (!e.elseSeq.empty())
+            text += QStringLiteral(", ") + PrintSeq(e.elseSeq);
+        return text + u')';
+    }
+    case Expr::For:
+        return QStringLiteral("for(") + PrintSeq(e.init) + QStringLiteral(", ") +
+               PrintExpr(*e.cond) + QStringLiteral(", ") + PrintSeq(e.step) + QStringLiteral(", ") +
+               PrintSeq(e.body) + u')';
+    }
+    return {};
+}
+
+QString PrintStmt(const Stmt& stmt) {
+    switch (stmt.kind) {
+    case Stmt::Static:
+        return QStringLiteral("Static ") + stmt.names.join(QStringLiteral(", "));
+    case Stmt::Assign:
+        return stmt.names.first() + QStringLiteral(" = ") + PrintExpr(*stmt.expr);
+    case Stmt::Eval:
+        return PrintExpr(*stmt.expr);
+    }
+    return {};
+}
+
+QString PrintSeq(const Seq& seq) {
+    QStringList parts;
+    for (const Stmt& s : seq)
+        parts << PrintStmt(s);
+    return parts.join(QStringLiteral(": "));
+}
+
+} // namespace tesk

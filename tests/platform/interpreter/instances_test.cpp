@@ -1,0 +1,218 @@
+// Instances: ids, bounded steps, events, and a host that calls back into the
+// interpreter from inside its events.
+#include "scripthost.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class Instances : public ::testing::Test {
+protected:
+    TeskInterpreter in;
+    ScriptHost host{in};
+};
+
+TEST_F(Instances, FinishWithResultAndLeaveTheList) {
+    const QString a = in.StartInstance(QStringLiteral("1 + 1"));
+    const QString b = in.StartInstance(QStringLiteral("\"x\""));
+    EXPECT_NE(a, b);
+    ASSERT_EQ(in.RunningCount(), 2);
+    EXPECT_EQ(in.Instances()[0]->ID(), a);
+    in.Run(10);
+    EXPECT_EQ(in.RunningCount(), 0);
+    EXPECT_EQ(host.finished, (QStringList{a + QStringLiteral("=2"), b + QStringLiteral("=x")}));
+}
+
+TEST_F(Instances, ErrorsNameTheFailingStatement) {
+    const QString id = in.StartInstance(QStringLiteral("x = 1\r\ny = x / 0\r\nz = 3"));
+    const QString bad = in.StartInstance(QStringLiteral("x = (1"));
+    host.RunAll();
+    ASSERT_EQ(host.errors.size(), 2);
+    EXPECT_EQ(host.errorIds, (QStringList{id, bad}));
+    EXPECT_EQ(host.errors[0], QStringLiteral("y = x / 0|11|Division by zero"));
+    EXPECT_TRUE(host.errors[1].startsWith(QStringLiteral("x = (1|1001|Syntax error in line 1")));
+    EXPECT_TRUE(host.finished.isEmpty());
+}
+
+TEST_F(Instances, EndlessLoopCostsTenStepsATick) {
+    int requests = 0;
+    host.onData = [&](const QString&, QString& value, const QString&) {
+        ++requests;
+        value = QStringLiteral("1");
+    };
+    // One request per simple statement: each tick of 10 steps runs a bounded number.
+    in.StartInstance(QStringLiteral("for(i = 0, True, , x = Ping)"));
+    in.Run(10);
+    EXPECT_EQ(requests, 4); // init, then test and body alternate
+    for (int tick = 0; tick < 100; ++tick)
+        in.Run(10);
+    EXPECT_EQ(requests, 504);
+    EXPECT_EQ(in.RunningCount(), 1);
+
+    // A user function's recursion is bounded the same way.
+    TeskCodeModule module;
+    module.AddCode(QStringLiteral("Function Forever(n)\r\n  Forever(n + 1)\r\nEnd Function"));
+    in.AddModule(module);
+    in.StartInstance(QStringLiteral("Forever(1)"));
+    in.Run(10);
+    EXPECT_EQ(in.RunningCount(), 2);
+    host.RunAll(10, 100);
+    EXPECT_TRUE(host.errors.value(0).contains(QStringLiteral("|28|Out of stack space")));
+}
+
+TEST_F(Instances, StepsAreStatementsTestsAndCalls) {
+    TeskCodeModule module;
+    module.AddCode(QStringLiteral("Function F()\r\n  1\r\nEnd Function"));
+    in.AddModule(module);
+    const struct {
+        const char* script;
+        int steps; // steps to finish
+    } cases[] = {
+        {"1", 1},
+        {"a = 1: b = 2: c = 3", 3},
+        {"if(1, 2, 3)", 2},                    // the test and the branch's statement
+        {"if(0, 2,)", 1},                      // the test only
+        {"for(i = 0, i < 2, i = i + 1, )", 6}, // init, 3 tests, 2 steps
+        {"F()", 4},                            // statement, enter, body, leave
+        {"' nothing", 0},
+    };
+    for (const auto& c : cases) {
+        const QString id = in.StartInstance(QString::fromUtf8(c.script));
+        if (c.steps > 0) {
+            in.Run(c.steps - 1);
+            EXPECT_FALSE(host.results.contains(id)) << c.script;
+        }
+        in.Run(1);
+        EXPECT_TRUE(host.results.contains(id)) << c.script;
+    }
+}
+
+TEST_F(Instances, StopAndEndFromInsideAnEvent) {
+    QString target;
+    int afterStop = 0;
+    host.onData = [&](const QString& name, QString& value, const QString& id) {
+        if (name == u"StopMe")
+            in.StopInstance(id);
+        else if (name == u"EndOther")
+            in.EndInstance(target);
+        else
+            ++afterStop;
+        value = QStringLiteral("1");
+    };
+    const QString self = in.StartInstance(QStringLiteral("x = StopMe: y = Later"));
+    in.StartInstance(QStringLiteral("w = EndOther: v = Later"));
+    target = in.StartInstance(QStringLiteral("z = Later"));
+    in.Run(10);
+    EXPECT_EQ(afterStop, 1); // only "v = Later" ran: the target was ended before its turn
+    EXPECT_TRUE(host.errors.isEmpty());
+    EXPECT_FALSE(host.results.contains(self));
+    EXPECT_EQ(in.RunningCount(), 0);
+}
+
+TEST_F(Instances, EndingAQueuedInstanceInsideAnEventSkipsIt) {
+    QString second;
+    host.onFunction = [&](const QString&, const QStringList&, QString& value, const QString&) {
+        in.EndInstance(second);
+        value = QString();
+    };
+    in.StartInstance(QStringLiteral("Kill()"));
+    second = in.StartInstance(QStringLiteral("Never.Asked"));
+    in.Run(10);
+    EXPECT_TRUE(host.dataAsked.isEmpty());
+    EXPECT_EQ(in.RunningCount(), 0);
+    EXPECT_EQ(host.finished.size(), 1);
+}
+
+TEST_F(Instances, StopFromTheErrorEventIsHarmless) {
+    QObject::connect(&in, &TeskInterpreter::InstanceError,
+                     [&](const QString& id, const QString&, int, const QString&) {
+                         in.StopInstance(id); // a chat room releases the button
+                     });
+    QObject::connect(&in, &TeskInterpreter::InstanceFinished,
+                     [&](const QString& id, const QString&) { in.EndInstance(id); });
+    in.StartInstance(QStringLiteral("Bogus()"));
+    in.StartInstance(QStringLiteral("1"));
+    in.Run(10);
+    EXPECT_EQ(host.errors.size(), 1);
+    EXPECT_EQ(host.finished.size(), 1);
+    EXPECT_EQ(in.RunningCount(), 0);
+}
+
+TEST_F(Instances, NestedRunReturnsAtOnceAndStartsWaitForTheNextRun) {
+    QString started;
+    host.onFunction = [&](const QString&, const QStringList&, QString& value, const QString&) {
+        in.Run(10); // as a modal box's event loop would, from a timer
+        started = in.StartInstance(QStringLiteral("\"later\""));
+        value = QStringLiteral("\"done\"");
+    };
+    const QString first = in.StartInstance(QStringLiteral("Modal(): Modal()"));
+    in.Run(1);
+    EXPECT_TRUE(host.results.isEmpty());
+    EXPECT_EQ(in.RunningCount(), 2);
+    in.Run(10);
+    EXPECT_EQ(host.results.value(first), QStringLiteral("done"));
+    EXPECT_FALSE(host.results.contains(started));
+    host.onFunction = nullptr;
+    in.Run(10);
+    EXPECT_EQ(host.results.value(started), QStringLiteral("later"));
+}
+
+TEST_F(Instances, ResetInsideAnEventKeepsTheRunningFunction) {
+    TeskCodeModule module;
+    module.AddCode(QStringLiteral("Event_X1()"));
+    module.AddCode(QStringLiteral("a = Drop(): a + 1"));
+    in.AddModule(module);
+    host.onFunction = [&](const QString&, const QStringList&, QString& value, const QString&) {
+        in.Reset();
+        value = QStringLiteral("41");
+    };
+    const QString id = in.StartInstance(QStringLiteral("Event_X1()"));
+    host.RunAll();
+    EXPECT_EQ(host.results.value(id), QStringLiteral("42"));
+    EXPECT_EQ(in.FindFunction(QStringLiteral("Event_X1")), nullptr);
+}
+
+TEST_F(Instances, DestroyingTheInterpreterInsideAnEventStopsEverything) {
+    auto owned = std::make_unique<TeskInterpreter>();
+    TeskInterpreter* raw = owned.get();
+    int asked = 0;
+    QObject::connect(raw, &TeskInterpreter::RequestingData,
+                     [&](const QString&, QString&, const QString&) {
+                         ++asked;
+                         owned.reset(); // the room closed inside the request
+                     });
+    raw->StartInstance(QStringLiteral("a = One: b = Two"));
+    raw->StartInstance(QStringLiteral("c = Three"));
+    raw->Run(10);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(owned, nullptr);
+}
+
+TEST_F(Instances, AHandlerThatThrowsEndsItsInstanceAndNamesIt) {
+    host.onFunction = [&](const QString&, const QStringList&, QString&, const QString&) {
+        throw std::runtime_error("handler broke");
+    };
+    const QString id = in.StartInstance(QStringLiteral("Boom()"));
+    try {
+        in.Run(10);
+        ADD_FAILURE() << "Run did not fail";
+    } catch (const TeskScriptError& e) {
+        EXPECT_EQ(e.Source(), id);
+        EXPECT_EQ(e.Description(), QStringLiteral("handler broke"));
+    }
+    EXPECT_EQ(in.RunningCount(), 0);
+    // The interpreter still runs.
+    const QString next = in.StartInstance(QStringLiteral("2"));
+    in.Run(10);
+    EXPECT_EQ(host.results.value(next), QStringLiteral("2"));
+}
+
+TEST_F(Instances, UnknownIdsAreIgnored) {
+    in.StopInstance(QStringLiteral("<Instance:0>"));
+    in.EndInstance(QString());
+    EXPECT_EQ(in.RunningCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,260 @@
+// The language: precedence, coercions, texts and quoting, comments, separators,
+// if/for/Static, data names and functions answered by the host.
+#include "scripthost.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case {
+    const char* script;
+    const char* expected;
+};
+
+void ExpectAnswers(ScriptHost& host, std::initializer_list<Case> cases) {
+    for (const Case& c : cases)
+        EXPECT_EQ(host.Eval(QString::fromUtf8(c.script)), QString::fromUtf8(c.expected))
+            << c.script;
+}
+
+class Language : public ::testing::Test {
+protected:
+    TeskInterpreter in;
+    ScriptHost host{in};
+};
+
+TEST_F(Language, PrecedenceAndArithmetic) {
+    ExpectAnswers(host, {
+                            {"1 + 2 * 3", "7"},
+                            {"(1 + 2) * 3", "9"},
+                            {"10 - 4 - 3", "3"},
+                            {"12 / 2 / 3", "2"},
+                            {"-2 * -3", "6"},
+                            {"- (2 + 3) * 2", "-10"},
+                            {"1 + 2 == 3", "True"},
+                            {"2 * 3 > 5 + 0", "True"},
+                            {"7 / 2", "3.5"},
+                            {"1 / 3 * 3", "1"},
+                            {"FLOOR( 7 / 4 ) + 4", "5"},
+                            {"Floor(-1.5)", "-2"},
+                            {"0.1 + 0.2", "0.30000000000000004"},
+                            {"2.5e3 + 1", "2501"},
+                        });
+}
+
+TEST_F(Language, Coercions) {
+    ExpectAnswers(host, {
+                            {"\"Dusty\" + 1", "Dusty1"},
+                            {"1 + 2 + \"a\"", "3a"},
+                            {"\"a\" + 1 + 2", "a12"},
+                            {"\"5\" + 1", "51"},
+                            {"\"5\" - 1", "4"},
+                            {"\" 6 \" * 2", "12"},
+                            {"Static n: n + 1", "1"},
+                            {"Static n: n + \"x\"", "x"},
+                            {"\"5\" == 5", "True"},
+                            {"\"05\" == \"5\"", "False"},
+                            {"\"abc\" == \"ABC\"", "False"},
+                            {"\"abc\" < \"abd\"", "True"},
+                            {"10 > 9", "True"},
+                            {"\"10\" > \"9\"", "False"},
+                            {"True + 1", "True1"},
+                            {"True == True", "True"},
+                            {"if(\"true\", 1, 2)", "1"},
+                            {"if(0, 1, 2)", "2"},
+                            {"if(\"\", 1, 2)", "2"},
+                        });
+    const QString mismatch = host.Eval(QStringLiteral("\"abc\" * 2"));
+    EXPECT_TRUE(mismatch.startsWith(QStringLiteral("#13 Type mismatch"))) << mismatch.toStdString();
+    EXPECT_TRUE(host.Eval(QStringLiteral("if(\"maybe\", 1, 2)")).startsWith(u"#13"));
+    EXPECT_TRUE(host.Eval(QStringLiteral("1 / 0")).startsWith(u"#11"));
+    EXPECT_TRUE(host.Eval(QStringLiteral("1e300 * 1e300")).startsWith(u"#6"));
+}
+
+TEST_F(Language, TextsMarksCommentsAndSeparators) {
+    ExpectAnswers(host, {
+                            {"\"He said \"\"hi\"\"\"", "He said \"hi\""},
+                            {"\"a: (b), 'c'\"", "a: (b), 'c'"},
+                            {"\"two\r\nlines\"", "two\r\nlines"},
+                            {"x = 1 ' x = 2: x = 3\r\nx", "1"},
+                            {"'only a comment", ""},
+                            {"a = 1: b = 2; c = 3\nd = 4\r\na + b + c + d", "10"},
+                            {"x = 1:: ;\r\n\r\n; x", "1"},
+                            {"x = 1<CRLF>x + 1", "2"},
+                            {"<PAREN>say <PAREN><PAREN>hi<PAREN><PAREN><PAREN>", "say \"hi\""},
+                            {"<PAREN>a<CRLF>b<PAREN>", "a\r\nb"},
+                            {"'note<CRLF>5", "5"},
+                            {"\"<PAREN>:<CRLF>\"", "<PAREN>:<CRLF>"},
+                        });
+    EXPECT_TRUE(host.Eval(QStringLiteral("x = \"open")).startsWith(u"#1001"));
+    EXPECT_TRUE(host.Eval(QStringLiteral("x = 1 +\r\n2")).startsWith(u"#1001"));
+    EXPECT_TRUE(host.Eval(QStringLiteral("x = [open")).startsWith(u"#1001"));
+    EXPECT_TRUE(host.Eval(QStringLiteral("x = 1 $")).startsWith(u"#1001"));
+}
+
+TEST_F(Language, DeepNestingIsASyntaxErrorNotACrash) {
+    const int n = 100000;
+    const QString cases[] = {
+        QString(n, u'(') + u'1' + QString(n, u')'),
+        QString(n, u'-') + u'1',
+        QStringLiteral("1") + QStringLiteral(" + 1").repeated(n),
+        QStringLiteral("x").append(QStringLiteral(".a").repeated(n)),
+        QStringLiteral("if(1, ").repeated(n) + u'1' + QString(n, u')'),
+    };
+    for (const QString& script : cases) {
+        const QString answer = host.Eval(script);
+        EXPECT_EQ(answer, QStringLiteral("#1001 Syntax error in line 1: the expression is nested "
+                                         "too deeply"));
+    }
+    // Nesting well within the limit still works.
+    EXPECT_EQ(host.Eval(QString(100, u'(') + u'1' + QString(100, u')') +
+                        QStringLiteral(" + 1").repeated(300)),
+              QStringLiteral("301"));
+}
+
+TEST_F(Language, QuotedTextStaysOneLiteral) {
+    const QString nasty =
+        QStringLiteral("Bob \"the\" (Bold): ; , '\r\nline <PAREN> <CRLF> \"\" [x]");
+    EXPECT_EQ(host.Eval(TeskInterpreter::QuoteText(nasty)), nasty);
+
+    // An event call built from a typed name reaches the function as one argument.
+    TeskCodeModule module;
+    module.AddCode(QStringLiteral("Event_ReceivedIM12(sCharFrom)"));
+    module.AddCode(QStringLiteral("\"From \" + sCharFrom"));
+    ASSERT_TRUE(in.AddModule(module));
+    EXPECT_EQ(
+        host.Eval(QStringLiteral("Event_ReceivedIM12(") + TeskInterpreter::QuoteText(nasty) + u')'),
+        QStringLiteral("From ") + nasty);
+    EXPECT_TRUE(host.calls.isEmpty());
+}
+
+TEST_F(Language, IfForAndStatic) {
+    ExpectAnswers(
+        host,
+        {
+            {"if(1 < 2, \"yes\", \"no\")", "yes"},
+            {"if(1 > 2, \"yes\", \"no\")", "no"},
+            {"if(1 > 2, \"yes\")", ""},
+            {"if(1 > 2, \"yes\",)", ""},
+            {"s = \"\": if(s == \"\", s = \"a\":, s = \"b\"): s", "a"},
+            {"if(1, a = 1: b = 2, ): a + b", "3"},
+            {"x = if(2 > 1, 10, 20) + 1", "11"},
+            {"t = 0: for(i = 1, i <= 4, i = i + 1,\r\n  t = t + i;\r\n): t", "10"},
+            {"for(i = 1, i <= 3, i = i + 1, i * 10)", "30"},
+            {"for(i = 1, i > 3, i = i + 1, i)", ""},
+            {"n = 0: for(, n < 3, , n = n + 1)", "3"},
+            {"for(i = 0, i < 3, i = i + 1, for(j = 0, j < 2, j = j + 1, k = i * 10 + j))", "21"},
+            {"Static a, b: a = 1: b", ""},
+        });
+    EXPECT_TRUE(host.Eval(QStringLiteral("if(x = 1, 2)")).startsWith(u"#1001"));
+    EXPECT_TRUE(host.Eval(QStringLiteral("for(i = 1, i < 2, i = i + 1)")).startsWith(u"#1001"));
+    EXPECT_TRUE(host.Eval(QStringLiteral("Static 5")).startsWith(u"#1001"));
+}
+
+TEST_F(Language, StaticKeepsItsValueBetweenRunsOfTheSameScript) {
+    const QString script = QStringLiteral("Static n;\r\nn = n + 1;\r\nn");
+    const QString first = in.StartInstance(script);
+    host.RunAll();
+    const QString second = in.StartInstance(script);
+    const QString other = in.StartInstance(QStringLiteral("Static n: n = n + 1: n + 100"));
+    host.RunAll();
+    EXPECT_EQ(host.results.value(first), QStringLiteral("1"));
+    EXPECT_EQ(host.results.value(second), QStringLiteral("2"));
+    EXPECT_EQ(host.results.value(other), QStringLiteral("101"));
+    // An evaluation keeps nothing.
+    EXPECT_EQ(host.Eval(script), QStringLiteral("1"));
+    EXPECT_EQ(host.Eval(script), QStringLiteral("1"));
+}
+
+TEST_F(Language, DataNamesAndMembers) {
+    host.data = {{QStringLiteral("CURRENTCHAR"), QStringLiteral("Arlen")},
+                 {QStringLiteral("CURRENTCHAR.LEVEL1"), QStringLiteral("7")},
+                 {QStringLiteral("ARLEN.NAME"), QStringLiteral("\"Arlen\"")},
+                 {QStringLiteral("ARLEN.HP"), QStringLiteral("15")},
+                 {QStringLiteral("[SPELLTARGET]"), QStringLiteral("\"Bob \"Two\" Toes\"")},
+                 {QStringLiteral("EQUIPEDITEM.ACTIVE"), QStringLiteral("False")},
+                 {QStringLiteral("EQUIPEDITEM.WEAPON_TEXT"), QStringLiteral("Sword of 1+2")}};
+    ExpectAnswers(host, {
+                            {"CurrentChar.Level1 * 2", "14"},
+                            {"c = CurrentChar: c.HP + 1", "16"},
+                            {"c = CurrentChar: c.Name", "Arlen"},
+                            {"[SPELLTARGET] + \"'s\"", "Bob \"Two\" Toes's"},
+                            {"EquipedItem.Active == False", "True"},
+                            {"EquipedItem.Weapon_Text", "Sword of 1+2"},
+                            {"Nobody.Knows + 1", "1"},
+                            {"unsetName", ""},
+                        });
+    // A host answer is never read as script.
+    EXPECT_EQ(host.Eval(QStringLiteral("EquipedItem.Weapon_Text + 1")),
+              QStringLiteral("Sword of 1+21"));
+    EXPECT_TRUE(host.dataAsked.contains(QStringLiteral("CurrentChar.Level1")));
+    EXPECT_TRUE(host.dataAsked.contains(QStringLiteral("Arlen.HP")));
+    EXPECT_FALSE(host.dataAsked.contains(QStringLiteral("c")));
+    // A member of an empty value is an error, not a request.
+    EXPECT_TRUE(host.Eval(QStringLiteral("Static c: c.Name")).startsWith(u"#424"));
+}
+
+TEST_F(Language, FunctionsAnsweredByTheHost) {
+    host.functions.insert(QStringLiteral("ROLLDICE"), [](const QStringList& p) {
+        return QString::number(p.value(0).toInt() * p.value(1).toInt());
+    });
+    host.functions.insert(QStringLiteral("FIRSTUP"),
+                          [](const QStringList& p) { return p.value(0).toUpper(); });
+    host.functions.insert(QStringLiteral("GETCHAR"), [](const QStringList& p) {
+        return p.value(0) == u"1" ? QStringLiteral("Arlen") : p.value(0);
+    });
+    host.functions.insert(QStringLiteral("ARLEN.ROLLSTAT"),
+                          [](const QStringList& p) { return u'"' + p.join(u'/') + u'"'; });
+    host.functions.insert(QStringLiteral("NOTHING"), [](const QStringList&) { return QString(); });
+    ExpectAnswers(host, {
+                            {"RollDice( 2,8 )+1", "17"},
+                            {"FirstUp(\"abc\") + \"!\"", "ABC!"},
+                            {"GetChar(1).RollStat(\"Str\", 1 + 1, True)", "Str/2/True"},
+                            {"c = GetChar(1): c.RollStat(\"Dex\")", "Dex"},
+                            {"Nothing()", ""},
+                        });
+    EXPECT_TRUE(host.calls.contains(QStringLiteral("RollDice(2|8)")));
+    EXPECT_TRUE(host.calls.contains(QStringLiteral("Arlen.RollStat(Str|2|True)")));
+
+    const QString unknown = host.Eval(QStringLiteral("x = 1: Bogus(x, \"y\")"));
+    EXPECT_EQ(unknown, QStringLiteral("#1002 Unknown function Bogus"));
+    EXPECT_TRUE(host.Eval(QStringLiteral("Static c: c.RollAttack()")).startsWith(u"#424"));
+}
+
+TEST_F(Language, ModuleFunctions) {
+    TeskCodeModule module;
+    module.AddCode(QStringLiteral("Function Twice(n)\r\n  n * 2\r\nEnd Function\r\n"
+                                  "Function Fact(n)\r\n  if(n <= 1, 1, n * Fact(n - 1))\r\n"
+                                  "Function Greet(a, b)\r\n  a + \"&\" + b"));
+    ASSERT_TRUE(in.AddModule(module));
+    ExpectAnswers(host, {
+                            {"Twice(21)", "42"},
+                            {"twice(Twice(2))", "8"},
+                            {"Fact(6)", "720"},
+                            {"Greet(\"x\")", "x&"},
+                        });
+    EXPECT_TRUE(host.Eval(QStringLiteral("Twice(1, 2)")).startsWith(u"#1004"));
+    EXPECT_TRUE(host.Eval(QStringLiteral("Fact(100000)")).startsWith(u"#28"));
+    EXPECT_NE(in.FindFunction(QStringLiteral("FACT")), nullptr);
+    EXPECT_EQ(in.FindFunction(QStringLiteral("Missing")), nullptr);
+    in.Reset();
+    EXPECT_EQ(in.FindFunction(QStringLiteral("Fact")), nullptr);
+}
+
+TEST_F(Language, ModuleWithASyntaxErrorReportsItWhenCalled) {
+    TeskCodeModule broken;
+    broken.AddCode(QStringLiteral("Event_CombatBegins12()"));
+    broken.AddCode(QStringLiteral("x = (1 +"));
+    QString error;
+    EXPECT_FALSE(in.AddModule(broken, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Syntax error"))) << error.toStdString();
+    EXPECT_TRUE(
+        host.Eval(QStringLiteral("Event_CombatBegins12()")).startsWith(u"#1001 Syntax error"));
+
+    TeskCodeModule loose;
+    loose.AddCode(QStringLiteral("x = 1"));
+    EXPECT_FALSE(in.AddModule(loose, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("outside a function")));
+}
+
+} // namespace

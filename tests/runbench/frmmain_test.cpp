@@ -1,0 +1,248 @@
+// Runbench's window driven offscreen through its controls.
+#include "runbench/sampleanswers.h"
+#include "runbench/samplescript.h"
+#include "runbench/ui/frmmain.h"
+
+#include "tests/support/qtprinters.h"
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Runs the event loop until the condition holds or five seconds pass.
+bool WaitFor(const std::function<bool()>& condition) {
+    QDeadlineTimer deadline(5000);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return condition();
+}
+
+QStringList Lines(const QListWidget* list) {
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i)
+        lines << list->item(i)->text();
+    return lines;
+}
+
+class Runbench : public ::testing::Test {
+protected:
+    Runbench() {
+        window.ShowMessage = [this](const QString& text) { messages << text; };
+    }
+    void SetScript(const QString& script) { window.Text1->setPlainText(script); }
+
+    frmMain window;
+    QStringList messages;
+};
+
+TEST_F(Runbench, WindowAndControls) {
+    EXPECT_EQ(window.objectName(), QStringLiteral("frmMain"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("TeskInterpreter Test"));
+    EXPECT_EQ(window.size(), QSize(646, 479));
+    EXPECT_EQ(window.ScriptText(), runbench::kSampleScript);
+    EXPECT_EQ(window.cmdRun->text(), QStringLiteral("Run"));
+    EXPECT_TRUE(window.cmdRun->isDefault());
+    EXPECT_EQ(window.cmdAllTest->text(), QStringLiteral("Regrs. Test"));
+    EXPECT_EQ(window.cmdFormat->text(), QStringLiteral("Format"));
+    EXPECT_EQ(window.cmdClear->text(), QStringLiteral("Clear"));
+    EXPECT_EQ(window.Frame1->title(), QStringLiteral("Time Queries"));
+    EXPECT_EQ(window.Frame2->title(), QStringLiteral("Step By Step Answer"));
+    EXPECT_EQ(window.Frame3->title(), QStringLiteral("Straight Run Answer:"));
+    EXPECT_EQ(window.Label3->text(), QStringLiteral("CurrentChar.Name"));
+    EXPECT_EQ(window.Label2->text(), QStringLiteral("Formated Result:"));
+    EXPECT_EQ(window.txtSpellTarget->text(), runbench::kSampleCharacterName);
+    EXPECT_TRUE(window.Label1->text().isEmpty());
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(window.chkQuery[i]->text(), QStringLiteral("Query %1").arg(i + 1));
+        EXPECT_TRUE(window.chkQuery[i]->isCheckable());
+        EXPECT_EQ(window.chkQuery[i]->parentWidget(), window.Frame1);
+    }
+    EXPECT_EQ(window.Label1->parentWidget(), window.Frame3);
+    EXPECT_EQ(window.List1->parentWidget(), window.Frame2);
+    EXPECT_FALSE(window.Timer1->isActive());
+    EXPECT_EQ(window.Timer1->interval(), 100);
+
+    // Resizing the shown window scales the controls.
+    window.show();
+    const QRect before = window.cmdClear->geometry();
+    window.resize(window.width() * 2, window.height() * 2);
+    EXPECT_NEAR(window.cmdClear->x(), before.x() * 2, 1);
+    EXPECT_NEAR(window.cmdClear->width(), before.width() * 2, 1);
+}
+
+TEST_F(Runbench, RunListsStepZeroAndTheNumberedSteps) {
+    window.cmdRun->click();
+    EXPECT_TRUE(window.cmdRun->isEnabled());
+    const QString name = runbench::kSampleCharacterName;
+    EXPECT_EQ(window.Label1->text(),
+              QStringLiteral("Ans: [") + name +
+                  QStringLiteral(" tucks a small peice of bark into their tunic and utters a odd "
+                                 "sound.  their skin grows coarse and \r\ntakes on a bark like "
+                                 "quality (AC is set to 5.  No Armor or Magic Benifits Apply.  All "
+                                 "non-Spell \r\nsaves get a +1)"));
+    const QStringList lines = Lines(window.List1);
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_TRUE(
+        lines[0].startsWith(QStringLiteral("0: nAC = FLOOR(CurrentChar.Level1 / 4) + 4: ")));
+    for (int i = 1; i < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].startsWith(QStringLiteral("%1: nAC = 5: ").arg(i)))
+            << lines[i].toStdString();
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral("saves get a +1)\"")));
+    EXPECT_EQ(window.lstErrors->count(), 0);
+}
+
+TEST_F(Runbench, EnterOutsideTheScriptBoxRuns) {
+    SetScript(QStringLiteral("1 + 1"));
+    window.show();
+    window.txtSpellTarget->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.txtSpellTarget, &enter);
+    EXPECT_EQ(window.Label1->text(), QStringLiteral("Ans: 2"));
+}
+
+TEST_F(Runbench, RunStopsAfterThreeStepsOrFiftyOne) {
+    SetScript(QStringLiteral("a = A\r\nb = B\r\nc = C"));
+    window.cmdRun->click();
+    EXPECT_EQ(
+        Lines(window.List1),
+        (QStringList{"0: a = A: b = B: c = C", "1: Static a: b = B: c = C",
+                     "2: Static a: Static b: c = C", "3: Static a: Static b: Static c: \"\""}));
+
+    QStringList many;
+    for (int i = 0; i < 60; ++i)
+        many << QStringLiteral("v%1 = Unknown").arg(i);
+    SetScript(many.join(QStringLiteral("\r\n")));
+    window.cmdRun->click();
+    const QStringList lines = Lines(window.List1);
+    ASSERT_EQ(lines.size(), 52);
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("51: ")));
+}
+
+TEST_F(Runbench, OneLineFormRunsTheSame) {
+    window.txtSpellTarget->setText(QStringLiteral("Grumble"));
+    window.cmdRun->click();
+    const QString answer = window.Label1->text();
+    EXPECT_TRUE(answer.contains(QStringLiteral("into Grumble's tunic")));
+    const QStringList steps = Lines(window.List1);
+
+    window.cmdFormat->click();
+    SetScript(window.Text2->text());
+    window.cmdRun->click();
+    EXPECT_EQ(window.Label1->text(), answer);
+    const QStringList lines = Lines(window.List1);
+    EXPECT_EQ(lines.first(), steps.first());
+    EXPECT_EQ(lines.last(), steps.last());
+}
+
+TEST_F(Runbench, RunErrorsAreListedAndRunIsEnabledAgain) {
+    SetScript(QStringLiteral("x = (1 +"));
+    window.cmdRun->click();
+    ASSERT_EQ(window.lstErrors->count(), 1);
+    EXPECT_TRUE(
+        window.lstErrors->item(0)->text().startsWith(QStringLiteral("Syntax error in line 1")));
+    EXPECT_TRUE(window.cmdRun->isEnabled());
+
+    SetScript(QStringLiteral("x = 1\r\nNoSuch(x)"));
+    window.cmdRun->click();
+    EXPECT_EQ(window.lstErrors->item(0)->text(), QStringLiteral("Unknown function NoSuch"));
+    window.cmdClear->click();
+    EXPECT_EQ(window.lstErrors->count(), 0);
+}
+
+TEST_F(Runbench, FormatMakesTheOneLineForm) {
+    window.cmdFormat->click();
+    EXPECT_EQ(window.Text2->text(), runbench::ToScriptLineForm(runbench::kSampleScript));
+    EXPECT_TRUE(window.Text2->text().startsWith(
+        QStringLiteral("'Calculate End AC<CRLF>nAC = FLOOR( CurrentChar.Level1 / 4 ) + 4: <CRLF>"
+                       "sDesc = <PAREN>[<PAREN> + ")));
+    EXPECT_EQ(window.ScriptText(), runbench::kSampleScript);
+    SetScript(QStringLiteral("x = 1 + 2"));
+    window.cmdFormat->click();
+    EXPECT_EQ(window.Text2->text(), QStringLiteral("x = 1 + 2"));
+}
+
+TEST_F(Runbench, RegressionTest) {
+    window.cmdAllTest->click();
+    EXPECT_TRUE(messages.isEmpty()); // hidden: no news is good news
+    window.show();
+    window.cmdAllTest->click();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("All Succeeded")});
+    EXPECT_TRUE(window.cmdAllTest->isEnabled());
+}
+
+TEST_F(Runbench, TimedQueryFinishesWithItsResultLine) {
+    SetScript(QStringLiteral("x = 1: y = 2: x + y"));
+    window.chkQuery[2]->click();
+    EXPECT_TRUE(window.chkQuery[2]->isChecked());
+    EXPECT_TRUE(window.Text1->toPlainText().isEmpty());
+    EXPECT_FALSE(window.QueryTag(2).isEmpty());
+    EXPECT_TRUE(window.Timer1->isActive());
+    window.List1->addItem(QStringLiteral("old"));
+    ASSERT_TRUE(WaitFor([&] { return !window.chkQuery[2]->isChecked(); }));
+    EXPECT_EQ(window.Label1->text(), QStringLiteral("Query 3 result = \"3\""));
+    EXPECT_EQ(window.List1->count(), 0);
+    EXPECT_TRUE(WaitFor([&] { return !window.Timer1->isActive(); }));
+    EXPECT_EQ(window.oInt->RunningCount(), 0);
+}
+
+TEST_F(Runbench, UncheckingAQueryEndsItsInstance) {
+    SetScript(QStringLiteral("for(, True, , x = 1)"));
+    window.chkQuery[0]->click();
+    const QString id = window.QueryTag(0);
+    ASSERT_EQ(window.oInt->RunningCount(), 1);
+    EXPECT_EQ(window.oInt->Instances()[0]->ID(), id);
+    window.chkQuery[0]->click();
+    EXPECT_EQ(window.oInt->RunningCount(), 0);
+    EXPECT_EQ(window.QueryTag(0), id); // the Tag keeps the last id
+    window.Timer1_Timer();
+    EXPECT_FALSE(window.Timer1->isActive());
+}
+
+TEST_F(Runbench, UnknownInstanceIsReportedAsQueryOneAndErrorsAreListed) {
+    window.oInt->StartInstance(QStringLiteral("\"free\""));
+    window.oInt->StartInstance(QStringLiteral("Bogus()"));
+    window.Timer1_Timer();
+    EXPECT_EQ(window.Label1->text(), QStringLiteral("Query 1 result = \"free\""));
+    EXPECT_EQ(Lines(window.lstErrors), QStringList{QStringLiteral("Unknown function Bogus")});
+}
+
+TEST_F(Runbench, SampleAnswersIgnoreLetterCase) {
+    const struct {
+        const char* script;
+        const char* answer;
+    } cases[] = {
+        {"currentchar.hp", "15"},
+        {"CURRENTCHAR.LEVEL1 + 1", "8"},
+        {"CurrentChar.ProNoun", "OBSOLETE"},
+        {"currentchar.pronoun_his + currentchar.pronoun_him + currentchar.pronoun_he", "hishimhe"},
+        {"[spelltarget]", "Bryndel"},
+        {"send(\"a\", \"b\", \"c\")", "a,b,c"},
+        {"Send()", ""},
+        {"im(\"x\", \"y\")", "y"},
+        {"RollDice(2, 8) + 1", "2"},
+        {"UpdateStat(\"Bryndel\", \"HP\", 3)", ""},
+        {"firstup(\"abc def\")", "Abc def"},
+        {"CurrentChar.Unknown", ""},
+    };
+    for (const auto& c : cases) {
+        SetScript(QString::fromUtf8(c.script));
+        window.cmdRun->click();
+        EXPECT_EQ(window.Label1->text(), QStringLiteral("Ans: ") + QString::fromUtf8(c.answer))
+            << c.script;
+    }
+    EXPECT_EQ(window.lstErrors->count(), 0);
+}
+
+} // namespace
