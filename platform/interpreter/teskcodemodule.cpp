@@ -10,14 +10,8 @@ void TeskCodeModule::AddCode(const QString& code) {
     m_code.append(code);
 }
 
-namespace {
-
-struct Parsed {
-    std::vector<std::shared_ptr<const tesk::Function>> functions;
-    QString error;
-};
-
-Parsed Parse(const QStringList& texts) {
+TeskCodeModule::Parsed TeskCodeModule::Parse() const {
+    const QStringList& texts = m_code;
     Parsed parsed;
     tesk::FunctionDef header;
     const bool hasHeader =
@@ -37,14 +31,4 @@ Parsed Parse(const QStringList& texts) {
         }
     }
     return parsed;
-}
-
-} // namespace
-
-std::vector<std::shared_ptr<const tesk::Function>> TeskCodeModule::Functions() const {
-    return Parse(m_code).functions;
-}
-
-QString TeskCodeModule::ErrorText() const {
-    return Parse(m_code).error;
 }

@@ -14,11 +14,14 @@ public:
     const QString& ID() const { return m_id; }
     const QStringList& Code() const { return m_code; }
 
-    // The functions the texts define. A syntax error in the code makes the
-    // header's function (when there is a header) raise that error when called;
-    // ErrorText then holds it.
-    std::vector<std::shared_ptr<const tesk::Function>> Functions() const;
-    QString ErrorText() const;
+    // The functions the texts define, and the syntax error of the code (empty when
+    // it parses). With an error, the header's function (when there is a header)
+    // raises it when called.
+    struct Parsed {
+        std::vector<std::shared_ptr<const tesk::Function>> functions;
+        QString error;
+    };
+    Parsed Parse() const;
 
 private:
     QString m_id;

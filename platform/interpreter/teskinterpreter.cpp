@@ -135,12 +135,12 @@ void TeskInterpreter::Reset() {
 }
 
 bool TeskInterpreter::AddModule(const TeskCodeModule& module, QString* error) {
-    for (auto& fn : module.Functions())
+    TeskCodeModule::Parsed parsed = module.Parse();
+    for (auto& fn : parsed.functions)
         m_functions.push_back(std::move(fn));
-    const QString text = module.ErrorText();
     if (error)
-        *error = text;
-    return text.isEmpty();
+        *error = parsed.error;
+    return parsed.error.isEmpty();
 }
 
 std::shared_ptr<const tesk::Function> TeskInterpreter::FindFunction(const QString& name) const {

@@ -13,7 +13,7 @@ public:
         module.AddCode(QStringLiteral("Function Double(n)\r\n  n + n\r\nEnd Function\r\n"
                                       "Function Fact(n)\r\n  if(n <= 1, 1, n * Fact(n - 1))\r\n"
                                       "End Function"));
-        m_functions = module.Functions();
+        m_functions = module.Parse().functions;
     }
 
     QString RequestData(const QString& name, const QString& passed) override {
