@@ -7,8 +7,10 @@
 
 #include "platform/keyedlistcontrol.h"
 
+#include <QFont>
 #include <QImage>
 #include <QString>
+#include <cstdint>
 
 class clsCharacter;
 class clsItem;
@@ -121,6 +123,98 @@ class CombatMapWindow {
 public:
     virtual ~CombatMapWindow() = default;
     virtual QString GUID() const = 0;
+};
+
+// ---- what the message handlers call on windows ------------------------------
+
+inline const QString kFrmMaps = QStringLiteral("frmMaps");
+inline const QString kFrmFileTransfer = QStringLiteral("frmFileTransfer_3_11_0");
+inline const QString kFrmConnectStatus = QStringLiteral("frmConnectStatus");
+
+// A chat room's conversation, its talking character and its lists of players.
+class ChatRoomConversation {
+public:
+    virtual ~ChatRoomConversation() = default;
+    virtual QString ChatRoomName() const = 0;
+    // Appends a line: the name (when not blank) and the rich text.
+    virtual void AddRTFMessage(const QString& sName, const QString& sRTF) = 0;
+    virtual clsCharacter* m_oCharTalking() const = 0;
+    virtual void RefreshStats() = 0;
+    virtual void UpdateItemMacros() = 0;
+    virtual void FireAnEvent(const QString& sExpression, clsCharacter* oChar) = 0;
+    // Players who may be invited, keyed by player number.
+    virtual KeyedList& lstInvites() = 0;
+    // rtbChat.AddTextMessage: a plain line in that colour and font.
+    virtual void AddChatLine(const QString& text, long color, const QFont& font) = 0;
+    // rtbPlayers.RemoveMessage: takes the participant's line out.
+    virtual void RemoveParticipant(const QString& playerLine) = 0;
+    // chkAutoInviteIn: "Auto-Invite New Players" is checked.
+    virtual bool AutoInviteNewPlayers() const = 0;
+};
+
+// A file-transfer window: the players a file may go to, keyed by player number.
+class FileTransferWindow {
+public:
+    virtual ~FileTransferWindow() = default;
+    virtual KeyedList& lstWhoToSendTo() = 0;
+};
+
+// The DM control window's members the handlers call.
+class DMControlActions {
+public:
+    virtual ~DMControlActions() = default;
+    virtual void UpdateCombatTracking() = 0;
+    virtual void AckReplyReceived(std::int16_t nPlayerNumber) = 0;
+};
+
+// A spell-casting window's display of its caster's spell points.
+class SpellPointsDisplay {
+public:
+    virtual ~SpellPointsDisplay() = default;
+    virtual void UpdateSpellPoints() = 0;
+};
+
+// The character sheet refilled from a character (clsCharacter.SetToForm) and
+// its item list reloaded.
+class CharacterSheetRefresh {
+public:
+    virtual ~CharacterSheetRefresh() = default;
+    virtual void RefillFrom(clsCharacter& oChar) = 0;
+    virtual void LoadItemsForCharacter() = 0;
+};
+
+// The battle map's members the handlers call.
+class BattleMapMessages {
+public:
+    virtual ~BattleMapMessages() = default;
+    virtual QString sMapName() const = 0;
+    virtual std::int32_t m_nPixelsEqualingAFoot() const = 0;
+    virtual void SetPixelsEqualingAFoot(std::int32_t pixels) = 0;
+    virtual void UpdateLargeMapDisplay() = 0;
+    virtual void LoadNewBackground(const QString& sFileName) = 0;
+    virtual void MoveBMDraw(const QString& sGUID, double x1, double y1, double x2, double y2,
+                            std::int32_t nBorderColor, std::int32_t nFillColor, std::int32_t nWidth,
+                            std::int32_t nType) = 0;
+    virtual void DelBMDraw(const QString& sGUID, std::int32_t nType, bool bRedraw) = 0;
+    // The label of a character's token: whether it lies on the map (not in the
+    // waiting area), and its caption.
+    virtual bool TokenLabelOnMap(const QString& sGUID) = 0;
+    virtual void SetTokenLabel(const QString& sGUID, const QString& caption) = 0;
+    // The scale label and box, shown to the DM only.
+    virtual void SetScaleControlsVisible(bool visible) = 0;
+};
+
+// A combat map window's members the handlers call (beside CombatMapWindow's GUID).
+class CombatMapMessages {
+public:
+    virtual ~CombatMapMessages() = default;
+    virtual void SetGUID(const QString& sGUID) = 0;
+    // The whole map as its record; "" on failure.
+    virtual QString SerializeCombatMap() = 0;
+    virtual void DeserializeNewCombatMap(const QString& sRecord) = 0;
+    virtual void DeserializeNewCombatMapItem(const QString& sTokenGUID, const QString& sRecord) = 0;
+    virtual void RemoveCombatMapItem(const QString& sTokenGUID) = 0;
+    virtual void ReDrawAllOfMap() = 0;
 };
 
 } // namespace veld

@@ -67,6 +67,10 @@ void WindowRegistry::SetCreator(const QString& name, Creator creator) {
 QObject* WindowRegistry::FindOrCreate(const QString& name) {
     if (QObject* open = Find(name))
         return open;
+    return CreateNew(name);
+}
+
+QObject* WindowRegistry::CreateNew(const QString& name) {
     const auto it = m_creators.find(name);
     if (it == m_creators.end())
         return nullptr;

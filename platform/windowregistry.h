@@ -34,6 +34,9 @@ public:
     // The first loaded window of that name; else a new one from its creator,
     // added to the registry and not shown; nullptr without either.
     QObject* FindOrCreate(const QString& name);
+    // A new window of that name from its creator (for windows that may be open
+    // several at a time), added and not shown; nullptr without a creator.
+    QObject* CreateNew(const QString& name);
 
     template <typename Interface> QList<Interface*> All() const {
         QList<Interface*> out;

@@ -1,0 +1,116 @@
+// Keeping every copy's replicas of the session's characters and minions equal.
+#include "network/handlers.h"
+
+#include "core/characterfanout.h"
+#include "core/openwindows.h"
+#include "core/registry.h"
+#include "core/sessionglobals.h"
+#include "core/windowinterfaces.h"
+#include "platform/logs.h"
+
+namespace veld::handlers {
+namespace {
+
+// The rename and picture fan-outs, when a replica that had a name or picture
+// before changed it.
+void FanOutChanges(const clsCharacter& character, const QString& oldName,
+                   const QString& oldPicture) {
+    if (character.sName != oldName && !oldName.isEmpty()) {
+        if (character.IsMinion())
+            GlobalFunctions::WriteDebugLine(1, QStringLiteral("oMinion's name changed"));
+        GlobalFunctions::ChangeCharacterName(character);
+    }
+    if (character.sPicture != oldPicture && !oldPicture.isEmpty())
+        GlobalFunctions::ChangeCharacterPicture(character);
+}
+
+// The owner's copy refreshes the windows that show the character.
+void RefreshOwnWindows(clsCharacter& character, bool refillSheet) {
+    for (QObject* window : WindowRegistry::Instance().Forms()) {
+        if (window->objectName() == kFrmChatRoom) {
+            auto* room = dynamic_cast<ChatRoomConversation*>(window);
+            if (room && room->m_oCharTalking() && room->m_oCharTalking()->sGUID == character.sGUID)
+                room->RefreshStats();
+        } else if (window->objectName() == kFrmSpellCasting) {
+            if (auto* casting = dynamic_cast<SpellPointsDisplay*>(window))
+                casting->UpdateSpellPoints();
+        }
+    }
+    auto* sheet = LoadedWindow<CharacterSheetWindow>(kFrmCharacter);
+    if (sheet && refillSheet && sheet->m_oChar() && sheet->m_oChar()->sGUID == character.sGUID)
+        if (auto* refresh = dynamic_cast<CharacterSheetRefresh*>(sheet))
+            refresh->RefillFrom(*sheet->m_oChar());
+}
+
+// The token label shows hit points to the DM and the owner while on the map.
+void UpdateTokenLabel(const clsCharacter& character, std::int32_t ownerNumber) {
+    auto* map = LoadedWindow<BattleMapMessages>(kFrmBattleMap);
+    if (!map)
+        return;
+    const bool mayKnow = g_nMyPlayerNumber == g_nDMPlayerNumber || g_nMyPlayerNumber == ownerNumber;
+    if (map->TokenLabelOnMap(character.sGUID) && mayKnow)
+        map->SetTokenLabel(character.sGUID, character.sName + u' ' +
+                                                QString::number(character.nHP) + u'/' +
+                                                QString::number(character.nMaxHP));
+    else
+        map->SetTokenLabel(character.sGUID, character.sName);
+}
+
+} // namespace
+
+void MinionAllStats(const MessageValues& v) {
+    const QString& record = v.Text(QStringLiteral("record"));
+    GlobalFunctions::WriteDebugLine(0,
+                                    QStringLiteral("Received Serialzed Minion (") + record + u')');
+    std::shared_ptr<clsCharacter> minion =
+        GlobalFunctions::GetMinion(v.Text(QStringLiteral("guid")));
+    if (!minion) {
+        GlobalFunctions::WriteDebugLine(1, QStringLiteral("oMinion is nothing"));
+        minion = std::make_shared<clsCharacter>();
+        minion->sGUID = v.Text(QStringLiteral("guid"));
+        minion->nOwnerNumber = v.Sender();
+        minion->DeSerialize(record);
+        GlobalFunctions::AddMinion(minion, true);
+        return; // a new minion has no old name or picture to fan out
+    }
+    GlobalFunctions::WriteDebugLine(1, QStringLiteral("oMinion is not nothing"));
+    const QString oldName = minion->sName;
+    const QString oldPicture = minion->sPicture;
+    minion->DeSerialize(record);
+    FanOutChanges(*minion, oldName, oldPicture);
+}
+
+void KillCharacter(const MessageValues& v) {
+    const auto character = GlobalFunctions::GetCharacter(v.Text(QStringLiteral("guid")));
+    if (!character)
+        RaiseError(QStringLiteral("No character has the GUID ") + v.Text(QStringLiteral("guid")),
+                   QStringLiteral("Veldmoran.MsgHandling.ProcessSingleMessage"));
+    GlobalFunctions::RemoveCharacter(character->sGUID);
+}
+
+void KillMinion(const MessageValues& v) {
+    GlobalFunctions::RemoveMinion(v.Text(QStringLiteral("guid")));
+}
+
+void PlayerAllStats(const MessageValues& v) {
+    const auto player = GlobalFunctions::GetPlayer(v.Long(QStringLiteral("owner")));
+    const QString& guid = v.Text(QStringLiteral("guid"));
+    std::shared_ptr<clsCharacter> character = GlobalFunctions::GetCharacter(guid);
+    QString oldName;
+    QString oldPicture;
+    if (!character) {
+        character = std::make_shared<clsCharacter>();
+        character->DeSerialize(v.Text(QStringLiteral("record")));
+        GlobalFunctions::AddCharacter(player, character);
+    } else {
+        oldName = character->sName;
+        oldPicture = character->sPicture;
+        character->DeSerialize(v.Text(QStringLiteral("record")));
+        if (character->nOwnerNumber == g_nMyPlayerNumber)
+            RefreshOwnWindows(*character, v.Bool(QStringLiteral("refresh")));
+    }
+    FanOutChanges(*character, oldName, oldPicture);
+    UpdateTokenLabel(*character, player->nNumber);
+}
+
+} // namespace veld::handlers

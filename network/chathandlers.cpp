@@ -1,0 +1,199 @@
+// Conversation and roles: acknowledgements, broadcasts, the DM role, typing,
+// chat-room handshakes, chat lines and instant messages.
+#include "network/handlers.h"
+
+#include "core/openwindows.h"
+#include "core/registry.h"
+#include "core/sessionglobals.h"
+#include "core/settings.h"
+#include "core/windowinterfaces.h"
+#include "emotes_macros/clsemotes.h"
+#include "network/chathooks.h"
+#include "network/connectionwindow.h"
+#include "network/messagecodes.h"
+#include "network/msghandling.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/logs.h"
+#include "platform/richtext/makertf.h"
+#include "platform/teskutility.h"
+
+namespace veld {
+ChatHooks& Chat() {
+    static ChatHooks hooks;
+    return hooks;
+}
+} // namespace veld
+
+namespace veld::handlers {
+namespace {
+
+QList<ChatRoomConversation*> OpenChatRooms() {
+    return OpenWindows<ChatRoomConversation>(kFrmChatRoom);
+}
+
+void PlaySound(const QString& sound) {
+    if (auto* status = FindConnectionStatus())
+        status->PlayWavFile(sound);
+}
+
+// A peer's text as a script text literal: quoted, an inner quote doubled, so
+// that a name never ends the literal.
+QString ScriptLiteral(const QString& text) {
+    QString inner = text;
+    inner.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + inner + u'"';
+}
+
+} // namespace
+
+void AckRequest(const MessageValues& v) {
+    Dialogs().MsgBox(v.Text(QStringLiteral("question")), vbExclamation + vbOKOnly,
+                     QStringLiteral("DM Acknoladgement"));
+    MsgHandling::MakeProcessSendMsg(codes::kAckReply, g_nMyPlayerNumber);
+}
+
+void AckReply(const MessageValues& v) {
+    const auto* status = FindConnectionStatus();
+    if (!status || !status->DMBoxChecked())
+        return;
+    if (auto* dm = LoadedOrCreatedWindow<DMControlActions>(kFrmDMControl))
+        dm->AckReplyReceived(v.Int16(QStringLiteral("player")));
+}
+
+void Broadcast(const MessageValues& v) {
+    const QString text = g_oEmotes ? g_oEmotes->ConvertEmotes(v.Text(QStringLiteral("text")))
+                                   : v.Text(QStringLiteral("text"));
+    const QString rtf = TeskUtility::MakeRTF(text, 0, g_oSystemFont, false);
+    for (ChatRoomConversation* room : OpenChatRooms())
+        room->AddRTFMessage(QString(), rtf);
+}
+
+void IAmNotTheDM(const MessageValues&) {
+    if (auto* status = FindConnectionStatus()) {
+        status->SetDMBoxChecked(false);
+        status->EnableDMBox(true);
+    }
+    g_nDMPlayerNumber = -1;
+}
+
+void IAmTheDM(const MessageValues& v) {
+    const std::int32_t claimant = v.Long(QStringLiteral("player"));
+    if (claimant == g_nMyPlayerNumber)
+        return;
+    auto* status = FindConnectionStatus();
+    if (!status || !status->DMBoxChecked()) {
+        if (status)
+            status->EnableDMBox(false);
+        g_nDMPlayerNumber = claimant;
+    } else {
+        // Two claims overlap: releasing here makes both copies let go.
+        status->SetDMBoxChecked(false);
+    }
+}
+
+void HasTyped(const MessageValues& v) {
+    if (v.Long(QStringLiteral("player")) == g_nMyPlayerNumber)
+        return;
+    if (auto* typing = FindTypingIndicators())
+        typing->ReceivedIncomingTypeing(v.Int16(QStringLiteral("player")),
+                                        v.Text(QStringLiteral("where")));
+}
+
+void StoppedTyping(const MessageValues& v) {
+    if (auto* typing = FindTypingIndicators())
+        typing->PlayerStoppedTyping(v.Int16(QStringLiteral("player")));
+}
+
+void QuitChat(const MessageValues& v) {
+    if (const auto& quit = Chat().ReceivedChatQuit)
+        quit(v.Text(QStringLiteral("room")), v.Int16(QStringLiteral("player")));
+}
+
+void JoinChat(const MessageValues& v) {
+    if (v.Long(QStringLiteral("player")) == g_nMyPlayerNumber)
+        return;
+    if (const auto& join = Chat().ReceivedChatJoin)
+        join(v.Text(QStringLiteral("room")), v.Int16(QStringLiteral("player")));
+}
+
+void InviteToChat(const MessageValues& v) {
+    if (v.Int16(QStringLiteral("invited")) != g_nMyPlayerNumber)
+        return;
+    if (const auto& invite = Chat().ReceivedChatInvite)
+        invite(v.Text(QStringLiteral("room")));
+}
+
+void SendChatMsg(const MessageValues& v) {
+    const QString& speakerGUID = v.Text(QStringLiteral("speaker"));
+    const QString& room = v.Text(QStringLiteral("room"));
+    const QString& text = v.Text(QStringLiteral("text"));
+    const auto speaker = GlobalFunctions::GetCharacter(speakerGUID);
+    if (const auto owner = GlobalFunctions::GetPlayerForCharacter(speakerGUID))
+        owner->LastCharToTalk(speaker);
+    const QString& sound = v.Sender() == g_nMyPlayerNumber ? g_sSendSound : g_sReceiveSound;
+    if (room.trimmed().isEmpty()) {
+        for (ChatRoomConversation* open : OpenChatRooms()) {
+            open->AddRTFMessage(QString(), text);
+            PlaySound(sound);
+        }
+        return;
+    }
+    const QString name =
+        speaker ? speaker->sName + QStringLiteral(": ") : QStringLiteral("ERROR/UNKNOWN: ");
+    for (ChatRoomConversation* open : OpenChatRooms()) {
+        if (open->ChatRoomName() != room)
+            continue;
+        open->AddRTFMessage(name, text);
+        PlaySound(sound);
+    }
+    if (!speaker)
+        RaiseError(
+            QStringLiteral("Chat room message was received from a character we could not find"),
+            QStringLiteral("MsgHandling.ProcessSingleMessage"));
+}
+
+void SendMsg(const MessageValues& v) {
+    const QString& from = v.Text(QStringLiteral("from"));
+    const QString& to = v.Text(QStringLiteral("to"));
+    const QString& text = v.Text(QStringLiteral("text"));
+    GlobalFunctions::WriteDebugLine(0, QStringLiteral("Received Message From A Player (") + from +
+                                           u',' + to + u',' + text + u')');
+    const auto player = GlobalFunctions::GetPlayerForCharacter(to);
+    const auto receiver = GlobalFunctions::GetCharacter(to);
+    bool forMe = false;
+    if (!player) {
+        GlobalFunctions::WriteDebugLine(1, QStringLiteral("Unable to find the player"));
+        if (!receiver)
+            RaiseError(QStringLiteral("No character has the GUID ") + to,
+                       QStringLiteral("MsgHandling.ProcessSingleMessage"));
+        forMe = receiver->nOwnerNumber == g_nMyPlayerNumber;
+    } else {
+        GlobalFunctions::WriteDebugLine(1, QStringLiteral("Found Player(") + player->sName + u')');
+        forMe = player->nNumber == g_nMyPlayerNumber;
+    }
+    if (!receiver)
+        GlobalFunctions::WriteDebugLine(1, QStringLiteral("Unable to find the character"));
+    else
+        GlobalFunctions::WriteDebugLine(1, QStringLiteral("Found Character(") + receiver->sName +
+                                               u')');
+    if (!forMe) {
+        GlobalFunctions::WriteDebugLine(1, QStringLiteral("Message is not for me"));
+        return;
+    }
+    GlobalFunctions::WriteDebugLine(1, QStringLiteral("Message is for me"));
+    if (const auto& show = Chat().ReceivedIM)
+        show(to, from, text);
+    PlaySound(g_sReceiveSound);
+    const auto sender = GlobalFunctions::GetCharacter(from);
+    if (!sender)
+        RaiseError(QStringLiteral("No character has the GUID ") + from,
+                   QStringLiteral("MsgHandling.ProcessSingleMessage"));
+    const QString expression =
+        TeskUtility::ReplaceAll(QStringLiteral("Event_ReceivedIM(sCharFrom)"),
+                                QStringLiteral("sCharFrom"), ScriptLiteral(sender->sName), 0);
+    for (ChatRoomConversation* open : OpenChatRooms())
+        open->FireAnEvent(expression, receiver.get());
+}
+
+} // namespace veld::handlers

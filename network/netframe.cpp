@@ -1,0 +1,188 @@
+#include "network/netframe.h"
+
+#include <QIODevice>
+#include <QtEndian>
+
+namespace veld::net {
+namespace {
+
+// The smallest payload: version and kind.
+constexpr qint64 kMinPayload = 2;
+
+void putInt(QByteArray& out, std::int32_t value) {
+    char bytes[4];
+    qToBigEndian(value, bytes);
+    out.append(bytes, 4);
+}
+
+void putText(QByteArray& out, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    putInt(out, static_cast<std::int32_t>(utf8.size()));
+    out.append(utf8);
+}
+
+// Reads the payload front to back; any read past its end marks it bad.
+class PayloadCursor {
+public:
+    explicit PayloadCursor(const QByteArray& data) : m_data(data) {}
+    bool ok() const { return m_ok; }
+    bool atEnd() const { return m_pos == m_data.size(); }
+
+    std::uint8_t byte() {
+        if (!need(1))
+            return 0;
+        return static_cast<std::uint8_t>(m_data[m_pos++]);
+    }
+    std::int32_t int32() {
+        if (!need(4))
+            return 0;
+        const auto value = qFromBigEndian<std::int32_t>(m_data.constData() + m_pos);
+        m_pos += 4;
+        return value;
+    }
+    QString text() {
+        const std::int32_t size = int32();
+        if (size < 0 || !need(size)) {
+            m_ok = false;
+            return {};
+        }
+        const QByteArray bytes = m_data.mid(m_pos, size);
+        m_pos += size;
+        QString decoded = QString::fromUtf8(bytes);
+        if (decoded.toUtf8() != bytes) // not valid UTF-8
+            m_ok = false;
+        return decoded;
+    }
+
+private:
+    bool need(qint64 count) {
+        if (m_ok && m_data.size() - m_pos >= count)
+            return true;
+        m_ok = false;
+        return false;
+    }
+    const QByteArray& m_data;
+    qint64 m_pos = 0;
+    bool m_ok = true;
+};
+
+} // namespace
+
+QByteArray EncodeFrame(const Frame& frame) {
+    QByteArray payload;
+    payload.append(static_cast<char>(kProtocolVersion));
+    payload.append(static_cast<char>(frame.kind));
+    switch (frame.kind) {
+    case FrameKind::Hello:
+        putText(payload, frame.name);
+        putText(payload, frame.version);
+        break;
+    case FrameKind::Welcome:
+    case FrameKind::PlayerLeft:
+        putInt(payload, frame.number);
+        break;
+    case FrameKind::PlayerJoined:
+        putInt(payload, frame.number);
+        putText(payload, frame.name);
+        putText(payload, frame.version);
+        break;
+    case FrameKind::Message:
+        putInt(payload, frame.number);
+        putText(payload, frame.code);
+        payload.append(static_cast<char>(frame.values.size()));
+        for (const QString& value : frame.values)
+            putText(payload, value);
+        break;
+    }
+    QByteArray out;
+    out.reserve(payload.size() + 4);
+    putInt(out, static_cast<std::int32_t>(payload.size()));
+    out.append(payload);
+    return out;
+}
+
+std::optional<Frame> DecodePayload(const QByteArray& payload, QString& error) {
+    PayloadCursor in(payload);
+    const std::uint8_t version = in.byte();
+    if (in.ok() && version != kProtocolVersion) {
+        error = QStringLiteral("protocol version %1 is not %2").arg(version).arg(kProtocolVersion);
+        return std::nullopt;
+    }
+    Frame frame;
+    const std::uint8_t kind = in.byte();
+    frame.kind = static_cast<FrameKind>(kind);
+    switch (frame.kind) {
+    case FrameKind::Hello:
+        frame.name = in.text();
+        frame.version = in.text();
+        break;
+    case FrameKind::Welcome:
+    case FrameKind::PlayerLeft:
+        frame.number = in.int32();
+        break;
+    case FrameKind::PlayerJoined:
+        frame.number = in.int32();
+        frame.name = in.text();
+        frame.version = in.text();
+        break;
+    case FrameKind::Message: {
+        frame.number = in.int32();
+        frame.code = in.text();
+        const int count = in.byte();
+        if (count > kMaxValues) {
+            error =
+                QStringLiteral("a message with %1 values (at most %2)").arg(count).arg(kMaxValues);
+            return std::nullopt;
+        }
+        for (int i = 0; i < count && in.ok(); ++i)
+            frame.values << in.text();
+        break;
+    }
+    default:
+        if (in.ok()) {
+            error = QStringLiteral("unknown frame kind %1").arg(kind);
+            return std::nullopt;
+        }
+    }
+    if (!in.ok()) {
+        error = QStringLiteral("a frame that does not parse");
+        return std::nullopt;
+    }
+    if (!in.atEnd()) {
+        error = QStringLiteral("bytes left over after the frame");
+        return std::nullopt;
+    }
+    return frame;
+}
+
+FrameReader::Result FrameReader::Next(QIODevice& device, QByteArray& payload, QString& error) {
+    if (m_expected < 0) {
+        if (device.bytesAvailable() < 4)
+            return Result::NeedMore;
+        char prefix[4];
+        if (device.read(prefix, 4) != 4) {
+            error = QStringLiteral("the length prefix could not be read");
+            return Result::Bad;
+        }
+        const auto length = qFromBigEndian<std::int32_t>(prefix);
+        if (length < kMinPayload || length > m_max) {
+            error = QStringLiteral("a frame of %1 bytes (allowed %2 to %3)")
+                        .arg(length)
+                        .arg(kMinPayload)
+                        .arg(m_max);
+            return Result::Bad;
+        }
+        m_expected = length;
+    }
+    if (device.bytesAvailable() < m_expected)
+        return Result::NeedMore;
+    payload = device.read(m_expected);
+    if (payload.size() != m_expected) {
+        error = QStringLiteral("the frame body could not be read");
+        return Result::Bad;
+    }
+    m_expected = -1;
+    return Result::Frame;
+}
+
+} // namespace veld::net

@@ -1,0 +1,59 @@
+#pragma once
+// The wire form of the network control. Every frame is a 4-byte big-endian
+// length followed by that many payload bytes. A payload starts with the protocol
+// version and the frame kind; texts are a 4-byte big-endian byte count and
+// UTF-8, numbers 4-byte big-endian signed integers.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+class QIODevice;
+
+namespace veld::net {
+
+inline constexpr std::uint8_t kProtocolVersion = 1;
+// A message carries at most ten values; a frame above this size is refused as
+// soon as its length prefix arrives.
+inline constexpr int kMaxValues = 10;
+inline constexpr qint64 kDefaultMaxFrameSize = 8 * 1024 * 1024;
+
+enum class FrameKind : std::uint8_t {
+    Hello = 1,        // client -> host: name, version
+    Welcome = 2,      // host -> client: the client's player number
+    PlayerJoined = 3, // host -> client: number, name, version
+    PlayerLeft = 4,   // host -> client: number
+    Message = 5,      // either way: sender number, code, values
+};
+
+struct Frame {
+    FrameKind kind = FrameKind::Message;
+    std::int32_t number = 0; // player number (Welcome, PlayerJoined/Left) or sender
+    QString name;            // Hello, PlayerJoined
+    QString version;         // Hello, PlayerJoined
+    QString code;            // Message
+    QStringList values;      // Message
+};
+
+// The whole frame, length prefix included.
+QByteArray EncodeFrame(const Frame& frame);
+// Parses one payload; nothing when it is malformed (error says why).
+std::optional<Frame> DecodePayload(const QByteArray& payload, QString& error);
+
+// Takes frames off a socket one at a time. The length is checked the moment
+// its prefix is read, before any of the body is buffered.
+class FrameReader {
+public:
+    explicit FrameReader(qint64 maxFrameSize = kDefaultMaxFrameSize) : m_max(maxFrameSize) {}
+    enum class Result { NeedMore, Frame, Bad };
+    Result Next(QIODevice& device, QByteArray& payload, QString& error);
+    void SetMaxFrameSize(qint64 size) { m_max = size; }
+
+private:
+    qint64 m_max;
+    qint64 m_expected = -1; // body length once the prefix is read
+};
+
+} // namespace veld::net

@@ -1,0 +1,113 @@
+#pragma once
+// The session's network control. One copy listens as host; the others connect
+// to it. The host numbers the players (1 for itself, then 2, 3, ... in order of
+// joining, never reused in a session) and relays every message, in order,
+// stamped with the number of the connection it came from; a client learns its
+// own number before any other player is reported. A peer whose frame is too
+// large or does not parse is dropped with a logged reason; nothing else is
+// affected. When the host goes away a client is left plainly not connected.
+
+#include "network/netframe.h"
+#include "network/netmessage.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QTcpServer;
+class QTcpSocket;
+
+class TeskNetwork : public QObject {
+    Q_OBJECT
+
+public:
+    // States as the network-state event reports them.
+    enum State : int {
+        StateClosed = 0,     // not connected (also after the host went away)
+        StateListening = 2,  // host without clients
+        StateLookingUp = 3,  // client: resolving the host's name
+        StateConnecting = 4, // client: opening the connection
+        StateJoining = 5,    // client: connected, waiting for its number
+        StateConnected = 7,  // client with its number, or host with clients
+    };
+    static constexpr quint16 kDefaultPort = 3470;
+    // The host is always player 1; clients are numbered from 2.
+    static constexpr std::int32_t kHostNumber = 1;
+
+    explicit TeskNetwork(QObject* parent = nullptr);
+    ~TeskNetwork() override;
+
+    // Set up before Listen or Connect.
+    bool Debug = false;
+    QString DebugFile;
+    QString PlayerName;
+    QString Version;
+    quint16 Port = kDefaultPort; // 0 lets the host take a free port (tests)
+    QString RemoteHost;
+
+    // The machine's own IPv4 address as text (127.0.0.1 when it has no other).
+    static QString LocalIP();
+
+    void Listen();
+    void Connect();
+    // Leaves the session: a host drops every client, a client its host.
+    void Disconnect();
+
+    int State() const { return m_state; }
+    bool IsHost() const { return m_isHost; }
+    // The port the host listens on (the real one when Port was 0).
+    quint16 ListeningPort() const;
+    std::int32_t MyNumber() const { return m_myNumber; }
+
+    // Delivers the message to every other player; sets its sender number to
+    // the own number. Raises an error when not connected or listening.
+    void SendMessage(NetMessage& message);
+
+    // Every player of the session, the own one included.
+    const NetPlayerList& Players() const { return m_players; }
+    // That player, or nothing when no such player is in the session.
+    std::optional<NetPlayer> GetPlayer(std::int32_t number) const;
+    // Host only: closes that player's connection; he is reported as removed.
+    void KickPlayer(const NetPlayer& player);
+
+    // Frames above this size drop their sender.
+    void SetMaxFrameSize(qint64 size);
+
+signals:
+    void NetworkStateChange(int oldState, int newState);
+    void MessageReceived(const NetMessage& message, int unused);
+    void PlayerAdded(const NetPlayer& player, bool bIsMe);
+    void PlayerRemoved(const NetPlayer& player);
+    void Error(int number, const QString& description, const QString& source);
+
+private:
+    struct Peer; // one connection: the host's to a client, or a client's to its host
+
+    void setState(int state);
+    void debugLine(const QString& text) const;
+    void onNewConnection();
+    void onReadyRead(Peer* peer);
+    void handleFrame(Peer* peer, const veld::net::Frame& frame);
+    void hostHandleFrame(Peer* peer, const veld::net::Frame& frame);
+    void clientHandleFrame(const veld::net::Frame& frame);
+    void dropPeer(Peer* peer, const QString& reason);
+    void onPeerGone(Peer* peer);
+    void removePlayer(std::int32_t number);
+    void addPlayer(const NetPlayer& player, bool bIsMe);
+    void sendTo(Peer& peer, const veld::net::Frame& frame);
+    void resetSession();
+    Peer* peerOf(std::int32_t number) const;
+
+    QTcpServer* m_server = nullptr;
+    std::map<QTcpSocket*, std::unique_ptr<Peer>> m_peers;
+    NetPlayerList m_players;
+    int m_state = StateClosed;
+    bool m_isHost = false;
+    std::int32_t m_myNumber = 0;
+    std::int32_t m_nextNumber = 2;
+    qint64 m_maxFrameSize = veld::net::kDefaultMaxFrameSize;
+};

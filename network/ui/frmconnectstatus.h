@@ -1,0 +1,78 @@
+#pragma once
+// The connection status window: it owns the session's network control fNet,
+// shows the state and the other players, holds the "I am the DM" box, and
+// turns the control's events into the program's: the main window's commands,
+// the player's own number, players joining and leaving, messages.
+
+#include "network/connectionwindow.h"
+#include "network/tesknetwork.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSoundEffect;
+class QStatusBar;
+class TeskRichTextBox;
+
+class frmConnectStatus : public QWidget, public veld::ConnectionStatus {
+    Q_OBJECT
+
+public:
+    explicit frmConnectStatus(QWidget* parent = nullptr);
+    ~frmConnectStatus() override;
+
+    TeskNetwork* fNet = nullptr;
+    QLineEdit* txtPlayerName = nullptr;
+    QCheckBox* chkIAmTheDM = nullptr;
+    TeskRichTextBox* rtbPlayers = nullptr;
+    QPushButton* cmdHide = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    // The status bar's panels, 1 to 4 (index 0 unused).
+    QString PanelText(int panel) const;
+    // Panels 3 and 4 show an icon; this names it ("Host", "Client",
+    // "Connected", "NotConnected").
+    QString PanelIcon(int panel) const;
+
+    // veld::ConnectionStatus
+    void AddPlayerLine(const QString& text) override;
+    void RemovePlayerLine(const QString& text) override;
+    void PlayWavFile(const QString& sSound) override;
+    bool DMBoxChecked() const override;
+    void SetDMBoxChecked(bool checked) override;
+    void EnableDMBox(bool enabled) override;
+
+    // A click in the player list at that point, with that button (1 left, 2 right).
+    void rtbPlayers_MouseUp(int button, int x, int y);
+    void cmdHide_Click();
+
+    // The network control's events.
+    void fNet_NetworkStateChange(int oldState, int newState);
+    void fNet_MessageReceived(const NetMessage& message, int unused);
+    void fNet_PlayerAdded(const NetPlayer& player, bool bIsMe);
+    void fNet_PlayerRemoved(const NetPlayer& player);
+    void fNet_Error(int number, const QString& description, const QString& source);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void chkIAmTheDM_Click();
+    void setPanel(int panel, const QString& text);
+    void setIcon(int panel, const QString& icon);
+
+    QLabel* m_panels[5] = {};
+    QString m_icons[5];
+    std::unique_ptr<QSoundEffect> m_sound;
+    QString m_sLastSound;
+    bool m_bDMBoxInCode = false;
+};
+
+namespace veld {
+// The loaded connection status window; loads it hidden when it is not loaded.
+frmConnectStatus& ConnectStatusWindow();
+} // namespace veld

@@ -1,0 +1,214 @@
+// A test peer: one copy of Veldmoran's session code (connection status window,
+// network control, dispatcher, registries) running offscreen in its own
+// process, driven by tab-separated commands on standard input. It answers on
+// standard output, one line per event, so tests can start two or three copies
+// on 127.0.0.1 and compare what each holds.
+//
+// Commands:
+//   login <name> <character>...   the local player (number 0) and his characters
+//   wantdm 0|1                    the connect dialog's DM choice
+//   host                          listen on a free port; answers "port <n>"
+//   connect <port>                join the host on 127.0.0.1
+//   send <code> <value>...        MsgHandling.MakeProcessSendMsg
+//   kick <number>                 the host's left click on that player's line, answered Yes
+//   dump                          the registries, ending with "end"
+//   quit
+// Events: "state <n>", "added <n> <me>", "removed <n>",
+//         "msg <sender> <code> <values...>", "error <text>".
+
+#include "core/globals.h"
+#include "core/registry.h"
+#include "core/sessionglobals.h"
+#include "core/settings.h"
+#include "network/msghandling.h"
+#include "network/ui/frmconnectstatus.h"
+#include "platform/dialogs.h"
+#include "platform/teskutility.h"
+#include "platform/widgets/teskrichtextbox.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// One line per event: line breaks inside a value travel as "\n".
+void Say(const QStringList& fields) {
+    QString text = fields.join(u'\t');
+    text.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
+    const QByteArray line = text.toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+class Peer {
+public:
+    explicit Peer(const QString& folder) {
+        BuildFolderPaths(folder);
+        TeskUtility::SetUserSettingsFile(folder + QStringLiteral("/user-settings.ini"));
+        g_bSound = false;
+        veld::SetDialogService(std::make_unique<veld::ScriptedDialogs>());
+    }
+
+    void Run(const QStringList& command) {
+        const QString& verb = command.value(0);
+        if (verb == QStringLiteral("login"))
+            Login(command.value(1), command.mid(2));
+        else if (verb == QStringLiteral("wantdm"))
+            g_bWantDM = command.value(1) == QStringLiteral("1");
+        else if (verb == QStringLiteral("host"))
+            Start(true, 0);
+        else if (verb == QStringLiteral("connect"))
+            Start(false, static_cast<quint16>(command.value(1).toUInt()));
+        else if (verb == QStringLiteral("send"))
+            Send(command.value(1), command.mid(2));
+        else if (verb == QStringLiteral("kick"))
+            Kick(command.value(1).toInt());
+        else if (verb == QStringLiteral("dump"))
+            Dump();
+        else if (verb == QStringLiteral("quit"))
+            QCoreApplication::quit();
+        else
+            Say({QStringLiteral("error"), QStringLiteral("unknown command ") + verb});
+    }
+
+private:
+    // As the connect dialog does: the local player, number 0, with his characters.
+    void Login(const QString& name, const QStringList& characters) {
+        m_name = name;
+        g_colPlayers.Clear();
+        auto me = std::make_shared<clsPlayer>();
+        me->sName = name;
+        me->sVersion = QStringLiteral("4.0.18.40");
+        me->nNumber = 0;
+        me->sUnique = QStringLiteral("#0");
+        for (const QString& c : characters) {
+            auto character = std::make_shared<clsCharacter>();
+            character->sName = c;
+            character->sGUID = QStringLiteral("Character:") + name + u'.' + c;
+            me->AddCharacter(character);
+        }
+        GlobalFunctions::AddPlayerToCollection(me);
+        Say({QStringLiteral("ok")});
+    }
+
+    void Start(bool host, quint16 port) {
+        g_bIsHost = host;
+        frmConnectStatus& window = veld::ConnectStatusWindow();
+        window.show(); // as the connect dialog's Connect shows it
+        TeskNetwork* net = window.fNet;
+        if (!m_watching) {
+            m_watching = true;
+            QObject::connect(net, &TeskNetwork::NetworkStateChange, [](int, int state) {
+                Say({QStringLiteral("state"), QString::number(state)});
+            });
+            QObject::connect(net, &TeskNetwork::PlayerAdded, [](const NetPlayer& p, bool me) {
+                Say({QStringLiteral("added"), QString::number(p.Number), me ? "1" : "0"});
+            });
+            QObject::connect(net, &TeskNetwork::PlayerRemoved, [](const NetPlayer& p) {
+                Say({QStringLiteral("removed"), QString::number(p.Number)});
+            });
+            QObject::connect(net, &TeskNetwork::MessageReceived, [](const NetMessage& m, int) {
+                Say(QStringList{QStringLiteral("msg"), QString::number(m.SenderNumber()),
+                                m.Code()} +
+                    m.Values());
+            });
+            QObject::connect(net, &TeskNetwork::Error,
+                             [](int, const QString& text, const QString&) {
+                                 Say({QStringLiteral("error"), text});
+                             });
+        }
+        net->PlayerName = m_name;
+        net->Version = QStringLiteral("4.0.18.40");
+        net->Port = port;
+        net->RemoteHost = QStringLiteral("127.0.0.1");
+        if (host) {
+            net->Listen();
+            Say({QStringLiteral("port"), QString::number(net->ListeningPort())});
+        } else {
+            net->Connect();
+        }
+    }
+
+    void Send(const QString& code, const QStringList& values) {
+        using MsgHandling::MsgValue;
+        const auto v = [&](int i) {
+            return i < values.size() ? MsgValue(values[i]) : MsgValue(MsgHandling::kNoValue);
+        };
+        MsgHandling::MakeProcessSendMsg(code, v(0), v(1), v(2), v(3), v(4), v(5), v(6), v(7), v(8),
+                                        v(9));
+        Say({QStringLiteral("sent")});
+    }
+
+    // A real left click on the player's line of the player list.
+    void Kick(int number) {
+        TeskRichTextBox* list = veld::ConnectStatusWindow().rtbPlayers;
+        const QString prefix = TeskUtility::Pad(number, QStringLiteral(" "), 2, true) + u'.';
+        for (QTextBlock block = list->document()->begin(); block.isValid(); block = block.next()) {
+            if (!block.text().startsWith(prefix))
+                continue;
+            QTextCursor cursor(block);
+            cursor.movePosition(QTextCursor::Right);
+            const QPoint point = list->cursorRect(cursor).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, point);
+            Say({QStringLiteral("kicked"), QString::number(number)});
+            return;
+        }
+        Say({QStringLiteral("error"), QStringLiteral("no line for player %1").arg(number)});
+    }
+
+    void Dump() {
+        Say({QStringLiteral("me"), QString::number(g_nMyPlayerNumber)});
+        Say({QStringLiteral("dm"), QString::number(g_nDMPlayerNumber)});
+        for (const auto& entry : g_colPlayers) {
+            const clsPlayer& p = *entry.second;
+            Say({QStringLiteral("player"), QString::number(p.nNumber), p.sName});
+            for (const auto& c : p.m_colCharacters)
+                Say({QStringLiteral("char"), QString::number(p.nNumber), c.second->sGUID,
+                     c.second->sName, QString::number(c.second->nOwnerNumber)});
+        }
+        for (const auto& entry : g_colMinions)
+            Say({QStringLiteral("minion"), entry.second->sGUID, entry.second->sName,
+                 QString::number(entry.second->nOwnerNumber)});
+        Say({QStringLiteral("list"),
+             veld::ConnectStatusWindow().rtbPlayers->toPlainText().replace(u'\n', u'|')});
+        Say({QStringLiteral("end")});
+    }
+
+    bool m_watching = false;
+    QString m_name;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    Peer peer(folder.path());
+
+    QByteArray pending;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) { // the test ended without "quit"
+            QCoreApplication::quit();
+            return;
+        }
+        pending.append(buffer, n);
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(pending.left(end));
+            pending.remove(0, end + 1);
+            peer.Run(line.split(u'\t'));
+        }
+    });
+    Say({QStringLiteral("ready")});
+    return app.exec();
+}

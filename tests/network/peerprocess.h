@@ -1,0 +1,123 @@
+#pragma once
+// A test peer process (tests/network/peer) driven from a test: commands go to
+// its standard input, its event lines are collected as they arrive, and waits
+// run the event loop with a deadline.
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace veldtest {
+
+class PeerProcess {
+public:
+    static constexpr int kTimeoutMs = 10000;
+
+    PeerProcess() {
+        m_process.setProgram(QStringLiteral(VELD_TEST_PEER));
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { take(); });
+        m_process.start();
+        m_process.waitForStarted(kTimeoutMs);
+        WaitForLine(QStringLiteral("ready"));
+    }
+    ~PeerProcess() {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        Send({QStringLiteral("quit")});
+        if (!m_process.waitForFinished(kTimeoutMs))
+            m_process.kill();
+    }
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
+
+    void Send(const QStringList& command) { m_process.write(command.join(u'\t').toUtf8() + '\n'); }
+
+    // Every line so far, each split at its tabs.
+    const QList<QStringList>& Lines() const { return m_lines; }
+
+    // Runs the event loop until the condition holds or the time is up.
+    bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kTimeoutMs) {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!condition()) {
+            if (deadline.hasExpired())
+                return false;
+            QEventLoop loop;
+            QTimer::singleShot(deadline.remainingTime(), &loop, &QEventLoop::quit);
+            QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &loop,
+                             &QEventLoop::quit);
+            QObject::connect(&m_process, &QProcess::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+            take();
+        }
+        return true;
+    }
+    // Waits for a line whose first fields are these; answers it (empty on time-out).
+    QStringList WaitForLine(const QStringList& start, int from = 0) {
+        QStringList found;
+        WaitUntil([&] {
+            for (int i = from; i < m_lines.size(); ++i)
+                if (m_lines[i].mid(0, start.size()) == start) {
+                    found = m_lines[i];
+                    return true;
+                }
+            return false;
+        });
+        return found;
+    }
+    QStringList WaitForLine(const QString& verb) { return WaitForLine(QStringList{verb}); }
+    int CountLines(const QStringList& start) const {
+        int count = 0;
+        for (const QStringList& line : m_lines)
+            if (line.mid(0, start.size()) == start)
+                ++count;
+        return count;
+    }
+
+    // The registries as the peer holds them, one line each, without "end".
+    QList<QStringList> Dump() {
+        const int from = static_cast<int>(m_lines.size());
+        Send({QStringLiteral("dump")});
+        WaitForLine(QStringList{QStringLiteral("end")}, from);
+        QList<QStringList> out;
+        for (int i = from; i < m_lines.size() && m_lines[i].value(0) != QStringLiteral("end"); ++i)
+            if (m_lines[i].value(0) != QStringLiteral("state") &&
+                m_lines[i].value(0) != QStringLiteral("msg"))
+                out << m_lines[i];
+        return out;
+    }
+    // Dumps until the predicate accepts a dump (the session settles by messages).
+    QList<QStringList> DumpUntil(const std::function<bool(const QList<QStringList>&)>& good) {
+        QDeadlineTimer deadline(kTimeoutMs);
+        QList<QStringList> dump = Dump();
+        while (!good(dump) && !deadline.hasExpired())
+            dump = Dump();
+        return dump;
+    }
+
+    bool Running() const { return m_process.state() == QProcess::Running; }
+
+private:
+    void take() {
+        while (m_process.canReadLine())
+            m_lines << QString::fromUtf8(m_process.readLine()).chopped(1).split(u'\t');
+    }
+
+    QProcess m_process;
+    QList<QStringList> m_lines;
+};
+
+// Lines of a dump that start with the verb, without it.
+inline QList<QStringList> Select(const QList<QStringList>& dump, const QString& verb) {
+    QList<QStringList> out;
+    for (const QStringList& line : dump)
+        if (line.value(0) == verb)
+            out << line.mid(1);
+    return out;
+}
+
+} // namespace veldtest

@@ -1,0 +1,207 @@
+// Three copies of the program, each in its own process, in one session on
+// 127.0.0.1: a host and two clients.
+#include "characters/clscharacter.h"
+#include "network/messagecodes.h"
+#include "network/netframe.h"
+#include "peerprocess.h"
+#include "tests/support/qtprinters.h"
+
+#include <QSet>
+#include <QTcpSocket>
+#include <memory>
+
+using veldtest::PeerProcess;
+using veldtest::Select;
+
+namespace {
+
+const QString kChat = veld::codes::kSendChatMsg;
+
+class Session : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host = std::make_unique<PeerProcess>();
+        host->Send({"login", "Ann", "Bob", "Cid"});
+        host->Send({"host"});
+        port = host->WaitForLine("port").value(1);
+        ASSERT_FALSE(port.isEmpty());
+        b = join({"login", "Zed", "Zork"}, "2");
+        c = join({"login", "Eve", "Elf"}, "3");
+        // Every copy holds the three players' four characters.
+        for (PeerProcess* p : all())
+            p->DumpUntil([](const auto& dump) { return Select(dump, "char").size() == 4; });
+    }
+
+    std::unique_ptr<PeerProcess> join(const QStringList& login, const QString& number) {
+        auto peer = std::make_unique<PeerProcess>();
+        peer->Send(login);
+        peer->Send({"connect", port});
+        EXPECT_EQ(peer->WaitForLine({"added", number}), (QStringList{"added", number, "1"}));
+        return peer;
+    }
+    QList<PeerProcess*> all() { return {host.get(), b.get(), c.get()}; }
+
+    // A message from b that every other copy has seen marks that all b sent
+    // before it has been handled there.
+    void syncFromB(const QString& marker, bool cToo = true) {
+        b->Send({"send", kChat, "", "", marker});
+        for (PeerProcess* p :
+             cToo ? QList<PeerProcess*>{host.get(), c.get()} : QList<PeerProcess*>{host.get()})
+            ASSERT_FALSE(p->WaitForLine({"msg", "2", kChat, "", "", marker}).isEmpty());
+    }
+
+    QString port;
+    std::unique_ptr<PeerProcess> host, b, c;
+};
+
+QSet<QString> Joined(const QList<QStringList>& lines) {
+    QSet<QString> out;
+    for (const QStringList& line : lines)
+        out << line.join(u'|');
+    return out;
+}
+
+TEST_F(Session, EachCopyLearnsItsOwnNumberFirstAndAllHoldTheSamePlayersAndCharacters) {
+    const QStringList expectedFirst[] = {
+        {"added", "1", "1"}, {"added", "2", "1"}, {"added", "3", "1"}};
+    int i = 0;
+    for (PeerProcess* p : all()) {
+        QStringList first;
+        for (const QStringList& line : p->Lines())
+            if (line.value(0) == "added") {
+                first = line;
+                break;
+            }
+        EXPECT_EQ(first, expectedFirst[i++]);
+    }
+
+    const QSet<QString> players = {"1|Ann", "2|Zed", "3|Eve"};
+    const QSet<QString> characters = {"1|Character:Ann.Bob|Bob|1", "1|Character:Ann.Cid|Cid|1",
+                                      "2|Character:Zed.Zork|Zork|2", "3|Character:Eve.Elf|Elf|3"};
+    i = 1;
+    for (PeerProcess* p : all()) {
+        const auto dump = p->Dump();
+        EXPECT_EQ(Select(dump, "me").value(0).value(0), QString::number(i));
+        EXPECT_EQ(Joined(Select(dump, "player")), players);
+        EXPECT_EQ(Joined(Select(dump, "char")), characters);
+        EXPECT_EQ(Select(dump, "minion").value(0).value(1), "DM");
+        // The own player has no line in the player list; the others have one each.
+        const QString list = Select(dump, "list").value(0).value(0);
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_EQ(list.contains(QStringLiteral(" %1.)  ").arg(n)), n != i)
+                << list.toStdString();
+        ++i;
+    }
+}
+
+TEST_F(Session, MessagesFromOneClientReachTheOtherOnceInOrderWithTheirSender) {
+    const QStringList texts = {"first", "second", "third", "fourth", "fifth"};
+    for (const QString& text : texts)
+        b->Send({"send", kChat, "", "", text});
+    syncFromB("marker");
+    for (PeerProcess* p : {host.get(), c.get()}) {
+        QStringList seen;
+        for (const QStringList& line : p->Lines())
+            if (line.value(0) == "msg" && line.value(2) == kChat)
+                seen << line.value(1) + u':' + line.value(5);
+        EXPECT_EQ(seen, (QStringList{"2:first", "2:second", "2:third", "2:fourth", "2:fifth",
+                                     "2:marker"}));
+    }
+    EXPECT_EQ(b->CountLines({"msg", "2"}), 0) << "the sender gets no copy back";
+}
+
+TEST_F(Session, AClientLeavingIsRemovedEverywhereWithItsCharacters) {
+    c.reset(); // quits
+    for (PeerProcess* p : {host.get(), b.get()}) {
+        ASSERT_FALSE(p->WaitForLine({"removed", "3"}).isEmpty());
+        const auto dump = p->Dump();
+        EXPECT_EQ(Joined(Select(dump, "player")), (QSet<QString>{"1|Ann", "2|Zed"}));
+        EXPECT_EQ(Select(dump, "char").size(), 3);
+        EXPECT_FALSE(Select(dump, "list").value(0).value(0).contains(" 3.)  "));
+    }
+}
+
+TEST_F(Session, TheHostKicksAClientAfterTellingEveryone) {
+    host->Send({"kick", "3"}); // the question is answered Yes
+    for (PeerProcess* p : {host.get(), b.get()})
+        ASSERT_FALSE(p->WaitForLine({"removed", "3"}).isEmpty());
+    ASSERT_FALSE(c->WaitForLine({"state", "0"}).isEmpty());
+    const QStringList notice = b->WaitForLine({"msg", "1", kChat, "", ""});
+    EXPECT_TRUE(notice.value(5).contains("Has Been Kicked By The Host"))
+        << notice.join(u' ').toStdString();
+    EXPECT_EQ(Select(c->Dump(), "player").size(), 1) << "the kicked copy is alone";
+    syncFromB("still here", false);
+}
+
+TEST_F(Session, ARecordClaimingAnotherOwnerIsRefused) {
+    clsCharacter forged;
+    forged.sGUID = QStringLiteral("Character:Eve.Elf");
+    forged.sName = QStringLiteral("Hacked");
+    forged.nOwnerNumber = 3;
+    const QString record = forged.Serialize(false);
+    forged.nOwnerNumber = 2;
+    const QString recordOwnedByB = forged.Serialize(false);
+    // Claiming to be player 3; then as itself over player 3's character.
+    b->Send({"send", veld::codes::kPlayerAllStats, "3", forged.sGUID, record, "False"});
+    b->Send({"send", veld::codes::kPlayerAllStats, "2", forged.sGUID, recordOwnedByB, "False"});
+    b->Send({"send", veld::codes::kKillCharacter, "Character:Ann.Bob"});
+    syncFromB("after the forgeries");
+    for (PeerProcess* p : {host.get(), c.get()}) {
+        const auto chars = Joined(Select(p->Dump(), "char"));
+        EXPECT_TRUE(chars.contains("3|Character:Eve.Elf|Elf|3")) << p->Lines().size();
+        EXPECT_TRUE(chars.contains("1|Character:Ann.Bob|Bob|1"));
+    }
+}
+
+TEST_F(Session, TheHostLeavingLeavesClientsNotConnected) {
+    host.reset();
+    for (PeerProcess* p : {b.get(), c.get()}) {
+        ASSERT_FALSE(p->WaitForLine({"state", "0"}).isEmpty());
+        const auto dump = p->Dump();
+        EXPECT_EQ(Select(dump, "player").size(), 1);
+        EXPECT_EQ(Select(dump, "list").value(0).value(0), QString());
+    }
+}
+
+// A raw client that joins as player 4 and then misbehaves.
+struct BadFrame {
+    const char* name;
+    QByteArray bytes;
+};
+
+class BadPeer : public Session, public ::testing::WithParamInterface<BadFrame> {};
+
+TEST_P(BadPeer, IsDroppedAloneAndTheOthersGoOn) {
+    QTcpSocket raw;
+    raw.connectToHost(QStringLiteral("127.0.0.1"), port.toUShort());
+    ASSERT_TRUE(raw.waitForConnected(PeerProcess::kTimeoutMs));
+    veld::net::Frame hello;
+    hello.kind = veld::net::FrameKind::Hello;
+    hello.name = QStringLiteral("Mallory");
+    raw.write(veld::net::EncodeFrame(hello));
+    for (PeerProcess* p : all())
+        ASSERT_FALSE(p->WaitForLine({"added", "4", "0"}).isEmpty());
+
+    raw.write(GetParam().bytes);
+    for (PeerProcess* p : all())
+        ASSERT_FALSE(p->WaitForLine({"removed", "4"}).isEmpty());
+    EXPECT_TRUE(raw.state() == QAbstractSocket::UnconnectedState ||
+                raw.waitForDisconnected(PeerProcess::kTimeoutMs));
+    syncFromB("the session goes on");
+    for (PeerProcess* p : all())
+        EXPECT_EQ(p->CountLines({"removed"}), 1);
+}
+
+QByteArray Garbage() {
+    return QByteArray::fromHex("0000000863616e6e6f747061"); // a length of 8, then no frame
+}
+QByteArray Oversized() {
+    return QByteArray::fromHex("7fffffff0105"); // 2 GiB announced; the body never needed
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, BadPeer,
+                         ::testing::Values(BadFrame{"garbage", Garbage()},
+                                           BadFrame{"oversized", Oversized()}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
