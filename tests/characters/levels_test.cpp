@@ -153,6 +153,19 @@ TEST_F(Levels, DualClassTakesTheBetterSaveAndAlwaysReportsTheSecondClass) {
     EXPECT_EQ(c->Level(), QStringLiteral("Secondary Class: \r\n"));
 }
 
+TEST_F(Levels, ASingleClassSaveIsNeverAboveTwenty) {
+    UseScratchData();
+    WriteTable(QStringLiteral("OddSaves.DAT"),
+               {QStringLiteral("6"), QStringLiteral("Level,Death,Rod,Poly,Breath,Spell"),
+                QStringLiteral("1-20,22,21,20,19,18")},
+               true);
+    AddClass(50, "Odd", "Warrior", "OddSaves.DAT", "WorriorLevels.DAT", false, false, "");
+    auto c = Character(50, 1);
+    c->Level();
+    EXPECT_EQ(QList<int>({c->nDeath, c->nRod, c->nPoly, c->nBreath, c->nSpell}),
+              QList<int>({20, 20, 20, 19, 18}));
+}
+
 TEST_F(Levels, AMissingClassChangesNothing) {
     auto c = Character(77, 3);
     c->nExperience1 = 99999;

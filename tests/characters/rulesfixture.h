@@ -10,6 +10,8 @@
 #include "refdata/clstables.h"
 #include "tests/core/programfolder.h"
 
+#include <QDir>
+#include <QFile>
 #include <cmath>
 #include <memory>
 
@@ -95,6 +97,29 @@ protected:
         item->m_nWeapon_DiceSides = sides;
         item->m_nWeapon_Damage = plus;
         return item;
+    }
+
+    // A copy of the shipped Data folder that the test may change: WriteTable
+    // writes a table file into it and, for a new table, lists it in its index.
+    void UseScratchData() {
+        const QString shipped = g_sDataPath;
+        const QString data = g_sAppPath + QStringLiteral("Data/");
+        QDir().mkpath(data);
+        for (const QString& name : QDir(shipped).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(shipped + name, data + name));
+        g_sDataPath = data;
+        g_oTables.Reset();
+    }
+    void WriteTable(const QString& file, const QStringList& rows, bool addToIndex = false) {
+        ASSERT_TRUE(veld::WriteTextFile(g_sDataPath + file, rows.join(QStringLiteral("\r\n")) +
+                                                                QStringLiteral("\r\n")));
+        if (addToIndex) {
+            const QString index = g_sDataPath + QStringLiteral("OnlineR.DAT");
+            ASSERT_TRUE(veld::WriteTextFile(
+                index, veld::ReadTextFile(index) + QStringLiteral("900,-4,\"") + file +
+                           QStringLiteral("\",\"") + file + QStringLiteral("\"\r\n")));
+        }
+        g_oTables.Reset();
     }
 
     // The dice from now on; each value is answered by one draw in order.

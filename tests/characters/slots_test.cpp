@@ -2,8 +2,6 @@
 
 #include "tests/characters/rulesfixture.h"
 
-#include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -186,22 +184,14 @@ TEST_F(Slots, WeaponProficiencyDescriptions) {
     EXPECT_EQ(cut, QString(50, u'x') + QStringLiteral("(Not Proficient)"));
 }
 
-
 TEST_F(Slots, AProficiencyOfTwoGroupsCostsItsLowerAndIsOwnForEither) {
-    // A Data folder of its own: the shipped index and a proficiency table in
-    // which Riding costs 2 for warriors and 1 for wizards.
-    const QString data = g_sAppPath + QStringLiteral("Data/");
-    QDir().mkpath(data);
-    ASSERT_TRUE(QFile::copy(g_sDataPath + QStringLiteral("OnlineR.DAT"),
-                            data + QStringLiteral("OnlineR.DAT")));
-    ASSERT_TRUE(veld::WriteTextFile(
-        data + QStringLiteral("Table37_Proficiencies.DAT"),
-        QStringLiteral("5\r\n"
-                       "\"Group\",\"Proficiency\",\"Slots\",\"Ability\",\"Modifier\"\r\n"
-                       "\"Warrior\",\"Riding\",\"2\",\"Wisdom\",\"0\"\r\n"
-                       "\"Wizard\",\"Riding\",\"1\",\"Wisdom\",\"0\"\r\n")));
-    g_sDataPath = data;
-    g_oTables.Reset();
+    // Riding costs 2 for warriors and 1 for wizards.
+    UseScratchData();
+    WriteTable(QStringLiteral("Table37_Proficiencies.DAT"),
+               {QStringLiteral("5"),
+                QStringLiteral("\"Group\",\"Proficiency\",\"Slots\",\"Ability\",\"Modifier\""),
+                QStringLiteral("\"Warrior\",\"Riding\",\"2\",\"Wisdom\",\"0\""),
+                QStringLiteral("\"Wizard\",\"Riding\",\"1\",\"Wisdom\",\"0\"")});
     for (const auto& [classId, used] : {std::pair{kFighter, 1}, {kMage, 1}, {kThief, 2}}) {
         auto c = Character(classId, 1);
         c->sProficiencies = QStringLiteral("Riding<S>");
