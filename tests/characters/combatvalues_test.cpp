@@ -164,6 +164,12 @@ TEST_F(CombatValues, ArmourClassCountsWornItemsAndTheWeaponInHand) {
     EXPECT_EQ(p.nItemBonus, 3);
     EXPECT_EQ(p.sItemBonusSrc, QStringLiteral("Ring of Protection = 1, Cloak = 2"));
 
+    // A weapon not yet stored (id 0) is not "in hand" because no weapon is.
+    auto unsaved =
+        GiveWeapon(*c, 0, QStringLiteral("New Blade"), QStringLiteral("Long Sword"), 1, 8, 0);
+    unsaved->m_nACBonus = 2;
+    EXPECT_EQ(c->AC(), 7);
+
     c->nWeaponID2 = 6;
     ACParts inHand;
     EXPECT_EQ(c->AC(inHand), 4);
