@@ -2,9 +2,13 @@
 // the start-up sequence. The program lives on in its windows' events.
 #include "characters/ui/frmlogin.h"
 #include "core/duplicatesessions.h"
+#include "core/globals.h"
 #include "core/startup.h"
+#include "core/startuphooks.h"
 #include "core/ui/standins.h"
+#include "emotes_macros/clsemotes.h"
 #include "mainwindow/ui/mainwindowhooks.h"
+#include "platform/teskmacrostore.h"
 #include "platform/textfile.h"
 #include "platform/widgets/qtdialogs.h"
 
@@ -19,6 +23,8 @@ int main(int argc, char** argv) {
     veld::InstallStandInHooks();
     veld::InstallMainWindowHooks();
     InstallLoginHooks();
+    veld::Hooks().loadOldMacros = [](const QString& path) { TeskMacroStore::Global().Load(path); };
+    veld::Hooks().createEmotes = [] { CreateGlobalEmotes(g_sAppPath, g_sEmotesPath); };
     const QString appPath = QCoreApplication::applicationDirPath() + u'/';
     QApplication::setWindowIcon(
         QIcon(veld::ResolvePath(appPath + QStringLiteral("Graphics/Veldmoran.ico"))));

@@ -48,8 +48,6 @@ StandIns& standIns() {
 void InstallStandInHooks() {
     StandIns& s = standIns();
     StartupHooks& h = Hooks();
-    h.loadOldMacros = [](const QString&) {};
-    h.createEmotes = [] {};
     h.showVersionNotes = [&s] { s.showVersionNotes(); };
     h.showConnectDialog = [] {
         makeMessageWindow(QStringLiteral("frmTCPIP_3_23_0"), QStringLiteral("Connect"),
