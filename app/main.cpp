@@ -2,10 +2,14 @@
 // the start-up sequence. The program lives on in its windows' events.
 #include "characters/ui/frmlogin.h"
 #include "core/duplicatesessions.h"
+#include "core/globals.h"
 #include "core/startup.h"
+#include "core/startuphooks.h"
 #include "core/ui/standins.h"
+#include "emotes_macros/clsemotes.h"
 #include "mainwindow/ui/mainwindowhooks.h"
 #include "network/ui/networkhooks.h"
+#include "platform/teskmacrostore.h"
 #include "platform/textfile.h"
 #include "platform/widgets/qtdialogs.h"
 
@@ -21,6 +25,8 @@ int main(int argc, char** argv) {
     veld::InstallMainWindowHooks();
     veld::InstallNetworkHooks();
     InstallLoginHooks();
+    veld::Hooks().loadOldMacros = [](const QString& path) { TeskMacroStore::Global().Load(path); };
+    veld::Hooks().createEmotes = [] { CreateGlobalEmotes(g_sAppPath, g_sEmotesPath); };
     const QString appPath = QCoreApplication::applicationDirPath() + u'/';
     QApplication::setWindowIcon(
         QIcon(veld::ResolvePath(appPath + QStringLiteral("Graphics/Veldmoran.ico"))));

@@ -10,6 +10,7 @@
 // field access by name, the minion combat AI) join as members of their own, in
 // source files of their own, beside these.
 
+#include "characters/combatparts.h"
 #include "emotes_macros/clsmacros.h"
 #include "platform/database.h"
 #include "platform/teskrecord.h"
@@ -18,8 +19,11 @@
 
 #include <QFont>
 #include <QString>
+#include <QVariant>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class clsCharacter {
 public:
@@ -126,6 +130,66 @@ public:
     bool IsItemWeapon2User() const { return nWeaponID2 > 0; }
     bool IsDualClassed() const { return nClassID2 > 0; }
 
+    // Field access by name (fieldaccess.cpp): reads the named field, first writing
+    // vNewVal unless it is the text "<Nothing>"; "[NotAStat]" for no field, an
+    // invalid value when the write failed. nAC is the computed armour class.
+    QVariant Item(const QString& sStatName, const QVariant& vNewVal);
+
+    // Combat values (combatvalues.cpp). Each traps its own failures and answers
+    // what it holds then; a failed ability lookup counts as 0.
+    std::int32_t GetInit(InitParts& parts) const;
+    std::int32_t AC(ACParts& parts) const;
+    std::int32_t AC() const; // the armour class alone
+    std::int32_t GetDexTHACOBonus() const;
+    std::int32_t GetDexACBonus() const;
+    std::int32_t GetStrTHACOBonus() const;
+    std::int32_t GetStrDamBonus() const;
+    // Weapon 1 for nWeapon 1, weapon 2 otherwise; none when it is no item weapon.
+    std::shared_ptr<clsItem> GetItemWeapon(std::int32_t nWeapon) const;
+    void GetDamage(std::int32_t nWeapon, DamageParts& parts) const;
+    std::int32_t GetTHACO(std::int32_t nWeapon, THACOParts& parts) const;
+    std::int32_t GetItemSavesBonus(QString& sItemBonus) const;
+    std::int32_t GetItemACBonus(QString& sItemBonus) const;
+    std::int32_t GetItemInitBonus(QString& sItemBonus) const;
+    std::int32_t GetItemSaveingThrowsBonus() const;
+    std::int32_t GetItemTHACOBonus(std::int32_t nWeapon, QString& sItemBonus) const;
+
+    // Attack resolution (attacks.cpp).
+    std::int32_t GetNumAttacksThisRound(std::int32_t nWeaponNum, std::int32_t nRound) const;
+    QString ACHitToText(std::int32_t nACHit, std::int32_t nDmg, std::int32_t nTHACOHit) const;
+    // One attack with weapon nWeaponNum (2, else 1); the blurb is written when given.
+    QString RollAttack(std::int32_t& nACHit, std::int32_t& nDamage, std::int32_t& nTHACORolled,
+                       std::int32_t nWeaponNum, QString* sAttackBlurb = nullptr) const;
+    // Every attack of the round with both weapons, one line each.
+    QString CharacterAttack(std::int32_t nRound);
+
+    // Levels, experience and spell points (levels.cpp): the auto-leveler's report.
+    QString Level();
+
+    // Ability checks, saving throws and turning undead (saves.cpp).
+    QString RollStat(const QString& sStat, const QString& sStatName);
+    QString TurnUndead() const;
+    bool IsCaster() const { return nMaxSP > 0; }
+
+    // Proficiency and language slots, the weapon proficiency list (slots.cpp).
+    std::int32_t GetNumMaxNonWeapProf() const;
+    std::int32_t GetNumMaxWeapProf() const;
+    std::int32_t GetNumUsedNonWeapProf() const;
+    std::int32_t GetNumUsedWeapProf() const;
+    std::int32_t GetNumMaxLanguages() const;
+    std::int32_t GetNumUsedLanguages() const;
+    std::int32_t GetWeapProfLevel(const QString& sFindWeapProf) const;
+    std::int32_t AddWeapProfLevel(const QString& sFindWeapProf);
+    std::int32_t SubtractWeapProfLevel(const QString& sFindWeapProf);
+    void CompletelyRemoveWeapProf(const QString& sFindWeapProf);
+    QString GetWeapProfDesc(const QString& sWeapProf, bool bOnlySpecializationLevelName) const;
+
+    // Minion combat AI (minionai.cpp).
+    std::int32_t AI_EvalStrength() const;
+    std::shared_ptr<clsCharacter>
+    AI_SelectCombatTarget(const std::vector<std::shared_ptr<clsCharacter>>& colAllChars) const;
+    void AI_Attack(clsCharacter& oTarget, std::int32_t nPixelsPerFoot, std::int32_t nRound);
+
     // The CharacterRecord: fields 1 to 76, and the item part when bItemsToo.
     QString Serialize(bool bItemsToo) const;
     // Reads a CharacterRecord; answers the text after the last field read, or ""
@@ -153,6 +217,18 @@ private:
     TeskRecord& Record(const veld::ConnectionPtr& dbVLD);
     TeskRecord m_oRecord;
     veld::ConnectionPtr m_oRecordDB;
+
+    // Rules helpers of their own source files.
+    std::int32_t CritOn() const;
+    // Levels one class; its spell points at the new level go to nSpellPoints
+    // (left empty when the pass fails before them).
+    QString LevelClass(std::int32_t nClassID, std::int32_t& nExperience, std::int32_t& nLevel,
+                       std::int32_t& nExpForNextLevel, const QString& sClassWord,
+                       std::optional<std::int32_t>& nSpellPoints);
+    std::int32_t GetTableSpellMaximum(const QString& sTableFile, std::int32_t nLevel,
+                                      bool bMageBonus, bool bPriestBonus) const;
+    bool FindProf(const QString& sProfName, QString& sGroups, std::int32_t& nCost) const;
+    QVariant ReadField(const QString& sStatName) const;
 };
 
 // The time text of a CharacterGUID: seconds since midnight as a single-precision

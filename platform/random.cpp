@@ -45,6 +45,10 @@ RandomSource& Random() {
     return *source();
 }
 
+int RollDie(int sides) {
+    return 1 + static_cast<int>(Random().Next() * sides);
+}
+
 void SetRandomSource(std::unique_ptr<RandomSource> s) {
     source() = s ? std::move(s) : std::make_unique<SeededRandom>();
 }

@@ -42,6 +42,8 @@ private:
 };
 
 RandomSource& Random();
+// A die of `sides` sides from one uniform draw: 1 + the whole part of d * sides.
+int RollDie(int sides);
 void SetRandomSource(std::unique_ptr<RandomSource> source); // nullptr: a fresh seeded source
 
 // Installs a source for the lifetime of the object (tests).

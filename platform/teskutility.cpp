@@ -7,7 +7,9 @@
 #include <QFontDatabase>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <cmath>
 #include <memory>
+#include <numbers>
 
 namespace TeskUtility {
 namespace {
@@ -62,6 +64,25 @@ QFont MakeFont(const QString& faceName, double size, bool bold, bool italic, boo
 
 QString Pad(const QVariant& value, const QString& padChar, int width, bool padLeft) {
     return vb::Pad(vb::CStr(value), padChar.isEmpty() ? QChar(u' ') : padChar[0], width, padLeft);
+}
+
+double Distance(double x1, double y1, double x2, double y2) {
+    return std::hypot(x2 - x1, y2 - y1);
+}
+
+double Angle(double x1, double y1, double x2, double y2) {
+    double angle = std::atan2(y2 - y1, x2 - x1) * 180.0 / std::numbers::pi - 90.0;
+    if (angle <= -180.0)
+        angle += 360.0;
+    return angle;
+}
+
+double CosDeg(double degrees) {
+    return std::cos(degrees * std::numbers::pi / 180.0);
+}
+
+double SinDeg(double degrees) {
+    return std::sin(degrees * std::numbers::pi / 180.0);
 }
 
 int RandomNumber(int lowest, int highest, bool) {

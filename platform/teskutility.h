@@ -25,6 +25,14 @@ void FileAction(const QString& path);
 QFont MakeFont(const QString& faceName, double size, bool bold, bool italic, bool strikethrough,
                bool underline);
 
+// Plane geometry in degrees. Angle is the direction from (x1, y1) toward
+// (x2, y2) such that the point at distance d that way is
+// (x1 + d cos(Angle + 90), y1 + d sin(Angle + 90)); above -180 and below 360.
+double Distance(double x1, double y1, double x2, double y2);
+double Angle(double x1, double y1, double x2, double y2);
+double CosDeg(double degrees);
+double SinDeg(double degrees);
+
 QString Pad(const QVariant& value, const QString& padChar, int width, bool padLeft);
 int RandomNumber(int lowest, int highest, bool inclusive = true);
 

@@ -96,9 +96,12 @@ inline std::vector<RequiredTable> RequiredTables() {
          {},
          2,
          0},
+        // A column per specialty group that the weapon proficiency table names.
         {QStringLiteral("Table35_SpecialistAttacksPerRound.DAT"),
          true,
-         {},
+         {QStringLiteral("Melee Weapon"), QStringLiteral("Light Crossbow"),
+          QStringLiteral("Heavy Crossbow"), QStringLiteral("Thrown Dagger"),
+          QStringLiteral("Thrown Dart"), QStringLiteral("Bow"), QStringLiteral("Other Missile")},
          Numbers(1, 20),
          {},
          2,

@@ -39,8 +39,6 @@ StandIns& standIns() {
 void InstallStandInHooks() {
     StandIns& s = standIns();
     StartupHooks& h = Hooks();
-    h.loadOldMacros = [](const QString&) {};
-    h.createEmotes = [] {};
     h.showVersionNotes = [&s] { s.showVersionNotes(); };
 }
 

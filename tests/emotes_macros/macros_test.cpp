@@ -143,6 +143,24 @@ TEST_F(MacrosTest, CharacterListsJoinTheirAssignmentsWithExistingMacros) {
               QStringList{"1"});
 }
 
+TEST_F(MacrosTest, SpellMacrosFollowTheAssignedOnesAndCarryTheirKey) {
+    g_sDataPath = QStringLiteral(VELD_SOURCE_APPDATA) + QStringLiteral("Data/");
+    auto a = saved(QStringLiteral("A"));
+    db->Execute(QStringLiteral("INSERT INTO CharacterMacros (nMacroID, nCharID, sSpellKey) VALUES "
+                               "(NULL, 8, '1;Mage;Burning Hands'), (?, 8, NULL), (?, 9, '')"),
+                {a->m_nMacroID, a->m_nMacroID});
+    clsMacros list;
+    list.Load(db, 8);
+    EXPECT_EQ(names(list), (QStringList{"A", "Burning Hands"}));
+    const auto spell = list.Col().At(2);
+    EXPECT_EQ(spell->m_sSpellKey, QStringLiteral("1;Mage;Burning Hands"));
+    EXPECT_EQ(spell->m_nMacroID, -1);
+    EXPECT_EQ(spell->m_nCharMacroID, 1);
+    // Stored once: saving the list writes no row again.
+    EXPECT_TRUE(list.Save(db));
+    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM CharacterMacros")), QStringList{"3"});
+}
+
 TEST_F(MacrosTest, ListBasics) {
     clsMacros list;
     EXPECT_EQ(list.Name(), QStringLiteral("clsMacros"));
