@@ -109,8 +109,3 @@ void GiveItem(const MessageValues& v) {
 }
 
 } // namespace veld::handlers
-
-namespace veld::handlers {
-// Needs the rules' armour class; comes with them.
-void WhenMinionsAttack(const MessageValues&) {}
-} // namespace veld::handlers
