@@ -5,7 +5,6 @@
 #include "emotes_macros/clsmacros.h"
 #include "platform/recordset.h"
 
-#include <QCoreApplication>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -77,11 +76,3 @@ void BM_RecordsetWalk(benchmark::State& state) {
 BENCHMARK(BM_RecordsetWalk);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

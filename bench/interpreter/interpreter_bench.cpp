@@ -4,7 +4,6 @@
 #include "runbench/sampleanswers.h"
 #include "runbench/samplescript.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -87,11 +86,3 @@ void BM_Floor_NativeLoop(benchmark::State& state) {
 BENCHMARK(BM_Floor_NativeLoop)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

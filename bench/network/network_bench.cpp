@@ -124,11 +124,3 @@ void BM_TenThousandChatLinesToFourClients(benchmark::State& state) {
 BENCHMARK(BM_TenThousandChatLinesToFourClients)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
