@@ -14,6 +14,7 @@
 #include "network/msghandling.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/interpreter/teskinterpreter.h"
 #include "platform/logs.h"
 #include "platform/richtext/makertf.h"
 #include "platform/teskutility.h"
@@ -35,14 +36,6 @@ QList<ChatRoomConversation*> OpenChatRooms() {
 void PlaySound(const QString& sound) {
     if (auto* status = FindConnectionStatus())
         status->PlayWavFile(sound);
-}
-
-// A peer's text as a script text literal: quoted, an inner quote doubled, so
-// that a name never ends the literal.
-QString ScriptLiteral(const QString& text) {
-    QString inner = text;
-    inner.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + inner + u'"';
 }
 
 } // namespace
@@ -189,9 +182,9 @@ void SendMsg(const MessageValues& v) {
     if (!sender)
         RaiseError(QStringLiteral("No character has the GUID ") + from,
                    QStringLiteral("MsgHandling.ProcessSingleMessage"));
-    const QString expression =
-        TeskUtility::ReplaceAll(QStringLiteral("Event_ReceivedIM(sCharFrom)"),
-                                QStringLiteral("sCharFrom"), ScriptLiteral(sender->sName), 0);
+    const QString expression = TeskUtility::ReplaceAll(
+        QStringLiteral("Event_ReceivedIM(sCharFrom)"), QStringLiteral("sCharFrom"),
+        TeskInterpreter::QuoteText(sender->sName), 0);
     for (ChatRoomConversation* open : OpenChatRooms())
         open->FireAnEvent(expression, receiver.get());
 }

@@ -1,0 +1,83 @@
+// Chat lines, instant messages and combat calls reaching the open chat rooms.
+#include "fakeconversation.h"
+#include "network/chathooks.h"
+#include "network/messagecodes.h"
+#include "network/msghandling.h"
+#include "tests/core/registryfixture.h"
+
+namespace codes = veld::codes;
+
+namespace {
+
+class Conversation : public RegistryTest {
+protected:
+    void SetUp() override {
+        RegistryTest::SetUp();
+        g_nDMPlayerNumber = 2;
+        PlayerWith(1, {Character(QStringLiteral("Bob"), QStringLiteral("g-bob"), 1)});
+        PlayerWith(3, {Character(QStringLiteral("Eve \"the\" Sly"), QStringLiteral("g-eve"), 3)});
+    }
+    void TearDown() override {
+        veld::Chat() = {};
+        g_nDMPlayerNumber = -1;
+        g_nCombatRound = -1;
+        RegistryTest::TearDown();
+    }
+    void Receive(const QString& code, const QStringList& values, std::int32_t sender) {
+        MsgHandling::ProcessSingleMessage(NetMessage(code, values, sender), false);
+    }
+};
+
+TEST_F(Conversation, ChatLinesReachTheNamedRoomWithTheSpeakerOrEveryRoomWithout) {
+    veldtest::FakeConversation tavern(QStringLiteral("tavern"), QStringLiteral("Tavern"), &log);
+    veldtest::FakeConversation camp(QStringLiteral("camp"), QStringLiteral("Camp"), &log);
+    Receive(codes::kSendChatMsg, {"g-eve", "Tavern", "{rtf}"}, 3);
+    Receive(codes::kSendChatMsg, {"", "  ", "{notice}"}, 1);
+    Receive(codes::kSendChatMsg, {"g-eve", "Tavern ", "{no room}"}, 3);
+    EXPECT_EQ(log, (QStringList{"tavern line [Eve \"the\" Sly: ] {rtf}", "tavern line [] {notice}",
+                                "camp line [] {notice}"}));
+    EXPECT_EQ(GlobalFunctions::GetPlayer(3)->LastCharToTalk()->sGUID, QStringLiteral("g-eve"));
+    EXPECT_TRUE(errorLines().isEmpty());
+
+    Receive(codes::kSendChatMsg, {"g-nobody", "Camp", "{who}"}, 3);
+    EXPECT_EQ(log.last(), QStringLiteral("camp line [ERROR/UNKNOWN: ] {who}"));
+    ASSERT_EQ(errorLines().size(), 1);
+    EXPECT_TRUE(errorLines()[0].contains("could not find"));
+}
+
+TEST_F(Conversation, AnInstantMessageForThisCopyFiresTheRoomsEventWithTheNameQuoted) {
+    veldtest::FakeConversation tavern(QStringLiteral("tavern"), QStringLiteral("Tavern"), &log);
+    QStringList shown;
+    veld::Chat().ReceivedIM = [&](const QString& to, const QString& from, const QString& text) {
+        shown << to + u' ' + from + u' ' + text;
+    };
+    Receive(codes::kSendMsg, {"g-eve", "g-bob", "{hi}"}, 3);
+    EXPECT_EQ(shown, QStringList{"g-bob g-eve {hi}"});
+    EXPECT_EQ(log, QStringList{"tavern event Event_ReceivedIM(\"Eve \"\"the\"\" Sly\") as Bob"});
+
+    Receive(codes::kSendMsg, {"g-bob", "g-eve", "{not mine}"}, 1);
+    EXPECT_EQ(shown.size(), 1) << "a message for player 3 is not shown here";
+}
+
+TEST_F(Conversation, BeginCombatReachesEveryChatRoomBeforeAnyCombatMap) {
+    struct Map : veldtest::FakeWindow, veld::CombatWindow {
+        explicit Map(QStringList* log)
+            : FakeWindow(veld::kFrmCombatMap, QStringLiteral("map"), log) {}
+        void BeginCombat(int n) override { Note(QStringLiteral("begin %1").arg(n)); }
+        void NextRound() override { Note(QStringLiteral("next")); }
+        void EndCombat() override { Note(QStringLiteral("end")); }
+        void CharInit(const QString&, int) override {}
+        void SelectInit(const QString&, bool) override {}
+    };
+    veldtest::FakeConversation first(QStringLiteral("room1"), QStringLiteral("A"), &log);
+    Map map(&log);
+    veldtest::FakeConversation second(QStringLiteral("room2"), QStringLiteral("B"), &log);
+    Receive(codes::kBeginCombat, {"6"}, 2);
+    EXPECT_EQ(g_nCombatRound, 1);
+    Receive(codes::kNextRound, {}, 2);
+    EXPECT_EQ(g_nCombatRound, 2);
+    EXPECT_EQ(log, (QStringList{"room1 begin 6", "room2 begin 6", "map begin 6", "room1 next",
+                                "map next", "room2 next"}));
+}
+
+} // namespace
