@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 
@@ -212,6 +213,8 @@ public:
     virtual void SetTokenLabel(const QString& sGUID, const QString& caption) = 0;
     // The scale label and box, shown to the DM only.
     virtual void SetScaleControlsVisible(bool visible) = 0;
+    // The GUIDs of the token elements in use, in element order.
+    virtual QStringList TokensInUse() const = 0;
 };
 
 // A combat map window's members the handlers call (beside CombatMapWindow's GUID).
@@ -225,6 +228,8 @@ public:
     virtual void DeserializeNewCombatMapItem(const QString& sTokenGUID, const QString& sRecord) = 0;
     virtual void RemoveCombatMapItem(const QString& sTokenGUID) = 0;
     virtual void ReDrawAllOfMap() = 0;
+    // Shows or hides the map's DM-only commands for the current DM.
+    virtual void UpdateDMStatus() = 0;
 };
 
 } // namespace veld

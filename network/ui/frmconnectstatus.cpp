@@ -215,8 +215,18 @@ void frmConnectStatus::chkIAmTheDM_Click() {
         }
         if (auto* menu = veld::FindMainMenuStates())
             menu->DMBoxChanged(checked);
-        if (auto* map = veld::LoadedWindow<veld::BattleMapMessages>(veld::kFrmBattleMap))
+        if (auto* map = veld::LoadedWindow<veld::BattleMapMessages>(veld::kFrmBattleMap)) {
+            // Every placed token redrawn where it is, for the new role.
+            auto* tokens = dynamic_cast<veld::BattleMapWindow*>(map);
+            for (const QString& guid : map->TokensInUse())
+                if (const auto c = GlobalFunctions::GetCharacter(guid); c && tokens)
+                    tokens->MoveBMPeice(c->sGUID, c->nX, c->nY, c->nDirection,
+                                        QStringLiteral("<NoChange>"), QStringLiteral("<NoChange>"),
+                                        true);
             map->SetScaleControlsVisible(checked);
+        }
+        for (auto* map : veld::OpenWindows<veld::CombatMapMessages>(veld::kFrmCombatMap))
+            map->UpdateDMStatus();
         const auto minion = GlobalFunctions::GetMinion(veld::kDMMinionGUID);
         if (!minion)
             throw veld::VeldError(-1, QStringLiteral("The DM Minion Was Not Found"),
