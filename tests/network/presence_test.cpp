@@ -1,0 +1,132 @@
+// Players joining and leaving: what each copy lists, and what it broadcasts to
+// bring the newcomer up to date, in order.
+#include "core/registry.h"
+#include "core/settings.h"
+#include "fakeconversation.h"
+#include "network/connectionwindow.h"
+#include "network/messagecodes.h"
+#include "network/msghandling.h"
+#include "network/presence.h"
+#include "network/tesknetwork.h"
+#include "tests/core/registryfixture.h"
+
+#include <QSignalSpy>
+
+namespace codes = veld::codes;
+
+namespace {
+
+// The connection status window as the presence procedures see it.
+class FakeStatus : public veldtest::FakeWindow, public veld::ConnectionStatus {
+public:
+    explicit FakeStatus(QStringList* log)
+        : FakeWindow(veld::kFrmConnectStatus, QStringLiteral("status"), log) {}
+    void AddPlayerLine(const QString& text) override { Note(QStringLiteral("line+ ") + text); }
+    void RemovePlayerLine(const QString& text) override { Note(QStringLiteral("line- ") + text); }
+    void PlayWavFile(const QString& sound) override { Note(QStringLiteral("sound ") + sound); }
+    bool DMBoxChecked() const override { return dm; }
+    void SetDMBoxChecked(bool checked) override { dm = checked; }
+    void EnableDMBox(bool enabled) override { Note(QStringLiteral("dm box %1").arg(enabled)); }
+    bool dm = false;
+};
+
+class Presence : public RegistryTest {
+protected:
+    void SetUp() override {
+        RegistryTest::SetUp();
+        veld::SetMessageSender({});
+        host.Port = 0;
+        host.Listen();
+        client.Port = host.ListeningPort();
+        client.RemoteHost = QStringLiteral("127.0.0.1");
+        QSignalSpy joined(&client, &TeskNetwork::PlayerAdded);
+        client.Connect();
+        ASSERT_TRUE(joined.wait(5000));
+        MsgHandling::SetNetwork(&host);
+        g_nMyPlayerNumber = 1;
+        g_bIsHost = true;
+        g_sEnterSound = QStringLiteral("in.wav");
+        g_sExitSound = QStringLiteral("out.wav");
+        PlayerWith(1, {Character("Bob", "g-bob", 1), Character("Cid", "g-cid", 1)});
+        for (const auto& [name, guid, owner] :
+             {std::tuple{"DM", "<DM_MINION:48434.73,7056,1>", -1}, std::tuple{"Orc", "m-orc", 1},
+              std::tuple{"Imp", "m-imp", 3}})
+            GlobalFunctions::AddMinion(
+                Character(QString::fromLatin1(name), QString::fromLatin1(guid), owner), true);
+        log.clear();
+    }
+    void TearDown() override {
+        MsgHandling::SetNetwork(nullptr);
+        g_bIsHost = false;
+        g_nDMPlayerNumber = -1;
+        g_sEnterSound.clear();
+        g_sExitSound.clear();
+        RegistryTest::TearDown();
+    }
+    // The codes (and first values) the client receives until `count` arrived.
+    QStringList Sent(int count) {
+        QSignalSpy spy(&client, &TeskNetwork::MessageReceived);
+        while (spy.size() < count && spy.wait(5000)) {
+        }
+        QStringList out;
+        for (const auto& args : spy) {
+            const auto m = args.first().value<NetMessage>();
+            out << m.Code() + u' ' + m.Value(1);
+        }
+        return out;
+    }
+
+    TeskNetwork host, client;
+    FakeStatus status{&log};
+};
+
+TEST_F(Presence, AJoinListsTheNewcomerAndBroadcastsTheStateHeLacksInOrder) {
+    veldtest::FakeConversation tavern(QStringLiteral("tavern"), QStringLiteral("Tavern"), &log);
+    veldtest::FakeConversation camp(QStringLiteral("camp"), QStringLiteral("Camp"), &log);
+    camp.autoInvite = true;
+    veldtest::FakeMessageWindow im(QStringLiteral("im"), &log);
+    status.dm = true;
+
+    GlobalFunctions::AddPlayer(QStringLiteral("Zed"), 2, QStringLiteral("4.0.18.40"));
+
+    const auto& zed = *g_colPlayers.Find(QStringLiteral("#2"));
+    EXPECT_EQ(zed->sName, QStringLiteral("Zed"));
+    EXPECT_EQ(zed->sVersion, QStringLiteral("4.0.18.40"));
+    EXPECT_EQ(log.first(), QStringLiteral("status line+ ") + zed->PlayerName(true));
+    EXPECT_EQ(log.last(), QStringLiteral("status sound in.wav"));
+    EXPECT_EQ(tavern.invites.Keys(), QStringList{"2"});
+    EXPECT_EQ(tavern.invites.Texts(), QStringList{" 2.)  Zed"});
+    EXPECT_TRUE(log.contains(QStringLiteral("tavern chat <Player Zed Has Joined Veldmoran>")));
+    EXPECT_EQ(im.theirs.Keys(), QStringList{"2"});
+
+    EXPECT_EQ(Sent(6), (QStringList{codes::kPlayerAllStats + " 1", codes::kPlayerAllStats + " 1",
+                                    codes::kInviteToChat + " 2", codes::kIAmTheDM + "  1",
+                                    codes::kMinionAllStats + " <DM_MINION:48434.73,7056,1>",
+                                    codes::kMinionAllStats + " m-orc"}));
+}
+
+TEST_F(Presence, ALeaveTakesThePlayerHisCharactersAndHisMinionsEntriesOut) {
+    PlayerWith(3, {Character("Eve", "g-eve", 3), Character("Elf", "g-elf", 3)});
+    g_nDMPlayerNumber = 3;
+    veldtest::FakeConversation tavern(QStringLiteral("tavern"), QStringLiteral("Tavern"), &log);
+    tavern.invites.AddItemWithKey(QStringLiteral(" 3.)  Player3"), QStringLiteral("3"));
+    veldtest::FakeCharacterListWindow dmControl(veld::kFrmDMControl, QStringLiteral("dmc"), &log);
+    for (const char* guid : {"g-eve", "m-imp", "m-orc", "gone"})
+        dmControl.list.AddItemWithKey(QStringLiteral("x"), QString::fromLatin1(guid));
+
+    GlobalFunctions::RemovePlayer(3);
+
+    EXPECT_FALSE(g_colPlayers.Find(QStringLiteral("#3")));
+    EXPECT_FALSE(GlobalFunctions::GetCharacter(QStringLiteral("g-eve")));
+    EXPECT_FALSE(GlobalFunctions::GetCharacter(QStringLiteral("g-elf")));
+    EXPECT_TRUE(GlobalFunctions::GetMinion(QStringLiteral("m-imp"))) << "minions stay registered";
+    EXPECT_EQ(dmControl.list.Keys(), (QStringList{"m-orc", "gone"}));
+    EXPECT_EQ(g_nDMPlayerNumber, -1);
+    EXPECT_TRUE(log.contains(QStringLiteral("status dm box 1")));
+    EXPECT_TRUE(tavern.invites.Keys().isEmpty());
+    EXPECT_TRUE(log.contains(QStringLiteral("tavern participant out  3.)  Player3")));
+    EXPECT_TRUE(log.contains(QStringLiteral("tavern chat <Player Player3 Has Left Veldmoran>")));
+    EXPECT_EQ(log.last(), QStringLiteral("status sound out.wav"));
+}
+
+} // namespace
