@@ -119,6 +119,7 @@ TEST_F(CharacterRows, StoredFormsAndLoadRules) {
 TEST_F(CharacterRows, ExperienceGuardAndMinions) {
     clsCharacter c;
     c.nExperience1 = 0;
+    c.nHP = 10; // a new character's hit points are random; fix them apart from 77
     c.Save(g_oDB); // a new character with no experience: the guard does not apply
     ASSERT_GT(c.nCharID, 0);
     g_oDB->Execute("UPDATE CharacterInfo SET Experience1 = 500");
