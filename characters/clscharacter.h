@@ -216,7 +216,6 @@ private:
     std::int32_t m_nGUIDCounter = 0;
     TeskRecord& Record(const veld::ConnectionPtr& dbVLD);
     TeskRecord m_oRecord;
-    veld::ConnectionPtr m_oRecordDB;
 
     // Rules helpers of their own source files.
     std::int32_t CritOn() const;

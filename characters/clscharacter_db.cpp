@@ -19,10 +19,7 @@ using PlayerDatabase::BlankPadded;
 } // namespace
 
 TeskRecord& clsCharacter::Record(const veld::ConnectionPtr& dbVLD) {
-    if (m_oRecordDB != dbVLD && !m_oRecord.IsLoaded()) {
-        m_oRecord.Bind(dbVLD, kTable, TeskRecord::kFirstColumnFound);
-        m_oRecordDB = dbVLD;
-    }
+    m_oRecord.BindTo(dbVLD, kTable, TeskRecord::kFirstColumnFound);
     return m_oRecord;
 }
 

@@ -29,6 +29,12 @@ void TeskRecord::Bind(veld::ConnectionPtr connection, const QString& table,
     m_pending.clear();
 }
 
+void TeskRecord::BindTo(const veld::ConnectionPtr& connection, const QString& table,
+                        const QString& keyColumn) {
+    if (m_connection != connection && !IsLoaded())
+        Bind(connection, table, keyColumn);
+}
+
 void TeskRecord::requireBound() const {
     if (!m_connection)
         veld::RaiseError(QStringLiteral("The record is not bound to a database"), kSource);

@@ -27,6 +27,10 @@ public:
     // Remembers the connection, table and key column; the table is read at first
     // use, where a missing connection, table or key column raises.
     void Bind(veld::ConnectionPtr connection, const QString& table, const QString& keyColumn);
+    // Binds to that connection unless bound to it already or holding a row (a
+    // record keeps the row it loaded, whatever connection a later call names).
+    void BindTo(const veld::ConnectionPtr& connection, const QString& table,
+                const QString& keyColumn);
     // Loads the first row that matches; false (and no row held) when none does.
     bool LoadWhere(const QString& whereClause, const QVariantList& values = {});
     // Loads the row whose key column holds the value.

@@ -4,10 +4,7 @@
 #include "platform/trap.h"
 
 TeskRecord& clsClass::Record(const veld::ConnectionPtr& dbVLD) {
-    if (m_oRecordDB != dbVLD && !m_oRecord.IsLoaded()) {
-        m_oRecord.Bind(dbVLD, QStringLiteral("Classes"), TeskRecord::kFirstColumnFound);
-        m_oRecordDB = dbVLD;
-    }
+    m_oRecord.BindTo(dbVLD, QStringLiteral("Classes"), TeskRecord::kFirstColumnFound);
     return m_oRecord;
 }
 

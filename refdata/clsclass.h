@@ -29,5 +29,4 @@ public:
 private:
     TeskRecord& Record(const veld::ConnectionPtr& dbVLD);
     TeskRecord m_oRecord;
-    veld::ConnectionPtr m_oRecordDB;
 };

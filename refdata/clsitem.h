@@ -81,7 +81,6 @@ private:
     // item that holds no row is bound again should it be given another one.
     TeskRecord& Record(const veld::ConnectionPtr& dbVLD);
     TeskRecord m_oRecord;
-    veld::ConnectionPtr m_oRecordDB;
 
 private:
 };

@@ -19,10 +19,7 @@ QString Stored(const QString& text) {
 } // namespace
 
 TeskRecord& clsItem::Record(const veld::ConnectionPtr& dbVLD) {
-    if (m_oRecordDB != dbVLD && !m_oRecord.IsLoaded()) {
-        m_oRecord.Bind(dbVLD, kTable, kKey);
-        m_oRecordDB = dbVLD;
-    }
+    m_oRecord.BindTo(dbVLD, kTable, kKey);
     return m_oRecord;
 }
 
