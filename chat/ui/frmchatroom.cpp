@@ -29,6 +29,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
+#include <QFontMetrics>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -97,11 +98,20 @@ QPushButton* LaterButton(const QString& caption, const QString& name, QWidget* p
     return button;
 }
 
-QCheckBox* StyleBox(const QString& caption, const QString& name, QWidget* parent) {
-    auto* box = new QCheckBox(caption, parent);
+QPushButton* StyleBox(const QString& caption, const QString& name, QWidget* parent) {
+    auto* box = new QPushButton(caption, parent);
     box->setObjectName(name);
-    box->setFont(TeskUtility::MakeFont(QStringLiteral("Times New Roman"), 8.25, false, false,
-                                       false, false));
+    box->setCheckable(true);
+    QFont font = TeskUtility::MakeFont(QStringLiteral("Times New Roman"), 8.25, false, false,
+                                       false, false);
+    // Each button shows its style.
+    font.setBold(name == u"chkBold");
+    font.setItalic(name == u"chkItalic");
+    font.setUnderline(name == u"chkUnderline");
+    font.setStrikeOut(name == u"chkStrike");
+    box->setFont(font);
+    const int side = box->sizeHint().height();
+    box->setFixedWidth(std::max(side, QFontMetrics(font).horizontalAdvance(caption) + 12));
     return box;
 }
 
@@ -182,7 +192,7 @@ void frmChatRoom_3_0_0::buildControls() {
     formatBar->addWidget(Label2);
     formatBar->addStretch(1);
     formatBar->addWidget(cmdFontColor);
-    for (QCheckBox* box : {chkItalic, chkBold, chkUnderline, chkStrike})
+    for (QPushButton* box : {chkItalic, chkBold, chkUnderline, chkStrike})
         formatBar->addWidget(box);
     formatBar->addWidget(cboFontSize);
     auto* inputRow = new QHBoxLayout;
@@ -303,8 +313,8 @@ void frmChatRoom_3_0_0::buildControls() {
             &frmChatRoom_3_0_0::rtbSendString_KeyUp);
     connect(rtbSendString, &TeskRichTextBox::SelChange, this,
             &frmChatRoom_3_0_0::rtbSendString_SelChange);
-    for (QCheckBox* box : {chkBold, chkItalic, chkUnderline, chkStrike})
-        connect(box, &QCheckBox::toggled, this, [this, box] { chkStyle_Click(box); });
+    for (QPushButton* box : {chkBold, chkItalic, chkUnderline, chkStrike})
+        connect(box, &QPushButton::toggled, this, [this, box] { chkStyle_Click(box); });
     connect(cboFontSize, &QComboBox::currentTextChanged, this,
             &frmChatRoom_3_0_0::cboFontSize_Change);
     connect(cmdFontColor, &QPushButton::clicked, this, &frmChatRoom_3_0_0::cmdFontColor_Click);
@@ -334,6 +344,7 @@ void frmChatRoom_3_0_0::Form_Load() {
             step = 8;
             loadReplay();
             step = 33;
+            rtbSendString_SelChange(); // the format bar shows the input box's format
         },
         [](int, const veld::VeldError& e) { return Trace("Form_Load.") + e.description(); },
         [](int n) { return Trace("Form_Load") + QStringLiteral(" (%1)").arg(n); });
@@ -632,7 +643,7 @@ void frmChatRoom_3_0_0::rtbSendString_KeyUp(int keyCode, int shift) {
         }
         if (!(shift & kShiftCtrl))
             return;
-        QCheckBox* box = nullptr;
+        QPushButton* box = nullptr;
         switch (keyCode) {
         case 'B':
             box = chkBold;
@@ -676,7 +687,7 @@ void frmChatRoom_3_0_0::rtbSendString_SelChange() {
     }, [&] { m_bSyncingFormat = false; });
 }
 
-void frmChatRoom_3_0_0::chkStyle_Click(QCheckBox* box) {
+void frmChatRoom_3_0_0::chkStyle_Click(QPushButton* box) {
     if (m_bSyncingFormat)
         return;
     veld::Trap(kForm + box->objectName() + QStringLiteral("_Click"), [&] {

@@ -52,10 +52,11 @@ public:
     TeskRichTextBox* rtbSendString = nullptr;
     QPushButton* cmdSend = nullptr;
     QPushButton* cmdFontColor = nullptr;
-    QCheckBox* chkItalic = nullptr;
-    QCheckBox* chkBold = nullptr;
-    QCheckBox* chkUnderline = nullptr;
-    QCheckBox* chkStrike = nullptr;
+    // The style check boxes, drawn as buttons that stay down while ticked.
+    QPushButton* chkItalic = nullptr;
+    QPushButton* chkBold = nullptr;
+    QPushButton* chkUnderline = nullptr;
+    QPushButton* chkStrike = nullptr;
     QComboBox* cboFontSize = nullptr;
     QTabWidget* sstDisplay = nullptr;
     QLineEdit* txtHP = nullptr;
@@ -137,7 +138,7 @@ private:
     void rtbSendString_KeyUp(int keyCode, int shift);
     void tmrEnterHitFix_Timer();
     void rtbSendString_SelChange();
-    void chkStyle_Click(QCheckBox* box);
+    void chkStyle_Click(QPushButton* box);
     void cboFontSize_Change();
     void cmdFontColor_Click();
     void tmrTaskBar_Timer();

@@ -6,8 +6,10 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPushButton>
 #include <QStringList>
 #include <QWidget>
+#include <algorithm>
 
 namespace veldtest {
 
@@ -16,9 +18,14 @@ inline QStringList ClippedTexts(const QWidget& window) {
     const auto check = [&](const QWidget& w, const QString& text) {
         if (text.isEmpty() || !w.isVisibleTo(&window))
             return;
-        if (w.sizeHint().width() > w.width() || w.minimumSizeHint().width() > w.width())
+        // A push button's size hint has a style minimum wider than short
+        // texts; what must fit is the text itself.
+        const int needed = qobject_cast<const QPushButton*>(&w)
+                               ? w.fontMetrics().horizontalAdvance(QString(text).remove(u'&')) + 4
+                               : std::max(w.sizeHint().width(), w.minimumSizeHint().width());
+        if (needed > w.width())
             out << (w.objectName().isEmpty() ? text : w.objectName()) +
-                       QStringLiteral(" (%1 > %2)").arg(w.sizeHint().width()).arg(w.width());
+                       QStringLiteral(" (%1 > %2)").arg(needed).arg(w.width());
     };
     for (const QLabel* label : window.findChildren<QLabel*>())
         if (!label->wordWrap())

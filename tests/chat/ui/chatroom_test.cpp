@@ -148,7 +148,7 @@ TEST_F(ChatRoom, CtrlKeysToggleTheStylesOfTheSelection) {
     room->rtbSendString->SetSelLength(4);
     const struct {
         Qt::Key key;
-        QCheckBox* box;
+        QPushButton* box;
         std::function<std::optional<bool>()> style;
     } cases[] = {
         {Qt::Key_B, room->chkBold, [&] { return room->rtbSendString->SelBold(); }},
