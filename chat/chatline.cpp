@@ -33,8 +33,7 @@ QString NewRoomName(const QString& playerName, int count) {
 }
 
 QString DailyLogPath(const QString& logsPath, const QDate& day) {
-    return logsPath + day.toString(QStringLiteral("yyyy-MM-dd")) +
-           QStringLiteral("_Veldmoran.VM2");
+    return logsPath + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_Veldmoran.VM2");
 }
 
 } // namespace veld::chat

@@ -26,8 +26,9 @@ bool Blank(const ReplayLine& line) {
 }
 
 [[noreturn]] void Unreadable(int lineNumber) {
-    RaiseError(QStringLiteral("Replay.DAT line %1 is no record of two quoted fields").arg(lineNumber),
-               QStringLiteral("Veldmoran.ReplayRing.Load"));
+    RaiseError(
+        QStringLiteral("Replay.DAT line %1 is no record of two quoted fields").arg(lineNumber),
+        QStringLiteral("Veldmoran.ReplayRing.Load"));
 }
 
 } // namespace

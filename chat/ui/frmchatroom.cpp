@@ -29,8 +29,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
-#include <QFontMetrics>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -102,8 +102,8 @@ QPushButton* StyleBox(const QString& caption, const QString& name, QWidget* pare
     auto* box = new QPushButton(caption, parent);
     box->setObjectName(name);
     box->setCheckable(true);
-    QFont font = TeskUtility::MakeFont(QStringLiteral("Times New Roman"), 8.25, false, false,
-                                       false, false);
+    QFont font =
+        TeskUtility::MakeFont(QStringLiteral("Times New Roman"), 8.25, false, false, false, false);
     // Each button shows its style.
     font.setBold(name == u"chkBold");
     font.setItalic(name == u"chkItalic");
@@ -220,11 +220,12 @@ void frmChatRoom_3_0_0::buildControls() {
     lstInit->SetSorted(true);
     lstInit->setEnabled(false);
     initLayout->addWidget(lstInit, 0, 0, 1, 2);
-    initLayout->addWidget(LaterButton(QStringLiteral("Roll Init"), QStringLiteral("cmdInitRoll"), init),
-                          1, 0);
+    initLayout->addWidget(
+        LaterButton(QStringLiteral("Roll Init"), QStringLiteral("cmdInitRoll"), init), 1, 0);
     initLayout->addWidget(
         LaterButton(QStringLiteral("Roll Attack"), QStringLiteral("cmdInitAttack"), init), 1, 1);
-    cmdStartCombat = LaterButton(QStringLiteral("Start Combat"), QStringLiteral("cmdStartCombat"), init);
+    cmdStartCombat =
+        LaterButton(QStringLiteral("Start Combat"), QStringLiteral("cmdStartCombat"), init);
     cmdNextRound = LaterButton(QStringLiteral("Next Round"), QStringLiteral("cmdNextRound"), init);
     initLayout->addWidget(cmdStartCombat, 2, 0);
     initLayout->addWidget(cmdNextRound, 2, 1);
@@ -251,13 +252,15 @@ void frmChatRoom_3_0_0::buildControls() {
     statsLayout->addWidget(new QLabel(QStringLiteral("/"), stats), 1, 2);
     statsLayout->addWidget(lblMaxSP, 1, 3);
     int row = 2;
-    const std::pair<const char*, const char*> laterStats[] = {
-        {"Roll Attack", "cmdRollAttack"}, {"Roll Init", "cmdRollInit"}, {"Char", "cmdChar"},
-        {"Rest", "cmdRest"},              {"Cast", "cmdCast"}};
+    const std::pair<const char*, const char*> laterStats[] = {{"Roll Attack", "cmdRollAttack"},
+                                                              {"Roll Init", "cmdRollInit"},
+                                                              {"Char", "cmdChar"},
+                                                              {"Rest", "cmdRest"},
+                                                              {"Cast", "cmdCast"}};
     for (const auto& [caption, name] : laterStats) {
         statsLayout->addWidget(
-            LaterButton(QString::fromLatin1(caption), QString::fromLatin1(name), stats), row, 0,
-            1, 4);
+            LaterButton(QString::fromLatin1(caption), QString::fromLatin1(name), stats), row, 0, 1,
+            4);
         ++row;
     }
     statsLayout->setRowStretch(row, 1);
@@ -301,16 +304,14 @@ void frmChatRoom_3_0_0::buildControls() {
 
     connect(cmdSend, &QPushButton::clicked, this, &frmChatRoom_3_0_0::cmdSend_Click);
     connect(cboCharacterList, &TeskComboBox::Click, this, &frmChatRoom_3_0_0::cboCharacters_Click);
-    connect(cboCharacterList, &TeskComboBox::Change, this,
-            &frmChatRoom_3_0_0::cboCharacters_Click);
+    connect(cboCharacterList, &TeskComboBox::Change, this, &frmChatRoom_3_0_0::cboCharacters_Click);
     connect(txtHP, &QLineEdit::textChanged, this,
             [this] { txtPoints_Change(txtHP, &clsCharacter::nHP, "txtHP_Change"); });
     connect(txtSP, &QLineEdit::textChanged, this,
             [this] { txtPoints_Change(txtSP, &clsCharacter::nSP, "txtSP_Change"); });
     connect(rtbSendString, &TeskRichTextBox::Change, this,
             &frmChatRoom_3_0_0::rtbSendString_Change);
-    connect(rtbSendString, &TeskRichTextBox::KeyUp, this,
-            &frmChatRoom_3_0_0::rtbSendString_KeyUp);
+    connect(rtbSendString, &TeskRichTextBox::KeyUp, this, &frmChatRoom_3_0_0::rtbSendString_KeyUp);
     connect(rtbSendString, &TeskRichTextBox::SelChange, this,
             &frmChatRoom_3_0_0::rtbSendString_SelChange);
     for (QPushButton* box : {chkBold, chkItalic, chkUnderline, chkStrike})
@@ -675,16 +676,19 @@ void frmChatRoom_3_0_0::tmrEnterHitFix_Timer() {
 }
 
 void frmChatRoom_3_0_0::rtbSendString_SelChange() {
-    veld::Trap(Trace("rtbSendString_SelChange"), [&] {
-        m_bSyncingFormat = true;
-        chkBold->setChecked(rtbSendString->SelBold().value_or(false));
-        chkUnderline->setChecked(rtbSendString->SelUnderline().value_or(false));
-        chkStrike->setChecked(rtbSendString->SelStrikeThru().value_or(false));
-        chkItalic->setChecked(rtbSendString->SelItalic().value_or(false));
-        const auto size = rtbSendString->SelFontSize();
-        cboFontSize->setEditText(size ? QString::number(*size) : QString());
-        m_bSyncingFormat = false;
-    }, [&] { m_bSyncingFormat = false; });
+    veld::Trap(
+        Trace("rtbSendString_SelChange"),
+        [&] {
+            m_bSyncingFormat = true;
+            chkBold->setChecked(rtbSendString->SelBold().value_or(false));
+            chkUnderline->setChecked(rtbSendString->SelUnderline().value_or(false));
+            chkStrike->setChecked(rtbSendString->SelStrikeThru().value_or(false));
+            chkItalic->setChecked(rtbSendString->SelItalic().value_or(false));
+            const auto size = rtbSendString->SelFontSize();
+            cboFontSize->setEditText(size ? QString::number(*size) : QString());
+            m_bSyncingFormat = false;
+        },
+        [&] { m_bSyncingFormat = false; });
 }
 
 void frmChatRoom_3_0_0::chkStyle_Click(QPushButton* box) {

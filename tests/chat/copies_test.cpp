@@ -18,26 +18,22 @@ namespace codes = veld::codes;
 class ChatCopies : public ::testing::Test {
 protected:
     void SetUp() override {
-        a = std::make_unique<PeerProcess>();
-        a->Send({"login", "Ann", "Kara"});
-        a->Send({"wantdm", "1"});
-        a->Send({"host"});
-        port = a->WaitForLine("port").value(1);
+        a = veldtest::HostingPeer({"login", "Ann", "Kara"}, true, port);
         ASSERT_FALSE(port.isEmpty());
-        b = join({"login", "Zed", "Zork"}, "2");
-        c = join({"login", "Eve", "Elf"}, "3");
+        b = veldtest::JoiningPeer({"login", "Zed", "Zork"}, port, "2");
+        c = veldtest::JoiningPeer({"login", "Eve", "Elf"}, port, "3");
         for (PeerProcess* p : {a.get(), b.get(), c.get()})
             p->DumpUntil([](const auto& dump) {
-                return Select(dump, "char").size() == 3 && Select(dump, "dm").value(0).value(0) == "1";
+                return Select(dump, "char").size() == 3 &&
+                       Select(dump, "dm").value(0).value(0) == "1";
             });
     }
 
-    std::unique_ptr<PeerProcess> join(const QStringList& login, const QString& number) {
-        auto peer = std::make_unique<PeerProcess>();
-        peer->Send(login);
-        peer->Send({"connect", port});
-        EXPECT_EQ(peer->WaitForLine({"added", number}), (QStringList{"added", number, "1"}));
-        return peer;
+    // Opens a room on that copy and waits until it is open.
+    static void Open(PeerProcess& p, const QString& room) {
+        const int from = static_cast<int>(p.Lines().size());
+        p.Send({"room", room});
+        ASSERT_FALSE(p.WaitForLine(QStringList{"opened", room}, from).isEmpty());
     }
 
     // The lines every room of that name shows on that copy.
@@ -69,12 +65,6 @@ protected:
                 out << p.Lines()[i];
         return out;
     }
-    static QString GUIDOf(PeerProcess& p, const QString& name) {
-        for (const QStringList& c : Select(p.Dump(), "char"))
-            if (c.value(2) == name)
-                return c.value(1);
-        return {};
-    }
     static QString Rtf(const QString& text) {
         return TeskUtility::MakeRTF(text, 0, QFont(QStringLiteral("Times New Roman"), 10))
             .remove(u'\r')
@@ -86,9 +76,9 @@ protected:
 };
 
 TEST_F(ChatCopies, ALineTypedInTavernShowsOnceInTheTavernOfEveryCopyAndNowhereElse) {
-    a->Send({"room", "Tavern"});
-    b->Send({"room", "Tavern"});
-    c->Send({"room", "Camp"});
+    Open(*a, "Tavern");
+    Open(*b, "Tavern");
+    Open(*c, "Camp");
     a->Send({"say", "Tavern", "Kara", "hi"});
     EXPECT_EQ(LinesUntil(*b, "Tavern", {"Kara: hi"}), QStringList{"Kara: hi"});
     EXPECT_EQ(Lines(*a, "Tavern"), QStringList{"Kara: hi"});
@@ -101,9 +91,9 @@ TEST_F(ChatCopies, ALineTypedInTavernShowsOnceInTheTavernOfEveryCopyAndNowhereEl
 }
 
 TEST_F(ChatCopies, ALineWithoutARoomNameReachesEveryRoomWithoutASpeaker) {
-    a->Send({"room", "Tavern"});
-    b->Send({"room", "Tavern"});
-    b->Send({"room", "Camp"});
+    Open(*a, "Tavern");
+    Open(*b, "Tavern");
+    Open(*b, "Camp");
     b->Send({"send", codes::kSendChatMsg, "", "", Rtf("The host speaks")});
     EXPECT_EQ(LinesUntil(*a, "Tavern", {"The host speaks"}), QStringList{"The host speaks"});
     EXPECT_EQ(Lines(*b, "Tavern"), QStringList{"The host speaks"});
@@ -111,7 +101,7 @@ TEST_F(ChatCopies, ALineWithoutARoomNameReachesEveryRoomWithoutASpeaker) {
 }
 
 TEST_F(ChatCopies, AnUnknownSpeakerShowsAsErrorUnknownAndIsLogged) {
-    b->Send({"room", "Tavern"});
+    Open(*b, "Tavern");
     a->Send({"send", codes::kSendChatMsg, "Character:nobody", "Tavern", Rtf("boo")});
     EXPECT_EQ(LinesUntil(*b, "Tavern", {"ERROR/UNKNOWN: boo"}), QStringList{"ERROR/UNKNOWN: boo"});
     bool logged = false;
@@ -135,8 +125,8 @@ TEST_F(ChatCopies, TheDMsAcknowledgementRequestIsAskedOnBAndBsReplyReachesTheDM)
 }
 
 TEST_F(ChatCopies, OnlyTheDMsBroadcastIsShownOnTheOtherCopies) {
-    a->Send({"room", "Tavern"});
-    c->Send({"room", "Camp"});
+    Open(*a, "Tavern");
+    Open(*c, "Camp");
     b->Send({"send", codes::kBroadcast, "I am no DM"});
     a->Send({"send", codes::kBroadcast, "Hear ye"});
     EXPECT_EQ(LinesUntil(*c, "Camp", {"Hear ye"}), QStringList{"Hear ye"});
@@ -155,18 +145,17 @@ TEST_F(ChatCopies, TheDMClaimDisablesTheDMBoxOnTheOtherCopiesAndTheReleaseEnable
     a->Send({"claimdm", "0"});
     for (PeerProcess* p : {b.get(), c.get()})
         EXPECT_EQ(Select(p->DumpUntil([](const auto& d) {
-                                return Select(d, "dmbox").value(0) == QStringList{"0", "1"};
-                            }),
+                      return Select(d, "dmbox").value(0) == QStringList{"0", "1"};
+                  }),
                          "dmbox")
                       .value(0),
                   (QStringList{"0", "1"}));
     b->Send({"claimdm", "1"});
-    EXPECT_EQ(Select(c->DumpUntil([](const auto& d) {
-                         return Select(d, "dm").value(0).value(0) == "2";
-                     }),
-                     "dmbox")
-                  .value(0),
-              (QStringList{"0", "0"}));
+    EXPECT_EQ(
+        Select(c->DumpUntil([](const auto& d) { return Select(d, "dm").value(0).value(0) == "2"; }),
+               "dmbox")
+            .value(0),
+        (QStringList{"0", "0"}));
 }
 
 } // namespace

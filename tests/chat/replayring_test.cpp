@@ -81,8 +81,8 @@ TEST_F(Replay, AMissingOrEmptyFileReadsAsNoneAndABrokenRecordRaises) {
     ring.Load(file());
     EXPECT_EQ(ring.Next(), 0);
     for (const char* broken : {"\"only one\"\r\n", "\"a\",\"never closed\r\n"}) {
-        write(QStringLiteral("Replay.DAT"), QStringLiteral("\"ok\",\"fine\"\r\n") +
-                                                QString::fromLatin1(broken));
+        write(QStringLiteral("Replay.DAT"),
+              QStringLiteral("\"ok\",\"fine\"\r\n") + QString::fromLatin1(broken));
         ReplayRing r;
         EXPECT_EQ(Raised([&] { r.Load(file()); }), std::optional<long>(-1)) << broken;
         EXPECT_EQ(r.Next(), 1) << "the records before it stay";

@@ -34,8 +34,8 @@ TEST_F(Conversation, ChatLinesReachTheNamedRoomWithTheSpeakerOrEveryRoomWithout)
     Receive(codes::kSendChatMsg, {"g-eve", "Tavern", "{\\rtf1 line}"}, 3);
     Receive(codes::kSendChatMsg, {"", "  ", "{\\rtf1 notice}"}, 1);
     Receive(codes::kSendChatMsg, {"g-eve", "Tavern ", "{\\rtf1 no room}"}, 3);
-    EXPECT_EQ(log, (QStringList{"tavern line [Eve \"the\" Sly: ] {\\rtf1 line}", "tavern line [] {\\rtf1 notice}",
-                                "camp line [] {\\rtf1 notice}"}));
+    EXPECT_EQ(log, (QStringList{"tavern line [Eve \"the\" Sly: ] {\\rtf1 line}",
+                                "tavern line [] {\\rtf1 notice}", "camp line [] {\\rtf1 notice}"}));
     EXPECT_EQ(GlobalFunctions::GetPlayer(3)->LastCharToTalk()->sGUID, QStringLiteral("g-eve"));
     EXPECT_TRUE(errorLines().isEmpty());
 

@@ -28,8 +28,7 @@ TEST_F(ChatRoom, OpensWithItsControlsTheFirstCharacterTalkingAndNothingClipped) 
     EXPECT_EQ(room->objectName(), QStringLiteral("frmChatRoom_3_0_0"));
     EXPECT_EQ(room->windowTitle(), QStringLiteral("Chat Room"));
     EXPECT_EQ(room->ChatRoomName(), QStringLiteral("Tavern"));
-    EXPECT_EQ(veld::WindowRegistry::Instance().FindAll(veld::kFrmChatRoom),
-              QList<QObject*>{room});
+    EXPECT_EQ(veld::WindowRegistry::Instance().FindAll(veld::kFrmChatRoom), QList<QObject*>{room});
     ASSERT_EQ(room->cboCharacterList->ListCount(), 2);
     EXPECT_EQ(room->cboCharacterList->List(0), QStringLiteral("Kara"));
     EXPECT_EQ(room->cboCharacterList->ItemKey(1), bors->sGUID);
@@ -323,7 +322,8 @@ TEST_F(ChatRoom, ReplayXLinesFromTheSettingsIsBoundedToTheRing) {
 }
 
 TEST_F(ChatRoom, AnUnreadableReplayEndsTheLoadButTheRoomOpens) {
-    write(QStringLiteral("Replay.DAT"), QStringLiteral("\"P: \",\"{\\rtf1 ok\\par}\"\r\n\"half\r\n"));
+    write(QStringLiteral("Replay.DAT"),
+          QStringLiteral("\"P: \",\"{\\rtf1 ok\\par}\"\r\n\"half\r\n"));
     frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
     EXPECT_TRUE(room->isVisible());
     EXPECT_TRUE(Lines(*room).isEmpty());

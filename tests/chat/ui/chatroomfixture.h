@@ -61,8 +61,8 @@ protected:
         QObject::connect(other.get(), &TeskNetwork::MessageReceived,
                          [this](const NetMessage& m, int) { heard << m; });
         other->Connect();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return other->State() == TeskNetwork::StateConnected; }, 10000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return other->State() == TeskNetwork::StateConnected; }, 10000));
     }
 
     // Every message the other copy has heard once this copy's marker reached it.

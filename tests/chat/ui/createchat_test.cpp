@@ -34,7 +34,8 @@ TEST_F(CreateChatRoom, EachClickOpensANewRoomNamedByThePlayerAndTheCountOfThisRu
     open = veld::WindowRegistry::Instance().FindAll(veld::kFrmChatRoom);
     ASSERT_EQ(open.size(), 2);
     rooms << qobject_cast<frmChatRoom_3_0_0*>(open.last());
-    EXPECT_EQ(rooms.last()->ChatRoomName(), QStringLiteral("Ann3")) << "a closed room's count stays used";
+    EXPECT_EQ(rooms.last()->ChatRoomName(), QStringLiteral("Ann3"))
+        << "a closed room's count stays used";
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 //   send <code> <value>...        MsgHandling.MakeProcessSendMsg
 //   kick <number>                 the host's left click on that player's line, answered Yes
 //   dump                          the registries, ending with "end"
-//   room <name>                   opens a chat room of that name
+//   room <name>                   opens a chat room of that name; answers "opened <name>"
 //   say <room> <speaker> <text>   types the speaker into the room's list and the text into
 //                                 its input box, then presses Send
 //   lines <room>                  "line <room> <text>" for each line the rooms of that name
@@ -26,8 +26,8 @@
 //         "msg <sender> <code> <values...>", "error <text>".
 
 #include "characters/clscharacter.h"
-#include "chat/ui/frmchatroom.h"
 #include "characters/playerlogin.h"
+#include "chat/ui/frmchatroom.h"
 #include "core/globals.h"
 #include "core/playerdbschema.h"
 #include "core/registry.h"
@@ -95,15 +95,16 @@ public:
             Kick(command.value(1).toInt());
         else if (verb == QStringLiteral("dump"))
             Dump();
-        else if (verb == QStringLiteral("room"))
+        else if (verb == QStringLiteral("room")) {
             rooms << veld::OpenChatRoom(command.value(1));
-        else if (verb == QStringLiteral("say"))
+            Say({QStringLiteral("opened"), command.value(1)});
+        } else if (verb == QStringLiteral("say"))
             SayInRoom(command.value(1), command.value(2), command.value(3));
         else if (verb == QStringLiteral("lines"))
             Lines(command.value(1));
         else if (verb == QStringLiteral("claimdm"))
             veld::ConnectStatusWindow().chkIAmTheDM->setChecked(command.value(1) ==
-                                                                 QStringLiteral("1"));
+                                                                QStringLiteral("1"));
         else if (verb == QStringLiteral("asked"))
             Asked();
         else if (verb == QStringLiteral("errors"))
