@@ -368,3 +368,24 @@ TEST_F(ChatRoom, TheDailyLogIsNamedByTheDayOnlyWhenSavingIsOn) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ChatRoomTest, CtrlBWhileTypingMakesWhatIsTypedNextBold) {
+    frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+    room->rtbSendString->setFocus();
+    QTest::keyClicks(room->rtbSendString, QStringLiteral("x "));
+    QTest::keyClick(room->rtbSendString, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClicks(room->rtbSendString, QStringLiteral("bold"));
+    QTest::keyClick(room->rtbSendString, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClicks(room->rtbSendString, QStringLiteral(" plain"));
+    EXPECT_EQ(room->rtbSendString->Text(), QStringLiteral("x bold plain"));
+    room->rtbSendString->SetSelStart(2);
+    room->rtbSendString->SetSelLength(4);
+    EXPECT_EQ(room->rtbSendString->SelBold(), std::optional<bool>(true));
+    room->rtbSendString->SetSelStart(7);
+    room->rtbSendString->SetSelLength(5);
+    EXPECT_EQ(room->rtbSendString->SelBold(), std::optional<bool>(false));
+}
+
+} // namespace
