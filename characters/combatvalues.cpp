@@ -4,6 +4,7 @@
 // that help are subtracted from armour class and THAC0.
 
 #include "characters/clscharacter.h"
+#include "characters/classrules.h"
 #include "characters/rulestables.h"
 
 #include "platform/basic.h"
@@ -45,8 +46,10 @@ QString StrFailure(std::int32_t nStr, const QString& sExceptionalStr) {
            QStringLiteral("> on the strength table");
 }
 
+// Exceptional strength counts for warriors only: the key, and the strength the
+// explanations name, are the plain score for everyone else.
 QString StrengthKey(const clsCharacter& c) {
-    return rules::StrengthText(c.nStr, c.sExceptionalStr);
+    return rules::StrengthKeyOf(c);
 }
 
 enum class ItemRule {
