@@ -52,6 +52,49 @@ void BM_RuleLookups(benchmark::State& state) {
 }
 BENCHMARK(BM_RuleLookups);
 
+// One exact-key lookup of each kind the rules make: a row by its key text, a
+// column by its header, a spell by name in its column, a monster by name.
+void BM_ExactKeyRowLookup(benchmark::State& state) {
+    g_sDataPath = DataPath();
+    clsTables tables;
+    const clsTable& monsters = *tables.GetTableByNode(QStringLiteral("Monster Manual"));
+    const QVariant key(QStringLiteral("Zombie, Monster"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(monsters.FindRow(key, 1));
+}
+BENCHMARK(BM_ExactKeyRowLookup);
+
+void BM_ExactKeyHeaderLookup(benchmark::State& state) {
+    g_sDataPath = DataPath();
+    clsTables tables;
+    const clsTable& str = *tables.GetTableByNode(QStringLiteral("Strength"));
+    const QVariant header(QStringLiteral("Damage Adj."));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(str.FindColumn(header, 1));
+}
+BENCHMARK(BM_ExactKeyHeaderLookup);
+
+void BM_ExactKeySpellByName(benchmark::State& state) {
+    g_sDataPath = DataPath();
+    clsTables tables;
+    const clsTable& spells = *tables.GetTableByFile(QStringLiteral("MageSpells.DAT"));
+    const QVariant name(QStringLiteral("Wish"));
+    spells.FindRow(name, 2); // the name column's index is built at its first search
+    for (auto _ : state)
+        benchmark::DoNotOptimize(spells.FindRow(name, 2));
+}
+BENCHMARK(BM_ExactKeySpellByName);
+
+// What the index cannot answer: a number against thresholds and ranges.
+void BM_NumericRowLookup(benchmark::State& state) {
+    g_sDataPath = DataPath();
+    clsTables tables;
+    const clsTable& dex = *tables.GetTableByNode(QStringLiteral("Dexterity"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dex.FindRow(17, 1));
+}
+BENCHMARK(BM_NumericRowLookup);
+
 void BM_SortMonsterTable(benchmark::State& state) {
     g_sDataPath = DataPath();
     clsTables tables;
