@@ -14,6 +14,9 @@ class TableCells {
 public:
     TableCells() = default;
     TableCells(int cols, int rows);
+    // Whole rows of cells, row after row (a size that is no multiple of cols
+    // drops the partial last row).
+    TableCells(int cols, std::vector<QString>&& cells);
 
     int Cols() const { return m_cols; }
     int Rows() const { return m_rows; }
