@@ -14,7 +14,8 @@ bool Is(const QString& value, const char* expected) {
 
 // The class's own proficiency groups, a comma or "<S>" list.
 bool HasProficiencyGroup(const clsClass& oClass, const char* group) {
-    const QString groups = QString(oClass.m_sProficiencies).replace(QStringLiteral("<S>"), QStringLiteral(","));
+    const QString groups =
+        QString(oClass.m_sProficiencies).replace(QStringLiteral("<S>"), QStringLiteral(","));
     for (const QString& g : groups.split(u','))
         if (Is(g, group))
             return true;
@@ -22,7 +23,8 @@ bool HasProficiencyGroup(const clsClass& oClass, const char* group) {
 }
 
 bool IsPaladin(const clsClass& oClass) {
-    return IsWarriorClass(oClass) && oClass.m_bPriestSpells && HasProficiencyGroup(oClass, "Priest");
+    return IsWarriorClass(oClass) && oClass.m_bPriestSpells &&
+           HasProficiencyGroup(oClass, "Priest");
 }
 
 bool IsRanger(const clsClass& oClass) {

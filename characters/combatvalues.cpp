@@ -3,8 +3,8 @@
 // AD&D signs: lower initiative, armour class and THAC0 are better, so bonuses
 // that help are subtracted from armour class and THAC0.
 
-#include "characters/clscharacter.h"
 #include "characters/classrules.h"
+#include "characters/clscharacter.h"
 #include "characters/rulestables.h"
 
 #include "platform/basic.h"

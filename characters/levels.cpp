@@ -2,8 +2,8 @@
 // each class's experience, then the five saving throws of the new levels. It
 // changes the record in memory only and reports every change.
 
-#include "characters/clscharacter.h"
 #include "characters/classrules.h"
+#include "characters/clscharacter.h"
 #include "characters/rulestables.h"
 
 #include "platform/basic.h"

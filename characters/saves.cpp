@@ -2,8 +2,8 @@
 // score), the saving throw (roll over the number, magic resistance against
 // spells) and the priest's attempt to turn undead.
 
-#include "characters/clscharacter.h"
 #include "characters/classrules.h"
+#include "characters/clscharacter.h"
 #include "characters/rulestables.h"
 
 #include "platform/basic.h"

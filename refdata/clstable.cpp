@@ -56,7 +56,8 @@ TableCells::TableCells(int cols, int rows)
     : m_cols(cols), m_rows(rows), m_cells(static_cast<size_t>(cols) * static_cast<size_t>(rows)) {}
 
 TableCells::TableCells(int cols, std::vector<QString>&& cells)
-    : m_cols(cols), m_rows(cols > 0 ? static_cast<int>(cells.size() / static_cast<size_t>(cols)) : 0),
+    : m_cols(cols),
+      m_rows(cols > 0 ? static_cast<int>(cells.size() / static_cast<size_t>(cols)) : 0),
       m_cells(std::move(cells)) {
     m_cells.resize(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows));
 }

@@ -47,43 +47,30 @@ void BM_RuleLookups(benchmark::State& state) {
                                           str.FindRow(QStringLiteral("18/76"), 1)));
         benchmark::DoNotOptimize(thaco.FindRow(QStringLiteral("Warrior"), 1));
         benchmark::DoNotOptimize(spells.FindRow(QStringLiteral("Wish"), 2));
-        benchmark::DoNotOptimize(monsters.FindRow(QStringLiteral("Zombie, Monster"), 1));
+        benchmark::DoNotOptimize(monsters.FindRow(QStringLiteral("Zombie (Monster)"), 1));
     }
 }
 BENCHMARK(BM_RuleLookups);
 
-// One exact-key lookup of each kind the rules make: a row by its key text, a
-// column by its header, a spell by name in its column, a monster by name.
-void BM_ExactKeyRowLookup(benchmark::State& state) {
+// One exact-key lookup of each kind the rules make: a monster by name, a spell
+// by name in its name column, a column by its header (where: the column
+// searched, or 0 for the header row).
+void BM_ExactKeyLookup(benchmark::State& state, const char* node, const char* key, int where) {
     g_sDataPath = DataPath();
     clsTables tables;
-    const clsTable& monsters = *tables.GetTableByNode(QStringLiteral("Monster Manual"));
-    const QVariant key(QStringLiteral("Zombie, Monster"));
+    const clsTable& table = *tables.GetTableByNode(QString::fromUtf8(node));
+    const QVariant value(QString::fromUtf8(key));
+    auto lookup = [&] {
+        return where > 0 ? table.FindRow(value, where) : table.FindColumn(value, 1);
+    };
+    if (lookup() == -1) // a miss would measure nothing but the miss
+        state.SkipWithError("key not in the table");
     for (auto _ : state)
-        benchmark::DoNotOptimize(monsters.FindRow(key, 1));
+        benchmark::DoNotOptimize(lookup());
 }
-BENCHMARK(BM_ExactKeyRowLookup);
-
-void BM_ExactKeyHeaderLookup(benchmark::State& state) {
-    g_sDataPath = DataPath();
-    clsTables tables;
-    const clsTable& str = *tables.GetTableByNode(QStringLiteral("Strength"));
-    const QVariant header(QStringLiteral("Damage Adj."));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(str.FindColumn(header, 1));
-}
-BENCHMARK(BM_ExactKeyHeaderLookup);
-
-void BM_ExactKeySpellByName(benchmark::State& state) {
-    g_sDataPath = DataPath();
-    clsTables tables;
-    const clsTable& spells = *tables.GetTableByFile(QStringLiteral("MageSpells.DAT"));
-    const QVariant name(QStringLiteral("Wish"));
-    spells.FindRow(name, 2); // the name column's index is built at its first search
-    for (auto _ : state)
-        benchmark::DoNotOptimize(spells.FindRow(name, 2));
-}
-BENCHMARK(BM_ExactKeySpellByName);
+BENCHMARK_CAPTURE(BM_ExactKeyLookup, monster, "Monster Manual", "Zombie (Monster)", 1);
+BENCHMARK_CAPTURE(BM_ExactKeyLookup, spell, "Mage Spells", "Wish", 2);
+BENCHMARK_CAPTURE(BM_ExactKeyLookup, header, "Strength", "Damage Adj.", 0);
 
 // What the index cannot answer: a number against thresholds and ranges.
 void BM_NumericRowLookup(benchmark::State& state) {

@@ -292,8 +292,6 @@ TEST_F(CombatValues, AbilityAdjustmentsFromTheTables) {
 }
 
 TEST_F(CombatValues, ExceptionalStrengthCountsForWarriorsOnly) {
-    AddClass(20, "Ranger", "Warrior", "WorriorSaves.DAT", "PaladinLevels.DAT", false, true,
-             "Warrior, Wizard, General, ");
     struct Case {
         int classId;
         int classId2;
@@ -302,9 +300,9 @@ TEST_F(CombatValues, ExceptionalStrengthCountsForWarriorsOnly) {
         const char* shown;
     };
     const Case cases[] = {
-        {kFighter, -1, 3, 6, "18/00 = +6"}, {kPaladin, -1, 3, 6, "18/00 = +6"},
-        {20, -1, 3, 6, "18/00 = +6"},       {kMage, -1, 1, 2, "18 = +2"},
-        {kPriest, -1, 1, 2, "18 = +2"},     {kThief, -1, 1, 2, "18 = +2"},
+        {kFighter, -1, 3, 6, "18/00 = +6"},    {kPaladin, -1, 3, 6, "18/00 = +6"},
+        {kRanger, -1, 3, 6, "18/00 = +6"},     {kMage, -1, 1, 2, "18 = +2"},
+        {kPriest, -1, 1, 2, "18 = +2"},        {kThief, -1, 1, 2, "18 = +2"},
         {kMage, kFighter, 3, 6, "18/00 = +6"}, // a warrior class among two
     };
     for (const Case& t : cases) {

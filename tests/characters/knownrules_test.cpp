@@ -88,14 +88,10 @@ TEST_F(KnownRules, SeventhLevelClericTurningUndead) {
     // Level 7: skeletons and zombies destroyed, ghouls and shadows turned
     // outright, then wights on 4, ghasts on 7, wraiths on 10, mummies on 13,
     // spectres on 16, vampires on 19 and ghosts on 20.
-    const Case cases[] = {{1, "Shadow or 3-4 HD"},
-                          {4, "Wight or 5 HD"},
-                          {6, "Wight or 5 HD"},
-                          {7, "Ghast"},
-                          {10, "Wraith or 6 HD"},
-                          {15, "Mummy or 7 HD"},
-                          {16, "Spectre or 8 HD"},
-                          {19, "Vampire or 9 HD"},
+    const Case cases[] = {{1, "Shadow or 3-4 HD"}, {4, "Wight or 5 HD"},
+                          {6, "Wight or 5 HD"},    {7, "Ghast"},
+                          {10, "Wraith or 6 HD"},  {15, "Mummy or 7 HD"},
+                          {16, "Spectre or 8 HD"}, {19, "Vampire or 9 HD"},
                           {20, "Ghost or 10 HD"}};
     for (const Case& t : cases) {
         Rolls({t.d20, 4});

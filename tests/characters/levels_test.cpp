@@ -120,7 +120,8 @@ TEST_F(Levels, NextLevelExperiencePastTwentyForEveryLevelsTable) {
 
 TEST_F(Levels, ALevelsTableWithoutThePerLevelColumnStaysAtItsLastLevel) {
     UseScratchData();
-    QStringList rows = {QStringLiteral("3"), QStringLiteral("\"Level\",\"Experience\",\"Hit Dice\"")};
+    QStringList rows = {QStringLiteral("3"),
+                        QStringLiteral("\"Level\",\"Experience\",\"Hit Dice\"")};
     for (int level = 1; level <= 20; ++level)
         rows << QStringLiteral("\"%1\",\"%2\",\"1d10\"").arg(level).arg((level - 1) * 1000);
     WriteTable(QStringLiteral("WorriorLevels.DAT"), rows);
@@ -173,12 +174,6 @@ TEST_F(Levels, AClassWithBothSpellKindsGetsBoth) {
 }
 
 TEST_F(Levels, SpellProgressionsOfPaladinsRangersBardsAndSpecialists) {
-    AddClass(20, "Ranger", "Warrior", "WorriorSaves.DAT", "PaladinLevels.DAT", false, true,
-             "Warrior, Wizard, General, ");
-    AddClass(21, "Bard", "Rogue", "ThiefSaves.DAT", "ThiefLevels.DAT", true, false,
-             "Rogue, Warrior, Wizard, General, ");
-    AddClass(22, "Illusionist", "Wizard", "MageSaves.DAT", "MageLevels.DAT", true, false,
-             "Wizard, General, ");
     // A spell costs two points per spell level. Wisdom 18 and Intelligence 18
     // show which bonus each class takes: paladins and rangers take none.
     struct Case {
@@ -189,18 +184,18 @@ TEST_F(Levels, SpellProgressionsOfPaladinsRangersBardsAndSpecialists) {
     };
     const Case cases[] = {
         {kPaladin, 0, 1, 0},
-        {kPaladin, 150000, 8, 0},      // paladins cast from 9th level
-        {kPaladin, 300000, 9, 2},      // one 1st-level spell
-        {kPaladin, 600000, 10, 4},     // two
-        {kPaladin, 3600000, 20, 60},   // 3 3 3 3
-        {20, 75000, 7, 0},             // rangers cast from 8th level
-        {20, 150000, 8, 2},            // one 1st-level spell
-        {20, 3600000, 20, 36},         // 3 3 3, as at 16th
-        {21, 0, 1, 0 + 6},             // a 1st-level bard has no spells, only the bonus
-        {21, 1250, 2, 2 + 6},          // one 1st-level spell
-        {21, 2200000, 20, 156 + 6},    // 4 4 4 4 4 3
-        {22, 0, 1, 4 + 6},             // a specialist's extra 1st-level spell
-        {22, 20000, 5, 34 + 6},        // 5 3 2 against a mage's 4 2 1
+        {kPaladin, 150000, 8, 0},         // paladins cast from 9th level
+        {kPaladin, 300000, 9, 2},         // one 1st-level spell
+        {kPaladin, 600000, 10, 4},        // two
+        {kPaladin, 3600000, 20, 60},      // 3 3 3 3
+        {kRanger, 75000, 7, 0},           // rangers cast from 8th level
+        {kRanger, 150000, 8, 2},          // one 1st-level spell
+        {kRanger, 3600000, 20, 36},       // 3 3 3, as at 16th
+        {kBard, 0, 1, 0 + 6},             // a 1st-level bard has no spells, only the bonus
+        {kBard, 1250, 2, 2 + 6},          // one 1st-level spell
+        {kBard, 2200000, 20, 156 + 6},    // 4 4 4 4 4 3
+        {kIllusionist, 0, 1, 4 + 6},      // a specialist's extra 1st-level spell
+        {kIllusionist, 20000, 5, 34 + 6}, // 5 3 2 against a mage's 4 2 1
         {kMage, 20000, 5, 22 + 6},
     };
     for (const Case& t : cases) {

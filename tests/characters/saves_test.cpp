@@ -144,8 +144,8 @@ TEST_F(Saves, TurnUndeadAtEveryColumnOfTheHandbooksTable) {
         Rolls({10, 7});
         EXPECT_EQ(c->TurnUndead(), Turned(t.onTen)) << t.level;
         Rolls({3, 7});
-        EXPECT_EQ(c->TurnUndead(), t.onThree ? Turned(t.onThree)
-                                             : QStringLiteral("Failed to turn any undead"))
+        EXPECT_EQ(c->TurnUndead(),
+                  t.onThree ? Turned(t.onThree) : QStringLiteral("Failed to turn any undead"))
             << t.level;
     }
     // A zombie needs a 4 at 4th level.
@@ -155,8 +155,6 @@ TEST_F(Saves, TurnUndeadAtEveryColumnOfTheHandbooksTable) {
 }
 
 TEST_F(Saves, WhoTurnsUndeadFollowsTheClassRecords) {
-    AddClass(20, "Ranger", "Warrior", "WorriorSaves.DAT", "PaladinLevels.DAT", false, true,
-             "Warrior, Wizard, General, ");
     // Classes made in the class editor follow the class they resemble.
     AddClass(21, "Priest of Light", "Priest", "PriestSaves.DAT", "PriestLevels.DAT", false, true,
              "Priest, General, ");
@@ -170,14 +168,16 @@ TEST_F(Saves, WhoTurnsUndeadFollowsTheClassRecords) {
     };
     const Case cases[] = {
         {kPriest, 7, "Wraith or 6 HD"},
-        {kPaladin, 5, "Ghoul or 2 HD"}, // as a 3rd-level priest
+        {kPaladin, 5, "Ghoul or 2 HD"},    // as a 3rd-level priest
         {kPaladin, 3, "Skeleton or 1 HD"}, // as a 1st-level priest
         {kPaladin, 2, nullptr},
         {kFighter, 9, nullptr},
         {kMage, 9, nullptr},
         {kThief, 9, nullptr},
         {kDruid, 9, nullptr},
-        {20, 9, nullptr},
+        {kRanger, 9, nullptr},
+        {kBard, 9, nullptr},
+        {kIllusionist, 9, nullptr},
         {21, 7, "Wraith or 6 HD"},
         {22, 9, "Wraith or 6 HD"},
     };

@@ -27,7 +27,8 @@ TEST_F(Slots, SlotsAllowedAtLevelsOneToTenAsTheHandbookGivesThem) {
     for (const Case& t : cases) {
         for (int level = 1; level <= 10; ++level) {
             auto c = Character(t.classId, level);
-            EXPECT_EQ(c->GetNumMaxWeapProf(), t.weapon[level - 1]) << t.classId << " level " << level;
+            EXPECT_EQ(c->GetNumMaxWeapProf(), t.weapon[level - 1])
+                << t.classId << " level " << level;
             EXPECT_EQ(c->GetNumMaxNonWeapProf(), t.nonweapon[level - 1])
                 << t.classId << " level " << level;
         }

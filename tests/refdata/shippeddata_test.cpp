@@ -1,12 +1,12 @@
 // The shipped reference data: every table of the index loads, and every table,
 // header and key that the program asks for is there in the form it reads.
+#include "core/dice.h"
 #include "core/globals.h"
 #include "platform/basic.h"
 #include "platform/dialogs.h"
 #include "platform/teskerrorhandler.h"
-#include "core/dice.h"
-#include "refdata/findspell.h"
 #include "refdata/clstables.h"
+#include "refdata/findspell.h"
 #include "refdata/requiredtables.h"
 
 #include <QDir>
@@ -233,14 +233,16 @@ TEST_F(ShippedData, MonsterRowsMakeMinions) {
         EXPECT_FALSE(names.contains(name));
         names.insert(name);
         EXPECT_EQ(t.FindRow(name, 1), row);
-        EXPECT_TRUE(PictureShippedOrNone(t.Data(picture, row))) << t.Data(picture, row).toStdString();
+        EXPECT_TRUE(PictureShippedOrNone(t.Data(picture, row)))
+            << t.Data(picture, row).toStdString();
     }
     EXPECT_GT(dice, 400);
     // The troll, as the manual gives it.
     const int troll = t.FindRow(QStringLiteral("Troll"), 1);
     ASSERT_NE(troll, -1);
     EXPECT_EQ(t.Data(t.FindColumn(QStringLiteral("XP Value"), 1), troll), QStringLiteral("1,400"));
-    EXPECT_EQ(t.Data(t.FindColumn(QStringLiteral("Hit Dice (Full)"), 1), troll), QStringLiteral("6+6"));
+    EXPECT_EQ(t.Data(t.FindColumn(QStringLiteral("Hit Dice (Full)"), 1), troll),
+              QStringLiteral("6+6"));
     EXPECT_EQ(TeskErrorHandler::HandledCount(), 0);
 }
 
@@ -278,8 +280,8 @@ TEST_F(ShippedData, TheWholeSpellListsLoadAndAreFoundByTheirKeys) {
                     << name.toStdString() << " " << header.toStdString();
             clsTable* found = nullptr;
             int foundRow = 0;
-            EXPECT_TRUE(GlobalFunctions::FindSpell(t.Data(1, row) + u';' + type + u';' + name, found,
-                                                   foundRow))
+            EXPECT_TRUE(GlobalFunctions::FindSpell(t.Data(1, row) + u';' + type + u';' + name,
+                                                   found, foundRow))
                 << name.toStdString();
             EXPECT_EQ(foundRow, row) << name.toStdString();
         }
@@ -303,8 +305,10 @@ TEST_F(ShippedData, TurnUndeadIsTheHandbooksTable) {
     ASSERT_FALSE(folder.isEmpty()) << "shared/data/rules.json not found above the source folder";
     QFile file(folder + QStringLiteral("rules.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonObject turn =
-        QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("turn_undead")).toObject();
+    const QJsonObject turn = QJsonDocument::fromJson(file.readAll())
+                                 .object()
+                                 .value(QStringLiteral("turn_undead"))
+                                 .toObject();
     const QJsonArray columns = turn.value(QStringLiteral("level_columns")).toArray();
     const QJsonArray rows = turn.value(QStringLiteral("rows")).toArray();
     const clsTable& t = *g_oTables->GetTableByNode(QStringLiteral("Turn Undead"));
@@ -319,15 +323,15 @@ TEST_F(ShippedData, TurnUndeadIsTheHandbooksTable) {
             const QJsonValue code = codes.at(col);
             const QString expected =
                 code.isDouble() ? QString::number(code.toInt()) : code.toString();
-            EXPECT_EQ(t.Data(col + 2, row + 2), expected) << t.Data(1, row + 2).toStdString()
-                                                          << " at " << t.Data(col + 2, 1).toStdString();
+            EXPECT_EQ(t.Data(col + 2, row + 2), expected)
+                << t.Data(1, row + 2).toStdString() << " at " << t.Data(col + 2, 1).toStdString();
             ++cells;
         }
     }
     EXPECT_EQ(cells, 156);
     // Every level has a column: 1 to 9 their own, then 10-11, 12-13 and 14+.
-    const int expectedColumn[21] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 11,
-                                    12, 12, 13, 13, 13, 13, 13, 13, 13};
+    const int expectedColumn[21] = {0,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
+                                    11, 12, 12, 13, 13, 13, 13, 13, 13, 13};
     for (int level = 1; level <= 20; ++level)
         EXPECT_EQ(t.FindColumn(level, 1), expectedColumn[level]) << level;
 }

@@ -25,7 +25,8 @@ protected:
 
 TEST_F(ShippedSpellMacros, EveryMacroRunsAndSendsItsRoll) {
     int macros = 0;
-    for (const QString& file : {QStringLiteral("MageSpells.DAT"), QStringLiteral("PriestSpells.DAT")}) {
+    for (const QString& file :
+         {QStringLiteral("MageSpells.DAT"), QStringLiteral("PriestSpells.DAT")}) {
         const clsTable& t = *g_oTables->GetTableByFile(file);
         const int macroCol = t.FindColumn(QStringLiteral("Macro"), 1);
         for (int row = 2; row <= t.Rows(); ++row) {
@@ -49,7 +50,8 @@ TEST_F(ShippedSpellMacros, EveryMacroRunsAndSendsItsRoll) {
                         value = QString(), sent << p.join(u'|');
                 };
                 host.onData = [&](const QString& name, QString& value, const QString&) {
-                    if (name.compare(QStringLiteral("CurrentChar.Level1"), Qt::CaseInsensitive) == 0)
+                    if (name.compare(QStringLiteral("CurrentChar.Level1"), Qt::CaseInsensitive) ==
+                        0)
                         value = QString::number(level);
                     else if (name.contains(QStringLiteral("SPELLTARGET"), Qt::CaseInsensitive))
                         value = QStringLiteral("\"the ogre\"");
