@@ -116,7 +116,11 @@ std::optional<QString> clsTable::IndexKey(const QVariant& vSearchValue) {
     if (vSearchValue.typeId() != QMetaType::QString)
         return std::nullopt;
     const QString text = vSearchValue.toString();
-    if (SearchNumber(vSearchValue))
+    // Every number form has a digit, or is a "&H"/"&O" one: a text with neither
+    // needs no number test.
+    const bool maybeNumber =
+        std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() || c == u'&'; });
+    if (maybeNumber && SearchNumber(vSearchValue))
         return std::nullopt; // numbers match thresholds, ranges and other numbers
     for (const QChar c : text)
         if (c == u'?' || c == u'*' || c == u'#' || c == u'[')
