@@ -150,7 +150,9 @@ def hit_dice(text):
     n = first_number(t)
     if n is None:
         return 1.0, 1.0
-    if re.search(r"\bhp\b|hit points", t) and "HD" not in t:
+    # Hit points alone ("1-2 hp", "1d8+76 hp"); "12+1-2 hit points" is 12 dice and some points.
+    if (re.search(r"\bhp\b|hit points", t) and "HD" not in t
+            and not re.match(r"\s*\d+\s*\+", t)):
         m = re.match(r"\s*\d+d\d+\+(\d+)", t)  # "1d8+76 hp": the fixed points
         points = float(m.group(1)) if m else n
         return round(points / 8, 3), round(points / 8, 3)
@@ -177,18 +179,20 @@ def attacks(text):
     return whole(n) if n is not None else "1"
 
 
+COMMON_DICE = (4, 6, 8, 10, 12, 20)
+
+
 def dice_of_range(low, high):
-    """The fewest-bonus dice for a damage range: 2-8 is 2d4, 2-5 is 1d4+1."""
-    if high < low:
+    """Dice for a damage range as the manuals write them: 2-8 is 2d4, 3-18 is 3d6,
+    2-5 is 1d4+1, 5-8 is 1d4+4."""
+    if high < low or low < 1:
         return None
     if high == low:
         return f"{low}d1"
-    for count in range(low, 0, -1):
-        bonus = low - count
-        if (high - bonus) % count == 0 and (high - bonus) // count >= 2:
-            sides = (high - bonus) // count
-            return f"{count}d{sides}" + (f"+{bonus}" if bonus else "")
-    return None
+    if high % low == 0 and high // low in COMMON_DICE:
+        return f"{low}d{high // low}"
+    sides, bonus = high - low + 1, low - 1
+    return f"1d{sides}" + (f"+{bonus}" if bonus else "")
 
 
 def damage(text):
