@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -763,6 +764,9 @@ void frmChatRoom_3_0_0::setBlinkIcon(const QString& fileName) {
     // A missing file gives an empty icon; the blink goes on.
     const QString path = veld::ResolvePath(g_sGraphicsPath + fileName);
     setWindowIcon(QFile::exists(path) ? QIcon(path) : QIcon());
+    // The window system gets the new icon now: an idle program would otherwise
+    // keep the request unsent and the title bar would not blink.
+    QGuiApplication::sync();
     m_sBlinkIcon = fileName;
     emit BlinkIconChanged(fileName);
 }
