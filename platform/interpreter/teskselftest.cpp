@@ -46,14 +46,17 @@ public:
         return FindFunctionIn(m_functions, name);
     }
 
-    std::shared_ptr<StaticStore> StaticsFor(const QString& key) override {
-        return StoreFor(m_statics, key);
+    std::uint64_t FunctionGeneration() override { return m_generation; }
+
+    std::shared_ptr<StaticStore> StaticsFor(const QString& key, int vars) override {
+        return StoreFor(m_statics, key, vars);
     }
 
     bool Abandoned() override { return false; }
 
 private:
     std::vector<std::shared_ptr<const Function>> m_functions;
+    std::uint64_t m_generation = NewFunctionGeneration();
     StaticStores m_statics;
 };
 
