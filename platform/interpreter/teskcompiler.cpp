@@ -68,10 +68,14 @@ public:
         }
     }
 
-    void Emit(Op op, int a = 0, int b = 0) {
-        m_p.code.push_back(Instr{op, a, b});
+    // Emits one instruction (or folds it into the one before) and returns its position.
+    int Emit(Op op, int a = 0, int b = 0, std::uint8_t sub = 0) {
         m_depth += Effect(op, a);
         m_p.maxStack = std::max(m_p.maxStack, m_depth);
+        if (const int at = Folded(op, b, sub); at >= 0)
+            return at;
+        m_p.code.push_back(Instr{op, sub, a, b});
+        return Here() - 1;
     }
 
 private:
@@ -84,6 +88,7 @@ private:
         case Op::LoadPath:
             return 1;
         case Op::StorePop:
+        case Op::StoreUnder:
         case Op::Pop:
         case Op::Binary:
         case Op::JumpIfFalse:
@@ -101,18 +106,46 @@ private:
         }
     }
 
-    // A Pop after a Store becomes one instruction, unless a jump lands on the Pop.
-    void Pop() {
+    // The common pairs become one instruction, unless a jump lands on the second:
+    // a store and its pop or its use as a loop's value, a comparison and its test.
+    int Folded(Op op, int b, std::uint8_t sub) {
         const int here = Here();
-        if (here > 0 && here != m_label && m_p.code.back().op == Op::Store) {
-            m_p.code.back().op = Op::StorePop;
-            --m_depth;
-            return;
-        }
-        Emit(Op::Pop);
+        if (here == 0 || here == m_label)
+            return -1;
+        Instr& last = m_p.code.back();
+        if (op == Op::Pop && last.op == Op::Store)
+            last.op = Op::StorePop;
+        else if (op == Op::ReplaceUnder && last.op == Op::Store)
+            last.op = Op::StoreUnder;
+        else if (op == Op::JumpIfFalse && IsComparison(last) && last.op == Op::Binary)
+            last.op = Op::CompareJump;
+        else if (op == Op::JumpIfFalse && IsComparison(last) && last.op == Op::BinaryConst)
+            last.op = Op::CompareConstJump;
+        else if (op == Op::JumpIfFalse && IsComparison(last) && last.op == Op::LoadBinaryConst)
+            last.op = Op::LoadCompareConstJump;
+        else if (op == Op::Binary && last.op == Op::Load)
+            last = Instr{Op::BinaryVar, sub, last.a, 0, 0, last.b};
+        else if (op == Op::BinaryConst && last.op == Op::Load)
+            last = Instr{Op::LoadBinaryConst, sub, last.a, b, 0, last.b};
+        else
+            return -1;
+        return here - 1;
     }
 
+    static bool IsComparison(const Instr& in) {
+        return (in.op == Op::Binary || in.op == Op::BinaryConst || in.op == Op::LoadBinaryConst) &&
+               static_cast<BinaryOp>(in.sub & ~kEntersLoopBody) >= BinaryOp::Equal;
+    }
+
+    void Pop() { Emit(Op::Pop); }
+
     int Here() const { return static_cast<int>(m_p.code.size()); }
+
+    // The jump at `at` lands here.
+    void Land(int at) {
+        Instr& jump = m_p.code[at];
+        (jump.op == Op::LoadCompareConstJump ? jump.c : jump.a) = Label();
+    }
     int Label() {
         m_label = Here();
         return m_label;
@@ -199,10 +232,11 @@ private:
     void Links(const Expr& e) {
         for (const Link& link : e.links) {
             if (link.operand->kind == Expr::Literal) {
-                Emit(Op::BinaryConst, static_cast<int>(link.op), Constant(link.operand->literal));
+                Emit(Op::BinaryConst, 0, Constant(link.operand->literal),
+                     static_cast<std::uint8_t>(link.op));
             } else {
                 Expression(*link.operand);
-                Emit(Op::Binary, static_cast<int>(link.op));
+                Emit(Op::Binary, 0, 0, static_cast<std::uint8_t>(link.op));
             }
         }
     }
@@ -275,16 +309,14 @@ private:
         case Expr::If: {
             Emit(Op::TestStep, Text(QStringLiteral("if(") + PrintExpr(*e.cond) + u')'));
             Expression(*e.cond);
-            const int toElse = Here();
-            Emit(Op::JumpIfFalse);
+            const int toElse = Emit(Op::JumpIfFalse);
             const int depth = m_depth;
             Sequence(e.thenSeq);
-            const int toEnd = Here();
-            Emit(Op::Jump);
-            m_p.code[toElse].a = Label();
+            const int toEnd = Emit(Op::Jump);
+            Land(toElse);
             m_depth = depth;
             Sequence(e.elseSeq);
-            m_p.code[toEnd].a = Label();
+            Land(toEnd);
             return;
         }
         case Expr::For: {
@@ -294,14 +326,14 @@ private:
             const int test = Label();
             Emit(Op::TestStep, Text(QStringLiteral("for(") + PrintExpr(*e.cond) + u')'));
             Expression(*e.cond);
-            const int toEnd = Here();
-            Emit(Op::JumpIfFalse);
+            const int toEnd = Emit(Op::JumpIfFalse);
+            m_p.code[toEnd].sub |= kEntersLoopBody;
             Sequence(e.body);
             Emit(Op::ReplaceUnder);
             Sequence(e.step);
             Pop();
             Emit(Op::Jump, test);
-            m_p.code[toEnd].a = Label();
+            Land(toEnd);
             return;
         }
         }

@@ -20,7 +20,7 @@ constexpr qsizetype kLargeText = 64 * 1024;
 
 // The arithmetic of two numbers without leaving the loop; false for what needs
 // the general rules (division, and results that overflow).
-inline bool NumberOp(BinaryOp op, double x, double y, Value& out) {
+[[gnu::always_inline]] inline bool NumberOp(BinaryOp op, double x, double y, Value& out) {
     switch (op) {
     case BinaryOp::Add:
         x += y;
@@ -34,27 +34,27 @@ inline bool NumberOp(BinaryOp op, double x, double y, Value& out) {
     case BinaryOp::Divide:
         return false;
     case BinaryOp::Equal:
-        out = Value::Boolean(x == y);
+        out.SetBoolean(x == y);
         return true;
     case BinaryOp::NotEqual:
-        out = Value::Boolean(x != y);
+        out.SetBoolean(x != y);
         return true;
     case BinaryOp::Less:
-        out = Value::Boolean(x < y);
+        out.SetBoolean(x < y);
         return true;
     case BinaryOp::LessEqual:
-        out = Value::Boolean(x <= y);
+        out.SetBoolean(x <= y);
         return true;
     case BinaryOp::Greater:
-        out = Value::Boolean(x > y);
+        out.SetBoolean(x > y);
         return true;
     case BinaryOp::GreaterEqual:
-        out = Value::Boolean(x >= y);
+        out.SetBoolean(x >= y);
         return true;
     }
     if (!std::isfinite(x))
         return false;
-    out = Value::Number(x);
+    out.SetNumber(x);
     return true;
 }
 
@@ -238,7 +238,7 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
     Frame* f = nullptr;
     const Program* p = nullptr;
     const Instr* code = nullptr;
-    size_t pc = 0;
+    const Instr* ip = nullptr;
     Value* vars = nullptr;
     Value* sp = nullptr;
 
@@ -246,12 +246,12 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
         f = &m_frames.back();
         p = f->program.get();
         code = p->code.data();
-        pc = f->pc;
+        ip = code + f->pc;
         vars = m_stack.data() + f->base;
         sp = m_stack.data() + f->top;
     };
     const auto leave = [&] {
-        f->pc = pc;
+        f->pc = static_cast<size_t>(ip - code);
         f->top = static_cast<size_t>(sp - m_stack.data());
     };
     const auto late = [&] {
@@ -270,7 +270,7 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
 
     enter();
     while (true) {
-        const Instr& in = code[pc];
+        const Instr& in = *ip;
         switch (in.op) {
         case Op::Step:
         case Op::TestStep:
@@ -287,11 +287,11 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
             }
             --budget;
             f->statement = in.a;
-            ++pc;
+            ++ip;
             break;
         case Op::Push:
             *sp++ = p->constants[in.a];
-            ++pc;
+            ++ip;
             break;
         case Op::Load:
         case Op::LoadMove: {
@@ -307,7 +307,7 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
                 *sp = Statics(*f, host).values[in.a];
             }
             ++sp;
-            ++pc;
+            ++ip;
             break;
         }
         case Op::LoadPath: {
@@ -320,11 +320,12 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
                 *sp = Follow(std::move(start), path.names, 1, path.names.size(), host);
             }
             ++sp;
-            ++pc;
+            ++ip;
             break;
         }
         case Op::Store:
-        case Op::StorePop: {
+        case Op::StorePop:
+        case Op::StoreUnder: {
             Value& s = vars[in.a];
             Value& top = sp[-1];
             Value* target = &s;
@@ -336,11 +337,15 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
             }
             if (in.op == Op::StorePop) {
                 *target = std::move(top);
-                --sp;
+                (--sp)->SetEmpty();
+            } else if (in.op == Op::StoreUnder) {
+                *target = top;
+                sp[-2] = std::move(top);
+                (--sp)->SetEmpty();
             } else {
                 *target = top;
             }
-            ++pc;
+            ++ip;
             break;
         }
         case Op::Static: {
@@ -349,24 +354,89 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
             if (s.Kind() == Value::Type::Unset)
                 Made(*f, in.a, in.b);
             s = Value::Marker(Value::Type::StaticLink);
-            ++pc;
+            ++ip;
             break;
         }
         case Op::Pop:
-            *--sp = Value();
-            ++pc;
+            (--sp)->SetEmpty();
+            ++ip;
             break;
+        case Op::CompareJump:
+        case Op::CompareConstJump: {
+            const auto op = static_cast<BinaryOp>(in.sub & ~kEntersLoopBody);
+            const bool constant = in.op == Op::CompareConstJump;
+            Value& x = constant ? sp[-1] : sp[-2];
+            const Value& y = constant ? p->constants[in.b] : sp[-1];
+            if (!(x.IsNumber() && y.IsNumber() &&
+                  NumberOp(op, x.NumberValue(), y.NumberValue(), x)))
+                ApplyBinaryInPlace(op, x, y);
+            const bool holds = x.BooleanValue();
+            if (!constant)
+                (--sp)->SetEmpty();
+            (--sp)->SetEmpty();
+            if (holds && (in.sub & kEntersLoopBody))
+                sp[-1].SetEmpty();
+            ip = holds ? ip + 1 : code + in.a;
+            break;
+        }
+        case Op::BinaryVar:
+        case Op::LoadBinaryConst:
+        case Op::LoadCompareConstJump: {
+            const auto op = static_cast<BinaryOp>(in.sub & ~kEntersLoopBody);
+            const Value& v = vars[in.a];
+            Value read;
+            const Value* slot = &v;
+            if (!v.IsScriptValue()) {
+                read = v.Kind() == Value::Type::Unset ? Data(p->names[in.d], host)
+                                                      : Statics(*f, host).values[in.a];
+                slot = &read;
+            }
+            if (in.op == Op::BinaryVar) {
+                Value& x = sp[-1];
+                if (!(x.IsNumber() && slot->IsNumber() &&
+                      NumberOp(op, x.NumberValue(), slot->NumberValue(), x)))
+                    ApplyBinaryInPlace(op, x, *slot);
+                ++ip;
+                if (large(x)) {
+                    leave();
+                    return Outcome::Paused;
+                }
+                break;
+            }
+            const Value& y = p->constants[in.b];
+            Value& x = *sp;
+            if (!(slot->IsNumber() && y.IsNumber() &&
+                  NumberOp(op, slot->NumberValue(), y.NumberValue(), x))) {
+                x = *slot;
+                ApplyBinaryInPlace(op, x, y);
+            }
+            if (in.op == Op::LoadCompareConstJump) {
+                const bool holds = x.BooleanValue();
+                x.SetEmpty();
+                if (holds && (in.sub & kEntersLoopBody))
+                    sp[-1].SetEmpty();
+                ip = holds ? ip + 1 : code + in.c;
+                break;
+            }
+            ++sp;
+            ++ip;
+            if (large(x)) {
+                leave();
+                return Outcome::Paused;
+            }
+            break;
+        }
         case Op::Binary:
         case Op::BinaryConst: {
-            const auto op = static_cast<BinaryOp>(in.a);
+            const auto op = static_cast<BinaryOp>(in.sub & ~kEntersLoopBody);
             Value& x = in.op == Op::Binary ? sp[-2] : sp[-1];
             const Value& y = in.op == Op::Binary ? sp[-1] : p->constants[in.b];
             if (!(x.IsNumber() && y.IsNumber() &&
                   NumberOp(op, x.NumberValue(), y.NumberValue(), x)))
                 ApplyBinaryInPlace(op, x, y);
             if (in.op == Op::Binary)
-                *--sp = Value();
-            ++pc;
+                (--sp)->SetEmpty();
+            ++ip;
             if (large(x)) {
                 leave();
                 return Outcome::Paused;
@@ -375,12 +445,12 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
         }
         case Op::Negate:
             sp[-1] = tesk::Negate(sp[-1]);
-            ++pc;
+            ++ip;
             break;
         case Op::Member: {
             const QString& member = p->names[in.b];
             sp[-1] = Follow(std::move(sp[-1]), QStringList{member}, 0, 1, host);
-            ++pc;
+            ++ip;
             break;
         }
         case Op::CallMember: {
@@ -393,9 +463,9 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
             CheckTextLength(text.size() + 1 + member.size());
             Value result = HostCall(text + u'.' + member, args, in.a, host);
             while (sp > args)
-                *--sp = Value();
+                (--sp)->SetEmpty();
             base = std::move(result);
-            ++pc;
+            ++ip;
             break;
         }
         case Op::CallPath: {
@@ -416,16 +486,16 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
             }
             Value result = HostCall(name, args, in.a, host);
             while (sp > args)
-                *--sp = Value();
+                (--sp)->SetEmpty();
             *sp++ = std::move(result);
-            ++pc;
+            ++ip;
             break;
         }
         case Op::Floor:
             if (in.a != 1)
                 Raise(kErrWrongArguments, QStringLiteral("FLOOR takes one argument"));
             sp[-1] = Value::Number(std::floor(sp[-1].ToNumber()));
-            ++pc;
+            ++ip;
             break;
         case Op::Call: {
             const CallSite& site = p->calls[in.b];
@@ -439,9 +509,9 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
             if (!fn) {
                 Value result = HostCall(site.name, args, in.a, host);
                 while (sp > args)
-                    *--sp = Value();
+                    (--sp)->SetEmpty();
                 *sp++ = std::move(result);
-                ++pc;
+                ++ip;
                 break;
             }
             if (!fn->error.isEmpty())
@@ -461,7 +531,7 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
                 return Outcome::Paused;
             }
             --budget;
-            ++pc;
+            ++ip;
             sp = args; // the arguments become the callee's first vars
             leave();
             const size_t base = static_cast<size_t>(args - m_stack.data());
@@ -482,23 +552,25 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
             break;
         }
         case Op::Jump:
-            pc = in.a;
+            ip = code + in.a;
             break;
         case Op::JumpIfFalse: {
             const bool holds = sp[-1].ToCondition();
-            *--sp = Value();
-            pc = holds ? pc + 1 : in.a;
+            (--sp)->SetEmpty();
+            if (holds && (in.sub & kEntersLoopBody))
+                sp[-1].SetEmpty();
+            ip = holds ? ip + 1 : code + in.a;
             break;
         }
         case Op::ReplaceUnder:
             sp[-2] = std::move(sp[-1]);
-            *--sp = Value();
-            ++pc;
+            (--sp)->SetEmpty();
+            ++ip;
             break;
         case Op::Return: {
             if (m_frames.size() == 1) {
                 m_result = std::move(sp[-1]);
-                *--sp = Value();
+                (--sp)->SetEmpty();
                 m_done = true;
                 leave();
                 return Outcome::Finished;
@@ -512,7 +584,7 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
             Value result = std::move(sp[-1]);
             Value* bottom = vars;
             while (sp > bottom)
-                *--sp = Value();
+                (--sp)->SetEmpty();
             m_frames.pop_back();
             enter();
             sp = bottom;

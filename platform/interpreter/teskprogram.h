@@ -22,12 +22,20 @@ enum class Op : std::uint8_t {
     Load,     // push slot a, or the host's answer for the data name names[b]
     LoadMove, // as Load, but a local's value is moved out (x = x + …, where x is read once)
     LoadPath, // paths[a]: member reads on its first name's variable, or the data name as written
-    Store,    // slot a := top (the value stays); names[b] is the name as written there
-    StorePop, // slot a := top, popped
+    Store,      // slot a := top (the value stays); names[b] is the name as written there
+    StorePop,   // slot a := top, popped
+    StoreUnder, // slot a := top, which then replaces the value below it
     Static,   // declare slot a static; names[b] is the name as written there
     Pop,
-    Binary,      // a = BinaryOp: top-1 := top-1 op top
-    BinaryConst, // a = BinaryOp: top := top op constants[b]
+    Binary,           // top-1 := top-1 sub top
+    BinaryConst,      // top := top sub constants[b]
+    CompareJump,      // pop two; to a unless (top-1 sub top) holds
+    CompareConstJump, // pop; to a unless (top sub constants[b]) holds
+    // A variable's read folded into what follows it (d = its name, for the data
+    // request when the variable does not exist):
+    BinaryVar,            // top := top sub slot a
+    LoadBinaryConst,      // push (slot a sub constants[b])
+    LoadCompareConstJump, // to c unless (slot a sub constants[b]) holds
     Negate,
     Member,     // top := the data name "top.names[b]"
     CallMember, // a = argument count: the host function "top.names[b]"(args)
@@ -40,10 +48,18 @@ enum class Op : std::uint8_t {
     Return,       // the top is the value of the script or function
 };
 
+// In the sub of a for loop's test: entering the body empties the loop's value,
+// which the body replaces anyway, so that it holds no second share of a text the
+// body appends to.
+inline constexpr std::uint8_t kEntersLoopBody = 0x80;
+
 struct Instr {
     Op op;
+    std::uint8_t sub = 0; // the BinaryOp of Binary, BinaryConst and the Compare jumps
     int a = 0;
     int b = 0;
+    int c = 0;
+    int d = 0;
 };
 
 // A dotted name A.B.C as written: its first name's slot, and the whole name.

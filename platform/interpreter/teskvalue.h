@@ -24,6 +24,11 @@ public:
     Value(const Value& o) : m_type(o.m_type) { CopyFrom(o); }
     Value(Value&& o) noexcept : m_type(o.m_type) { MoveFrom(std::move(o)); }
     Value& operator=(const Value& o) {
+        if (m_type != Type::Text && o.m_type != Type::Text) {
+            m_type = o.m_type;
+            m_n = o.m_n; // the whole scalar, whichever it is
+            return *this;
+        }
         if (this != &o) {
             if (m_type == Type::Text && o.m_type == Type::Text) {
                 m_s = o.m_s;
@@ -36,6 +41,11 @@ public:
         return *this;
     }
     Value& operator=(Value&& o) noexcept {
+        if (m_type != Type::Text && o.m_type != Type::Text) {
+            m_type = o.m_type;
+            m_n = o.m_n;
+            return *this;
+        }
         if (this != &o) {
             Clear();
             m_type = o.m_type;
@@ -97,6 +107,19 @@ public:
         if (m_type == Type::Number)
             return m_n != 0;
         return ToConditionSlow();
+    }
+
+    // Set in place, without a temporary value.
+    void SetEmpty() { Clear(); }
+    void SetNumber(double n) {
+        Clear();
+        m_type = Type::Number;
+        m_n = n;
+    }
+    void SetBoolean(bool b) {
+        Clear();
+        m_type = Type::Boolean;
+        m_b = b;
     }
 
     // this := this + other, appending in place when this text is not shared;
