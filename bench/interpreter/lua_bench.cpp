@@ -17,24 +17,22 @@ using Clock = std::chrono::steady_clock;
 
 struct Script {
     const char* name;
-    QString module; // our functions, empty when none
-    QString tesk;   // our script
+    QString module;  // our functions, empty when none
+    QString tesk;    // our script
     const char* lua; // the same, written for Lua
     const char* answer;
 };
 
-const Script kSum{
-    "sum 1..1000000",
-    QString(),
-    QStringLiteral("t = 0: for(i = 1, i <= 1000000, i = i + 1, t = t + i): t"),
-    "local t = 0\n"
-    "local i = 1\n"
-    "while i <= 1000000 do\n"
-    "  t = t + i\n"
-    "  i = i + 1\n"
-    "end\n"
-    "return t\n",
-    "500000500000"};
+const Script kSum{"sum 1..1000000", QString(),
+                  QStringLiteral("t = 0: for(i = 1, i <= 1000000, i = i + 1, t = t + i): t"),
+                  "local t = 0\n"
+                  "local i = 1\n"
+                  "while i <= 1000000 do\n"
+                  "  t = t + i\n"
+                  "  i = i + 1\n"
+                  "end\n"
+                  "return t\n",
+                  "500000500000"};
 
 const Script kFib{
     "fib(24)",

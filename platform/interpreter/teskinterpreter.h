@@ -36,7 +36,7 @@ public:
     // Advances every running instance by up to `steps` steps, and for no longer than
     // a short slice of time, however much each step does.
     void Run(int steps);
-    static constexpr int kRunSliceMs = 20; // one Run, all instances together
+    static constexpr int kRunSliceMs = 20;     // one Run, all instances together
     static constexpr int kInstanceSliceMs = 2; // the least each instance gets of a Run
     // Both drop the instance at once, without InstanceFinished; an unknown id does nothing.
     void StopInstance(const QString& id);

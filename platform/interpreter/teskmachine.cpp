@@ -296,18 +296,20 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
         case Op::Load:
         case Op::LoadMove: {
             Value& v = vars[in.a];
+            ++ip;
             if (v.IsScriptValue()) {
                 if (in.op == Op::LoadMove)
-                    *sp = std::move(v);
+                    *sp++ = std::move(v);
                 else
-                    *sp = v;
-            } else if (v.Kind() == Value::Type::Unset) {
-                *sp = Data(p->names[in.b], host);
-            } else {
-                *sp = Statics(*f, host).values[in.a];
+                    *sp++ = v;
+                break;
             }
-            ++sp;
-            ++ip;
+            *sp++ = v.Kind() == Value::Type::Unset ? Data(p->names[in.b], host)
+                                                   : Statics(*f, host).values[in.a];
+            if (large(sp[-1])) {
+                leave();
+                return Outcome::Paused;
+            }
             break;
         }
         case Op::LoadPath: {
@@ -321,6 +323,10 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
             }
             ++sp;
             ++ip;
+            if (large(sp[-1])) {
+                leave();
+                return Outcome::Paused;
+            }
             break;
         }
         case Op::Store:
@@ -466,6 +472,10 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
                 (--sp)->SetEmpty();
             base = std::move(result);
             ++ip;
+            if (large(base)) {
+                leave();
+                return Outcome::Paused;
+            }
             break;
         }
         case Op::CallPath: {
@@ -489,6 +499,10 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
                 (--sp)->SetEmpty();
             *sp++ = std::move(result);
             ++ip;
+            if (large(sp[-1])) {
+                leave();
+                return Outcome::Paused;
+            }
             break;
         }
         case Op::Floor:
@@ -501,10 +515,10 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
             const CallSite& site = p->calls[in.b];
             const std::uint64_t generation = host.FunctionGeneration();
             if (site.generation != generation) {
-                site.function = host.FindFunction(site.name);
+                site.function = host.FindFunction(site.name).get();
                 site.generation = generation;
             }
-            const Function* fn = site.function.get();
+            const Function* fn = site.function;
             Value* args = sp - in.a;
             if (!fn) {
                 Value result = HostCall(site.name, args, in.a, host);
@@ -512,6 +526,10 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
                     (--sp)->SetEmpty();
                 *sp++ = std::move(result);
                 ++ip;
+                if (large(sp[-1])) {
+                    leave();
+                    return Outcome::Paused;
+                }
                 break;
             }
             if (!fn->error.isEmpty())

@@ -16,16 +16,16 @@ namespace tesk {
 struct Function;
 
 enum class Op : std::uint8_t {
-    Step,     // one step: a statement begins (a = statement text index)
-    TestStep, // one step: a condition of if/for is tested (a = statement text index)
-    Push,     // push constants[a]
-    Load,     // push slot a, or the host's answer for the data name names[b]
-    LoadMove, // as Load, but a local's value is moved out (x = x + …, where x is read once)
-    LoadPath, // paths[a]: member reads on its first name's variable, or the data name as written
+    Step,       // one step: a statement begins (a = statement text index)
+    TestStep,   // one step: a condition of if/for is tested (a = statement text index)
+    Push,       // push constants[a]
+    Load,       // push slot a, or the host's answer for the data name names[b]
+    LoadMove,   // as Load, but a local's value is moved out (x = x + …, where x is read once)
+    LoadPath,   // paths[a]: member reads on its first name's variable, or the data name as written
     Store,      // slot a := top (the value stays); names[b] is the name as written there
     StorePop,   // slot a := top, popped
     StoreUnder, // slot a := top, which then replaces the value below it
-    Static,   // declare slot a static; names[b] is the name as written there
+    Static,     // declare slot a static; names[b] is the name as written there
     Pop,
     Binary,           // top-1 := top-1 sub top
     BinaryConst,      // top := top sub constants[b]
@@ -40,10 +40,10 @@ enum class Op : std::uint8_t {
     Member,     // top := the data name "top.names[b]"
     CallMember, // a = argument count: the host function "top.names[b]"(args)
     Call,       // a = argument count: module function or host function calls[b]
-    CallPath,   // a = argument count: paths[b] ("A.B.f"), member call on variable A, or host function
-    Floor,      // a = argument count: the built-in FLOOR
-    Jump,       // to a
-    JumpIfFalse, // pop; to a when false
+    CallPath, // a = argument count: paths[b] ("A.B.f"), member call on variable A, or host function
+    Floor,    // a = argument count: the built-in FLOOR
+    Jump,     // to a
+    JumpIfFalse,  // pop; to a when false
     ReplaceUnder, // pop the top into the value below it
     Return,       // the top is the value of the script or function
 };
@@ -70,11 +70,13 @@ struct Path {
 };
 
 // A call of a plain name: the function found for it is kept until the
-// interpreter's modules change (a new generation).
+// interpreter's modules change (a new generation). The interpreter holds the
+// functions of its present generation, so the plain pointer stays valid while the
+// generation matches, and a function calling itself makes no ownership cycle.
 struct CallSite {
     QString name;
     mutable std::uint64_t generation = 0;
-    mutable std::shared_ptr<const Function> function;
+    mutable const Function* function = nullptr;
 };
 
 struct Program {

@@ -118,7 +118,8 @@ const std::vector<RegressionCase>& RegressionCases() {
         {QStringLiteral("x = (1 + 2"), {}, kErrSyntax},
         {QStringLiteral("if(x = 1, 2)"), {}, kErrSyntax},
         {QStringLiteral("for(, True, , )"), {}, kErrStepLimit},
-        {QStringLiteral("s = \"x\": for(i = 0, i < 40, i = i + 1, s = s + s)"), {},
+        {QStringLiteral("s = \"x\": for(i = 0, i < 40, i = i + 1, s = s + s)"),
+         {},
          kErrOutOfStringSpace},
     };
     return cases;

@@ -127,10 +127,10 @@ double Value::ToNumberSlow() const {
     double n = 0;
     if (IsText() && LooksNumeric(QStringView(m_s).trimmed(), &n))
         return n;
-    Raise(kErrTypeMismatch, QStringLiteral("Type mismatch: %1 is not a number")
-                                .arg(IsText() && m_s.size() > 80
-                                         ? QuoteText(m_s.left(80)) + QStringLiteral("…")
-                                         : ToLiteral()));
+    Raise(kErrTypeMismatch,
+          QStringLiteral("Type mismatch: %1 is not a number")
+              .arg(IsText() && m_s.size() > 80 ? QuoteText(m_s.left(80)) + QStringLiteral("…")
+                                               : ToLiteral()));
 }
 
 // Empty and an empty text are false, as are "False" and 0; a text of digits is

@@ -115,11 +115,10 @@ TEST_F(Runbench, EnterOutsideTheScriptBoxRuns) {
 TEST_F(Runbench, RunStopsAfterThreeStepsOrFiftyOne) {
     SetScript(QStringLiteral("a = A\r\nb = B\r\nc = C"));
     window.cmdRun->click();
-    EXPECT_EQ(
-        Lines(window.List1),
-        (QStringList{"0: a = A: b = B: c = C", "1: a = if(False, ): b = B: c = C",
-                     "2: a = if(False, ): b = if(False, ): c = C",
-                     "3: a = if(False, ): b = if(False, ): c = if(False, ): \"\""}));
+    EXPECT_EQ(Lines(window.List1),
+              (QStringList{"0: a = A: b = B: c = C", "1: a = if(False, ): b = B: c = C",
+                           "2: a = if(False, ): b = if(False, ): c = C",
+                           "3: a = if(False, ): b = if(False, ): c = if(False, ): \"\""}));
 
     QStringList many;
     for (int i = 0; i < 60; ++i)
@@ -177,8 +176,8 @@ TEST_F(Runbench, DoublingScriptIsListedNotFatal) {
     for (int tick = 0; tick < 1000 && window.oInt->RunningCount() > 0; ++tick)
         window.Timer1_Timer();
     EXPECT_EQ(window.oInt->RunningCount(), 0);
-    EXPECT_EQ(Lines(window.lstErrors),
-              (QStringList{QStringLiteral("Out of string space"), QStringLiteral("Out of string space")}));
+    EXPECT_EQ(Lines(window.lstErrors), (QStringList{QStringLiteral("Out of string space"),
+                                                    QStringLiteral("Out of string space")}));
     SetScript(QStringLiteral("1 + 1"));
     window.cmdRun->click();
     EXPECT_EQ(window.Label1->text(), QStringLiteral("Ans: 2"));

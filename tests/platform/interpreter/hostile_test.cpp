@@ -16,11 +16,11 @@
 namespace {
 
 // A text of 2^20 characters, made by doubling (the longest text allowed is 2^21).
-const QString kMegaText =
-    QStringLiteral("a = \"x\": for(i = 0, i < 20, i = i + 1, a = a + a)");
+const QString kMegaText = QStringLiteral("a = \"x\": for(i = 0, i < 20, i = i + 1, a = a + a)");
 
 // A ten-thousand-character text, made the same way.
-const QString kChunk = QStringLiteral("c = \"0123456789\": for(k = 0, k < 10, k = k + 1, c = c + c)");
+const QString kChunk =
+    QStringLiteral("c = \"0123456789\": for(k = 0, k < 10, k = k + 1, c = c + c)");
 
 struct Hostile {
     const char* what;
@@ -45,10 +45,13 @@ const std::vector<Hostile>& HostileScripts() {
          kMegaText + QStringLiteral(": b = a + 1: c = a + 2: d = a + 3: e = a + 4: f = a + 5: "
                                     "g = a + 6: h = a + 7: j = a + 8"),
          14, "Out of string space"},
-        {"passes long texts to the host",
-         kMegaText + QStringLiteral(": Echo(a, a, a)"), 14, "Out of string space"},
-        {"joins a long text into one expression",
-         kMegaText + QStringLiteral(": x = a + a + a + a"), 14, "Out of string space"},
+        {"keeps many long answers of the host",
+         QStringLiteral("a = Big: b = Big: c = Big: d = Big: e = Big: f = Big: g = Big"), 14,
+         "Out of string space"},
+        {"passes long texts to the host", kMegaText + QStringLiteral(": Echo(a, a, a)"), 14,
+         "Out of string space"},
+        {"joins a long text into one expression", kMegaText + QStringLiteral(": x = a + a + a + a"),
+         14, "Out of string space"},
         {"recurses without end", QStringLiteral("Forever(1)"), 28, "Out of stack space"},
         {"asks for a member of nothing", QStringLiteral("x = Nothing.Here: x.Deeper"), 424,
          "Object required"},
@@ -89,6 +92,7 @@ protected:
         TeskCodeModule module;
         module.AddCode(QStringLiteral("Function Forever(n)\r\n  Forever(n + 1)\r\nEnd Function"));
         in.AddModule(module);
+        host.data.insert(QStringLiteral("BIG"), TeskInterpreter::QuoteText(QString(1500000, u'z')));
         host.functions.insert(QStringLiteral("ECHO"), [](const QStringList& p) {
             return QStringLiteral("\"%1\"").arg(p.join(u','));
         });

@@ -287,7 +287,8 @@ TEST_F(Language, BrokenFunctionLibraryReportsItsSyntaxError) {
         EXPECT_TRUE(host.errors.last().contains(QStringLiteral("|1001|Syntax error in line 6")));
     }
     EXPECT_TRUE(host.calls.isEmpty());
-    EXPECT_EQ(host.Eval(QStringLiteral("Other(1)")), QStringLiteral("#1002 Unknown function Other"));
+    EXPECT_EQ(host.Eval(QStringLiteral("Other(1)")),
+              QStringLiteral("#1002 Unknown function Other"));
 }
 
 // An empty text is false, as empty is; blanks and letter case around True/False
@@ -302,7 +303,8 @@ TEST_F(Language, TextsAsConditions) {
                             {"if(\"FALSE\", 1, 2)", "2"},
                             {"if(\" 0 \", 1, 2)", "2"},
                             {"if(\"-2.5\", 1, 2)", "1"},
-                            {"n = 0: for(s = \"x\", s, s = \"\", n = n + 1): n", "#13 Type mismatch: \"x\" is not a condition"},
+                            {"n = 0: for(s = \"x\", s, s = \"\", n = n + 1): n",
+                             "#13 Type mismatch: \"x\" is not a condition"},
                             {"if(\"yes\", 1, 2)", "#13 Type mismatch: \"yes\" is not a condition"},
                         });
 }
