@@ -174,6 +174,14 @@ Value Machine::Follow(Value v, const QStringList& members, qsizetype from, qsize
     return v;
 }
 
+QString Machine::MemberName(const Value& base, const QString& member) {
+    if (base.IsEmpty())
+        Raise(kErrObjectRequired, QStringLiteral("Object required for .%1()").arg(member));
+    const QString text = base.ToText();
+    CheckTextLength(text.size() + 1 + member.size());
+    return text + u'.' + member;
+}
+
 void Machine::CheckStringSpace(const Value* top) const {
     std::vector<std::pair<const QChar*, qsizetype>> texts;
     auto count = [&](const Value& v) {
@@ -260,12 +268,25 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
         m_outOfTime = true;
         return true;
     };
-    // A long text was just made: count it and, past the deadline, pause inside the step.
+    // A long text was just made: count it and, past the deadline, pause inside the
+    // step (true: the run pauses).
     const auto large = [&](const Value& v) {
         if (!v.IsText() || v.TextValue().size() < kLargeText)
             return false;
         CheckStringSpace(sp);
-        return late();
+        if (!late())
+            return false;
+        leave();
+        return true;
+    };
+    // The host's answer replaces the values from `first` up (a call's arguments, and
+    // the value it was called on).
+    const auto answered = [&](Value* first, Value result) {
+        while (sp > first)
+            (--sp)->SetEmpty();
+        *sp++ = std::move(result);
+        ++ip;
+        return large(sp[-1]);
     };
 
     enter();
@@ -306,10 +327,8 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
             }
             *sp++ = v.Kind() == Value::Type::Unset ? Data(p->names[in.b], host)
                                                    : Statics(*f, host).values[in.a];
-            if (large(sp[-1])) {
-                leave();
+            if (large(sp[-1]))
                 return Outcome::Paused;
-            }
             break;
         }
         case Op::LoadPath: {
@@ -323,10 +342,8 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
             }
             ++sp;
             ++ip;
-            if (large(sp[-1])) {
-                leave();
+            if (large(sp[-1]))
                 return Outcome::Paused;
-            }
             break;
         }
         case Op::Store:
@@ -403,10 +420,8 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
                       NumberOp(op, x.NumberValue(), slot->NumberValue(), x)))
                     ApplyBinaryInPlace(op, x, *slot);
                 ++ip;
-                if (large(x)) {
-                    leave();
+                if (large(x))
                     return Outcome::Paused;
-                }
                 break;
             }
             const Value& y = p->constants[in.b];
@@ -426,10 +441,8 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
             }
             ++sp;
             ++ip;
-            if (large(x)) {
-                leave();
+            if (large(x))
                 return Outcome::Paused;
-            }
             break;
         }
         case Op::Binary:
@@ -443,10 +456,8 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
             if (in.op == Op::Binary)
                 (--sp)->SetEmpty();
             ++ip;
-            if (large(x)) {
-                leave();
+            if (large(x))
                 return Outcome::Paused;
-            }
             break;
         }
         case Op::Negate:
@@ -461,21 +472,9 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
         }
         case Op::CallMember: {
             Value* args = sp - in.a;
-            Value& base = args[-1];
-            const QString& member = p->names[in.b];
-            if (base.IsEmpty())
-                Raise(kErrObjectRequired, QStringLiteral("Object required for .%1()").arg(member));
-            const QString text = base.ToText();
-            CheckTextLength(text.size() + 1 + member.size());
-            Value result = HostCall(text + u'.' + member, args, in.a, host);
-            while (sp > args)
-                (--sp)->SetEmpty();
-            base = std::move(result);
-            ++ip;
-            if (large(base)) {
-                leave();
+            const QString name = MemberName(args[-1], p->names[in.b]);
+            if (answered(args - 1, HostCall(name, args, in.a, host)))
                 return Outcome::Paused;
-            }
             break;
         }
         case Op::CallPath: {
@@ -485,24 +484,12 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
             QString name = path.joined;
             if (v.Kind() != Value::Type::Unset) {
                 Value start = v.IsScriptValue() ? v : Statics(*f, host).values[path.slot];
-                const Value base =
-                    Follow(std::move(start), path.names, 1, path.names.size() - 1, host);
-                if (base.IsEmpty())
-                    Raise(kErrObjectRequired,
-                          QStringLiteral("Object required for .%1()").arg(path.names.last()));
-                const QString text = base.ToText();
-                CheckTextLength(text.size() + 1 + path.names.last().size());
-                name = text + u'.' + path.names.last();
+                name =
+                    MemberName(Follow(std::move(start), path.names, 1, path.names.size() - 1, host),
+                               path.names.last());
             }
-            Value result = HostCall(name, args, in.a, host);
-            while (sp > args)
-                (--sp)->SetEmpty();
-            *sp++ = std::move(result);
-            ++ip;
-            if (large(sp[-1])) {
-                leave();
+            if (answered(args, HostCall(name, args, in.a, host)))
                 return Outcome::Paused;
-            }
             break;
         }
         case Op::Floor:
@@ -521,15 +508,8 @@ Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_po
             const Function* fn = site.function;
             Value* args = sp - in.a;
             if (!fn) {
-                Value result = HostCall(site.name, args, in.a, host);
-                while (sp > args)
-                    (--sp)->SetEmpty();
-                *sp++ = std::move(result);
-                ++ip;
-                if (large(sp[-1])) {
-                    leave();
+                if (answered(args, HostCall(site.name, args, in.a, host)))
                     return Outcome::Paused;
-                }
                 break;
             }
             if (!fn->error.isEmpty())

@@ -99,6 +99,8 @@ private:
     Value HostCall(const QString& name, Value* args, int count, MachineHost& host);
     Value Follow(Value v, const QStringList& members, qsizetype from, qsizetype to,
                  MachineHost& host);
+    // The host function "base.member", or Object required when base is empty.
+    static QString MemberName(const Value& base, const QString& member);
     StaticStore& Statics(Frame& f, MachineHost& host);
     void Made(const Frame& f, int slot, int name);
     // Raises Out of string space when the texts the script holds are too many.

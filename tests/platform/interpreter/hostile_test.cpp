@@ -61,22 +61,16 @@ const std::vector<Hostile>& HostileScripts() {
     return cases;
 }
 
-// The peak resident size of this process, in bytes, or -1.
-qint64 PeakResidentBytes() {
+// A size of this process from /proc/self/status ("VmHWM": its peak resident size,
+// "VmRSS": its present one), in bytes, or -1.
+qint64 StatusBytes(const char* field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     const QString text = QString::fromLatin1(status.readAll());
-    const auto match = QRegularExpression(QStringLiteral(R"(VmHWM:\s+(\d+) kB)")).match(text);
-    return match.hasMatch() ? match.captured(1).toLongLong() * 1024 : -1;
-}
-
-qint64 ResidentBytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QString text = QString::fromLatin1(status.readAll());
-    const auto match = QRegularExpression(QStringLiteral(R"(VmRSS:\s+(\d+) kB)")).match(text);
+    const auto match =
+        QRegularExpression(QStringLiteral(R"(%1:\s+(\d+) kB)").arg(QLatin1String(field)))
+            .match(text);
     return match.hasMatch() ? match.captured(1).toLongLong() * 1024 : -1;
 }
 
@@ -142,14 +136,14 @@ INSTANTIATE_TEST_SUITE_P(Table, HostileScript, ::testing::ValuesIn(HostileScript
 TEST(HostileMemory, DoublingStaysWithinTheStringSpace) {
     if (!ResetPeakResident())
         GTEST_SKIP() << "this system cannot reset the peak resident size";
-    const qint64 before = ResidentBytes();
+    const qint64 before = StatusBytes("VmRSS");
     TeskInterpreter in;
     ScriptHost host{in};
     in.StartInstance(QStringLiteral("s = \"x\": for(i = 0, i < 40, i = i + 1, s = s + s): 1"));
     host.RunAll(10000);
     ASSERT_EQ(host.errors.size(), 1);
     EXPECT_TRUE(host.errors.first().endsWith(QStringLiteral("|14|Out of string space")));
-    const qint64 growth = PeakResidentBytes() - before;
+    const qint64 growth = StatusBytes("VmHWM") - before;
     const qint64 limit = tesk::Machine::kStringSpace * qint64(sizeof(QChar));
     EXPECT_LT(growth, limit + 8 * 1024 * 1024) << "peak grew by " << growth << " bytes";
 }
