@@ -227,9 +227,8 @@ Machine::Outcome Machine::Run(int steps, MachineHost& host, Clock::time_point de
         return Outcome::Abandoned;
     m_outOfTime = false;
     m_clockCountdown = 0;
-    int budget = steps;
     try {
-        return Execute(budget, host, deadline);
+        return Execute(steps, host, deadline);
     } catch (const AbandonedRun&) {
         m_abandoned = true;
         return Outcome::Abandoned;
@@ -242,7 +241,7 @@ Machine::Outcome Machine::Run(int steps, MachineHost& host, Clock::time_point de
     }
 }
 
-Machine::Outcome Machine::Execute(int& budget, MachineHost& host, Clock::time_point deadline) {
+Machine::Outcome Machine::Execute(int budget, MachineHost& host, Clock::time_point deadline) {
     Frame* f = nullptr;
     const Program* p = nullptr;
     const Instr* code = nullptr;

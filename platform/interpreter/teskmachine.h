@@ -93,7 +93,7 @@ private:
         int statement = -1;
     };
 
-    Outcome Execute(int& budget, MachineHost& host, Clock::time_point deadline);
+    Outcome Execute(int budget, MachineHost& host, Clock::time_point deadline);
     void Room(size_t needed);
     Value Data(const QString& name, MachineHost& host);
     Value HostCall(const QString& name, Value* args, int count, MachineHost& host);

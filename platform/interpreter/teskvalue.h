@@ -18,7 +18,8 @@ class Value {
 public:
     // Unset and StaticLink never reach a script: they mark a variable slot that
     // does not exist yet, or one bound to its script's static store.
-    enum class Type : std::uint8_t { Empty, Number, Text, Boolean, Unset, StaticLink };
+    // Not a char type, so that writing a value's tag cannot alias the machine's state.
+    enum class Type : std::uint32_t { Empty, Number, Text, Boolean, Unset, StaticLink };
 
     Value() : m_type(Type::Empty), m_n(0) {}
     Value(const Value& o) : m_type(o.m_type) { CopyFrom(o); }
