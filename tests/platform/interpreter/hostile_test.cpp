@@ -151,9 +151,10 @@ TEST(HostileMemory, DoublingStaysWithinTheStringSpace) {
 TEST(HostileTime, EvaluateStopsAtItsTimeBudget) {
     TeskInterpreter in;
     ScriptHost host{in};
-    // Few steps, each copying a megabyte: the steps alone would take many seconds.
+    // Few steps, each making a text of two million characters: the steps alone would
+    // take many seconds.
     const QString script =
-        kMegaText + QStringLiteral(": for(n = 0, n < 30000, n = n + 1, x = a + \"y\")");
+        kMegaText + QStringLiteral(": for(n = 0, n < 30000, n = n + 1, x = a + a)");
     QElapsedTimer timer;
     timer.start();
     const QString answer = host.Eval(script);
