@@ -275,7 +275,11 @@ void frmChatRoom_3_0_0::buildControls() {
     chkAutoInviteIn = new QCheckBox(QStringLiteral("Auto-Invite New Players"), invite);
     chkAutoInviteIn->setObjectName(QStringLiteral("chkAutoInviteIn"));
     chkAutoInviteIn->setVisible(false);
-    cmdInvite = LaterButton(QStringLiteral("&Invite"), QStringLiteral("cmdInvite"), invite);
+    // Several players may be picked; the picks stay after an invitation.
+    lstInviteList->setSelectionMode(QAbstractItemView::MultiSelection);
+    cmdInvite = new QPushButton(QStringLiteral("&Invite"), invite);
+    cmdInvite->setObjectName(QStringLiteral("cmdInvite"));
+    connect(cmdInvite, &QPushButton::clicked, this, [this] { cmdInvite_Click(); });
     inviteLayout->addWidget(lstInviteList, 1);
     inviteLayout->addWidget(chkAutoInviteIn);
     inviteLayout->addWidget(cmdInvite);
@@ -450,6 +454,24 @@ void frmChatRoom_3_0_0::AddChatLine(const QString& text, long color, const QFont
 
 void frmChatRoom_3_0_0::RemoveParticipant(const QString& playerLine) {
     rtbPlayers->RemoveMessage(playerLine);
+}
+
+void frmChatRoom_3_0_0::AddParticipant(const QString& playerLine) {
+    rtbPlayers->AddTextMessage(playerLine, 0);
+}
+
+void frmChatRoom_3_0_0::MarkParticipant(const QString& playerLine, long color, bool bold) {
+    rtbPlayers->SetProperties(playerLine, color, bold);
+}
+
+void frmChatRoom_3_0_0::cmdInvite_Click() {
+    veld::Trap(Trace("cmdInvite_Click"), [&] {
+        for (int i = 0; i < lstInviteList->ListCount(); ++i)
+            if (lstInviteList->Selected(i))
+                MsgHandling::MakeProcessSendMsg(veld::codes::kInviteToChat,
+                                                lstInviteList->ItemKey(i).toInt(),
+                                                ChatRoomName());
+    });
 }
 
 bool frmChatRoom_3_0_0::AutoInviteNewPlayers() const {
