@@ -62,8 +62,7 @@ void TypingTimers::HasJustStoppedTyping() {
     Trap(Trace("HasJustStoppedTyping"), [&] {
         m_typeCheck.stop();
         m_typeCheckTag = false;
-        MsgHandling::MakeProcessSendMsg(codes::kStoppedTyping,
-                                        static_cast<int>(g_nMyPlayerNumber));
+        MsgHandling::MakeProcessSendMsg(codes::kStoppedTyping, static_cast<int>(g_nMyPlayerNumber));
     });
 }
 

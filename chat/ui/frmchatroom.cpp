@@ -32,8 +32,8 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -469,8 +469,7 @@ void frmChatRoom_3_0_0::cmdInvite_Click() {
         for (int i = 0; i < lstInviteList->ListCount(); ++i)
             if (lstInviteList->Selected(i))
                 MsgHandling::MakeProcessSendMsg(veld::codes::kInviteToChat,
-                                                lstInviteList->ItemKey(i).toInt(),
-                                                ChatRoomName());
+                                                lstInviteList->ItemKey(i).toInt(), ChatRoomName());
     });
 }
 

@@ -46,8 +46,7 @@ void ReceivedChatJoin(const QString& sRoom, std::int16_t nJoiner) {
             const auto joiner = GlobalFunctions::GetPlayer(nJoiner);
             const QString key = QString::number(nJoiner);
             step = 5;
-            for (auto* room :
-                 veld::OpenWindows<veld::ChatRoomConversation>(veld::kFrmChatRoom)) {
+            for (auto* room : veld::OpenWindows<veld::ChatRoomConversation>(veld::kFrmChatRoom)) {
                 step = 10;
                 const bool named = room->ChatRoomName() == sRoom;
                 step = 15;
@@ -69,11 +68,11 @@ void ReceivedChatJoin(const QString& sRoom, std::int16_t nJoiner) {
                                       QStringLiteral(" Has Joined The Chat Room>"),
                                   g_nSystemFontColor, g_oSystemFont);
                 step = 25;
-                room->FireAnEvent(TeskUtility::ReplaceAll(
-                                      QStringLiteral("Event_PlayerJoinsChat(sPlayersName)"),
-                                      QStringLiteral("sPlayersName"),
-                                      TeskInterpreter::QuoteText(joiner->sName), 0),
-                                  nullptr);
+                room->FireAnEvent(
+                    TeskUtility::ReplaceAll(QStringLiteral("Event_PlayerJoinsChat(sPlayersName)"),
+                                            QStringLiteral("sPlayersName"),
+                                            TeskInterpreter::QuoteText(joiner->sName), 0),
+                    nullptr);
             }
         },
         tellStep);

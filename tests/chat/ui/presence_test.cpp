@@ -48,6 +48,8 @@ protected:
         status->AddPlayerLine(zed->PlayerName(true));
         // The window brings its own network control; this copy speaks through the fixture's.
         MsgHandling::SetNetwork(net.get());
+        QObject::connect(net.get(), &TeskNetwork::MessageReceived, status.data(),
+                         &frmConnectStatus::fNet_MessageReceived);
         g_nYouTypeDelay = 2000;
         g_nTheyListenDelay = 3000;
     }
@@ -106,8 +108,7 @@ TEST_F(PresenceTest, TypingMarksTheNameBoldRedElsewhereAndTheHoldClearsIt) {
     const QString line = zed->PlayerName(false);
     const QString listLine = zed->PlayerName(true);
 
-    status->ReceivedIncomingTypeing(static_cast<std::int16_t>(zedNumber),
-                                    QStringLiteral("Tavern"));
+    status->ReceivedIncomingTypeing(static_cast<std::int16_t>(zedNumber), QStringLiteral("Tavern"));
     Look here = LookOf(*tavern->rtbPlayers, line);
     Look there = LookOf(*camp->rtbPlayers, line);
     ASSERT_TRUE(here.found && there.found);
@@ -159,8 +160,7 @@ TEST_F(PresenceTest, AJoinMovesThePlayerOnceAnswersOnceAndWritesTheNotice) {
 TEST_F(PresenceTest, ALeaveMovesThePlayerBackAndWritesTheNotice) {
     frmChatRoom_3_0_0* tavern = Open(QStringLiteral("Tavern"));
     ZedJoins(*tavern);
-    status->ReceivedIncomingTypeing(static_cast<std::int16_t>(zedNumber),
-                                    QStringLiteral("Tavern"));
+    status->ReceivedIncomingTypeing(static_cast<std::int16_t>(zedNumber), QStringLiteral("Tavern"));
     MsgHandling::ReceivedChatQuit(QStringLiteral("Tavern"), static_cast<std::int16_t>(zedNumber));
     MsgHandling::ReceivedChatQuit(QStringLiteral("Tavern"), static_cast<std::int16_t>(zedNumber));
     EXPECT_FALSE(tavern->rtbPlayers->Text().contains(zed->PlayerName(false)));
