@@ -1,5 +1,6 @@
 #include "mainwindow/ui/frmmain.h"
 
+#include "combatmap/combatmapwindows.h"
 #include "core/backup.h"
 #include "core/settings.h"
 #include "core/startuphooks.h"
@@ -168,6 +169,8 @@ void frmMain::buildMenus() {
     connect(Menu(QStringLiteral("mnuExit")), &QAction::triggered, this, &frmMain::mnuExit_Click);
     connect(Menu(QStringLiteral("mnuConnect")), &QAction::triggered, this,
             &frmMain::mnuConnect_Click);
+    connect(Menu(QStringLiteral("mnuADND_LoadCombatMap")), &QAction::triggered, this,
+            [] { veld::cm::LoadCombatMapCommand(); });
 }
 
 QAction* frmMain::Menu(const QString& name) const {
