@@ -6,11 +6,11 @@
 #include "core/dialogutils.h"
 #include "core/globals.h"
 #include "core/hiddenwindows.h"
+#include "core/messagesender.h"
 #include "core/registry.h"
 #include "core/sessionglobals.h"
 #include "core/settings.h"
 #include "network/messagecodes.h"
-#include "network/msghandling.h"
 #include "platform/colors.h"
 #include "platform/teskutility.h"
 #include "platform/textfile.h"
@@ -338,7 +338,7 @@ void frmCombatMap::mnuEdit_ChangeBackground_Click() {
         const QImage picture = GlobalFunctions::LoadAPicture(g_sMapsPath, file, false);
         if (!picture.isNull())
             m_map->FitGridToPicture(picture.width(), picture.height());
-        MsgHandling::MakeProcessSendMsg(veld::codes::kCMUpdate, m_sGUID, m_map->Serialize());
+        veld::SendGameMessage(veld::codes::kCMUpdate, {m_sGUID, m_map->Serialize()});
         HandMapToFogEditor();
         ReDrawAllOfMap();
     });
@@ -362,7 +362,7 @@ void frmCombatMap::mnuFile_LoadMap_Click() {
         if (!loaded->Load(file))
             return;
         m_map = std::move(loaded);
-        MsgHandling::MakeProcessSendMsg(veld::codes::kCMUpdate, m_sGUID, m_map->Serialize());
+        veld::SendGameMessage(veld::codes::kCMUpdate, {m_sGUID, m_map->Serialize()});
         // The open fog editor works on the new map from now on, not the dropped one.
         HandMapToFogEditor();
         ReDrawAllOfMap();
@@ -469,7 +469,7 @@ void frmCombatMap::Form_QueryUnload(bool& cancel) {
         // The close message's own handling shuts this window down before the
         // call returns, so the DM's map closes on every copy, this one included.
         if (IsDM())
-            MsgHandling::MakeProcessSendMsg(veld::codes::kCloseBM);
+            veld::SendGameMessage(veld::codes::kCloseBM, {});
         if (m_bShuttingDown) {
             for (QObject* editor :
                  veld::WindowRegistry::Instance().FindAll(veld::kFrmCombatMapFogOfWar))
