@@ -165,3 +165,17 @@ TEST_F(CombatMapExchange, ANewcomerGetsTheOpenMapsFromTheHost) {
     EXPECT_EQ(Maps(dump).value(map).value(0), "1");
     EXPECT_EQ(Tokens(dump, map), QStringList{guids["Bob"] + " 120 60 3"});
 }
+
+TEST_F(CombatMapExchange, TheDMsCloseMessageClosesTheMapOnEveryCopy) {
+    const QString map = "<CombatMap:five>";
+    host->Send({"send", kStartCM, map});
+    Settle(*host, "1", "open");
+    for (PeerProcess* p : all())
+        ASSERT_TRUE(Maps(p->Dump()).contains(map));
+    host->Send({"send", kCloseBM});
+    Settle(*host, "1", "closed");
+    for (PeerProcess* p : all())
+        EXPECT_TRUE(Maps(p->DumpUntil([](const auto& d) {
+                        return Select(d, "cmap").isEmpty();
+                    })).isEmpty());
+}

@@ -88,7 +88,7 @@ public:
         else if (verb == QStringLiteral("dump"))
             Dump();
         else if (verb == QStringLiteral("quit"))
-            QCoreApplication::quit();
+            QCoreApplication::exit(0); // no window is asked: a combat map only hides when closed
         else
             Say({QStringLiteral("error"), QStringLiteral("unknown command ") + verb});
     }
