@@ -77,32 +77,72 @@ bool CMCanvas::ReDrawAllOfMap(const clsCM_Map& map, CMView& view, const DrawStat
                               QSize overview) {
     bool reset = false;
     Trap(QStringLiteral("frmCombatMap.ReDrawAllOfMap"), [&] {
-        if (m_map.size() != box.expandedTo(QSize(1, 1)))
-            m_map = QImage(box.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        const QSize size = box.expandedTo(QSize(1, 1));
+        if (m_map.size() != size)
+            m_map = QImage(size, QImage::Format_RGB32);
         LoadBackground(map, view, reset);
-        DrawBackground(view);
+        FillViewSize(view, PictureSize());
+        DrawFog(map, view, state.isDM);
+        // Everything under the player characters' tokens (background, circles,
+        // minions, fog) is kept as one picture while none of it changes, so a
+        // redraw after a player's token moved copies it and draws the players.
+        const QString under = UnderKey(map, view, state);
+        if (under != m_underKey || m_under.size() != size) {
+            m_under = QImage(size, QImage::Format_RGB32);
+            DrawBackground(view, m_under);
+            QPainter painter(&m_under);
+            m_painter = &painter;
+            const auto done = qScopeGuard([this] { m_painter = nullptr; });
+            painter.setFont(m_font);
+            if (state.mouseState == kMouseDragging) {
+                if (const clsCM_Item* token = map.Find(state.selectedGUID)) {
+                    DrawMovementCircle(view, *token, 100, QStringLiteral("Walking Distance"),
+                                       NumberFromColor(QColor(0, 0, 255)), true);
+                    DrawMovementCircle(view, *token, 300, QStringLiteral("Running Distance"),
+                                       NumberFromColor(QColor(0, 155, 155)), false);
+                    DrawMovementCircle(view, *token, 500, QStringLiteral("Flying Distance"),
+                                       NumberFromColor(QColor(255, 0, 0)), false);
+                }
+            }
+            DrawTokens(map, view, state, true);
+            painter.drawImage(0, 0, m_fogLayer);
+            m_underKey = under;
+        }
         QPainter painter(&m_map);
         m_painter = &painter;
         const auto done = qScopeGuard([this] { m_painter = nullptr; });
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, m_under);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.setFont(m_font);
-        if (state.mouseState == kMouseDragging) {
-            if (const clsCM_Item* token = map.Find(state.selectedGUID)) {
-                DrawMovementCircle(view, *token, 100, QStringLiteral("Walking Distance"),
-                                   NumberFromColor(QColor(0, 0, 255)), true);
-                DrawMovementCircle(view, *token, 300, QStringLiteral("Running Distance"),
-                                   NumberFromColor(QColor(0, 155, 155)), false);
-                DrawMovementCircle(view, *token, 500, QStringLiteral("Flying Distance"),
-                                   NumberFromColor(QColor(255, 0, 0)), false);
-            }
-        }
-        DrawTokens(map, view, state, true);
-        DrawFog(map, view, state.isDM);
-        painter.drawImage(0, 0, m_fogLayer);
         DrawTokens(map, view, state, false);
         DrawOverview(overview, view);
         m_outline = HasBackground() ? OverviewOutline(view, PictureSize(), overview) : std::nullopt;
     });
     return reset;
+}
+
+QString CMCanvas::UnderKey(const clsCM_Map& map, const CMView& view, const DrawState& state) {
+    QString key = QStringLiteral("%1|%2,%3,%4,%5|%6|%7|%8|%9|")
+                      .arg(m_background.isNull() ? 0 : m_background.cacheKey())
+                      .arg(view.nZoomX)
+                      .arg(view.nZoomY)
+                      .arg(view.nZoomWidth)
+                      .arg(view.nZoomHeight)
+                      .arg(m_fogGeneration)
+                      .arg(state.showNames)
+                      .arg(state.mouseState)
+                      .arg(m_font.key());
+    key += state.selectedGUID + u'|';
+    if (state.mouseState == kMouseDragging)
+        if (const clsCM_Item* token = map.Find(state.selectedGUID))
+            key += token->Serialize();
+    for (const auto& [guid, token] : map.Col()) {
+        const TokenCharacter character = m_lookup ? m_lookup(token->GUID()) : TokenCharacter{};
+        if (character.found && character.isMinion)
+            key += token->Serialize() + character.name + u'|' + character.picture + u'|';
+    }
+    return key;
 }
 
 void CMCanvas::LoadBackground(const clsCM_Map& map, CMView& view, bool& reset) {
@@ -117,10 +157,9 @@ void CMCanvas::LoadBackground(const clsCM_Map& map, CMView& view, bool& reset) {
     reset = true;
 }
 
-void CMCanvas::DrawBackground(CMView& view) {
-    FillViewSize(view, PictureSize());
+void CMCanvas::DrawBackground(const CMView& view, QImage& target) {
     if (m_background.isNull()) {
-        m_map.fill(Qt::white);
+        target.fill(Qt::white);
         return;
     }
     const qint64 key = m_background.cacheKey();
@@ -134,7 +173,7 @@ void CMCanvas::DrawBackground(CMView& view) {
         m_stretchedKey = key;
         m_stretchedView = view;
     }
-    QPainter painter(&m_map);
+    QPainter painter(&target);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(0, 0, m_stretched);
 }
@@ -167,6 +206,7 @@ void CMCanvas::DrawFog(const clsCM_Map& map, CMView& view, bool isDM) {
                 if (!map.FOW(x, y))
                     painter.drawImage(ViewRectOf(view, x * size, y * size, size, size), block);
     }
+    ++m_fogGeneration;
     m_fogCells = std::move(cells);
     m_fogView = view;
     m_fogForDM = isDM;
@@ -210,12 +250,30 @@ void CMCanvas::DrawItemOnMap(const clsCM_Item& item, const TokenCharacter& chara
     if (!layer.isEmpty() && !StatusUnderToken(status))
         drawLayer();
     if (state.showNames && status != kStatusDead && m_painter) {
-        const QFontMetrics metrics(m_painter->font());
-        const int textWidth = metrics.horizontalAdvance(character.name);
-        m_painter->setPen(Qt::black);
-        m_painter->drawText(Round(r.left() + w / 2.0 - textWidth / 2.0),
-                            r.top() + h + metrics.ascent(), character.name);
+        const QImage& name = NameImage(character.name);
+        m_painter->drawImage(Round(r.left() + w / 2.0 - name.width() / 2.0), r.top() + h, name);
     }
+}
+
+const QImage& CMCanvas::NameImage(const QString& name) {
+    // Names are drawn once into small pictures and reused, as writing text is
+    // by far the slowest step of a redraw.
+    const QString key = m_font.key() + u'\n' + name;
+    auto it = m_nameImages.find(key);
+    if (it != m_nameImages.end())
+        return *it;
+    if (m_nameImages.size() > 256)
+        m_nameImages.clear();
+    const QFontMetrics metrics(m_font);
+    QImage image(QSize(std::max(1, metrics.horizontalAdvance(name)), metrics.height()),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(m_font);
+    painter.setPen(Qt::black);
+    painter.drawText(0, metrics.ascent(), name);
+    painter.end();
+    return *m_nameImages.insert(key, image);
 }
 
 void CMCanvas::MaskPaint(std::int32_t nTargetX1, std::int32_t nTargetY1, std::int32_t nTargetX2,

@@ -11,6 +11,7 @@
 #include "combatmap/cmview.h"
 
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <functional>
@@ -86,12 +87,14 @@ public:
 
 private:
     void LoadBackground(const clsCM_Map& map, CMView& view, bool& reset);
-    void DrawBackground(CMView& view);
+    void DrawBackground(const CMView& view, QImage& target);
+    QString UnderKey(const clsCM_Map& map, const CMView& view, const DrawState& state);
     void DrawFog(const clsCM_Map& map, CMView& view, bool isDM);
     void DrawTokens(const clsCM_Map& map, CMView& view, const DrawState& state, bool minions);
     void DrawItemOnMap(const clsCM_Item& item, const TokenCharacter& character, CMView& view,
                        const DrawState& state);
     void DrawOverview(QSize overview, CMView& view);
+    const QImage& NameImage(const QString& name);
     QRect ViewRectOf(CMView& view, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
 
     PictureLoader m_loader;
@@ -116,6 +119,10 @@ private:
     bool m_fogForDM = false;
     qint64 m_fogSpriteKey = -1;
     qint64 m_overviewKey = -1;
+    int m_fogGeneration = 0;
+    QImage m_under; // background, circles, minions and fog
+    QString m_underKey;
+    QHash<QString, QImage> m_nameImages;
 
     QPainter* m_painter = nullptr; // open on m_map during a redraw
 };
