@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace veldtest {
 
@@ -110,6 +111,18 @@ private:
     QProcess m_process;
     QList<QStringList> m_lines;
 };
+
+// A new copy that logs in as given and joins the host's session on that port,
+// checked to learn the expected player number for itself first.
+inline std::unique_ptr<PeerProcess> JoinSession(const QStringList& login, const QString& port,
+                                                const QString& number) {
+    auto peer = std::make_unique<PeerProcess>();
+    peer->Send(login);
+    peer->Send({QStringLiteral("connect"), port});
+    EXPECT_EQ(peer->WaitForLine({QStringLiteral("added"), number}),
+              (QStringList{QStringLiteral("added"), number, QStringLiteral("1")}));
+    return peer;
+}
 
 // Lines of a dump that start with the verb, without it.
 inline QList<QStringList> Select(const QList<QStringList>& dump, const QString& verb) {

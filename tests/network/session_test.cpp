@@ -34,11 +34,7 @@ protected:
     }
 
     std::unique_ptr<PeerProcess> join(const QStringList& login, const QString& number) {
-        auto peer = std::make_unique<PeerProcess>();
-        peer->Send(login);
-        peer->Send({"connect", port});
-        EXPECT_EQ(peer->WaitForLine({"added", number}), (QStringList{"added", number, "1"}));
-        return peer;
+        return veldtest::JoinSession(login, port, number);
     }
     QList<PeerProcess*> all() { return {host.get(), b.get(), c.get()}; }
 
