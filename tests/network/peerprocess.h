@@ -112,6 +112,17 @@ private:
     QList<QStringList> m_lines;
 };
 
+// A new copy that logs in as given, claims the DM role and hosts a session;
+// port receives the port it listens on ("" when it does not).
+inline std::unique_ptr<PeerProcess> HostSession(const QStringList& login, QString& port) {
+    auto host = std::make_unique<PeerProcess>();
+    host->Send(login);
+    host->Send({QStringLiteral("wantdm"), QStringLiteral("1")});
+    host->Send({QStringLiteral("host")});
+    port = host->WaitForLine(QStringLiteral("port")).value(1);
+    return host;
+}
+
 // A new copy that logs in as given and joins the host's session on that port,
 // checked to learn the expected player number for itself first.
 inline std::unique_ptr<PeerProcess> JoinSession(const QStringList& login, const QString& port,

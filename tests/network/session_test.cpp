@@ -20,11 +20,7 @@ const QString kChat = veld::codes::kSendChatMsg;
 class Session : public ::testing::Test {
 protected:
     void SetUp() override {
-        host = std::make_unique<PeerProcess>();
-        host->Send({"login", "Ann", "Bob", "Cid"});
-        host->Send({"wantdm", "1"});
-        host->Send({"host"});
-        port = host->WaitForLine("port").value(1);
+        host = veldtest::HostSession({"login", "Ann", "Bob", "Cid"}, port);
         ASSERT_FALSE(port.isEmpty());
         b = join({"login", "Zed", "Zork"}, "2");
         c = join({"login", "Eve", "Elf"}, "3");
