@@ -106,7 +106,7 @@ void frmCombatMap::BuildControls() {
     treItems = new QTreeWidget(this);
     treItems->setObjectName(QStringLiteral("treItems"));
     treItems->setHeaderHidden(true);
-    treItems->setMinimumWidth(TwipsToPixels(2730) / 2);
+    treItems->setFixedWidth(TwipsToPixels(2730));
     grid->addWidget(treItems, 0, 0);
 
     picMap = new CMMapBox(this);
