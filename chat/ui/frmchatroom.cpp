@@ -1,4 +1,5 @@
 #include "chat/ui/frmchatroom.h"
+#include "chat/ui/blinkicon.h"
 
 #include "chat/chatline.h"
 #include "core/globals.h"
@@ -49,8 +50,8 @@
 namespace {
 
 const QString kForm = QStringLiteral("frmChatRoom_3_0_0.");
-const QString kProgramIcon = QStringLiteral("Veldmoran.ico");
-const QString kBubbleIcon = QStringLiteral("BubbleI.ico");
+using veld::kBubbleIcon;
+using veld::kProgramIcon;
 
 // Windows virtual-key codes the input box reacts to.
 constexpr int kKeyEnter = 13;
@@ -783,11 +784,7 @@ void frmChatRoom_3_0_0::tmrTaskBar_Timer() {
 
 void frmChatRoom_3_0_0::setBlinkIcon(const QString& fileName) {
     // A missing file gives an empty icon; the blink goes on.
-    const QString path = veld::ResolvePath(g_sGraphicsPath + fileName);
-    setWindowIcon(QFile::exists(path) ? QIcon(path) : QIcon());
-    // The window system gets the new icon now: an idle program would otherwise
-    // keep the request unsent and the title bar would not blink.
-    QGuiApplication::sync();
+    veld::SetBlinkIcon(*this, fileName);
     m_sBlinkIcon = fileName;
     emit BlinkIconChanged(fileName);
 }

@@ -1,6 +1,7 @@
 #include "chat/ui/roomhandshake.h"
 
 #include "chat/ui/frmchatroom.h"
+#include "chat/ui/frmmessage.h"
 #include "core/openwindows.h"
 #include "core/registry.h"
 #include "core/sessionglobals.h"
@@ -127,6 +128,8 @@ void InstallChatRoomHooks() {
     Chat().ReceivedChatJoin = MsgHandling::ReceivedChatJoin;
     Chat().ReceivedChatInvite = MsgHandling::ReceivedChatInvite;
     Chat().ReceivedChatQuit = MsgHandling::ReceivedChatQuit;
+    Chat().ReceivedIM = GlobalFunctions::ReceivedIM;
+    Chat().ReceivedMessageForPlayer = GlobalFunctions::ReceivedMessageForPlayer;
 }
 
 } // namespace veld
