@@ -12,6 +12,7 @@
 //   send <code> <value>...        MsgHandling.MakeProcessSendMsg
 //   kick <number>                 the host's left click on that player's line, answered Yes
 //   dump                          the registries, ending with "end"
+//   dbchars                       the characters stored in the player's database, ending with "end"
 //   quit
 // Events: "state <n>", "added <n> <me>", "removed <n>",
 //         "msg <sender> <code> <values...>", "error <text>".
@@ -38,6 +39,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlRecord>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,6 +84,8 @@ public:
             Kick(command.value(1).toInt());
         else if (verb == QStringLiteral("dump"))
             Dump();
+        else if (verb == QStringLiteral("dbchars"))
+            DbChars();
         else if (verb == QStringLiteral("quit"))
             QCoreApplication::quit();
         else
@@ -184,6 +188,14 @@ private:
                  QString::number(entry.second->nOwnerNumber)});
         Say({QStringLiteral("list"),
              veld::ConnectStatusWindow().rtbPlayers->toPlainText().replace(u'\n', u'|')});
+        Say({QStringLiteral("end")});
+    }
+
+    void DbChars() {
+        for (const QSqlRecord& row :
+             g_oDB->Select(QStringLiteral("SELECT CharacterID, Name FROM CharacterInfo")))
+            Say({QStringLiteral("dbchar"), row.value(0).toString(),
+                 row.value(1).toString().trimmed()});
         Say({QStringLiteral("end")});
     }
 
