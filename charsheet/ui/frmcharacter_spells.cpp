@@ -231,7 +231,10 @@ void frmCharacter_3_37_0::treSpells_NodeClick(QTreeWidgetItem* node) {
 void frmCharacter_3_37_0::spellTreeMouseEvent(QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (QTreeWidgetItem* node = treSpells->itemAt(mouse->position().toPoint()))
+        const QPoint at = mouse->position().toPoint();
+        // A click on the expand mark beside a node opens it and changes no book.
+        QTreeWidgetItem* node = treSpells->itemAt(at);
+        if (node && treSpells->visualItemRect(node).contains(at))
             treSpells_NodeClick(node);
     } else if (event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);

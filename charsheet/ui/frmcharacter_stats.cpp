@@ -122,12 +122,9 @@ void frmCharacter_3_37_0::StatsChanged(const QString& sTag, const QString& sVal)
     });
 }
 
-// Editable or not: a text box stays readable and selectable when it is not.
+// Editable or not; a control that is not shows greyed, so the user sees it.
 void frmCharacter_3_37_0::EnableControl(QWidget* control, bool editable) {
-    if (auto* box = qobject_cast<QLineEdit*>(control))
-        box->setReadOnly(!editable);
-    else
-        control->setEnabled(editable);
+    control->setEnabled(editable);
 }
 
 void frmCharacter_3_37_0::ExceptStrStatus() {

@@ -210,7 +210,6 @@ TEST_F(SheetTest, WeaponTwoStoresItsAttacksAndShowsItsRows) {
     sheet->ChkWeapon2->click();
     EXPECT_EQ(character->nCombatNumOfAttacks2, 1);
     EXPECT_TRUE(sheet->lblTHACO[1].total->isVisibleTo(sheet.get()));
-    EXPECT_FALSE(sheet->txtStats[41]->isReadOnly());
     EXPECT_TRUE(sheet->txtStats[41]->isEnabled());
     sheet->ChkWeapon2->click();
     EXPECT_EQ(character->nCombatNumOfAttacks2, 0);
@@ -314,15 +313,15 @@ TEST_F(SheetTest, ARefreshDrawsNoDieAndTheInitiativeIsTheSumOfItsParts) {
 // ---- classes ------------------------------------------------------------------
 
 TEST_F(SheetTest, ClassTwoNoneMakesItsFieldsReadOnlyAndAClassEditable) {
-    EXPECT_TRUE(sheet->txtStats[39]->isReadOnly());
+    EXPECT_FALSE(sheet->txtStats[39]->isEnabled());
     EXPECT_FALSE(sheet->cboStats[10]->isEnabled());
     sheet->cboClass2->SelItemByKey(QStringLiteral("1"));
     EXPECT_EQ(character->nClassID2, 1);
-    EXPECT_FALSE(sheet->txtStats[39]->isReadOnly());
+    EXPECT_TRUE(sheet->txtStats[39]->isEnabled());
     EXPECT_TRUE(sheet->cboStats[10]->isEnabled());
     sheet->cboClass2->SelItemByKey(QStringLiteral("0"));
     EXPECT_EQ(character->nClassID2, 0);
-    EXPECT_TRUE(sheet->txtStats[39]->isReadOnly());
+    EXPECT_FALSE(sheet->txtStats[39]->isEnabled());
     EXPECT_EQ(Sent().size(), 2) << "a class change reaches the other copies";
 }
 

@@ -117,6 +117,14 @@ TEST_F(SpellBook, TheRightButtonOnASpellNotInTheBookChangesNothing) {
     EXPECT_EQ(burning->text(0), QStringLiteral("0: Burning Hands"));
 }
 
+TEST_F(SpellBook, OpeningASpellByItsExpandMarkChangesNoBook) {
+    const QRect row = tree->visualItemRect(burning);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      QPoint(row.left() - tree->indentation() / 2, row.center().y()));
+    EXPECT_TRUE(burning->isExpanded());
+    EXPECT_EQ(InBook(), nullptr);
+}
+
 TEST_F(SpellBook, AClickOnAFolderOrRootChangesNothing) {
     Click(burning->parent(), Qt::LeftButton);
     Click(tree->topLevelItem(1), Qt::RightButton);
