@@ -38,7 +38,8 @@ class clsTable;
 class frmCharacter_3_37_0 : public QWidget,
                             public veld::CharacterSheetWindow,
                             public veld::CharacterSheetDisplay,
-                            public veld::CharacterSheetRefresh {
+                            public veld::CharacterSheetRefresh,
+                            public veld::CharacterSheetSelect {
     Q_OBJECT
 
 public:
@@ -47,7 +48,7 @@ public:
 
     // ---- public members other windows call -----------------------------------
     void DisplayMe(const std::shared_ptr<clsPlayer>& oPlayer) override;
-    void SelectCharacter(const QString& sGUID);
+    void SelectCharacter(const QString& sGUID) override;
     void StatsChanged(const QString& sTag, const QString& sVal);
     void StatChangedOnDifferentForm(const clsCharacter& oCharChanged, const QString& sTag,
                                     const QString& sVal);

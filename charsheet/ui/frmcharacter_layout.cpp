@@ -151,6 +151,9 @@ QWidget* frmCharacter_3_37_0::buildStatsTab() {
     cboExceptStr->setObjectName(QStringLiteral("cboExceptStr"));
     cboExceptStr->setMinimumContentsLength(5);
     pg->addWidget(cboExceptStr, 0, 2);
+    // Tab goes from strength to its exceptional part, then on down the column.
+    QWidget::setTabOrder(txtStats[0], cboExceptStr);
+    QWidget::setTabOrder(cboExceptStr, txtStats[1]);
     pg->setColumnStretch(3, 1);
 
     auto* saves = new QGroupBox(QStringLiteral("Saves"), tab);

@@ -168,6 +168,8 @@ void frmMain::buildMenus() {
     connect(Menu(QStringLiteral("mnuExit")), &QAction::triggered, this, &frmMain::mnuExit_Click);
     connect(Menu(QStringLiteral("mnuConnect")), &QAction::triggered, this,
             &frmMain::mnuConnect_Click);
+    connect(Menu(QStringLiteral("mnuAddCharacter")), &QAction::triggered, this,
+            &frmMain::mnuAddCharacter_Click);
 }
 
 QAction* frmMain::Menu(const QString& name) const {

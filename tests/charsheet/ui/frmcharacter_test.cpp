@@ -461,3 +461,15 @@ TEST_F(SheetTest, EveryTabFitsA1280By800ScreenWithNothingClipped) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SheetTest, TabGoesDownThePrimaryColumnThroughTheExceptionalStrength) {
+    EXPECT_EQ(sheet->txtStats[0]->nextInFocusChain(), sheet->cboExceptStr);
+    QWidget* next = sheet->cboExceptStr->nextInFocusChain();
+    while (next && next->focusPolicy() == Qt::NoFocus)
+        next = next->nextInFocusChain();
+    EXPECT_EQ(next, sheet->txtStats[1]);
+}
+
+} // namespace

@@ -19,6 +19,7 @@
 #include "refdata/clsclasses.h"
 #include "refdata/clstables.h"
 #include "tests/core/programfolder.h"
+#include "tests/network/loopbackpair.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -40,14 +41,7 @@ protected:
         PlayerDatabase::CreateNewDatabase(db);
         g_oDB = TeskUtility::OpenDatabase(db);
 
-        host.Port = 0;
-        host.Listen();
-        ASSERT_EQ(host.State(), TeskNetwork::StateListening);
-        client.Port = host.ListeningPort();
-        client.RemoteHost = QStringLiteral("127.0.0.1");
-        QSignalSpy joined(&client, &TeskNetwork::PlayerAdded);
-        client.Connect();
-        ASSERT_TRUE(joined.wait(5000));
+        ASSERT_NO_FATAL_FAILURE(veldtest::JoinLoopbackPair(host, client));
         g_nMyPlayerNumber = host.MyNumber();
         MsgHandling::SetNetwork(&host);
         received = std::make_unique<QSignalSpy>(&client, &TeskNetwork::MessageReceived);
