@@ -18,7 +18,7 @@
 #include "platform/random.h"
 #include "refdata/clsclasses.h"
 #include "refdata/clstables.h"
-#include "tests/core/programfolder.h"
+#include "tests/core/playerdbfolder.h"
 #include "tests/network/loopbackpair.h"
 
 #include <QCoreApplication>
@@ -28,18 +28,19 @@
 #include <QSignalSpy>
 #include <memory>
 
-class SheetTest : public ProgramFolder {
+// The shipped reference data, the player database's own classes.
+inline void UseShippedData() {
+    g_sDataPath = QStringLiteral(VELD_SOURCE_APPDATA) + QStringLiteral("Data/");
+    g_oTables.Reset();
+    g_oClasses = clsClasses{};
+    g_bStartWithHiddenCharSheet = false;
+}
+
+class SheetTest : public PlayerDbFolder {
 protected:
     void SetUp() override {
-        ProgramFolder::SetUp();
-        g_sDataPath = QStringLiteral(VELD_SOURCE_APPDATA) + QStringLiteral("Data/");
-        g_oTables.Reset();
-        g_oClasses = clsClasses{};
-        g_bStartWithHiddenCharSheet = false;
-        const QString db = g_sPlayersPath + QStringLiteral("Tester.PL2");
-        QDir().mkpath(g_sPlayersPath);
-        PlayerDatabase::CreateNewDatabase(db);
-        g_oDB = TeskUtility::OpenDatabase(db);
+        PlayerDbFolder::SetUp();
+        UseShippedData();
 
         ASSERT_NO_FATAL_FAILURE(veldtest::JoinLoopbackPair(host, client));
         g_nMyPlayerNumber = host.MyNumber();
@@ -58,11 +59,10 @@ protected:
         g_colPlayers.Clear();
         g_colMinions.Clear();
         g_nMyPlayerNumber = 0;
-        g_oDB.reset();
         g_oClasses = clsClasses{};
         g_oTables.Reset();
         g_bStartWithHiddenCharSheet = false;
-        ProgramFolder::TearDown();
+        PlayerDbFolder::TearDown();
     }
 
     // A stored fighter of the player, with plain abilities and one weapon by hand.
