@@ -34,10 +34,6 @@ namespace {
 
 const QString kSheetCaption = QStringLiteral("Char Sheet");
 
-QString Trace(const char* procedure) {
-    return QStringLiteral("frmCharacter_3_37_0.") + QString::fromUtf8(procedure);
-}
-
 // Column 1 of a reference table from row 2 on.
 QStringList FirstColumn(const QString& file) {
     const clsTable& table = veld::RequireTable(g_oTables->GetTableByFile(file));
@@ -48,6 +44,10 @@ QStringList FirstColumn(const QString& file) {
 }
 
 } // namespace
+
+QString frmCharacter_3_37_0::Trace(const char* procedure) {
+    return QStringLiteral("frmCharacter_3_37_0.") + QString::fromUtf8(procedure);
+}
 
 frmCharacter_3_37_0::frmCharacter_3_37_0(QWidget* parent) : QWidget(parent) {
     setObjectName(veld::kFrmCharacter);

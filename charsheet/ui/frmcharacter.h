@@ -149,6 +149,8 @@ public:
 
     void LoadDerivedStats();
     void LoadSpellTree();
+    // The sheet's procedure name for traces and the error log.
+    static QString Trace(const char* procedure);
     // The key and the picture number of a tree node.
     static QString NodeKey(const QTreeWidgetItem* node);
     static int NodeImage(const QTreeWidgetItem* node);

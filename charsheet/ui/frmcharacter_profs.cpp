@@ -26,10 +26,6 @@
 
 namespace {
 
-QString Trace(const char* procedure) {
-    return QStringLiteral("frmCharacter_3_37_0.") + QString::fromUtf8(procedure);
-}
-
 void Show(QLabel* label, const charsheet::DerivedPart& part) {
     label->setText(part.text);
     label->setToolTip(part.tip);

@@ -23,10 +23,6 @@ namespace sp = charsheet::spells;
 
 namespace {
 
-QString Trace(const char* procedure) {
-    return QStringLiteral("frmCharacter_3_37_0.") + QString::fromUtf8(procedure);
-}
-
 constexpr int kKeyRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
 
@@ -87,7 +83,7 @@ int RequiredColumn(const clsTable& table, const QString& header) {
     if (col < 1)
         veld::RaiseError(QStringLiteral("Unable to locate column <") + header +
                              QStringLiteral("> in the spell table."),
-                         Trace("treSpells"));
+                         frmCharacter_3_37_0::Trace("treSpells"));
     return col;
 }
 

@@ -28,10 +28,6 @@
 
 namespace {
 
-QString Trace(const char* procedure) {
-    return QStringLiteral("frmCharacter_3_37_0.") + QString::fromUtf8(procedure);
-}
-
 QString TagOf(const QObject* control) {
     return control->property("Tag").toString();
 }
