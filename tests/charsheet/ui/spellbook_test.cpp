@@ -4,6 +4,7 @@
 
 #include "charsheet/spellbooktree.h"
 #include "refdata/clsspell.h"
+#include "refdata/clstables.h"
 
 #include <QTabWidget>
 #include <QTest>
@@ -24,7 +25,11 @@ protected:
         tree->expandItem(folder->parent()->parent());
         tree->expandItem(folder->parent());
         tree->expandItem(folder);
-        burning = Node(sp::SpellNodePrefix(sp::kMage) + QStringLiteral("2"));
+        const clsTable* mage = g_oTables->GetTableByFile(QStringLiteral("MageSpells.DAT"));
+        ASSERT_NE(mage, nullptr);
+        row = mage->FindRow(QStringLiteral("Burning Hands"), 2);
+        ASSERT_GT(row, 1);
+        burning = Node(sp::SpellNodePrefix(sp::kMage) + QString::number(row));
         ASSERT_NE(burning, nullptr);
         ASSERT_EQ(burning->text(0), QStringLiteral("0: Burning Hands"));
     }
@@ -56,6 +61,7 @@ protected:
 
     QTreeWidget* tree = nullptr;
     QTreeWidgetItem* burning = nullptr;
+    int row = 0;
 };
 
 TEST_F(SpellBook, TheTreeHasBothRootsAndLevelsFillOnFirstExpansion) {
