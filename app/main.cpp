@@ -3,6 +3,7 @@
 #include "characters/ui/frmlogin.h"
 #include "chat/ui/roomhandshake.h"
 #include "combatmap/ui/frmcombatmap.h"
+#include "charsheet/ui/frmcharacter.h"
 #include "core/duplicatesessions.h"
 #include "core/globals.h"
 #include "core/startup.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     veld::InstallNetworkHooks();
     veld::InstallChatRoomHooks();
     veld::InstallCombatMapHooks();
+    veld::InstallCharacterSheetCreator();
     InstallLoginHooks();
     veld::Hooks().loadOldMacros = [](const QString& path) { TeskMacroStore::Global().Load(path); };
     veld::Hooks().createEmotes = [] { CreateGlobalEmotes(g_sAppPath, g_sEmotesPath); };
