@@ -9,6 +9,7 @@
 #include "emotes_macros/clsemotes.h"
 #include "mainwindow/ui/mainwindowhooks.h"
 #include "network/ui/networkhooks.h"
+#include "overland/ui/overlandhooks.h"
 #include "platform/teskmacrostore.h"
 #include "platform/textfile.h"
 #include "platform/widgets/qtdialogs.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     veld::InstallStandInHooks();
     veld::InstallMainWindowHooks();
     veld::InstallNetworkHooks();
+    overland::InstallOverlandHooks();
     InstallLoginHooks();
     veld::Hooks().loadOldMacros = [](const QString& path) { TeskMacroStore::Global().Load(path); };
     veld::Hooks().createEmotes = [] { CreateGlobalEmotes(g_sAppPath, g_sEmotesPath); };

@@ -168,6 +168,19 @@ void frmMain::buildMenus() {
     connect(Menu(QStringLiteral("mnuExit")), &QAction::triggered, this, &frmMain::mnuExit_Click);
     connect(Menu(QStringLiteral("mnuConnect")), &QAction::triggered, this,
             &frmMain::mnuConnect_Click);
+    connect(Menu(QStringLiteral("mnuADND_OverlandMaps")), &QAction::triggered, this,
+            &frmMain::mnuADND_OverlandMaps_Click);
+}
+
+// The single maps window, made by the overland maps' creator when it is not open.
+void frmMain::mnuADND_OverlandMaps_Click() {
+    auto* maps = qobject_cast<QWidget*>(
+        veld::WindowRegistry::Instance().FindOrCreate(veld::kFrmMaps));
+    if (!maps)
+        return;
+    maps->show();
+    maps->raise();
+    maps->activateWindow();
 }
 
 QAction* frmMain::Menu(const QString& name) const {
