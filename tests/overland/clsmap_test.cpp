@@ -86,9 +86,9 @@ TEST_F(MapStorage, PictureNamesFromARecordStayInsideTheMapsFolder) {
         return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') &&
                !name.contains(QStringLiteral(".."));
     };
-    EXPECT_TRUE(bare(received.m_sPicture)) << received.m_sPicture;
+    EXPECT_TRUE(bare(received.m_sPicture)) << received.m_sPicture.toStdString();
     for (const auto& p : received.Col())
-        EXPECT_TRUE(bare(p->m_sPicture)) << p->m_sPicture;
+        EXPECT_TRUE(bare(p->m_sPicture)) << p->m_sPicture.toStdString();
 }
 
 TEST_F(MapStorage, TheRecordHoldsEightFieldsThenEachPlaceAndReadsBackTheRest) {
