@@ -240,6 +240,9 @@ void frmMaps::ReloadGUI() {
     if (!m_oCurMap)
         return;
     veld::Trap(QStringLiteral("frmMaps.ReloadGUI"), [&] {
+        // While editing, what the user typed stays: the map takes it first.
+        if (IsEditing())
+            ScreenToObject(*m_oCurMap);
         txtMapName->setText(m_oCurMap->m_sName);
         txtMapPic->setText(m_oCurMap->m_sPicture);
         if (rtbDescription->toPlainText() != m_oCurMap->m_sDescription)

@@ -25,8 +25,12 @@ void TeskFormManager::Init(QWidget* window, int /*style*/, bool /*byName*/) {
     hook(m_save, &TeskFormManager::SaveClicked);
     hook(m_cancel, &TeskFormManager::CancelClicked);
     hook(m_delete, &TeskFormManager::DeleteClicked);
-    if (m_list)
+    if (m_list) {
+        // The current row and the selection change apart (a list taking the
+        // focus makes its first row current without selecting it): both count.
         connect(m_list, &QListWidget::currentRowChanged, this, &TeskFormManager::SelectionChanged);
+        connect(m_list, &QListWidget::itemSelectionChanged, this, &TeskFormManager::SelectionChanged);
+    }
     RefreshButtons();
     emit SetState(false);
 }
@@ -96,8 +100,10 @@ void TeskFormManager::EndEditing() {
         return;
     RefreshButtons();
     emit SetState(false);
-    if (HasSelection())
+    if (HasSelection()) {
+        m_shownRow = m_list->currentRow();
         emit UpdateItem();
+    }
 }
 
 void TeskFormManager::DeleteClicked() {
@@ -109,6 +115,14 @@ void TeskFormManager::DeleteClicked() {
 
 void TeskFormManager::SelectionChanged() {
     RefreshButtons();
-    if (!m_state.IsEditing() && HasSelection())
-        emit UpdateItem();
+    if (m_state.IsEditing())
+        return;
+    if (!HasSelection()) {
+        m_shownRow = -1;
+        return;
+    }
+    if (m_list->currentRow() == m_shownRow)
+        return;
+    m_shownRow = m_list->currentRow();
+    emit UpdateItem();
 }
