@@ -98,6 +98,15 @@ TEST_F(FormManager, CancelReturnsToViewingAndShowsTheSelectedEntryAgain) {
     EXPECT_EQ(events.mid(2), (QStringList{"state 1", "state 0", "show one"}));
 }
 
+TEST_F(FormManager, ARowMadeCurrentWithoutSelectionIsShownOnceSelected) {
+    // A list taking the focus makes its first row current without selecting it.
+    list->selectionModel()->setCurrentIndex(list->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    EXPECT_EQ(enables(), QStringLiteral("100001"));
+    list->setCurrentRow(0);
+    EXPECT_EQ(events, (QStringList{"state 0", "show one"}));
+    EXPECT_EQ(enables(), QStringLiteral("110011"));
+}
+
 TEST_F(FormManager, DeleteNeedsASelectedEntry) {
     button(4)->click();
     EXPECT_FALSE(events.contains(QStringLiteral("delete")));

@@ -1,6 +1,7 @@
 // The maps window and its canvas, driven by real mouse events offscreen.
 #include "mapwindowfixture.h"
 #include "network/messagecodes.h"
+#include "tests/support/clippedtexts.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -22,6 +23,21 @@ protected:
         return map.Save(g_oDB);
     }
 };
+
+TEST_F(MapsCanvas, NoTextIsClippedInEitherWindow) {
+    StoreSample();
+    Open();
+    Select(0);
+    maps->cmdEdit->click();
+    EXPECT_EQ(ClippedTexts(*maps), QStringList());
+    EXPECT_EQ(maps->windowTitle(), QStringLiteral("Maps"));
+    MapItemWindow();
+    auto* item = qobject_cast<frmMapItem*>(veld::WindowRegistry::Instance().Find(QStringLiteral("frmMapItem")));
+    ASSERT_TRUE(item);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ClippedTexts(*item), QStringList());
+    EXPECT_EQ(item->windowTitle(), QStringLiteral("Map Item"));
+}
 
 TEST_F(MapsCanvas, APlaceAddedAtAPointIsHitThereAfterAZoomAndCancelLeavesNoRow) {
     StoreSample();
