@@ -10,12 +10,7 @@ namespace {
 const QString kTable = QStringLiteral("Maps");
 
 QString NextMapField(QString& rest) {
-    const qsizetype at = rest.indexOf(kMapFieldEnd);
-    if (at < 0)
-        throw veld::VeldError(-1, QStringLiteral("Missing map field terminator"));
-    QString field = rest.left(at);
-    rest = rest.mid(at + kMapFieldEnd.size());
-    return field;
+    return overland::CutField(rest, kMapFieldEnd);
 }
 } // namespace
 
@@ -33,8 +28,8 @@ clsMapItem& clsMap::Add(std::unique_ptr<clsMapItem> oMapItem) {
 
 void clsMap::LoadByGUID(const veld::ConnectionPtr& oDB, const QString& sGUID) {
     veld::Trap(QStringLiteral("clsMap.LoadByGUID"), [&] {
-        auto rs = TeskUtility::OpenRecordset(oDB, QStringLiteral("SELECT nMapID FROM Maps WHERE sGUID = ?"),
-                                             {sGUID});
+        auto rs = TeskUtility::OpenRecordset(
+            oDB, QStringLiteral("SELECT nMapID FROM Maps WHERE sGUID = ?"), {sGUID});
         if (rs->RecordCount() > 0)
             Load(oDB, vb::CLng(rs->Field(QStringLiteral("nMapID"))));
     });
@@ -44,8 +39,12 @@ void clsMap::Load(const veld::ConnectionPtr& oDB, std::int32_t nMapID) {
     veld::Trap(QStringLiteral("clsMap.Load"), [&] {
         TeskRecord& r = Record(oDB);
         r.LoadWhere(QStringLiteral("WHERE nMapID = ?"), {nMapID});
-        const auto text = [&](const char* c) { return vb::Trim(r.FieldValue(QString::fromLatin1(c)).toString()); };
-        const auto number = [&](const char* c) { return vb::CLng(r.FieldValue(QString::fromLatin1(c))); };
+        const auto text = [&](const char* c) {
+            return vb::Trim(r.FieldValue(QString::fromLatin1(c)).toString());
+        };
+        const auto number = [&](const char* c) {
+            return vb::CLng(r.FieldValue(QString::fromLatin1(c)));
+        };
         m_nMapID = number("nMapID");
         m_sName = text("sName");
         m_sDescription = text("sDescription");
@@ -164,7 +163,8 @@ clsMap::Stored clsMap::SaveByGUID(const veld::ConnectionPtr& oDB) {
     veld::Trap(QStringLiteral("clsMap.SaveByGUID"), [&] {
         veld::TransactionGuard transaction(*oDB);
         const auto rows = oDB->Select(
-            QStringLiteral("SELECT nMapID, nVersion FROM Maps WHERE TRIM(sGUID, ' ') = ? ORDER BY nMapID"),
+            QStringLiteral(
+                "SELECT nMapID, nVersion FROM Maps WHERE TRIM(sGUID, ' ') = ? ORDER BY nMapID"),
             {m_sGUID});
         stored = Stored::Added;
         if (!rows.empty() && vb::CLng(rows.front().value(1)) > m_nVersion) {
@@ -189,8 +189,8 @@ clsMap::Stored clsMap::SaveByGUID(const veld::ConnectionPtr& oDB) {
 std::unique_ptr<clsMapItem> clsMap::RemoveMapItem(const clsMapItem& oMapItem) {
     std::unique_ptr<clsMapItem> removed;
     for (auto it = m_oMapItems.begin(); it != m_oMapItems.end();) {
-        const bool same = it->get() == &oMapItem ||
-                          (oMapItem.m_nMapItemID != 0 && (*it)->m_nMapItemID == oMapItem.m_nMapItemID);
+        const bool same = it->get() == &oMapItem || (oMapItem.m_nMapItemID != 0 &&
+                                                     (*it)->m_nMapItemID == oMapItem.m_nMapItemID);
         if (same) {
             if (it->get() == &oMapItem)
                 removed = std::move(*it);

@@ -7,9 +7,12 @@
 namespace {
 const QString kTable = QStringLiteral("MapItems");
 
-// Cuts the text before the next terminator off the front of rest; raises when
-// there is none, so the trap stops at the first missing field.
-QString NextField(QString& rest, const QString& terminator) {
+QString NextField(QString& rest) {
+    return overland::CutField(rest, kMapItemFieldEnd);
+}
+} // namespace
+
+QString overland::CutField(QString& rest, const QString& terminator) {
     const qsizetype at = rest.indexOf(terminator);
     if (at < 0)
         throw veld::VeldError(-1, QStringLiteral("Missing field terminator ") + terminator);
@@ -17,7 +20,6 @@ QString NextField(QString& rest, const QString& terminator) {
     rest = rest.mid(at + terminator.size());
     return field;
 }
-} // namespace
 
 TeskRecord& clsMapItem::Record(const veld::ConnectionPtr& db) {
     m_oRecord.BindTo(db, kTable, TeskRecord::kFirstColumnFound);
@@ -28,8 +30,12 @@ void clsMapItem::Load(const veld::ConnectionPtr& oDB, std::int32_t nMapItemID) {
     veld::Trap(QStringLiteral("clsMapItem.Load"), [&] {
         TeskRecord& r = Record(oDB);
         r.LoadWhere(QStringLiteral("WHERE nMapItemID = ?"), {nMapItemID});
-        const auto text = [&](const char* c) { return r.FieldValue(QString::fromLatin1(c)).toString(); };
-        const auto number = [&](const char* c) { return vb::CLng(r.FieldValue(QString::fromLatin1(c))); };
+        const auto text = [&](const char* c) {
+            return r.FieldValue(QString::fromLatin1(c)).toString();
+        };
+        const auto number = [&](const char* c) {
+            return vb::CLng(r.FieldValue(QString::fromLatin1(c)));
+        };
         m_nMapItemID = number("nMapItemID");
         m_nMapID = number("nMapID");
         m_sName = vb::Trim(text("sName"));
@@ -57,7 +63,6 @@ bool clsMapItem::Save(const veld::ConnectionPtr& dbVLD) {
         r.SetField(QStringLiteral("nHeight"), m_nHeight);
         m_nMapItemID = vb::CLng(r.Save());
     });
-
 }
 
 void clsMapItem::Delete(const veld::ConnectionPtr& dbVLD) {
@@ -83,12 +88,12 @@ QString clsMapItem::DeSerialize(const QString& sSerializedMapItem) {
     QString result;
     veld::Trap(QStringLiteral("clsMapItem.DeSerialize"), [&] {
         QString rest = sSerializedMapItem;
-        const auto number = [&] { return vb::CLng(NextField(rest, kMapItemFieldEnd)); };
-        m_sName = NextField(rest, kMapItemFieldEnd);
-        m_sDescription = NextField(rest, kMapItemFieldEnd);
-        m_sHistory = NextField(rest, kMapItemFieldEnd);
+        const auto number = [&] { return vb::CLng(NextField(rest)); };
+        m_sName = NextField(rest);
+        m_sDescription = NextField(rest);
+        m_sHistory = NextField(rest);
         // A picture name from a peer stays a bare name inside the maps folder.
-        m_sPicture = veld::RecordFileName(NextField(rest, kMapItemFieldEnd));
+        m_sPicture = veld::RecordFileName(NextField(rest));
         m_nX = number();
         m_nY = number();
         m_nWidth = number();
@@ -101,8 +106,10 @@ QString clsMapItem::DeSerialize(const QString& sSerializedMapItem) {
 QRect clsMapItem::Rect() const {
     const std::int64_t x = std::min<std::int64_t>(m_nX, std::int64_t{m_nX} + m_nWidth);
     const std::int64_t y = std::min<std::int64_t>(m_nY, std::int64_t{m_nY} + m_nHeight);
-    const auto w = static_cast<int>(std::min<std::int64_t>(std::abs(std::int64_t{m_nWidth}), INT32_MAX));
-    const auto h = static_cast<int>(std::min<std::int64_t>(std::abs(std::int64_t{m_nHeight}), INT32_MAX));
+    const auto w =
+        static_cast<int>(std::min<std::int64_t>(std::abs(std::int64_t{m_nWidth}), INT32_MAX));
+    const auto h =
+        static_cast<int>(std::min<std::int64_t>(std::abs(std::int64_t{m_nHeight}), INT32_MAX));
     return QRect(static_cast<int>(x), static_cast<int>(y), w, h);
 }
 

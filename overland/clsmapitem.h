@@ -13,6 +13,12 @@
 inline const QString kMapItemFieldEnd = QStringLiteral("<MI ]>");
 inline const QString kMapItemEnd = QStringLiteral("<MI +>");
 
+namespace overland {
+// Cuts the text before the next terminator off the front of rest; raises when
+// there is none, so a reader under the trap stops at the first missing field.
+QString CutField(QString& rest, const QString& terminator);
+} // namespace overland
+
 class clsMapItem {
 public:
     std::int32_t m_nMapItemID = 0;

@@ -44,8 +44,10 @@ void RenderMap(QImage& target, const clsMap& map, View& view, const Pictures& pi
         p.drawImage(party, pictures.party);
     for (const auto& item : map.Col()) {
         const QRect r = item->Rect();
-        const QRectF place = CanvasRect(view, r.topLeft(), {r.x() + r.width(), r.y() + r.height()}, 10);
-        const QImage picture = pictures.placePicture ? pictures.placePicture(item->m_sPicture) : QImage();
+        const QRectF place =
+            CanvasRect(view, r.topLeft(), {r.x() + r.width(), r.y() + r.height()}, 10);
+        const QImage picture =
+            pictures.placePicture ? pictures.placePicture(item->m_sPicture) : QImage();
         if (!picture.isNull())
             p.drawImage(place, picture);
     }

@@ -14,8 +14,8 @@ namespace overland {
 QImage WhiteToAlpha(const QImage& picture);
 
 struct Pictures {
-    QImage map;                                          // natural size; null when none
-    QImage party;                                        // PartyX.BMP, white already transparent
+    QImage map;   // natural size; null when none
+    QImage party; // PartyX.BMP, white already transparent
     std::function<QImage(const QString& name)> placePicture; // white already transparent
 };
 
@@ -23,6 +23,8 @@ struct Pictures {
 void RenderMap(QImage& target, const clsMap& map, View& view, const Pictures& pictures);
 
 // Canvas twips to pixels and back.
-inline double ToPixels(double twips) { return twips / kTwipsPerPixel; }
+inline double ToPixels(double twips) {
+    return twips / kTwipsPerPixel;
+}
 
 } // namespace overland

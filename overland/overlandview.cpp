@@ -32,7 +32,8 @@ QPoint View::MapPtToWorldPt(QPoint s) {
 
 QPoint View::WorldPtToMapPt(QPoint w) {
     Settle();
-    return {Round((w.x() - double(nViewX)) / nViewW * Wc), Round((w.y() - double(nViewY)) / nViewH * Hc)};
+    return {Round((w.x() - double(nViewX)) / nViewW * Wc),
+            Round((w.y() - double(nViewY)) / nViewH * Hc)};
 }
 
 bool View::GrabsParty(QPoint w, std::int32_t partyX, std::int32_t partyY) {
@@ -44,7 +45,8 @@ bool View::GrabsParty(QPoint w, std::int32_t partyX, std::int32_t partyY) {
 clsMapItem* View::PlaceAt(const clsMap& map, QPoint w) {
     for (const auto& item : map.Col()) {
         const QRect r = item->Rect();
-        if (w.x() >= r.x() && w.x() <= r.x() + r.width() && w.y() >= r.y() && w.y() <= r.y() + r.height())
+        if (w.x() >= r.x() && w.x() <= r.x() + r.width() && w.y() >= r.y() &&
+            w.y() <= r.y() + r.height())
             return item.get();
     }
     return nullptr;
@@ -53,8 +55,10 @@ clsMapItem* View::PlaceAt(const clsMap& map, QPoint w) {
 bool View::ZoomTo(QPoint press, QPoint release) {
     Settle();
     const QPoint s = MapPtToWorldPt(press);
-    const std::int32_t ex = Round(std::max(press.x() + kMinZoom / double(nViewW) * Wc, double(release.x())));
-    const std::int32_t ey = Round(std::max(press.y() + kMinZoom / double(nViewH) * Hc, double(release.y())));
+    const std::int32_t ex =
+        Round(std::max(press.x() + kMinZoom / double(nViewW) * Wc, double(release.x())));
+    const std::int32_t ey =
+        Round(std::max(press.y() + kMinZoom / double(nViewH) * Hc, double(release.y())));
     const QPoint e = MapPtToWorldPt({ex, ey});
     if (e.x() - s.x() < kMinZoom || e.y() - s.y() < kMinZoom)
         return false;

@@ -12,10 +12,10 @@
 
 namespace overland {
 
-inline constexpr int kPartySize = 150;        // the party marker, world units square
-inline constexpr int kMinZoom = 10;           // world units
-inline constexpr int kClickDistance = 10;     // canvas twips: less is a click, not a drag
-inline constexpr int kScaleLineLength = 720;  // the scale bar, canvas twips
+inline constexpr int kPartySize = 150;       // the party marker, world units square
+inline constexpr int kMinZoom = 10;          // world units
+inline constexpr int kClickDistance = 10;    // canvas twips: less is a click, not a drag
+inline constexpr int kScaleLineLength = 720; // the scale bar, canvas twips
 inline constexpr int kTwipsPerPixel = 15;
 
 std::int32_t Round(double value);
@@ -33,7 +33,9 @@ struct View {
     static bool GrabsParty(QPoint w, std::int32_t partyX, std::int32_t partyY);
     // The first place, in list order, whose rectangle holds the world point.
     static clsMapItem* PlaceAt(const clsMap& map, QPoint w);
-    clsMapItem* PlaceAtCanvas(const clsMap& map, QPoint s) { return PlaceAt(map, MapPtToWorldPt(s)); }
+    clsMapItem* PlaceAtCanvas(const clsMap& map, QPoint s) {
+        return PlaceAt(map, MapPtToWorldPt(s));
+    }
     // Zooms to the dragged canvas rectangle; false (view unchanged) when it
     // comes to less than 10 world units either way. The caller ignores drags
     // that end left of or above the press.

@@ -30,8 +30,9 @@ frmMaps* MapsWindow() {
 
 frmMapItem::frmMapItem(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint), txtName(new QLineEdit),
-      SSTab1(new QTabWidget), rtbDesc(new QTextEdit), rtbHistory(new QTextEdit), picItem(new QLabel),
-      txtPicture(new QLineEdit), cmdFindPic(new QPushButton(QStringLiteral("..."))),
+      SSTab1(new QTabWidget), rtbDesc(new QTextEdit), rtbHistory(new QTextEdit),
+      picItem(new QLabel), txtPicture(new QLineEdit),
+      cmdFindPic(new QPushButton(QStringLiteral("..."))),
       cmdDone(new QPushButton(QStringLiteral("Done"))) {
     setObjectName(kFrmMapItem);
     setWindowTitle(QStringLiteral("Map Item"));

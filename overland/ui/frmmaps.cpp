@@ -45,7 +45,8 @@ QPushButton* Button(const char* name, const QString& caption, QWidget* parent = 
 }
 
 frmMapItem* OpenMapItemWindow() {
-    return qobject_cast<frmMapItem*>(veld::WindowRegistry::Instance().Find(QStringLiteral("frmMapItem")));
+    return qobject_cast<frmMapItem*>(
+        veld::WindowRegistry::Instance().Find(QStringLiteral("frmMapItem")));
 }
 
 void Message(const QString& text, int style, const QString& title) {
@@ -55,17 +56,20 @@ void Message(const QString& text, int style, const QString& title) {
 
 frmMaps::frmMaps(QWidget* parent)
     : QWidget(parent, Qt::Window), lstItems(new QListWidget), picMap(new overland::MapCanvas),
-      txtMapName(new QLineEdit), txtMapPic(new QLineEdit), cmdFindMap(Button("cmdFindMap", QStringLiteral("..."))),
-      rtbDescription(new QTextEdit), framControls(new QGroupBox),
-      cmdAddNew(Button("cmdAddNew", QStringLiteral("Add New"))), cmdEdit(Button("cmdEdit", QStringLiteral("Edit"))),
-      cmdSave(Button("cmdSave", QStringLiteral("Save"))), cmdCancel(Button("cmdCancel", QStringLiteral("Cancel"))),
-      cmdDelete(Button("cmdDelete", QStringLiteral("Delete"))), cmdDone(Button("cmdDone", QStringLiteral("Done"))),
+      txtMapName(new QLineEdit), txtMapPic(new QLineEdit),
+      cmdFindMap(Button("cmdFindMap", QStringLiteral("..."))), rtbDescription(new QTextEdit),
+      framControls(new QGroupBox), cmdAddNew(Button("cmdAddNew", QStringLiteral("Add New"))),
+      cmdEdit(Button("cmdEdit", QStringLiteral("Edit"))),
+      cmdSave(Button("cmdSave", QStringLiteral("Save"))),
+      cmdCancel(Button("cmdCancel", QStringLiteral("Cancel"))),
+      cmdDelete(Button("cmdDelete", QStringLiteral("Delete"))),
+      cmdDone(Button("cmdDone", QStringLiteral("Done"))),
       cmdUpdate(Button("cmdUpdate", QStringLiteral("Send Updated\nVersion"))),
       cmdZoomOut(Button("cmdZoomOut", QStringLiteral("Zoom Out"))),
       chkAddMapItem(Button("chkAddMapItem", QStringLiteral("Add Item"))),
       chkDeleteItem(Button("chkDeleteItem", QStringLiteral("Del Item"))),
-      chkShowDetail(new QCheckBox(QStringLiteral("Show Detail"))), lblInstructions(new QLabel(kInstructions)),
-      m_oFormManager(new TeskFormManager(this)) {
+      chkShowDetail(new QCheckBox(QStringLiteral("Show Detail"))),
+      lblInstructions(new QLabel(kInstructions)), m_oFormManager(new TeskFormManager(this)) {
     setObjectName(veld::kFrmMaps);
     setWindowTitle(QStringLiteral("Maps"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -93,7 +97,7 @@ frmMaps::frmMaps(QWidget* parent)
     auto* right = new QVBoxLayout;
     right->addWidget(framControls);
     for (QWidget* w : std::initializer_list<QWidget*>{cmdDone, cmdUpdate, cmdZoomOut, chkAddMapItem,
-                                                       chkDeleteItem, chkShowDetail})
+                                                      chkDeleteItem, chkShowDetail})
         right->addWidget(w);
     right->addStretch(1);
     auto* pic = new QHBoxLayout;
@@ -142,7 +146,8 @@ frmMaps::frmMaps(QWidget* parent)
         }
     });
     connect(picMap->lblScale, &overland::ScaleLabel::DblClick, this, &frmMaps::lblScale_DblClick);
-    for (QWidget* w : std::initializer_list<QWidget*>{rtbDescription, txtMapPic, framControls, lstItems}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{rtbDescription, txtMapPic, framControls, lstItems}) {
         w->setMouseTracking(true);
         w->installEventFilter(this);
     }
@@ -153,11 +158,14 @@ frmMaps::frmMaps(QWidget* parent)
     setMouseTracking(true);
 
     connect(m_oFormManager, &TeskFormManager::SetState, this, &frmMaps::m_oFormManager_SetState);
-    connect(m_oFormManager, &TeskFormManager::UpdateItem, this, &frmMaps::m_oFormManager_UpdateItem);
-    connect(m_oFormManager, &TeskFormManager::SaveNewItemEx, this, &frmMaps::m_oFormManager_SaveNewItemEx);
+    connect(m_oFormManager, &TeskFormManager::UpdateItem, this,
+            &frmMaps::m_oFormManager_UpdateItem);
+    connect(m_oFormManager, &TeskFormManager::SaveNewItemEx, this,
+            &frmMaps::m_oFormManager_SaveNewItemEx);
     connect(m_oFormManager, &TeskFormManager::SaveExistingItemEx, this,
             &frmMaps::m_oFormManager_SaveExistingItemEx);
-    connect(m_oFormManager, &TeskFormManager::DeleteItem, this, &frmMaps::m_oFormManager_DeleteItem);
+    connect(m_oFormManager, &TeskFormManager::DeleteItem, this,
+            &frmMaps::m_oFormManager_DeleteItem);
 
     veld::Trap(QStringLiteral("frmMaps.Form_Load"), [&] {
         m_oFormManager->Init(this, 0, true);
@@ -174,8 +182,9 @@ frmMaps::~frmMaps() {
 
 QString frmMaps::LabelKey(const clsMapItem& item) {
     // A place not stored yet has no key of its own: its object stands for it.
-    return item.m_nMapItemID != 0 ? QString::number(item.m_nMapItemID)
-                                  : QStringLiteral("new:") + QString::number(reinterpret_cast<quintptr>(&item));
+    return item.m_nMapItemID != 0
+               ? QString::number(item.m_nMapItemID)
+               : QStringLiteral("new:") + QString::number(reinterpret_cast<quintptr>(&item));
 }
 
 QLabel* frmMaps::Label(const clsMapItem& item) {
@@ -207,11 +216,13 @@ void frmMaps::ReloadList() {
         std::optional<int> remembered;
         if (lstItems->currentRow() >= 0)
             remembered = lstItems->currentItem()->data(Qt::UserRole).toInt();
-        auto rs = TeskUtility::OpenRecordset(g_oDB, QStringLiteral("SELECT nMapID, sName FROM Maps"));
+        auto rs =
+            TeskUtility::OpenRecordset(g_oDB, QStringLiteral("SELECT nMapID, sName FROM Maps"));
         const QSignalBlocker quiet(lstItems);
         lstItems->clear();
         for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
-            auto* entry = new QListWidgetItem(rs->Field(QStringLiteral("sName")).toString(), lstItems);
+            auto* entry =
+                new QListWidgetItem(rs->Field(QStringLiteral("sName")).toString(), lstItems);
             entry->setData(Qt::UserRole, rs->Field(QStringLiteral("nMapID")).toInt());
         }
         lstItems->setCurrentRow(-1);
@@ -254,7 +265,8 @@ void frmMaps::ReloadGUI() {
         }
         SyncView();
         QImage& buffer = picMap->Buffer();
-        buffer = QImage(std::max(1, picMap->width()), std::max(1, picMap->height()), QImage::Format_RGB32);
+        buffer = QImage(std::max(1, picMap->width()), std::max(1, picMap->height()),
+                        QImage::Format_RGB32);
         overland::Pictures pictures;
         pictures.map = m_picture;
         pictures.party = PicturePlace(QStringLiteral("PartyX.BMP"));
@@ -300,7 +312,8 @@ void frmMaps::UpdateAllLabels(double x, double y) {
             label->show();
         } else if (!item->m_sName.trimmed().isEmpty() && overland::View::PlaceAt(*m_oCurMap, w) &&
                    r.adjusted(0, 0, 1, 1).contains(w)) {
-            label->setStyleSheet(QStringLiteral("background: rgb(255,255,192); border: 1px solid black;"));
+            label->setStyleSheet(
+                QStringLiteral("background: rgb(255,255,192); border: 1px solid black;"));
             label->show();
         }
     }
@@ -387,7 +400,8 @@ bool frmMaps::StoreMap(clsMap& map) {
     if (frmMapItem* item = OpenMapItemWindow())
         item->Save();
     if (map.Save(g_oDB) == 0) {
-        Message(QStringLiteral("The map could not be saved."), veld::vbCritical, QStringLiteral("Error Saving"));
+        Message(QStringLiteral("The map could not be saved."), veld::vbCritical,
+                QStringLiteral("Error Saving"));
         return false;
     }
     for (const auto& removed : m_oRemovedPlaces)
@@ -400,7 +414,8 @@ void frmMaps::m_oFormManager_SaveNewItemEx(bool& bSaveWasSuccessfull) {
     bSaveWasSuccessfull = false;
     veld::Trap(QStringLiteral("frmMaps.m_oFormManager_SaveNewItemEx"), [&] {
         if (txtMapName->text().trimmed().isEmpty()) {
-            Message(QStringLiteral("Please specify a map name."), veld::vbInformation, QStringLiteral("Error Saving"));
+            Message(QStringLiteral("Please specify a map name."), veld::vbInformation,
+                    QStringLiteral("Error Saving"));
             return;
         }
         if (!m_oCurMap)
@@ -419,7 +434,8 @@ void frmMaps::m_oFormManager_SaveExistingItemEx(bool& bSaveWasSuccessfull) {
     bSaveWasSuccessfull = false;
     veld::Trap(QStringLiteral("frmMaps.m_oFormManager_SaveExistingItemEx"), [&] {
         if (txtMapName->text().trimmed().isEmpty()) {
-            Message(QStringLiteral("Please specify a map name."), veld::vbInformation, QStringLiteral("Error Saving"));
+            Message(QStringLiteral("Please specify a map name."), veld::vbInformation,
+                    QStringLiteral("Error Saving"));
             return;
         }
         if (!m_oCurMap)
@@ -465,7 +481,8 @@ void frmMaps::cmdUpdate_Click() {
         if (!m_oCurMap)
             return;
         MsgHandling::MakeProcessSendMsg(veld::codes::kUpdatedOverlandMap, m_oCurMap->Serialize());
-        Message(QStringLiteral("Update of map ") + m_oCurMap->m_sName + QStringLiteral(" has been sent."),
+        Message(QStringLiteral("Update of map ") + m_oCurMap->m_sName +
+                    QStringLiteral(" has been sent."),
                 veld::vbInformation, QStringLiteral("Map Update Sent"));
     });
 }

@@ -26,8 +26,8 @@ void frmMaps::picMap_MouseDown(Qt::MouseButton button, double x, double y) {
     const QPoint press(Round(x), Round(y));
     const QPoint w = MapPtToWorldPt(press);
     bMeasuring = button == Qt::RightButton;
-    bDraggingParty =
-        button == Qt::LeftButton && overland::View::GrabsParty(w, m_oCurMap->m_nPartyX, m_oCurMap->m_nPartyY);
+    bDraggingParty = button == Qt::LeftButton &&
+                     overland::View::GrabsParty(w, m_oCurMap->m_nPartyX, m_oCurMap->m_nPartyY);
     bAddingItem = button == Qt::LeftButton && !bDraggingParty && chkAddMapItem->isChecked();
     bZooming = button == Qt::LeftButton && !bDraggingParty && !bAddingItem;
     nStartX = press.x();
@@ -48,9 +48,10 @@ void frmMaps::picMap_MouseMove(double x, double y) {
         picMap->update();
     } else if (bDraggingParty) {
         const QPoint tl = WorldPtToMapPt({m_oCurMap->m_nPartyX, m_oCurMap->m_nPartyY});
-        const QPoint br = WorldPtToMapPt(
-            {m_oCurMap->m_nPartyX + overland::kPartySize, m_oCurMap->m_nPartyY + overland::kPartySize});
-        picMap->outline = QRectF(x - (nStartX - tl.x()), y - (nStartY - tl.y()), br.x() - tl.x(), br.y() - tl.y());
+        const QPoint br = WorldPtToMapPt({m_oCurMap->m_nPartyX + overland::kPartySize,
+                                          m_oCurMap->m_nPartyY + overland::kPartySize});
+        picMap->outline = QRectF(x - (nStartX - tl.x()), y - (nStartY - tl.y()), br.x() - tl.x(),
+                                 br.y() - tl.y());
         picMap->update();
     } else if (bMeasuring) {
         Measure(x, y);
@@ -80,10 +81,10 @@ void frmMaps::picMap_MouseUp(Qt::MouseButton button, double x, double y) {
             chkDeleteItem->setChecked(false);
             clsMapItem* place = GetMapItemAt(release);
             EndGesture();
-            if (place && veld::Dialogs().MsgBox(QStringLiteral("Delete the place ") + place->m_sName +
-                                                     QStringLiteral("?"),
-                                                 veld::vbYesNo | veld::vbQuestion,
-                                                 QStringLiteral("Del Item")) == veld::vbYes) {
+            if (place && veld::Dialogs().MsgBox(QStringLiteral("Delete the place ") +
+                                                    place->m_sName + QStringLiteral("?"),
+                                                veld::vbYesNo | veld::vbQuestion,
+                                                QStringLiteral("Del Item")) == veld::vbYes) {
                 // The row goes when the map is saved; Cancel brings the place back.
                 Label(*place)->hide();
                 if (frmMapItem* open = qobject_cast<frmMapItem*>(
@@ -116,8 +117,8 @@ void frmMaps::picMap_MouseUp(Qt::MouseButton button, double x, double y) {
             // no copy elsewhere to follow); the message's handling stores it.
             m_oCurMap->m_nPartyX = w.x();
             m_oCurMap->m_nPartyY = w.y();
-            MsgHandling::MakeProcessSendMsg(veld::codes::kPartyUpdatedOverlandMap, m_oCurMap->m_sGUID,
-                                            m_oCurMap->m_nMapID, w.x(), w.y());
+            MsgHandling::MakeProcessSendMsg(veld::codes::kPartyUpdatedOverlandMap,
+                                            m_oCurMap->m_sGUID, m_oCurMap->m_nMapID, w.x(), w.y());
             ReloadGUI();
             return;
         }
@@ -152,8 +153,8 @@ void frmMaps::picMap_MouseUp(Qt::MouseButton button, double x, double y) {
                     ReloadGUI();
                     cmdZoomOut->setEnabled(true);
                 } else {
-                    veld::Dialogs().MsgBox(QStringLiteral("Unable to Zoom in this much."), veld::vbCritical,
-                                           QStringLiteral("Error Zooming"));
+                    veld::Dialogs().MsgBox(QStringLiteral("Unable to Zoom in this much."),
+                                           veld::vbCritical, QStringLiteral("Error Zooming"));
                 }
             }
             EndGesture();
@@ -198,8 +199,9 @@ void frmMaps::lblScale_DblClick() {
     veld::Trap(QStringLiteral("frmMaps.lblScale_DblClick"), [&] {
         const double days = m_oCurMap->m_nLenEqualOneDay != 0 ? GetDaysAtCurrentZoom() : 1;
         const auto answer = veld::Dialogs().InputBox(
-            QStringLiteral("Please enter time it would take to travel the distance of the yellow line at "
-                           "the current scale in days..."),
+            QStringLiteral(
+                "Please enter time it would take to travel the distance of the yellow line at "
+                "the current scale in days..."),
             QStringLiteral("Update Scale"), vb::CStr(days));
         const QString text = answer.value_or(QString()).trimmed();
         // No number, nothing or 0 days changes nothing.

@@ -35,8 +35,8 @@ public:
     double Wc() const;
     double Hc() const;
 
-    std::optional<QRectF> outline;      // canvas twips
-    std::optional<QLineF> measuring;    // canvas twips
+    std::optional<QRectF> outline;   // canvas twips
+    std::optional<QLineF> measuring; // canvas twips
     bool scaleBarShown = false;
 
     ScaleLabel* lblScale;

@@ -19,12 +19,14 @@ frmMaps* OpenMapsWindow() {
 void Received(const QString& record) {
     const ReceivedMap received = StoreReceivedMap(record, g_oDB);
     if (!received.readable)
-        GlobalFunctions::WriteErrorOut(QStringLiteral("Overland.ReceivedMap.unreadable map record dropped"));
+        GlobalFunctions::WriteErrorOut(
+            QStringLiteral("Overland.ReceivedMap.unreadable map record dropped"));
     if (received.stored != clsMap::Stored::Failed)
         if (frmMaps* maps = OpenMapsWindow())
             maps->ReceivedMap(received.guid);
     const bool ok = received.readable && received.stored != clsMap::Stored::Failed;
-    veld::Dialogs().MsgBox(ReceivedMapMessage(received), ok ? veld::vbInformation : veld::vbCritical,
+    veld::Dialogs().MsgBox(ReceivedMapMessage(received),
+                           ok ? veld::vbInformation : veld::vbCritical,
                            QStringLiteral("Map Update Sent"));
 }
 

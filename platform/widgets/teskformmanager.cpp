@@ -29,7 +29,8 @@ void TeskFormManager::Init(QWidget* window, int /*style*/, bool /*byName*/) {
         // The current row and the selection change apart (a list taking the
         // focus makes its first row current without selecting it): both count.
         connect(m_list, &QListWidget::currentRowChanged, this, &TeskFormManager::SelectionChanged);
-        connect(m_list, &QListWidget::itemSelectionChanged, this, &TeskFormManager::SelectionChanged);
+        connect(m_list, &QListWidget::itemSelectionChanged, this,
+                &TeskFormManager::SelectionChanged);
     }
     RefreshButtons();
     emit SetState(false);

@@ -59,5 +59,4 @@ private:
     QPointer<QAbstractButton> m_add, m_edit, m_save, m_cancel, m_delete;
     QPointer<QListWidget> m_list;
     int m_shownRow = -1; // the entry UpdateItem last showed
-
 };

@@ -49,9 +49,12 @@ TEST_F(MapStorage, StoringAReceivedMapTwiceReplacesItsPlacesUnderTheOldKey) {
         EXPECT_EQ(received.SaveByGUID(g_oDB), clsMap::Stored::Replaced);
     }
     EXPECT_EQ(Column(QStringLiteral("SELECT nMapID FROM Maps")), QVariantList{id});
-    EXPECT_EQ(Column(QStringLiteral("SELECT sName FROM MapItems WHERE nMapID = ? ORDER BY nMapItemID"), {id}),
-              (QVariantList{QStringLiteral("Greywall"), QStringLiteral("Harrow")}));
-    EXPECT_EQ(Column(QStringLiteral("SELECT sName FROM Maps")), QVariantList{QStringLiteral("Westmarch II")});
+    EXPECT_EQ(
+        Column(QStringLiteral("SELECT sName FROM MapItems WHERE nMapID = ? ORDER BY nMapItemID"),
+               {id}),
+        (QVariantList{QStringLiteral("Greywall"), QStringLiteral("Harrow")}));
+    EXPECT_EQ(Column(QStringLiteral("SELECT sName FROM Maps")),
+              QVariantList{QStringLiteral("Westmarch II")});
 }
 
 TEST_F(MapStorage, AReceivedMapOlderThanTheStoredOneIsKeptBesideIt) {
@@ -70,7 +73,8 @@ TEST_F(MapStorage, AReceivedMapOlderThanTheStoredOneIsKeptBesideIt) {
 }
 
 TEST_F(MapStorage, AnUnreadableRecordIsNotStored) {
-    const auto received = overland::StoreReceivedMap(QStringLiteral("<Map:1,2,3><M \u00F9>Broken"), g_oDB);
+    const auto received =
+        overland::StoreReceivedMap(QStringLiteral("<Map:1,2,3><M \u00F9>Broken"), g_oDB);
     EXPECT_FALSE(received.readable);
     EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM Maps")), QVariantList{0});
 }
@@ -95,8 +99,9 @@ TEST_F(MapStorage, TheRecordHoldsEightFieldsThenEachPlaceAndReadsBackTheRest) {
     clsMap map;
     map.m_sGUID = QStringLiteral("<Map:1,2,3>");
     map.m_sName = QStringLiteral("N");
-    EXPECT_EQ(map.Serialize(), QStringLiteral("<Map:1,2,3><M \u00F9>N<M \u00F9><M \u00F9><M \u00F9>0<M \u00F9>0<M "
-                                              "\u00F9>0<M \u00F9>0<M \u00F9>"));
+    EXPECT_EQ(map.Serialize(),
+              QStringLiteral("<Map:1,2,3><M \u00F9>N<M \u00F9><M \u00F9><M \u00F9>0<M \u00F9>0<M "
+                             "\u00F9>0<M \u00F9>0<M \u00F9>"));
     map.Add(Place(QStringLiteral("P"), 1, 2, 3, 4));
     clsMap read;
     EXPECT_EQ(read.DeSerialize(map.Serialize() + QStringLiteral("tail")), QStringLiteral("tail"));
@@ -115,7 +120,8 @@ TEST_F(MapStorage, APartyMoveOnAMapNeverStoredWritesNoRow) {
     map.m_nPartyX = 77;
     map.m_sName = QStringLiteral("not written");
     map.SavePartyOnly(g_oDB);
-    EXPECT_EQ(Column(QStringLiteral("SELECT nPartyX || COALESCE(sName, '') FROM Maps")), QVariantList{QStringLiteral("77")});
+    EXPECT_EQ(Column(QStringLiteral("SELECT nPartyX || COALESCE(sName, '') FROM Maps")),
+              QVariantList{QStringLiteral("77")});
 }
 
 TEST_F(MapStorage, DeleteTakesTheMapAndEveryPlaceRow) {
@@ -167,13 +173,14 @@ INSTANTIATE_TEST_SUITE_P(
     EveryListedCase, MapScale,
     ::testing::Values(ScaleCase{0, ""}, ScaleCase{-3, ""}, ScaleCase{0.01, "14 Minutes"},
                       ScaleCase{0.05, "1 Hour"}, ScaleCase{0.5, "12 Hours"}, ScaleCase{1, "1 Day "},
-                      ScaleCase{1.5, "1 Day 12 Hours"}, ScaleCase{2.5, "2 Days "}, ScaleCase{7, "1 Week "},
-                      ScaleCase{8.5, "1 Week 1 Day "}, ScaleCase{13.9, "1 Week 6 Days "},
-                      ScaleCase{14, "2 Weeks "}, ScaleCase{29.5, "4 Weeks 1 Day "},
-                      ScaleCase{45, "1 Month 2 Weeks "}, ScaleCase{59, "1 Month 4 Weeks "},
-                      ScaleCase{100, "3 Months 1 Week "}, ScaleCase{359, "11 Months 4 Weeks "},
-                      ScaleCase{360, "1 Year "}, ScaleCase{365, "1 Year 5 Days "},
-                      ScaleCase{719, "1 Year 11 Months "}, ScaleCase{720, "2 Years "},
-                      ScaleCase{1000, "2 Years 9 Months "}, ScaleCase{1100, "3 Years 2 Weeks "}));
+                      ScaleCase{1.5, "1 Day 12 Hours"}, ScaleCase{2.5, "2 Days "},
+                      ScaleCase{7, "1 Week "}, ScaleCase{8.5, "1 Week 1 Day "},
+                      ScaleCase{13.9, "1 Week 6 Days "}, ScaleCase{14, "2 Weeks "},
+                      ScaleCase{29.5, "4 Weeks 1 Day "}, ScaleCase{45, "1 Month 2 Weeks "},
+                      ScaleCase{59, "1 Month 4 Weeks "}, ScaleCase{100, "3 Months 1 Week "},
+                      ScaleCase{359, "11 Months 4 Weeks "}, ScaleCase{360, "1 Year "},
+                      ScaleCase{365, "1 Year 5 Days "}, ScaleCase{719, "1 Year 11 Months "},
+                      ScaleCase{720, "2 Years "}, ScaleCase{1000, "2 Years 9 Months "},
+                      ScaleCase{1100, "3 Years 2 Weeks "}));
 
 } // namespace

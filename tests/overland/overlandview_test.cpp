@@ -56,10 +56,11 @@ TEST_P(PartyGrab, IsACircleRoundTheMarkersCentre) {
     EXPECT_EQ(View::GrabsParty(GetParam().press, 1000, 1000), GetParam().grabs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PartyGrab,
-                         ::testing::Values(GrabCase{{1075, 1075}, true}, GrabCase{{1000, 1000}, false},
-                                           GrabCase{{1075, 970}, true}, GrabCase{{1075, 968}, false},
-                                           GrabCase{{1180, 1075}, true}, GrabCase{{1150, 1150}, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PartyGrab,
+    ::testing::Values(GrabCase{{1075, 1075}, true}, GrabCase{{1000, 1000}, false},
+                      GrabCase{{1075, 970}, true}, GrabCase{{1075, 968}, false},
+                      GrabCase{{1180, 1075}, true}, GrabCase{{1150, 1150}, false}));
 
 TEST(OverlandView, APlaceIsHitInsideItsRectangleAndTheFirstInListOrderWins) {
     clsMap map;

@@ -25,8 +25,9 @@ protected:
         layout->addWidget(list);
         QObject::connect(&manager, &TeskFormManager::SetState,
                          [this](bool on) { events << QStringLiteral("state %1").arg(on); });
-        QObject::connect(&manager, &TeskFormManager::UpdateItem,
-                         [this] { events << QStringLiteral("show ") + list->currentItem()->text(); });
+        QObject::connect(&manager, &TeskFormManager::UpdateItem, [this] {
+            events << QStringLiteral("show ") + list->currentItem()->text();
+        });
         QObject::connect(&manager, &TeskFormManager::SaveNewItemEx, [this](bool& ok) {
             events << QStringLiteral("save new");
             ok = acceptSave;
@@ -71,7 +72,8 @@ TEST_F(FormManager, SelectingShowsTheEntryAndEditingLocksTheListUntilSaved) {
     button(1)->click();
     EXPECT_EQ(enables(), QStringLiteral("001100"));
     button(2)->click();
-    EXPECT_EQ(events, (QStringList{"state 0", "show two", "state 1", "save existing", "state 0", "show two"}));
+    EXPECT_EQ(events, (QStringList{"state 0", "show two", "state 1", "save existing", "state 0",
+                                   "show two"}));
     EXPECT_FALSE(manager.IsEditing());
 }
 
@@ -100,7 +102,8 @@ TEST_F(FormManager, CancelReturnsToViewingAndShowsTheSelectedEntryAgain) {
 
 TEST_F(FormManager, ARowMadeCurrentWithoutSelectionIsShownOnceSelected) {
     // A list taking the focus makes its first row current without selecting it.
-    list->selectionModel()->setCurrentIndex(list->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    list->selectionModel()->setCurrentIndex(list->model()->index(0, 0),
+                                            QItemSelectionModel::NoUpdate);
     EXPECT_EQ(enables(), QStringLiteral("100001"));
     list->setCurrentRow(0);
     EXPECT_EQ(events, (QStringList{"state 0", "show one"}));

@@ -22,6 +22,17 @@ protected:
         map.m_nPartyY = 1200;
         return map.Save(g_oDB);
     }
+    // A stored map with the place Oakford over (1200, 1200) to (1800, 1800), and one more when
+    // given.
+    void StoreWithPlace(std::unique_ptr<clsMapItem> more = {}) {
+        clsMap map;
+        map.m_sName = QStringLiteral("W");
+        map.m_sPicture = QStringLiteral("Overland_Sample.bmp");
+        map.Add(Place(QStringLiteral("Oakford"), 1200, 1200, 600, 600));
+        if (more)
+            map.Add(std::move(more));
+        map.Save(g_oDB);
+    }
 };
 
 TEST_F(MapsCanvas, NoTextIsClippedInEitherWindow) {
@@ -32,7 +43,8 @@ TEST_F(MapsCanvas, NoTextIsClippedInEitherWindow) {
     EXPECT_EQ(ClippedTexts(*maps), QStringList());
     EXPECT_EQ(maps->windowTitle(), QStringLiteral("Maps"));
     MapItemWindow();
-    auto* item = qobject_cast<frmMapItem*>(veld::WindowRegistry::Instance().Find(QStringLiteral("frmMapItem")));
+    auto* item = qobject_cast<frmMapItem*>(
+        veld::WindowRegistry::Instance().Find(QStringLiteral("frmMapItem")));
     ASSERT_TRUE(item);
     QCoreApplication::processEvents();
     EXPECT_EQ(ClippedTexts(*item), QStringList());
@@ -54,7 +66,8 @@ TEST_F(MapsCanvas, APlaceAddedAtAPointIsHitThereAfterAZoomAndCancelLeavesNoRow) 
     const clsMapItem& place = *maps->m_oCurMap->Col().front();
     EXPECT_EQ(place.m_sName, QStringLiteral("New Item"));
     EXPECT_EQ(place.m_sPicture, QStringLiteral("City.BMP"));
-    auto* itemWindow = qobject_cast<frmMapItem*>(veld::WindowRegistry::Instance().Find(QStringLiteral("frmMapItem")));
+    auto* itemWindow = qobject_cast<frmMapItem*>(
+        veld::WindowRegistry::Instance().Find(QStringLiteral("frmMapItem")));
     ASSERT_TRUE(itemWindow);
     EXPECT_EQ(itemWindow->txtName->text(), QStringLiteral("New Item"));
     EXPECT_TRUE(itemWindow->txtName->isEnabled());
@@ -66,7 +79,8 @@ TEST_F(MapsCanvas, APlaceAddedAtAPointIsHitThereAfterAZoomAndCancelLeavesNoRow) 
     const QPoint centre = maps->WorldPtToMapPt(place.Rect().center());
     EXPECT_EQ(maps->GetMapItemAt(centre), &place);
     // The point where the place was added, now elsewhere on the canvas, still hits it.
-    const QPoint added = maps->WorldPtToMapPt(maps->m_oCurMap->Col().front()->Rect().topLeft() + QPoint(5, 5));
+    const QPoint added =
+        maps->WorldPtToMapPt(maps->m_oCurMap->Col().front()->Rect().topLeft() + QPoint(5, 5));
     EXPECT_EQ(maps->GetMapItemAt(added), &place);
 
     maps->cmdCancel->click();
@@ -87,8 +101,10 @@ TEST_F(MapsCanvas, PlacesAddedToANewMapAreStoredWithIt) {
     EXPECT_GT(maps->m_oCurMap->Col().front()->m_nWidth, 0);
     EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM MapItems")), QVariantList{0});
     maps->cmdSave->click();
-    EXPECT_EQ(Column(QStringLiteral("SELECT sName FROM Maps")), QVariantList{QStringLiteral("Fresh")});
-    EXPECT_EQ(Column(QStringLiteral("SELECT sName FROM MapItems")), QVariantList{QStringLiteral("New Item")});
+    EXPECT_EQ(Column(QStringLiteral("SELECT sName FROM Maps")),
+              QVariantList{QStringLiteral("Fresh")});
+    EXPECT_EQ(Column(QStringLiteral("SELECT sName FROM MapItems")),
+              QVariantList{QStringLiteral("New Item")});
     EXPECT_EQ(maps->lstItems->currentItem()->text(), QStringLiteral("Fresh"));
 }
 
@@ -103,11 +119,7 @@ TEST_F(MapsCanvas, ABlankNameRefusesTheSaveAndKeepsTheEditorOpen) {
 }
 
 TEST_F(MapsCanvas, DelItemAsksAndCancelBringsThePlaceBack) {
-    clsMap map;
-    map.m_sName = QStringLiteral("W");
-    map.m_sPicture = QStringLiteral("Overland_Sample.bmp");
-    map.Add(Place(QStringLiteral("Oakford"), 1200, 1200, 600, 600));
-    map.Save(g_oDB);
+    StoreWithPlace();
     Open();
     Select(0);
     maps->cmdEdit->click();
@@ -142,8 +154,10 @@ TEST_F(MapsCanvas, DraggingThePartySendsOneMessageAndMovesItOnCopiesShowingThatM
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(CountOf(codes::kPartyUpdatedOverlandMap), 1);
     // 60 x 30 pixels are 1,200 x 600 world units on this canvas.
-    EXPECT_EQ(sent[0].Values().mid(2), (QStringList{QStringLiteral("2400"), QStringLiteral("1800")}));
-    EXPECT_EQ(Column(QStringLiteral("SELECT nPartyX FROM Maps WHERE nMapID = ?"), {a}), QVariantList{2400});
+    EXPECT_EQ(sent[0].Values().mid(2),
+              (QStringList{QStringLiteral("2400"), QStringLiteral("1800")}));
+    EXPECT_EQ(Column(QStringLiteral("SELECT nPartyX FROM Maps WHERE nMapID = ?"), {a}),
+              QVariantList{2400});
     EXPECT_EQ(maps->m_oCurMap->m_nPartyX, 2400);
 
     // A copy showing map B: the move of map A changes nothing there.
@@ -152,13 +166,16 @@ TEST_F(MapsCanvas, DraggingThePartySendsOneMessageAndMovesItOnCopiesShowingThatM
     Select(1);
     MsgHandling::ProcessSingleMessage(NetMessage(codes::kPartyUpdatedOverlandMap, values), false);
     EXPECT_EQ(maps->m_oCurMap->m_nPartyX, 1200);
-    EXPECT_EQ(Column(QStringLiteral("SELECT nPartyX FROM Maps ORDER BY nMapID")), (QVariantList{2400, 1200}));
+    EXPECT_EQ(Column(QStringLiteral("SELECT nPartyX FROM Maps ORDER BY nMapID")),
+              (QVariantList{2400, 1200}));
     // A copy showing map A follows.
     Select(0);
     MsgHandling::ProcessSingleMessage(NetMessage(codes::kPartyUpdatedOverlandMap, values), false);
     EXPECT_EQ(maps->m_oCurMap->m_nPartyX, 5000);
-    EXPECT_EQ(Column(QStringLiteral("SELECT nPartyX FROM Maps WHERE nMapID = ?"), {a}), QVariantList{5000});
-    EXPECT_EQ(Column(QStringLiteral("SELECT nPartyX FROM Maps WHERE nMapID = ?"), {b}), QVariantList{1200});
+    EXPECT_EQ(Column(QStringLiteral("SELECT nPartyX FROM Maps WHERE nMapID = ?"), {a}),
+              QVariantList{5000});
+    EXPECT_EQ(Column(QStringLiteral("SELECT nPartyX FROM Maps WHERE nMapID = ?"), {b}),
+              QVariantList{1200});
 }
 
 TEST_F(MapsCanvas, CalibrationThenARightDragShowsTheTravelTime) {
@@ -230,11 +247,7 @@ TEST_F(MapsCanvas, TheCanvasShowsThePictureThePartyAndThePlaces) {
 }
 
 TEST_F(MapsCanvas, HoverLabelsShowOverAPlaceWhenNotEditing) {
-    clsMap map;
-    map.m_sName = QStringLiteral("W");
-    map.m_sPicture = QStringLiteral("Overland_Sample.bmp");
-    map.Add(Place(QStringLiteral("Oakford"), 1200, 1200, 600, 600));
-    map.Save(g_oDB);
+    StoreWithPlace();
     Open();
     Select(0);
     const clsMapItem& place = *maps->m_oCurMap->Col().front();
@@ -250,19 +263,15 @@ TEST_F(MapsCanvas, HoverLabelsShowOverAPlaceWhenNotEditing) {
 }
 
 TEST_F(MapsCanvas, DoubleClickOpensThePlaceAndTheNameRenamesItsLabelWhileEditing) {
-    clsMap map;
-    map.m_sName = QStringLiteral("W");
-    map.m_sPicture = QStringLiteral("Overland_Sample.bmp");
-    map.Add(Place(QStringLiteral("Oakford"), 1200, 1200, 600, 600));
-    map.Add(Place(QStringLiteral("Greywall"), 4800, 3600, 600, 600));
-    map.Save(g_oDB);
+    StoreWithPlace(Place(QStringLiteral("Greywall"), 4800, 3600, 600, 600));
     Open();
     Select(0);
     maps->cmdEdit->click();
     const QPoint oak = Pixels(maps->WorldPtToMapPt({1500, 1500}));
     QTest::mouseMove(maps->picMap, oak);
     QTest::mouseDClick(maps->picMap, Qt::LeftButton, {}, oak);
-    auto* item = qobject_cast<frmMapItem*>(veld::WindowRegistry::Instance().Find(QStringLiteral("frmMapItem")));
+    auto* item = qobject_cast<frmMapItem*>(
+        veld::WindowRegistry::Instance().Find(QStringLiteral("frmMapItem")));
     ASSERT_TRUE(item);
     EXPECT_EQ(item->txtName->text(), QStringLiteral("Oakford"));
     item->txtName->setText(QStringLiteral("Oakbridge"));

@@ -27,7 +27,8 @@ TEST_F(MapExchange, TheDMsSendReachesAPlayerWhoSeesTheBoxAndTheNewPlaces) {
     Select(0);
     maps->cmdUpdate->click();
     ASSERT_FALSE(dialogs->asked().empty());
-    EXPECT_EQ(dialogs->asked().back().prompt, QStringLiteral("Update of map Westmarch has been sent."));
+    EXPECT_EQ(dialogs->asked().back().prompt,
+              QStringLiteral("Update of map Westmarch has been sent."));
     EXPECT_EQ(dialogs->asked().back().title, QStringLiteral("Map Update Sent"));
     const auto sent = Received(codes::kUpdatedOverlandMap, 1);
     ASSERT_EQ(sent.size(), 1);
@@ -42,7 +43,8 @@ TEST_F(MapExchange, TheDMsSendReachesAPlayerWhoSeesTheBoxAndTheNewPlaces) {
     Open();
     EXPECT_EQ(maps->lstItems->count(), 0);
     MsgHandling::ProcessSingleMessage(sent[0], false);
-    EXPECT_EQ(dialogs->asked().back().prompt, QStringLiteral("Update of map Westmarch has been received."));
+    EXPECT_EQ(dialogs->asked().back().prompt,
+              QStringLiteral("Update of map Westmarch has been received."));
     EXPECT_EQ(dialogs->asked().back().title, QStringLiteral("Map Update Sent"));
     ASSERT_EQ(maps->lstItems->count(), 1);
     Select(0);
@@ -53,7 +55,8 @@ TEST_F(MapExchange, TheDMsSendReachesAPlayerWhoSeesTheBoxAndTheNewPlaces) {
     // A second version of the same map, while the player shows it: the view re-reads it.
     map->m_nVersion = 1;
     map->Add(Place(QStringLiteral("Newtown"), 300, 300, 100, 100));
-    MsgHandling::ProcessSingleMessage(NetMessage(codes::kUpdatedOverlandMap, {map->Serialize()}, sent[0].SenderNumber()), false);
+    MsgHandling::ProcessSingleMessage(
+        NetMessage(codes::kUpdatedOverlandMap, {map->Serialize()}, sent[0].SenderNumber()), false);
     EXPECT_EQ(maps->lstItems->count(), 1);
     EXPECT_EQ(maps->lstItems->currentRow(), 0);
     EXPECT_EQ(maps->m_oCurMap->Col().size(), 4u);

@@ -47,7 +47,8 @@ protected:
     }
     void CloseWindows() {
         for (const char* name : {"frmMapItem", "frmMaps"})
-            if (auto* w = qobject_cast<QWidget*>(veld::WindowRegistry::Instance().Find(QString::fromLatin1(name))))
+            if (auto* w = qobject_cast<QWidget*>(
+                    veld::WindowRegistry::Instance().Find(QString::fromLatin1(name))))
                 veld::UnloadForm(w);
     }
 
