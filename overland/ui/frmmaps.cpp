@@ -64,7 +64,7 @@ frmMaps::frmMaps(QWidget* parent)
       cmdCancel(Button("cmdCancel", QStringLiteral("Cancel"))),
       cmdDelete(Button("cmdDelete", QStringLiteral("Delete"))),
       cmdDone(Button("cmdDone", QStringLiteral("Done"))),
-      cmdUpdate(Button("cmdUpdate", QStringLiteral("Send Updated\nVersion"))),
+      cmdUpdate(Button("cmdUpdate", QStringLiteral("Send Updated Version"))),
       cmdZoomOut(Button("cmdZoomOut", QStringLiteral("Zoom Out"))),
       chkAddMapItem(Button("chkAddMapItem", QStringLiteral("Add Item"))),
       chkDeleteItem(Button("chkDeleteItem", QStringLiteral("Del Item"))),
