@@ -12,6 +12,7 @@
 #include "emotes_macros/clsemotes.h"
 #include "mainwindow/ui/mainwindowhooks.h"
 #include "network/ui/networkhooks.h"
+#include "overland/ui/overlandhooks.h"
 #include "platform/teskmacrostore.h"
 #include "platform/textfile.h"
 #include "platform/widgets/qtdialogs.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     veld::InstallMainWindowHooks();
     veld::InstallNetworkHooks();
     veld::InstallChatRoomHooks();
+    overland::InstallOverlandHooks();
     veld::InstallCombatMapHooks();
     veld::InstallCharacterSheetCreator();
     InstallLoginHooks();
