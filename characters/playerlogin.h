@@ -36,6 +36,11 @@ LoginStep CreateNewPlayer(const LoginRequest& request);
 
 // The message for a name that cannot be a player's file name, "" for a good one.
 QString PlayerNameProblem(const QString& name);
+// A new player's name is at most this long (it is also the longest name the
+// session shows, and its files' names stay far below the file system's limit).
+inline constexpr qsizetype kMaxPlayerNameLength = 64;
+// The message for a new player's name that is too long, "" for a good one.
+QString PlayerNameLengthProblem(const QString& name);
 // g_sPlayersPath + name + ".PL2".
 QString PlayerFilePath(const QString& name);
 

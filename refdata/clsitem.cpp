@@ -1,6 +1,7 @@
 #include "refdata/clsitem.h"
 
 #include "platform/basic.h"
+#include "platform/errors.h"
 #include "platform/teskutility.h"
 #include "platform/trap.h"
 #include "refdata/recordtext.h"
@@ -130,6 +131,23 @@ QString clsItem::DeSerialize(const QString& sItem) {
     QString rest;
     veld::Trap(QStringLiteral("clsItem.DeSerialize"), [&] {
         veld::RecordReader r(sItem);
+        readFields(r);
+        rest = r.Rest();
+    });
+    return rest;
+}
+
+bool clsItem::DeSerializeWhole(const QString& sItem) {
+    veld::RecordReader r(sItem);
+    try {
+        readFields(r);
+    } catch (const veld::VeldError&) {
+        return false;
+    }
+    return r.AtEnd();
+}
+
+void clsItem::readFields(veld::RecordReader& r) {
         m_sGUID = r.NextText();
         m_bIdentified = r.NextBool();
         m_sIdentifiedName = r.NextText();
@@ -156,9 +174,6 @@ QString clsItem::DeSerialize(const QString& sItem) {
         m_nCharges = r.NextNumber();
         m_sMacros = r.NextText();
         m_sWeapon_Text = r.NextText();
-        rest = r.Rest();
-    });
-    return rest;
 }
 
 QVariant clsItem::Item(const QString& sStatName, const QVariant& vNewVal) {

@@ -184,9 +184,16 @@ void frmTCPIP_3_23_0::cmdPing_Click() {
 
 void frmTCPIP_3_23_0::cmdAddressBook_Click() {
     veld::Trap(QStringLiteral("frmTCPIP_3_23_0.cmdAddressBook_Click"), [&] {
-        auto* book = new frmAddressBook; // owns itself: deleted when closed
-        book->setAttribute(Qt::WA_DeleteOnClose);
+        // There is one address book: an open one comes to the front.
+        auto* book = qobject_cast<frmAddressBook*>(
+            veld::WindowRegistry::Instance().Find(QStringLiteral("frmAddressBook")));
+        if (!book) {
+            book = new frmAddressBook; // owns itself: deleted when closed
+            book->setAttribute(Qt::WA_DeleteOnClose);
+        }
         book->show();
+        book->raise();
+        book->activateWindow();
     });
 }
 

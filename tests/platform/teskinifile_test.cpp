@@ -5,6 +5,8 @@
 #include "platform/textfile.h"
 #include "tests/support/qtprinters.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -83,6 +85,26 @@ TEST_F(IniFile, ASaveThatCannotBeWrittenRaisesAndLeavesNothingHalfWritten) {
     TeskIniFile ini;
     ini.SetValue(QStringLiteral("A"), QStringLiteral("1"));
     EXPECT_THROW(ini.Save(m_dir.filePath(QStringLiteral("no/such/folder/x.ini"))), veld::VeldError);
+}
+
+TEST_F(IniFile, ALargeFileLoadsInTimeProportionalToItsKeys) {
+    // 40,000 keys took seconds while each key was looked up by a walk over
+    // the keys before it; a second of slack leaves room for slow machines.
+    constexpr int kKeys = 40000;
+    QByteArray text = "[Veldmoran]\r\n";
+    for (int i = 0; i < kKeys; ++i)
+        text += "Key" + QByteArray::number(i) + '=' + QByteArray::number(i) + "\r\n";
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    QElapsedTimer clock;
+    clock.start();
+    TeskIniFile ini;
+    ini.Load(path());
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(ini.Keys().size(), kKeys);
+    EXPECT_EQ(ini.GetValue(QStringLiteral("KEY39999"), QString()), QStringLiteral("39999"));
 }
 
 } // namespace

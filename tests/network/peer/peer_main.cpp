@@ -10,6 +10,9 @@
 //   host                          the connect dialog as host on a free port; answers "port <n>"
 //   connect <port>                the connect dialog as client of 127.0.0.1
 //   send <code> <value>...        MsgHandling.MakeProcessSendMsg
+//   autodamage 0|1                the option that deducts an attack's damage here
+//   say <text>                    a chat line spoken by the own first character
+//   errors                        the lines of Error.OUT, each "errline <text>", then "end"
 //   kick <number>                 the host's left click on that player's line, answered Yes
 //   dump                          the registries, ending with "end"
 //   quit
@@ -23,7 +26,9 @@
 #include "core/registry.h"
 #include "core/sessionglobals.h"
 #include "core/settings.h"
+#include "network/messagecodes.h"
 #include "network/msghandling.h"
+#include "platform/logs.h"
 #include "network/ui/frmconnectstatus.h"
 #include "network/ui/frmtcpip.h"
 #include "platform/database.h"
@@ -35,6 +40,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -80,6 +86,12 @@ public:
             Send(command.value(1), command.mid(2));
         else if (verb == QStringLiteral("kick"))
             Kick(command.value(1).toInt());
+        else if (verb == QStringLiteral("autodamage"))
+            g_bAutoAttackAutoDamage = command.value(1) == QStringLiteral("1");
+        else if (verb == QStringLiteral("say"))
+            Speak(command.value(1));
+        else if (verb == QStringLiteral("errors"))
+            Errors();
         else if (verb == QStringLiteral("dump"))
             Dump();
         else if (verb == QStringLiteral("quit"))
@@ -152,6 +164,25 @@ private:
         Say({QStringLiteral("sent")});
     }
 
+    void Speak(const QString& text) {
+        const auto me = GlobalFunctions::GetPlayer(g_nMyPlayerNumber);
+        QString speaker;
+        for (const auto& entry : me->m_colCharacters)
+            if (speaker.isEmpty())
+                speaker = entry.second->sGUID;
+        MsgHandling::MakeProcessSendMsg(veld::codes::kSendChatMsg, speaker, QString(), text);
+        Say({QStringLiteral("sent")});
+    }
+
+    void Errors() {
+        QFile file(g_sAppPath + veld::kErrorLogName);
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : file.readAll().split('\n'))
+                if (!line.trimmed().isEmpty())
+                    Say({QStringLiteral("errline"), QString::fromUtf8(line.trimmed())});
+        Say({QStringLiteral("end")});
+    }
+
     // A real left click on the player's line of the player list.
     void Kick(int number) {
         TeskRichTextBox* list = veld::ConnectStatusWindow().rtbPlayers;
@@ -177,7 +208,9 @@ private:
             Say({QStringLiteral("player"), QString::number(p.nNumber), p.sName});
             for (const auto& c : p.m_colCharacters)
                 Say({QStringLiteral("char"), QString::number(p.nNumber), c.second->sGUID,
-                     c.second->sName, QString::number(c.second->nOwnerNumber)});
+                     c.second->sName, QString::number(c.second->nOwnerNumber),
+                     QString::number(c.second->nHP), QString::number(c.second->nExperience1),
+                     QString::number(c.second->m_oItems.Col().Count())});
         }
         for (const auto& entry : g_colMinions)
             Say({QStringLiteral("minion"), entry.second->sGUID, entry.second->sName,
