@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QPointer>
 #include <QPushButton>
 
@@ -299,6 +300,44 @@ TEST_F(LoginWindow, StartUpHooksReadTheResultAfterTheWindowIsGone) {
     EXPECT_FALSE(veld::WindowRegistry::Instance().IsLoaded("frmLogin"));
     EXPECT_TRUE(veld::Hooks().loginSucceeded());
     veld::Hooks() = {};
+}
+
+TEST_F(LoginWindow, ANewPlayersNameHasALengthLimitWithAClearMessage) {
+    // Longer names once made accounts whose password and saves failed
+    // silently, as the files' names passed what the file system allows.
+    for (const qsizetype length : {qsizetype(65), qsizetype(244), qsizetype(300)}) {
+        Press(&frmLogin::cmdCreateNew, QString(length, u'n'), "pw");
+        EXPECT_FALSE(Closed()) << length;
+        EXPECT_TRUE(LastAsked().prompt.contains(u"at most 64 characters")) << length;
+        EXPECT_EQ(LastAsked().title, u"Creation Error");
+    }
+    EXPECT_EQ(QDir(g_sPlayersPath).entryList(QDir::Files).size(), 0);
+
+    CreatePlayer(QString(64, u'n'), "pw");
+    EXPECT_TRUE(veld::IsPasswordHash(StoredPassword(QString(64, u'n')).toString()));
+}
+
+TEST_F(LoginWindow, ASecondCopyCannotLogInToAPlayerFileInUse) {
+    CreatePlayer("Ann", "pw");
+    CreatePlayer("Bea", "pw"); // this run now holds Bea's file, Ann's is free
+    // Another copy of the program logged in as Ann.
+    QLockFile otherCopy(veld::PlayerFilePath("Ann") + QStringLiteral(".lock"));
+    ASSERT_TRUE(otherCopy.tryLock(0));
+    Press(&frmLogin::cmdOK, "Ann", "pw");
+    EXPECT_FALSE(Closed());
+    EXPECT_FALSE(g_oDB && g_oDB->IsOpen());
+    EXPECT_TRUE(LastAsked().prompt.contains(u"already logged in by another copy")) << 
+        LastAsked().prompt.toStdString();
+    EXPECT_EQ(LastAsked().title, u"Login Error");
+
+    otherCopy.unlock(); // that copy ended
+    Press(&frmLogin::cmdOK, "Ann", "pw");
+    EXPECT_TRUE(Closed());
+    // Logging in to the same file again in this run is no second copy.
+    g_oDB->Close();
+    g_oDB.reset();
+    Press(&frmLogin::cmdOK, "Ann", "pw");
+    EXPECT_TRUE(Closed());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "network/ui/frmaddressbook.h"
 #include "network/ui/frmtcpip.h"
 #include "platform/dialogs.h"
+#include "platform/windowregistry.h"
 #include "tests/core/playerdbfolder.h"
 
 #include <QCheckBox>
@@ -101,6 +102,17 @@ TEST_F(AddressBook, ChoosingAnEntryFillsTheConnectDialog) {
         EXPECT_EQ(dialog.HostClient[0]->isChecked(), host);
         EXPECT_EQ(dialog.HostClient[1]->isChecked(), !host);
     }
+}
+
+TEST_F(AddressBook, TheConnectDialogsButtonShowsTheOneAddressBook) {
+    frmTCPIP_3_23_0 dialog;
+    for (int i = 0; i < 3; ++i)
+        dialog.cmdAddressBook->click();
+    int books = 0;
+    for (QObject* window : veld::WindowRegistry::Instance().Forms())
+        books += window->objectName() == QStringLiteral("frmAddressBook");
+    EXPECT_EQ(books, 1);
+    EXPECT_TRUE(book.isVisible());
 }
 
 } // namespace

@@ -147,12 +147,58 @@ TEST_F(ConnectStatus, TheHostKicksOnlyAfterAYes) {
     EXPECT_EQ(client.State(), TeskNetwork::StateConnected);
 
     QSignalSpy gone(&client, &TeskNetwork::NetworkStateChange);
+    QSignalSpy told(&client, &TeskNetwork::MessageReceived);
     dialogs->QueueMsgBox(veld::vbYes);
     QTest::mouseClick(window->rtbPlayers->viewport(), Qt::LeftButton, {}, onLine);
     EXPECT_TRUE(gone.wait(5000));
+    ASSERT_EQ(told.size(), 1) << "the kicked player learns it before the connection closes";
+    EXPECT_TRUE(told.first().first().value<NetMessage>().Value(3).contains(
+        QStringLiteral("Has Been Kicked By The Host")));
     EXPECT_EQ(client.State(), TeskNetwork::StateClosed);
     EXPECT_FALSE(g_colPlayers.Find(QStringLiteral("#2")));
     EXPECT_TRUE(window->rtbPlayers->toPlainText().trimmed().isEmpty());
+}
+
+TEST_F(ConnectStatus, ThePlayerCountFollowsEveryJoinAndLeave) {
+    Host();
+    EXPECT_EQ(window->PanelText(2), QStringLiteral("1")) << "the host alone";
+    std::vector<std::unique_ptr<TeskNetwork>> clients;
+    for (const char* count : {"2", "3"}) {
+        auto client = std::make_unique<TeskNetwork>();
+        client->Port = window->fNet->ListeningPort();
+        client->RemoteHost = QStringLiteral("127.0.0.1");
+        QSignalSpy joined(client.get(), &TeskNetwork::PlayerAdded);
+        client->Connect();
+        ASSERT_TRUE(joined.wait(5000));
+        EXPECT_EQ(window->PanelText(2), QString::fromLatin1(count));
+        clients.push_back(std::move(client));
+    }
+    for (const char* count : {"2", "1"}) {
+        QSignalSpy left(window->fNet, &TeskNetwork::PlayerRemoved);
+        clients.back()->Disconnect();
+        clients.pop_back();
+        ASSERT_TRUE(left.wait(5000));
+        EXPECT_EQ(window->PanelText(2), QString::fromLatin1(count));
+    }
+}
+
+TEST_F(ConnectStatus, ClosingTheWindowEndsTheSessionSoConnectWorksAgain) {
+    Host();
+    TeskNetwork client;
+    client.Port = window->fNet->ListeningPort();
+    client.RemoteHost = QStringLiteral("127.0.0.1");
+    QSignalSpy joined(&client, &TeskNetwork::PlayerAdded);
+    client.Connect();
+    ASSERT_TRUE(joined.wait(5000));
+    QSignalSpy clientState(&client, &TeskNetwork::NetworkStateChange);
+    menu.calls.clear();
+    window->close(); // the main window, asked, stays
+    window.reset();  // the window goes with its control
+    EXPECT_EQ(menu.calls.value(menu.calls.size() - 1), QStringLiteral("state 0 0"))
+        << menu.calls.join(u',').toStdString();
+    ASSERT_TRUE(clientState.wait(5000));
+    EXPECT_EQ(client.State(), TeskNetwork::StateClosed);
+    EXPECT_FALSE(g_colPlayers.Find(QStringLiteral("#2")));
 }
 
 } // namespace
