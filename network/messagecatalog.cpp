@@ -3,12 +3,12 @@
 #include "core/registry.h"
 #include "core/sessionglobals.h"
 #include "network/handlers.h"
+#include "network/messagecodes.h"
 #include "network/messagelimits.h"
 #include "network/refusallog.h"
+#include "network/tesknetwork.h"
 #include "platform/errors.h"
 #include "refdata/clsitem.h"
-#include "network/messagecodes.h"
-#include "network/tesknetwork.h"
 
 namespace veld::msg {
 namespace {
@@ -65,8 +65,8 @@ const std::vector<CatalogEntry>& Catalog() {
         {kUpdatedOverlandMap, names({"record"}), S::Anyone, Others, h::UpdatedOverlandMap},
         {kPartyUpdatedOverlandMap, names({"guid", "id", "x", "y"}), S::Anyone, All,
          h::PartyUpdatedOverlandMap},
-        {kWhenMinionsAttack, names({"attacker", "target", "damage", "ac", "text"}), S::Attacker, All,
-         h::WhenMinionsAttack},
+        {kWhenMinionsAttack, names({"attacker", "target", "damage", "ac", "text"}), S::Attacker,
+         All, h::WhenMinionsAttack},
         {kStartCM, names({"guid"}), S::Anyone, All, h::StartCM},
         {kCMUpdate, names({"guid", "record"}), S::DMOrHost, Others, h::CMUpdate},
         {kCMUpdateItem, names({"guid", "token", "record"}), S::Anyone, All, h::CMUpdateItem},
@@ -194,8 +194,8 @@ std::optional<QString> RefusalReason(const CatalogEntry& entry, const MessageVal
             // announcement changes no owner (see the handler), and one that
             // would move it away from the current DM is refused.
             if (g_nDMPlayerNumber >= 0 && owner != -1 && owner != g_nDMPlayerNumber)
-                return QString(QStringLiteral("it gives the DM's pseudo-character to player %1")
-                                   .arg(owner));
+                return QString(
+                    QStringLiteral("it gives the DM's pseudo-character to player %1").arg(owner));
             return std::nullopt;
         }
         if (const auto minion = GlobalFunctions::GetMinion(guid)) {

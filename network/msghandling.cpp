@@ -76,8 +76,8 @@ bool AcceptFromPeer(const NetMessage& message) {
     }
     std::optional<QString> why = veld::msg::ValueProblem(*entry, message);
     if (!why)
-        why = veld::msg::RefusalReason(*entry, veld::msg::MessageValues(entry->values, message,
-                                                                        false));
+        why = veld::msg::RefusalReason(*entry,
+                                       veld::msg::MessageValues(entry->values, message, false));
     if (why) {
         veld::net::LogRefusal(sender, message.Code(), where,
                               QStringLiteral("Refused %1 from player %2: %3")

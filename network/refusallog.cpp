@@ -34,9 +34,9 @@ QString Who(std::int32_t peer) {
 }
 
 void WriteCount(std::int32_t peer, const QString& kind, const Count& c) {
-    GlobalFunctions::WriteErrorOut(c.where + QStringLiteral(".Refused %1 times from %2: %3")
-                                                 .arg(c.count)
-                                                 .arg(Who(peer), kind));
+    GlobalFunctions::WriteErrorOut(
+        c.where +
+        QStringLiteral(".Refused %1 times from %2: %3").arg(c.count).arg(Who(peer), kind));
 }
 
 } // namespace
@@ -51,8 +51,7 @@ QString ForLog(const QString& value) {
     return out;
 }
 
-void LogRefusal(std::int32_t peer, const QString& kind, const QString& where,
-                const QString& text) {
+void LogRefusal(std::int32_t peer, const QString& kind, const QString& where, const QString& text) {
     Count& c = Counts()[{peer, kind}];
     c.where = where;
     ++c.count;

@@ -17,8 +17,7 @@ QString ForLog(const QString& value);
 // Writes "<where>.<text>" to Error.OUT the first time this peer is refused for
 // this kind, and a count line after that at every power of ten from 100.
 // peer: the player number, or 0 for a connection that has none yet.
-void LogRefusal(std::int32_t peer, const QString& kind, const QString& where,
-                const QString& text);
+void LogRefusal(std::int32_t peer, const QString& kind, const QString& where, const QString& text);
 // The peer left: its counts are written (when more than one) and forgotten.
 void ForgetPeer(std::int32_t peer);
 // Every count forgotten without a line (a new session).

@@ -20,7 +20,7 @@ quint16 veld::g_nSessionPort = TeskNetwork::kDefaultPort;
 struct TeskNetwork::Peer {
     QPointer<QTcpSocket> socket;
     veld::net::FrameReader reader;
-    std::int32_t number = 0; // 0 until the client has said hello / the host is unknown
+    std::int32_t number = 0;      // 0 until the client has said hello / the host is unknown
     QTimer* helloTimer = nullptr; // runs until the hello (host side; the socket's child)
     QTimer* frameTimer = nullptr; // runs while a frame is half-received (the socket's child)
 
@@ -140,8 +140,12 @@ void TeskNetwork::Connect() {
     });
     connect(socket, &QTcpSocket::connected, this, [this, host] {
         setState(StateJoining);
-        sendTo(*host, {FrameKind::Hello, 0, PlayerName.left(veld::net::kMaxNameLength),
-                       Version.left(veld::net::kMaxVersionLength), {}, {}});
+        sendTo(*host, {FrameKind::Hello,
+                       0,
+                       PlayerName.left(veld::net::kMaxNameLength),
+                       Version.left(veld::net::kMaxVersionLength),
+                       {},
+                       {}});
     });
     connect(socket, &QTcpSocket::readyRead, this, [this, host] { onReadyRead(host); });
     connect(socket, &QTcpSocket::disconnected, this, [this, host] { onPeerGone(host); });
@@ -213,8 +217,20 @@ void TeskNetwork::sendTo(Peer& peer, const Frame& frame) {
         peer.socket->write(veld::net::EncodeFrame(frame));
 }
 
-bool TeskNetwork::tooSlow(const Peer& peer) const {
-    return peer.socket && peer.socket->bytesToWrite() > m_limits.maxUnsent;
+// To every peer in the session but one; a peer whose unsent bytes pass the
+// limit is too slow to read and is dropped.
+void TeskNetwork::writeToPeers(const QByteArray& bytes, const Peer* except) {
+    QList<Peer*> slow;
+    for (auto& [socket, peer] : m_peers) {
+        if (!socket || peer.get() == except || (m_isHost && peer->number == 0))
+            continue;
+        socket->write(bytes);
+        if (socket->bytesToWrite() > m_limits.maxUnsent)
+            slow << peer.get();
+    }
+    for (Peer* peer : slow)
+        dropPeer(peer, QStringLiteral("too slow to read (%1 bytes waiting)")
+                           .arg(peer->socket ? peer->socket->bytesToWrite() : 0));
 }
 
 void TeskNetwork::SendMessage(NetMessage& message) {
@@ -227,17 +243,7 @@ void TeskNetwork::SendMessage(NetMessage& message) {
                          QStringLiteral("Veldmoran.TeskNetwork.SendMessage"));
     const QByteArray bytes = veld::net::EncodeFrame(
         {FrameKind::Message, m_myNumber, {}, {}, message.Code(), message.Values()});
-    QList<Peer*> slow;
-    for (auto& [socket, peer] : m_peers) {
-        if (!socket || (peer->number == 0 && m_isHost))
-            continue;
-        socket->write(bytes);
-        if (tooSlow(*peer))
-            slow << peer.get();
-    }
-    for (Peer* peer : slow)
-        dropPeer(peer, QStringLiteral("too slow to read (%1 bytes waiting)")
-                           .arg(peer->socket ? peer->socket->bytesToWrite() : 0));
+    writeToPeers(bytes, nullptr);
     message.SetSenderNumber(m_myNumber);
 }
 
@@ -247,7 +253,8 @@ void TeskNetwork::onNewConnection() {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
         if (static_cast<int>(m_peers.size()) >= m_limits.maxConnections) {
-            veld::net::LogRefusal(0, QStringLiteral("connection cap"), QStringLiteral("TeskNetwork"),
+            veld::net::LogRefusal(0, QStringLiteral("connection cap"),
+                                  QStringLiteral("TeskNetwork"),
                                   QStringLiteral("Connection from %1 refused: %2 connections "
                                                  "are open")
                                       .arg(socket->peerAddress().toString())
@@ -317,8 +324,9 @@ void TeskNetwork::watchFrameTime(Peer* peer) {
         peer->frameTimer = new QTimer(peer->socket);
         peer->frameTimer->setSingleShot(true);
         connect(peer->frameTimer, &QTimer::timeout, this, [this, peer] {
-            dropPeer(peer, QStringLiteral("a frame left half-sent for %1 ms")
-                               .arg(m_limits.frameTimeoutMs));
+            dropPeer(
+                peer,
+                QStringLiteral("a frame left half-sent for %1 ms").arg(m_limits.frameTimeoutMs));
         });
     }
     if (!peer->frameTimer->isActive())
@@ -370,17 +378,7 @@ void TeskNetwork::hostHandleFrame(Peer* peer, const Frame& frame) {
         return; // refused here: the other clients never see it
     const QByteArray relayed =
         veld::net::EncodeFrame({FrameKind::Message, sender, {}, {}, frame.code, frame.values});
-    QList<Peer*> slow;
-    for (auto& [socket, other] : m_peers) {
-        if (!socket || other.get() == peer || other->number == 0)
-            continue;
-        socket->write(relayed);
-        if (tooSlow(*other))
-            slow << other.get();
-    }
-    for (Peer* other : slow)
-        dropPeer(other, QStringLiteral("too slow to read (%1 bytes waiting)")
-                            .arg(other->socket ? other->socket->bytesToWrite() : 0));
+    writeToPeers(relayed, peer);
     emit MessageReceived(message, 0);
 }
 

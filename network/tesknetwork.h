@@ -94,12 +94,12 @@ public:
 
     // What one connection may cost the host; tests make them small.
     struct Limits {
-        int maxConnections = 64;           // connections at once, said hello or not
-        qint64 maxHelloFrame = 1024;       // the only frame before the hello
+        int maxConnections = 64;             // connections at once, said hello or not
+        qint64 maxHelloFrame = 1024;         // the only frame before the hello
         qint64 maxUnsent = 32 * 1024 * 1024; // bytes waiting for a slow reader
-        int helloTimeoutMs = 10000;        // from connecting to the hello
-        int frameTimeoutMs = 30000;        // from a frame's first byte to its last
-        int flushTimeoutMs = 2000;         // a closing connection's last writes
+        int helloTimeoutMs = 10000;          // from connecting to the hello
+        int frameTimeoutMs = 30000;          // from a frame's first byte to its last
+        int flushTimeoutMs = 2000;           // a closing connection's last writes
     };
     void SetLimits(const Limits& limits) { m_limits = limits; }
     const Limits& GetLimits() const { return m_limits; }
@@ -128,7 +128,7 @@ private:
     void dropPeer(Peer* peer, const QString& reason, bool flush = false);
     void onPeerGone(Peer* peer, bool flush = false);
     void closeSocket(QTcpSocket* socket, bool flush);
-    bool tooSlow(const Peer& peer) const;
+    void writeToPeers(const QByteArray& bytes, const Peer* except);
     void watchFrameTime(Peer* peer);
     void removePlayer(std::int32_t number);
     void addPlayer(const NetPlayer& player, bool bIsMe);

@@ -223,10 +223,9 @@ TEST_F(Dispatcher, SendersAreCheckedBeforeAnyHandlerRuns) {
          2,
          [] { return false; }},
     };
-    const std::vector<bool> expected = {false, true,  false, false, false, true, false,
-                                        true,  false, false, true,  true,  false, true,
-                                        false, false, false, false, true,  false, false,
-                                        false, false};
+    const std::vector<bool> expected = {false, true,  false, false, false, true,  false, true,
+                                        false, false, true,  true,  false, true,  false, false,
+                                        false, false, true,  false, false, false, false};
     ASSERT_EQ(cases.size(), expected.size());
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].what);

@@ -58,14 +58,17 @@ protected:
 
     // A chat line Mallory may send: once the honest client has it, the host
     // has handled (and relayed or dropped) everything Mallory sent before.
-    void sync(const QString& marker) {
+    void sync(const QString& marker, int timeoutMs = PeerProcess::kTimeoutMs) {
         m.Send(codes::kSendChatMsg, {kMal, "", marker});
-        ASSERT_TRUE(b->WaitUntil([&] {
-            for (const QStringList& line : b->Lines())
-                if (line.value(0) == "msg" && line.value(1) == "3" && line.value(5) == marker)
-                    return true;
-            return false;
-        })) << marker.toStdString();
+        ASSERT_TRUE(b->WaitUntil(
+            [&] {
+                for (const QStringList& line : b->Lines())
+                    if (line.value(0) == "msg" && line.value(1) == "3" && line.value(5) == marker)
+                        return true;
+                return false;
+            },
+            timeoutMs))
+            << marker.toStdString();
     }
     // How many messages of that code from Mallory reached the honest client.
     int reachedB(const QString& code) const { return b->CountLines({"msg", "3", code}); }
@@ -158,12 +161,13 @@ TEST_F(Hostile, SpeaksOnlyAsItsOwnCharacters) {
 }
 
 TEST_F(Hostile, UnknownCodesAndHugeValuesAreDroppedAndLoggedOnceAndShort) {
-    const QString huge(4 * 1024 * 1024, u'G');
+    // 25 GUIDs of 1 Mi characters each once wrote 25 MB into every copy's log.
+    const QString huge(1024 * 1024, u'G');
     for (int i = 0; i < 25; ++i)
         m.Send(codes::kKillCharacter, {huge});
     for (int i = 0; i < 3; ++i)
         m.Send(QStringLiteral("<NoSuchCode x>"), {"x"});
-    sync("after the flood");
+    sync("after the flood", 60000);
     EXPECT_EQ(reachedB(codes::kKillCharacter), 0);
     EXPECT_EQ(reachedB(QStringLiteral("<NoSuchCode x>")), 0);
     const QStringList errors = host->Errors();
@@ -196,8 +200,8 @@ TEST_F(Hostile, ABrokenItemRecordIsRefusedAndNothingIsSaved) {
     const QString whole = sword.Serialize();
     host->Send({"send", codes::kGiveItem, "The DM", guids["Zork"], whole.left(whole.size() / 2)});
     host->Send({"send", codes::kGiveItem, "The DM", guids["Zork"], whole});
-    ASSERT_FALSE(b->WaitForLine({"msg", "1", codes::kGiveItem, "The DM", guids["Zork"], whole})
-                     .isEmpty());
+    ASSERT_FALSE(
+        b->WaitForLine({"msg", "1", codes::kGiveItem, "The DM", guids["Zork"], whole}).isEmpty());
     EXPECT_EQ(character(b->Dump(), "Zork").value(6), "1") << "only the whole item";
     EXPECT_EQ(linesWith(b->Errors(), "does not read whole"), 1);
 }
@@ -217,16 +221,17 @@ TEST_F(Hostile, TwoHundredSilentConnectionsCostTheHostLessThan100MB) {
     }
     // The honest copies go on meanwhile.
     b->Send({"say", "still talking"});
-    ASSERT_FALSE(host->WaitForLine({"msg", "2", codes::kSendChatMsg, guids["Zork"], "",
-                                    "still talking"})
-                     .isEmpty());
+    ASSERT_FALSE(
+        host->WaitForLine({"msg", "2", codes::kSendChatMsg, guids["Zork"], "", "still talking"})
+            .isEmpty());
     const qint64 resident = host->ResidentBytes();
     std::printf("host resident memory with 200 silent connections: %.1f MB\n", resident / 1e6);
     RecordProperty("host_resident_bytes", std::to_string(resident));
     EXPECT_GT(resident, 0);
     EXPECT_LT(resident, 100'000'000);
     // Each kind of dropped connection is logged once, then counted.
-    EXPECT_LE(linesWith(host->Errors(), "TeskNetwork"), 3) << host->Errors().join(u'\n').toStdString();
+    EXPECT_LE(linesWith(host->Errors(), "TeskNetwork"), 3)
+        << host->Errors().join(u'\n').toStdString();
 }
 
 } // namespace

@@ -79,12 +79,14 @@ TEST_F(Limits, ConnectionsAboveTheCapAreClosedAtOnceAndCounted) {
         ASSERT_TRUE(clients.back()->Open(host.ListeningPort()));
     }
     int closed = 0;
-    clients.back()->WaitUntil([&] {
-        closed = 0;
-        for (const auto& c : clients)
-            closed += c->Closed();
-        return closed >= 6;
-    }, 250);
+    clients.back()->WaitUntil(
+        [&] {
+            closed = 0;
+            for (const auto& c : clients)
+                closed += c->Closed();
+            return closed >= 6;
+        },
+        250);
     EXPECT_EQ(closed, 6) << "four stay until their hello times out";
     EXPECT_EQ(logLinesWith("connections are open"), 1) << "one line, not six";
 }

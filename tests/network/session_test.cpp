@@ -213,8 +213,7 @@ TEST(SessionWithAClientAsDM, JoiningRaisesNoFalseAlarm) {
     late.Send({"connect", port});
     ASSERT_FALSE(late.WaitForLine({"added", "3", "1"}).isEmpty());
     for (PeerProcess* p : {&host, &dm, &late}) {
-        const auto dump =
-            p->DumpUntil([](const auto& d) { return Select(d, "char").size() == 3; });
+        const auto dump = p->DumpUntil([](const auto& d) { return Select(d, "char").size() == 3; });
         EXPECT_EQ(Select(dump, "dm").value(0).value(0), "2");
         const auto minion = Select(dump, "minion").value(0);
         EXPECT_EQ(minion.value(1), "DM");

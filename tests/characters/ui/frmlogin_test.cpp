@@ -326,8 +326,8 @@ TEST_F(LoginWindow, ASecondCopyCannotLogInToAPlayerFileInUse) {
     Press(&frmLogin::cmdOK, "Ann", "pw");
     EXPECT_FALSE(Closed());
     EXPECT_FALSE(g_oDB && g_oDB->IsOpen());
-    EXPECT_TRUE(LastAsked().prompt.contains(u"already logged in by another copy")) << 
-        LastAsked().prompt.toStdString();
+    EXPECT_TRUE(LastAsked().prompt.contains(u"already logged in by another copy"))
+        << LastAsked().prompt.toStdString();
     EXPECT_EQ(LastAsked().title, u"Login Error");
 
     otherCopy.unlock(); // that copy ended
