@@ -133,7 +133,8 @@ std::optional<QString> RefusalReason(const CatalogEntry& entry, const MessageVal
                            veld::net::ForLog(v.Text(QStringLiteral("player")).trimmed()));
         return std::nullopt;
     case S::DMClaim: {
-        if (NamedNumber(v) != sender)
+        // The host may also restate who the DM is (see AcceptFromPeer).
+        if (NamedNumber(v) != sender && sender != TeskNetwork::kHostNumber)
             return QString(QStringLiteral("it names player ") +
                            veld::net::ForLog(v.Text(QStringLiteral("player")).trimmed()));
         // The host's order decides between claims: the host refuses (and does

@@ -1,13 +1,16 @@
 #include "network/msghandling.h"
 
 #include "core/messagesender.h"
+#include "core/sessionglobals.h"
 #include "network/messagecatalog.h"
+#include "network/messagecodes.h"
 #include "network/messagelimits.h"
 #include "network/refusallog.h"
 #include "network/tesknetwork.h"
 #include "platform/basic.h"
 #include "platform/errors.h"
 #include "platform/logs.h"
+#include "platform/teskutility.h"
 #include "platform/trap.h"
 
 #include <QPointer>
@@ -53,6 +56,22 @@ void MakeProcessSendMsg(const QString& code, const MsgValue& v1, const MsgValue&
     SendPacked(code, values);
 }
 
+namespace {
+
+// A claim the host refused was already taken as granted on the claimant's own
+// copy; the host answers the claimant alone by restating who the DM is, and
+// that copy yields.
+void RestateTheDM(std::int32_t claimant) {
+    TeskNetwork* net = network();
+    if (!net || !net->IsHost() || g_nDMPlayerNumber < 0)
+        return;
+    NetMessage restated(veld::codes::kIAmTheDM,
+                        {TeskUtility::Pad(g_nDMPlayerNumber, QStringLiteral(" "), 2, true)});
+    net->SendMessageTo(claimant, restated);
+}
+
+} // namespace
+
 bool AcceptFromPeer(const NetMessage& message) {
     using veld::net::ForLog;
     const QString where = QStringLiteral("MsgHandling.ProcessSingleMessage");
@@ -84,6 +103,8 @@ bool AcceptFromPeer(const NetMessage& message) {
                                   .arg(message.Code())
                                   .arg(sender)
                                   .arg(*why));
+        if (message.Code() == veld::codes::kIAmTheDM)
+            RestateTheDM(sender);
         return false;
     }
     return true;

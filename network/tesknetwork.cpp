@@ -247,6 +247,14 @@ void TeskNetwork::SendMessage(NetMessage& message) {
     message.SetSenderNumber(m_myNumber);
 }
 
+void TeskNetwork::SendMessageTo(std::int32_t number, NetMessage& message) {
+    Peer* peer = m_isHost ? peerOf(number) : nullptr;
+    if (!peer || number == 0)
+        return;
+    message.SetSenderNumber(m_myNumber);
+    sendTo(*peer, {FrameKind::Message, m_myNumber, {}, {}, message.Code(), message.Values()});
+}
+
 // ---- receiving ---------------------------------------------------------------
 
 void TeskNetwork::onNewConnection() {

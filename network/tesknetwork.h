@@ -81,6 +81,9 @@ public:
     // Delivers the message to every other player; sets its sender number to
     // the own number. Raises an error when not connected or listening.
     void SendMessage(NetMessage& message);
+    // Host only: the message goes to that one client (an answer meant for
+    // him alone); nothing when he is not in the session.
+    void SendMessageTo(std::int32_t number, NetMessage& message);
 
     // Every player of the session, the own one included.
     const NetPlayerList& Players() const { return m_players; }

@@ -195,6 +195,33 @@ TEST_F(Session, AnHonestSessionLeavesNoRefusalAnywhere) {
             EXPECT_FALSE(line.contains("Refused")) << line.toStdString();
 }
 
+TEST_F(Session, TwoClaimsAtOnceEndWithOneDMThatEveryCopyAgreesOn) {
+    host->Send({"dmbox", "0"}); // the host lets go of the role first
+    for (PeerProcess* p : all())
+        p->DumpUntil([](const auto& d) { return Select(d, "dm").value(0).value(0) == "-1"; });
+    b->Send({"dmbox", "1"});
+    c->Send({"dmbox", "1"});
+    for (PeerProcess* p : {b.get(), c.get()})
+        ASSERT_FALSE(p->WaitForLine("dmboxset").isEmpty());
+    // The host's order decides; the host's choice does not change again.
+    const QString dm = Select(host->DumpUntil([](const auto& d) {
+                           const QString seen = Select(d, "dm").value(0).value(0);
+                           return seen == "2" || seen == "3";
+                       }),
+                              "dm")
+                           .value(0)
+                           .value(0);
+    ASSERT_TRUE(dm == "2" || dm == "3") << dm.toStdString();
+    for (PeerProcess* p : all()) {
+        const auto agrees = [&](const QList<QStringList>& d) {
+            const bool mine = Select(d, "me").value(0).value(0) == dm;
+            return Select(d, "dm").value(0).value(0) == dm &&
+                   Select(d, "dmbox").value(0).value(0) == (mine ? "1" : "0");
+        };
+        EXPECT_TRUE(agrees(p->DumpUntil(agrees)));
+    }
+}
+
 TEST(SessionWithAClientAsDM, JoiningRaisesNoFalseAlarm) {
     // The DM's pseudo-character is announced by every copy that joins; with a
     // client as DM those announcements must not be taken for an owner change.

@@ -6,10 +6,14 @@
 //
 // Commands:
 //   login <name> <character>...   a new player database holding these characters
+//   folder <path>                 the program folder from now on (copies may share one)
+//   create <name> <password>      the login window's Create New, as the user presses it
+//   logon <name> <password>       the login window's Ok; answers "loggedin" or "refused <text>"
 //   wantdm 0|1                    the DM choice to make in the connect dialog
 //   host                          the connect dialog as host on a free port; answers "port <n>"
 //   connect <port>                the connect dialog as client of 127.0.0.1
 //   send <code> <value>...        MsgHandling.MakeProcessSendMsg
+//   dmbox 0|1                     the user checks or clears "I am the DM"
 //   autodamage 0|1                the option that deducts an attack's damage here
 //   say <text>                    a chat line spoken by the own first character
 //   errors                        the lines of Error.OUT, each "errline <text>", then "end"
@@ -76,6 +80,10 @@ public:
         const QString& verb = command.value(0);
         if (verb == QStringLiteral("login"))
             Login(command.value(1), command.mid(2));
+        else if (verb == QStringLiteral("folder"))
+            BuildFolderPaths(command.value(1));
+        else if (verb == QStringLiteral("create") || verb == QStringLiteral("logon"))
+            RealLogin(verb == QStringLiteral("create"), command.value(1), command.value(2));
         else if (verb == QStringLiteral("wantdm"))
             m_wantDM = command.value(1) == QStringLiteral("1");
         else if (verb == QStringLiteral("host"))
@@ -86,6 +94,8 @@ public:
             Send(command.value(1), command.mid(2));
         else if (verb == QStringLiteral("kick"))
             Kick(command.value(1).toInt());
+        else if (verb == QStringLiteral("dmbox"))
+            SetDMBox(command.value(1) == QStringLiteral("1"));
         else if (verb == QStringLiteral("autodamage"))
             g_bAutoAttackAutoDamage = command.value(1) == QStringLiteral("1");
         else if (verb == QStringLiteral("say"))
@@ -116,6 +126,24 @@ private:
             character.Save(g_oDB);
         }
         Say({QStringLiteral("ok")});
+    }
+
+    void SetDMBox(bool checked) {
+        veld::ConnectStatusWindow().chkIAmTheDM->setChecked(checked);
+        Say({QStringLiteral("dmboxset")});
+    }
+
+    // The login's own steps, with its message boxes answered and reported.
+    void RealLogin(bool create, const QString& name, const QString& password) {
+        auto& dialogs = static_cast<veld::ScriptedDialogs&>(veld::Dialogs());
+        const size_t asked = dialogs.asked().size();
+        const veld::LoginRequest request{name, password, false};
+        const veld::LoginStep step = create ? veld::CreateNewPlayer(request) : veld::LogIn(request);
+        if (step == veld::LoginStep::LoggedIn)
+            Say({QStringLiteral("loggedin")});
+        else
+            Say({QStringLiteral("refused"),
+                 dialogs.asked().size() > asked ? dialogs.asked().back().prompt : QString()});
     }
 
     // The connect dialog, filled in and confirmed as a user would.
@@ -203,6 +231,9 @@ private:
     void Dump() {
         Say({QStringLiteral("me"), QString::number(g_nMyPlayerNumber)});
         Say({QStringLiteral("dm"), QString::number(g_nDMPlayerNumber)});
+        Say({QStringLiteral("dmbox"), veld::ConnectStatusWindow().chkIAmTheDM->isChecked()
+                                          ? QStringLiteral("1")
+                                          : QStringLiteral("0")});
         for (const auto& entry : g_colPlayers) {
             const clsPlayer& p = *entry.second;
             Say({QStringLiteral("player"), QString::number(p.nNumber), p.sName});
