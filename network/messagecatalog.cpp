@@ -111,6 +111,14 @@ bool SpeaksAsOwn(std::int32_t sender, const QString& guid) {
     return false;
 }
 
+// Why a character the sender acts as is refused (the role names it), or nothing.
+std::optional<QString> NotOwn(std::int32_t sender, const QString& guid, const QString& role) {
+    if (SpeaksAsOwn(sender, guid))
+        return std::nullopt;
+    return QString(QStringLiteral("the %1 %2 is none of the sender's characters")
+                       .arg(role, veld::net::ForLog(guid)));
+}
+
 // The GUID and the record the message carries must name one character, and
 // the record must be within its field count.
 std::optional<QString> RecordMismatch(const QString& guid, const QStringList& fields) {
@@ -251,23 +259,14 @@ std::optional<QString> RefusalReason(const CatalogEntry& entry, const MessageVal
     }
     case S::Speaker: {
         const QString& speaker = v.Text(QStringLiteral("speaker"));
-        if (speaker.isEmpty()) {
-            if (IsDM(sender) || sender == TeskNetwork::kHostNumber)
-                return std::nullopt;
-            return QString(QStringLiteral("a notice without speaker from neither DM nor host"));
-        }
-        if (!SpeaksAsOwn(sender, speaker))
-            return QString(QStringLiteral("the speaker ") + veld::net::ForLog(speaker) +
-                           QStringLiteral(" is none of the sender's characters"));
-        return std::nullopt;
+        if (!speaker.isEmpty())
+            return NotOwn(sender, speaker, QStringLiteral("speaker"));
+        if (IsDM(sender) || sender == TeskNetwork::kHostNumber)
+            return std::nullopt;
+        return QString(QStringLiteral("a notice without speaker from neither DM nor host"));
     }
-    case S::IMSender: {
-        const QString& from = v.Text(QStringLiteral("from"));
-        if (!SpeaksAsOwn(sender, from))
-            return QString(QStringLiteral("the sender ") + veld::net::ForLog(from) +
-                           QStringLiteral(" is none of the sender's characters"));
-        return std::nullopt;
-    }
+    case S::IMSender:
+        return NotOwn(sender, v.Text(QStringLiteral("from")), QStringLiteral("sender"));
     case S::Attacker: {
         const QString& attackerGUID = v.Text(QStringLiteral("attacker"));
         const QString& targetGUID = v.Text(QStringLiteral("target"));
@@ -277,9 +276,9 @@ std::optional<QString> RefusalReason(const CatalogEntry& entry, const MessageVal
         if (!GlobalFunctions::GetCharacter(attackerGUID))
             return QString(QStringLiteral("no character is the attacker ") +
                            veld::net::ForLog(attackerGUID));
-        if (!IsDM(sender) && !SpeaksAsOwn(sender, attackerGUID))
-            return QString(QStringLiteral("the attacker is none of the sender's characters"));
-        return std::nullopt;
+        if (IsDM(sender))
+            return std::nullopt;
+        return NotOwn(sender, attackerGUID, QStringLiteral("attacker"));
     }
     }
     return std::nullopt;
