@@ -3,6 +3,7 @@
 // times out, a client too slow to read is dropped, and a closing on purpose
 // lets what was written before it go out.
 #include "hostileclient.h"
+#include "joinlocal.h"
 #include "network/messagecodes.h"
 #include "network/tesknetwork.h"
 #include "tests/core/programfolder.h"
@@ -31,12 +32,8 @@ protected:
     }
     std::unique_ptr<TeskNetwork> honestClient() {
         auto client = std::make_unique<TeskNetwork>();
-        client->Port = host.ListeningPort();
-        client->RemoteHost = QStringLiteral("127.0.0.1");
         client->PlayerName = QStringLiteral("Honest");
-        QSignalSpy joined(client.get(), &TeskNetwork::PlayerAdded);
-        client->Connect();
-        EXPECT_TRUE(joined.wait(5000));
+        EXPECT_TRUE(veldtest::JoinLocal(*client, host.ListeningPort()));
         return client;
     }
     int logLinesWith(const QString& text) const {

@@ -1,6 +1,7 @@
 // Eight clients each send 10,000 messages through one host at once: every
 // client receives every other client's messages, each sender's in order, and
 // the host's relay check sees every one.
+#include "joinlocal.h"
 #include "network/messagecodes.h"
 #include "network/tesknetwork.h"
 #include "tests/core/programfolder.h"
@@ -33,11 +34,7 @@ TEST_F(Load, EightClientsTimesTenThousandMessagesArriveWholeAndInOrder) {
     bool inOrder = true;
     for (int i = 0; i < kClients; ++i) {
         auto client = std::make_unique<TeskNetwork>();
-        client->Port = host.ListeningPort();
-        client->RemoteHost = QStringLiteral("127.0.0.1");
-        QSignalSpy joined(client.get(), &TeskNetwork::PlayerAdded);
-        client->Connect();
-        ASSERT_TRUE(joined.wait(5000));
+        ASSERT_TRUE(veldtest::JoinLocal(*client, host.ListeningPort()));
         QObject::connect(client.get(), &TeskNetwork::MessageReceived,
                          [&, i](const NetMessage& m, int) {
                              int& expected = next[i][m.SenderNumber()];

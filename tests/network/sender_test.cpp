@@ -2,6 +2,7 @@
 // packed as they travel, the sender's own copy handled after the send, and no
 // local handling when the send fails.
 #include "core/sessionglobals.h"
+#include "joinlocal.h"
 #include "network/messagecodes.h"
 #include "network/msghandling.h"
 #include "network/tesknetwork.h"
@@ -18,11 +19,7 @@ protected:
         host.Port = 0;
         host.Listen();
         ASSERT_EQ(host.State(), TeskNetwork::StateListening);
-        client.Port = host.ListeningPort();
-        client.RemoteHost = QStringLiteral("127.0.0.1");
-        QSignalSpy joined(&client, &TeskNetwork::PlayerAdded);
-        client.Connect();
-        ASSERT_TRUE(joined.wait(5000));
+        ASSERT_TRUE(veldtest::JoinLocal(client, host.ListeningPort()));
         g_nMyPlayerNumber = host.MyNumber();
         g_nDMPlayerNumber = 1;
         g_nCombatRound = -1;

@@ -8,6 +8,7 @@
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/windowregistry.h"
 #include "tests/core/programfolder.h"
+#include "tests/network/joinlocal.h"
 
 #include <QCheckBox>
 #include <QSignalSpy>
@@ -131,11 +132,8 @@ TEST_F(ConnectStatus, TheHostKicksOnlyAfterAYes) {
     Host();
     window->show();
     TeskNetwork client;
-    client.Port = window->fNet->ListeningPort();
-    client.RemoteHost = QStringLiteral("127.0.0.1");
-    QSignalSpy joined(&client, &TeskNetwork::PlayerAdded);
-    client.Connect();
-    ASSERT_TRUE(joined.wait(5000)); // the host listed the client before welcoming it
+    // The host listed the client before welcoming it.
+    ASSERT_TRUE(veldtest::JoinLocal(client, window->fNet->ListeningPort()));
     const QTextBlock line = window->rtbPlayers->document()->begin();
     ASSERT_TRUE(line.text().startsWith(QStringLiteral(" 2.)  "))) << line.text().toStdString();
     const QPoint onLine = window->rtbPlayers->cursorRect(QTextCursor(line)).center() + QPoint(4, 0);
@@ -165,11 +163,7 @@ TEST_F(ConnectStatus, ThePlayerCountFollowsEveryJoinAndLeave) {
     std::vector<std::unique_ptr<TeskNetwork>> clients;
     for (const char* count : {"2", "3"}) {
         auto client = std::make_unique<TeskNetwork>();
-        client->Port = window->fNet->ListeningPort();
-        client->RemoteHost = QStringLiteral("127.0.0.1");
-        QSignalSpy joined(client.get(), &TeskNetwork::PlayerAdded);
-        client->Connect();
-        ASSERT_TRUE(joined.wait(5000));
+        ASSERT_TRUE(veldtest::JoinLocal(*client, window->fNet->ListeningPort()));
         EXPECT_EQ(window->PanelText(2), QString::fromLatin1(count));
         clients.push_back(std::move(client));
     }
@@ -185,11 +179,7 @@ TEST_F(ConnectStatus, ThePlayerCountFollowsEveryJoinAndLeave) {
 TEST_F(ConnectStatus, ClosingTheWindowEndsTheSessionSoConnectWorksAgain) {
     Host();
     TeskNetwork client;
-    client.Port = window->fNet->ListeningPort();
-    client.RemoteHost = QStringLiteral("127.0.0.1");
-    QSignalSpy joined(&client, &TeskNetwork::PlayerAdded);
-    client.Connect();
-    ASSERT_TRUE(joined.wait(5000));
+    ASSERT_TRUE(veldtest::JoinLocal(client, window->fNet->ListeningPort()));
     QSignalSpy clientState(&client, &TeskNetwork::NetworkStateChange);
     menu.calls.clear();
     window->close(); // the main window, asked, stays

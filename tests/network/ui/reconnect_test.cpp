@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/windowregistry.h"
 #include "tests/core/programfolder.h"
+#include "tests/network/joinlocal.h"
 
 #include <QAction>
 #include <QPointer>
@@ -44,11 +45,7 @@ TEST_F(Reconnect, ClosingTheConnectionWindowWithNoOffersConnectAgain) {
     status->fNet->Listen();
     status->show();
     TeskNetwork client;
-    client.Port = status->fNet->ListeningPort();
-    client.RemoteHost = QStringLiteral("127.0.0.1");
-    QSignalSpy joined(&client, &TeskNetwork::PlayerAdded);
-    client.Connect();
-    ASSERT_TRUE(joined.wait(5000));
+    ASSERT_TRUE(veldtest::JoinLocal(client, status->fNet->ListeningPort()));
     ASSERT_FALSE(main->Menu(QStringLiteral("mnuConnect"))->isEnabled());
     ASSERT_TRUE(main->Menu(QStringLiteral("mnuCreateChat"))->isEnabled());
 
