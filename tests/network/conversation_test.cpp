@@ -33,18 +33,18 @@ protected:
 TEST_F(Conversation, ChatLinesReachTheNamedRoomWithTheSpeakerOrEveryRoomWithout) {
     veldtest::FakeConversation tavern(QStringLiteral("tavern"), QStringLiteral("Tavern"), &log);
     veldtest::FakeConversation camp(QStringLiteral("camp"), QStringLiteral("Camp"), &log);
-    Receive(codes::kSendChatMsg, {"g-eve", "Tavern", "{rtf}"}, 3);
-    Receive(codes::kSendChatMsg, {"", "  ", "{notice}"}, 1);
-    Receive(codes::kSendChatMsg, {"g-eve", "Tavern ", "{no room}"}, 3);
-    EXPECT_EQ(log, (QStringList{"tavern line [Eve \"the\" Sly: ] {rtf}", "tavern line [] {notice}",
-                                "camp line [] {notice}"}));
+    Receive(codes::kSendChatMsg, {"g-eve", "Tavern", "{\\rtf1 line}"}, 3);
+    Receive(codes::kSendChatMsg, {"", "  ", "{\\rtf1 notice}"}, 1);
+    Receive(codes::kSendChatMsg, {"g-eve", "Tavern ", "{\\rtf1 no room}"}, 3);
+    EXPECT_EQ(log, (QStringList{"tavern line [Eve \"the\" Sly: ] {\\rtf1 line}",
+                                "tavern line [] {\\rtf1 notice}", "camp line [] {\\rtf1 notice}"}));
     EXPECT_EQ(GlobalFunctions::GetPlayer(3)->LastCharToTalk()->sGUID, QStringLiteral("g-eve"));
     EXPECT_TRUE(errorLines().isEmpty());
 
     // This copy's own line from a speaker it cannot find still shows, marked.
     MsgHandling::ProcessSingleMessage(
-        NetMessage(codes::kSendChatMsg, {"g-nobody", "Camp", "{who}"}, 2), true);
-    EXPECT_EQ(log.last(), QStringLiteral("camp line [ERROR/UNKNOWN: ] {who}"));
+        NetMessage(codes::kSendChatMsg, {"g-nobody", "Camp", "{\\rtf1 who}"}, 2), true);
+    EXPECT_EQ(log.last(), QStringLiteral("camp line [ERROR/UNKNOWN: ] {\\rtf1 who}"));
     ASSERT_EQ(errorLines().size(), 1);
     EXPECT_TRUE(errorLines()[0].contains("could not find"));
 }
@@ -58,14 +58,14 @@ TEST_F(Conversation, AnotherCopysLineSpeaksOnlyAsItsOwnCharacterAndOnlyTheDMOrHo
         std::int32_t sender;
         bool shown;
     } cases[] = {
-        {"a player as his own character", {"g-eve", "Camp", "{1}"}, 3, true},
-        {"a player as another's character", {"g-bob", "Camp", "{2}"}, 3, false},
-        {"a player as nobody known", {"g-nobody", "Camp", "{3}"}, 3, false},
-        {"a player as a minion of the DM", {"m-orc", "Camp", "{4}"}, 3, false},
-        {"the DM as his minion", {"m-orc", "Camp", "{5}"}, 2, true},
-        {"a player as the system", {"", "", "{6}"}, 3, false},
-        {"the DM as the system", {"", "", "{7}"}, 2, true},
-        {"the host as the system", {"", "", "{8}"}, 1, true},
+        {"a player as his own character", {"g-eve", "Camp", "{\\rtf1 1}"}, 3, true},
+        {"a player as another's character", {"g-bob", "Camp", "{\\rtf1 2}"}, 3, false},
+        {"a player as nobody known", {"g-nobody", "Camp", "{\\rtf1 3}"}, 3, false},
+        {"a player as a minion of the DM", {"m-orc", "Camp", "{\\rtf1 4}"}, 3, false},
+        {"the DM as his minion", {"m-orc", "Camp", "{\\rtf1 5}"}, 2, true},
+        {"a player as the system", {"", "", "{\\rtf1 6}"}, 3, false},
+        {"the DM as the system", {"", "", "{\\rtf1 7}"}, 2, true},
+        {"the host as the system", {"", "", "{\\rtf1 8}"}, 1, true},
     };
     for (const auto& c : cases) {
         veld::net::ForgetAllPeers();

@@ -220,7 +220,7 @@ TEST_F(Hostile, TwoHundredSilentConnectionsCostTheHostLessThan100MB) {
         sockets.push_back(std::move(socket));
     }
     // The honest copies go on meanwhile.
-    b->Send({"say", "still talking"});
+    b->Send({"speak", "still talking"});
     ASSERT_FALSE(
         host->WaitForLine({"msg", "2", codes::kSendChatMsg, guids["Zork"], "", "still talking"})
             .isEmpty());

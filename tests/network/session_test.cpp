@@ -20,32 +20,21 @@ const QString kChat = veld::codes::kSendChatMsg;
 class Session : public ::testing::Test {
 protected:
     void SetUp() override {
-        host = std::make_unique<PeerProcess>();
-        host->Send({"login", "Ann", "Bob", "Cid"});
-        host->Send({"wantdm", "1"});
-        host->Send({"host"});
-        port = host->WaitForLine("port").value(1);
+        host = veldtest::HostingPeer({"login", "Ann", "Bob", "Cid"}, true, port);
         ASSERT_FALSE(port.isEmpty());
-        b = join({"login", "Zed", "Zork"}, "2");
-        c = join({"login", "Eve", "Elf"}, "3");
+        b = veldtest::JoiningPeer({"login", "Zed", "Zork"}, port, "2");
+        c = veldtest::JoiningPeer({"login", "Eve", "Elf"}, port, "3");
         // Every copy holds the three players' four characters.
         for (PeerProcess* p : all())
             p->DumpUntil([](const auto& dump) { return Select(dump, "char").size() == 4; });
     }
 
-    std::unique_ptr<PeerProcess> join(const QStringList& login, const QString& number) {
-        auto peer = std::make_unique<PeerProcess>();
-        peer->Send(login);
-        peer->Send({"connect", port});
-        EXPECT_EQ(peer->WaitForLine({"added", number}), (QStringList{"added", number, "1"}));
-        return peer;
-    }
     QList<PeerProcess*> all() { return {host.get(), b.get(), c.get()}; }
 
     // A message from b that every other copy has seen marks that all b sent
     // before it has been handled there.
     void syncFromB(const QString& marker, bool cToo = true) {
-        b->Send({"say", marker});
+        b->Send({"speak", marker});
         for (PeerProcess* p :
              cToo ? QList<PeerProcess*>{host.get(), c.get()} : QList<PeerProcess*>{host.get()})
             ASSERT_TRUE(p->WaitUntil([&] { return SaidBy(*p, "2").contains(marker); }))
@@ -133,7 +122,7 @@ TEST_F(Session, EachCopyLearnsItsOwnNumberFirstAndAllHoldTheSamePlayersAndCharac
 TEST_F(Session, MessagesFromOneClientReachTheOtherOnceInOrderWithTheirSender) {
     const QStringList texts = {"first", "second", "third", "fourth", "fifth"};
     for (const QString& text : texts)
-        b->Send({"say", text});
+        b->Send({"speak", text});
     syncFromB("marker");
     for (PeerProcess* p : {host.get(), c.get()})
         EXPECT_EQ(SaidBy(*p, "2"),
@@ -196,13 +185,13 @@ TEST_F(Session, AnHonestSessionLeavesNoRefusalAnywhere) {
 }
 
 TEST_F(Session, TwoClaimsAtOnceEndWithOneDMThatEveryCopyAgreesOn) {
-    host->Send({"dmbox", "0"}); // the host lets go of the role first
+    host->Send({"claimdm", "0"}); // the host lets go of the role first
     for (PeerProcess* p : all())
         p->DumpUntil([](const auto& d) { return Select(d, "dm").value(0).value(0) == "-1"; });
-    b->Send({"dmbox", "1"});
-    c->Send({"dmbox", "1"});
+    b->Send({"claimdm", "1"});
+    c->Send({"claimdm", "1"});
     for (PeerProcess* p : {b.get(), c.get()})
-        ASSERT_FALSE(p->WaitForLine("dmboxset").isEmpty());
+        ASSERT_FALSE(p->WaitForLine("claimed").isEmpty());
     // The host's order decides; the host's choice does not change again.
     const QString dm = Select(host->DumpUntil([](const auto& d) {
                            const QString seen = Select(d, "dm").value(0).value(0);
