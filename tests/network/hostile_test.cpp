@@ -59,11 +59,12 @@ protected:
     // A chat line Mallory may send: once the honest client has it, the host
     // has handled (and relayed or dropped) everything Mallory sent before.
     void sync(const QString& marker, int timeoutMs = PeerProcess::kTimeoutMs) {
-        m.Send(codes::kSendChatMsg, {kMal, "", marker});
+        m.Send(codes::kSendChatMsg, {kMal, "", "{\\rtf1 " + marker + u'}'});
         ASSERT_TRUE(b->WaitUntil(
             [&] {
                 for (const QStringList& line : b->Lines())
-                    if (line.value(0) == "msg" && line.value(1) == "3" && line.value(5) == marker)
+                    if (line.value(0) == "msg" && line.value(1) == "3" &&
+                        line.value(5) == "{\\rtf1 " + marker + u'}')
                         return true;
                 return false;
             },
@@ -221,9 +222,9 @@ TEST_F(Hostile, TwoHundredSilentConnectionsCostTheHostLessThan100MB) {
     }
     // The honest copies go on meanwhile.
     b->Send({"speak", "still talking"});
-    ASSERT_FALSE(
-        host->WaitForLine({"msg", "2", codes::kSendChatMsg, guids["Zork"], "", "still talking"})
-            .isEmpty());
+    ASSERT_FALSE(host->WaitForLine({"msg", "2", codes::kSendChatMsg, guids["Zork"], "",
+                                    "{\\rtf1 still talking}"})
+                     .isEmpty());
     const qint64 resident = host->ResidentBytes();
     std::printf("host resident memory with 200 silent connections: %.1f MB\n", resident / 1e6);
     RecordProperty("host_resident_bytes", std::to_string(resident));

@@ -45,7 +45,7 @@ protected:
         QStringList out;
         for (const QStringList& line : p.Lines())
             if (line.value(0) == "msg" && line.value(1) == number && line.value(2) == kChat)
-                out << line.value(5);
+                out << line.value(5).mid(7).chopped(1); // inside "{\rtf1 " and "}"
         return out;
     }
 

@@ -233,6 +233,11 @@ TEST_F(ChatRoom, ChoosingAnotherSpeakerShowsAndAnnouncesHisPointsButLoadingDoesN
 
 TEST_F(ChatRoom, APeersLineThatIsNoWellFormedRichTextIsLoggedAndSkippedWithoutABox) {
     frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+    // Player 2 speaks as his own character (a line as another's is refused).
+    auto zork = std::make_shared<clsCharacter>();
+    zork->sName = QStringLiteral("Zork");
+    zork->nOwnerNumber = 2;
+    GlobalFunctions::GetPlayer(2)->AddCharacter(zork);
     const QString tooLong = Rtf(QString(veld::chat::kMaxPeerLineChars, u'x'));
     const struct {
         QString text;
@@ -246,7 +251,7 @@ TEST_F(ChatRoom, APeersLineThatIsNoWellFormedRichTextIsLoggedAndSkippedWithoutAB
     int shown = 0;
     for (const auto& c : cases) {
         MsgHandling::ProcessSingleMessage(
-            NetMessage(codes::kSendChatMsg, {kara->sGUID, QStringLiteral("Tavern"), c.text}, 2),
+            NetMessage(codes::kSendChatMsg, {zork->sGUID, QStringLiteral("Tavern"), c.text}, 2),
             false);
         shown += c.shown ? 1 : 0;
         EXPECT_EQ(Lines(*room).size(), shown) << c.text.left(30).toStdString();

@@ -14,7 +14,8 @@
 //   connect <port>                the connect dialog as client of 127.0.0.1
 //   send <code> <value>...        MsgHandling.MakeProcessSendMsg
 //   autodamage 0|1                the option that deducts an attack's damage here
-//   speak <text>                  a chat line to no room, spoken by the own first character
+//   speak <text>                  a chat line "{\rtf1 <text>}" to no room, spoken by the own
+//                                 first character
 //   kick <number>                 the host's left click on that player's line, answered Yes
 //   dump                          the registries, ending with "end"
 //   room <name>                   opens a chat room of that name; answers "opened <name>"
@@ -219,7 +220,8 @@ private:
         for (const auto& entry : me->m_colCharacters)
             if (speaker.isEmpty())
                 speaker = entry.second->sGUID;
-        MsgHandling::MakeProcessSendMsg(veld::codes::kSendChatMsg, speaker, QString(), text);
+        MsgHandling::MakeProcessSendMsg(veld::codes::kSendChatMsg, speaker, QString(),
+                                        QStringLiteral("{\\rtf1 ") + text + u'}');
         Say({QStringLiteral("sent")});
     }
 
