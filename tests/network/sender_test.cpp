@@ -2,11 +2,11 @@
 // packed as they travel, the sender's own copy handled after the send, and no
 // local handling when the send fails.
 #include "core/sessionglobals.h"
-#include "joinlocal.h"
 #include "network/messagecodes.h"
 #include "network/msghandling.h"
 #include "network/tesknetwork.h"
 #include "tests/core/programfolder.h"
+#include "tests/network/loopbackpair.h"
 
 #include <QSignalSpy>
 
@@ -16,10 +16,7 @@ class Sender : public ProgramFolder {
 protected:
     void SetUp() override {
         ProgramFolder::SetUp();
-        host.Port = 0;
-        host.Listen();
-        ASSERT_EQ(host.State(), TeskNetwork::StateListening);
-        ASSERT_TRUE(veldtest::JoinLocal(client, host.ListeningPort()));
+        ASSERT_NO_FATAL_FAILURE(veldtest::JoinLoopbackPair(host, client));
         g_nMyPlayerNumber = host.MyNumber();
         g_nDMPlayerNumber = 1;
         g_nCombatRound = -1;
