@@ -1,5 +1,6 @@
 // The composition root: the real dialogs, the windows start-up reaches, then
 // the start-up sequence. The program lives on in its windows' events.
+#include "battlemap/ui/battlemaphooks.h"
 #include "characters/ui/frmlogin.h"
 #include "core/duplicatesessions.h"
 #include "core/globals.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     veld::InstallStandInHooks();
     veld::InstallMainWindowHooks();
     veld::InstallNetworkHooks();
+    veld::InstallBattleMapHooks();
     InstallLoginHooks();
     veld::Hooks().loadOldMacros = [](const QString& path) { TeskMacroStore::Global().Load(path); };
     veld::Hooks().createEmotes = [] { CreateGlobalEmotes(g_sAppPath, g_sEmotesPath); };

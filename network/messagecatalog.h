@@ -23,6 +23,7 @@ enum class SenderRule {
     CharacterKiller, // the character's owner (for a minion also the DM)
     MinionKiller,    // the minion's owner or the DM
     ItemGiver,       // the DM as "The DM", or a player giving as his own character
+    TokenMover,      // a player who may handle the battle-map token: its owner or the DM
 };
 
 enum class HandledOn { All, Others };

@@ -5,6 +5,8 @@
 #include "core/startuphooks.h"
 #include "core/version.h"
 #include "core/windowinterfaces.h"
+#include "network/messagecodes.h"
+#include "network/msghandling.h"
 #include "platform/basic.h"
 #include "platform/colors.h"
 #include "platform/database.h"
@@ -168,6 +170,8 @@ void frmMain::buildMenus() {
     connect(Menu(QStringLiteral("mnuExit")), &QAction::triggered, this, &frmMain::mnuExit_Click);
     connect(Menu(QStringLiteral("mnuConnect")), &QAction::triggered, this,
             &frmMain::mnuConnect_Click);
+    connect(Menu(QStringLiteral("mnuLoadBM")), &QAction::triggered, this,
+            &frmMain::mnuLoadBM_Click);
 }
 
 QAction* frmMain::Menu(const QString& name) const {
@@ -330,4 +334,11 @@ void frmMain::unloadOtherWindows() {
         else if (auto* widget = qobject_cast<QWidget*>(window.data()))
             veld::UnloadForm(widget);
     }
+}
+
+// The DM opens the shared battle map with the blank background on every copy.
+void frmMain::mnuLoadBM_Click() {
+    veld::Trap(QStringLiteral("frmMain.mnuLoadBM_Click"), [] {
+        MsgHandling::MakeProcessSendMsg(veld::codes::kLoadBM, QStringLiteral("Map_Blank.bmp"));
+    });
 }

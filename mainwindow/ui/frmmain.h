@@ -39,6 +39,7 @@ public:
     void mnuHiddenWindow_Click(qint16 index);
     void mnuExit_Click();
     void mnuConnect_Click();
+    void mnuLoadBM_Click();
 
     // veld::HiddenWindowsMenu
     int EntryCount() const override;
