@@ -59,16 +59,15 @@ QColor PaintColor(std::int32_t number) {
 }
 
 QRectF LabelRect(const QRectF& token, const QString& label, const QFont& font) {
-    const QFontMetricsF metrics(font);
-    const double w = (metrics.horizontalAdvance(label) + 4) * kTwipsPerPixel;
-    const double h = (metrics.height() + 2) * kTwipsPerPixel;
+    const QFontMetricsF metrics(font); // a font sized in the painter's units (twips)
+    const double w = metrics.horizontalAdvance(label) + 4 * kTwipsPerPixel;
+    const double h = metrics.height() + 2 * kTwipsPerPixel;
     return QRectF(token.center().x() - w / 2, token.top() - h, w, h);
 }
 
 void PaintShape(QPainter& p, const clsBMShape& s, const ViewState& view, bool blue) {
     const SizeF size = view.ViewSize();
-    const double penWidth =
-        ViewBorderWidth(s.m_nWidth, view.worldW, size.w) * kTwipsPerPixel;
+    const double penWidth = ViewBorderWidth(s.m_nWidth, view.worldW, size.w) * kTwipsPerPixel;
     const std::int32_t border = blue ? kBlue : s.m_nBorderColor;
     const std::int32_t fill = blue ? kBlue : s.m_nFillColor;
     const PointF s1 = view.WorldToScreen(s.m_nX1, s.m_nY1);
@@ -86,8 +85,7 @@ void PaintToken(QPainter& p, const PaintedToken& token) {
     p.drawImage(token.rect, token.picture);
     if (!token.labelVisible || token.label.isEmpty())
         return;
-    QFont font = p.font();
-    const QRectF label = LabelRect(token.rect, token.label, font);
+    const QRectF label = LabelRect(token.rect, token.label, p.font());
     p.fillRect(label, kLabelBackColor);
     p.setPen(Qt::black);
     p.drawText(label, Qt::AlignCenter, token.label);

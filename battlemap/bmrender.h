@@ -41,7 +41,8 @@ inline const QColor kLabelBackColor(0xE0, 0xE0, 0xE0);
 inline constexpr std::int32_t kBlue = 0xFF0000;
 inline constexpr double kTwipsPerPixel = 15.0;
 
-// The label's box: centred just above the token square.
+// The label's box: centred just above the token square; the font is sized in
+// the same units as the square.
 QRectF LabelRect(const QRectF& token, const QString& label, const QFont& font);
 
 // Paints the whole view into the image (pixels; 15 view twips to a pixel).

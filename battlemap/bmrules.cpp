@@ -101,8 +101,7 @@ clsBMShapes::Shape ShapeAt(const clsBMShapes& shapes, double x, double y) {
 QString DistanceLabelText(std::int32_t tool, PointF anchor, PointF p, std::int32_t foot) {
     const QLocale locale;
     if (tool == kCircle || tool == kOval) {
-        const double n =
-            std::min(std::abs(p.y - anchor.y), std::abs(p.x - anchor.x)) / foot / 2;
+        const double n = std::min(std::abs(p.y - anchor.y), std::abs(p.x - anchor.x)) / foot / 2;
         return QStringLiteral("Radius ") + locale.toString(n, 'f', 1) + QStringLiteral(" ft.");
     }
     const double n = TeskUtility::Distance(anchor.x, anchor.y, p.x, p.y) / foot;
@@ -111,15 +110,15 @@ QString DistanceLabelText(std::int32_t tool, PointF anchor, PointF p, std::int32
 
 PointF DistanceLabelPlace(PointF pointer, SizeF label, SizeF view) {
     const double left = std::clamp(pointer.x + 50, 0.0, std::max(0.0, view.w - label.w));
-    const double top =
-        std::clamp(pointer.y - label.h - 50, 0.0, std::max(0.0, view.h - label.h));
+    const double top = std::clamp(pointer.y - label.h - 50, 0.0, std::max(0.0, view.h - label.h));
     return {left, top};
 }
 
 int ViewBorderWidth(std::int32_t width, double worldW, double viewWorldW) {
-    if (viewWorldW <= 0)
-        return std::max(1, width);
-    return std::max(1, RoundEven(worldW / viewWorldW * width));
+    const double grown = viewWorldW > 0 ? worldW / viewWorldW * width : width;
+    // A width from a peer or a file can be anything; a border wider than any
+    // view only costs painting time.
+    return static_cast<int>(std::clamp(vb::BankersRound(grown), 1.0, 2000.0));
 }
 
 } // namespace veld::bm

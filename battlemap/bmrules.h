@@ -74,7 +74,8 @@ QString DistanceLabelText(std::int32_t tool, PointF anchor, PointF p, std::int32
 // Its top-left corner: 50 view units right of and above the pointer, inside the view.
 PointF DistanceLabelPlace(PointF pointer, SizeF label, SizeF view);
 
-// A drawing's border width on the view: its width grown as the view zooms in.
+// A drawing's border width on the view in pixels: its width grown as the view
+// zooms in, from 1 to 2000.
 int ViewBorderWidth(std::int32_t width, double worldW, double viewWorldW);
 
 } // namespace veld::bm

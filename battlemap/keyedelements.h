@@ -41,7 +41,9 @@ public:
     }
     int Count() const { return static_cast<int>(m_slots.size()); }
     Element& operator[](int index) { return m_slots[static_cast<size_t>(index)].element; }
-    const Element& operator[](int index) const { return m_slots[static_cast<size_t>(index)].element; }
+    const Element& operator[](int index) const {
+        return m_slots[static_cast<size_t>(index)].element;
+    }
     void Clear() { m_slots.clear(); }
 
 private:

@@ -61,19 +61,24 @@ struct Tool {
     const char* caption;
     int type;
 };
-constexpr Tool kTools[] = {{"<None>", kSelectTool}, {"Rectangle", kRectangle},
-                           {"Square", kSquare},     {"Oval", kOval},
-                           {"Circle", kCircle},     {"Round Rect.", kRoundRect},
-                           {"Round Square", kRoundSquare}, {"Line", kLine}};
+constexpr Tool kTools[] = {{"<None>", kSelectTool},
+                           {"Rectangle", kRectangle},
+                           {"Square", kSquare},
+                           {"Oval", kOval},
+                           {"Circle", kCircle},
+                           {"Round Rect.", kRoundRect},
+                           {"Round Square", kRoundSquare},
+                           {"Line", kLine}};
 
 struct Condition {
     const char* caption;
     const char* name;
     const QString& file;
 };
-const Condition kConditions[] = {{"Normal", "mnuNormal", kNormal},       {"Melee", "mnuFighting", kFight},
-                                 {"Ranged", "mnuRanged", kRanged},       {"Casting", "mnuCasting", kCasting},
-                                 {"Sleeping", "mnuSleep", kSleep},       {"Dead", "mnuDead", kDead}};
+const Condition kConditions[] = {
+    {"Normal", "mnuNormal", kNormal}, {"Melee", "mnuFighting", kFight},
+    {"Ranged", "mnuRanged", kRanged}, {"Casting", "mnuCasting", kCasting},
+    {"Sleeping", "mnuSleep", kSleep}, {"Dead", "mnuDead", kDead}};
 const char* const kFacings[] = {"Face Up", "Face Right", "Face Down", "Face Left"};
 
 QPointF Twips(const QPointF& pixels) {
@@ -202,8 +207,11 @@ void frmBattleMap::buildWindow() {
     sldZoom->setRange(kSliderMin, kSliderMax);
     sldZoom->setValue(kSliderOneToOne);
     connect(sldZoom, &QSlider::valueChanged, this, [this] { UpdateLargeMapDisplay(); });
-    auto* lblScale = new QLabel(
-        QStringLiteral("1/10x            1x                              5x                         10x"));
+    auto* lblScale = new QLabel(QStringLiteral(
+        "1/10x            1x                              5x                         10x"));
+    // The marks may be cut when the window is narrow; the slider stays usable.
+    lblScale->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblScale->setMinimumWidth(60);
     cmdHide = new QPushButton(kLess);
     connect(cmdHide, &QPushButton::clicked, this, &frmBattleMap::cmdHide_Click);
     auto* zoomColumn = new QVBoxLayout;
@@ -238,13 +246,13 @@ void frmBattleMap::buildWindow() {
     txtFeetForOneInch = new QLineEdit(QStringLiteral("1"));
     txtFeetForOneInch->setMaximumWidth(735 / kTw + 10);
     auto* pixels = new QLabel(QStringLiteral("Pixels"));
-    connect(txtFeetForOneInch, &QLineEdit::textChanged, this, &frmBattleMap::txtFeetForOneInch_Change);
+    connect(txtFeetForOneInch, &QLineEdit::textChanged, this,
+            &frmBattleMap::txtFeetForOneInch_Change);
     auto* scaleRow = new QHBoxLayout;
     scaleRow->addWidget(lblCharSize);
     scaleRow->addWidget(txtFeetForOneInch);
     scaleRow->addWidget(pixels);
     scaleRow->addStretch();
-    connect(lblCharSize, &QObject::objectNameChanged, pixels, [] {});
     auto* scaleBox = new QWidget;
     scaleBox->setLayout(scaleRow);
     scaleBox->setObjectName(QStringLiteral("scaleRow"));
@@ -255,7 +263,8 @@ void frmBattleMap::buildWindow() {
         cboDrawType->addItem(QString::fromLatin1(t.caption), t.type);
     cboWidth = new QComboBox;
     cboWidth->setEditable(true);
-    for (const char* w : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "12", "15", "20", "25"})
+    for (const char* w :
+         {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "12", "15", "20", "25"})
         cboWidth->addItem(QString::fromLatin1(w));
     cboWidth->setCurrentText(QStringLiteral("1"));
     connect(cboWidth, &QComboBox::currentTextChanged, this, &frmBattleMap::cboWidth_Change);
@@ -381,16 +390,17 @@ void frmBattleMap::LoadNewBackground(const QString& strFile) {
         m_sMapName = strFile;
         const QString bare = veld::BareFileName(strFile);
         const QString path = veld::ResolvePath(g_sMapsPath + bare);
-        if (!strFile.isEmpty() && !bare.isEmpty() && QFileInfo(path).isFile()) {
+        QImage picture;
+        if (!strFile.isEmpty() && !bare.isEmpty() && QFileInfo(path).isFile())
+            picture = GlobalFunctions::LoadAPicture(g_sMapsPath, bare, false);
+        if (!picture.isNull()) {
             picMap->show();
             lblError->hide();
-            m_picSource = GlobalFunctions::LoadAPicture(g_sMapsPath, bare, true);
-            if (!m_picSource.isNull()) {
-                m_worldW = m_picSource.width() * kTw;
-                m_worldH = m_picSource.height() * kTw;
-            }
+            m_picSource = picture;
+            m_worldW = m_picSource.width() * kTw;
+            m_worldH = m_picSource.height() * kTw;
             m_sLastMapLoaded = bare;
-        } else {
+        } else { // no such file, or one that holds no picture
             if (!strFile.isEmpty())
                 lblError->setText(QStringLiteral("Map ") + g_sMapsPath + strFile +
                                   QStringLiteral(" Was Not Found."));
@@ -426,11 +436,16 @@ void frmBattleMap::cmdHide_Click() {
     if (cmdHide->text() == kLess) {
         cmdHide->setText(kMore);
         rightPanel->hide();
-        resize(width() - panel, height());
+        layout()->activate(); // the window may now be narrower than before
+        const int before = width();
+        resize(before - panel, height());
+        m_nPanelShrink = before - width();
     } else {
         cmdHide->setText(kLess);
+        const int narrow = width();
         rightPanel->show();
-        resize(width() + panel, height());
+        layout()->activate();
+        resize(narrow + m_nPanelShrink, height());
     }
 }
 
@@ -480,7 +495,8 @@ void frmBattleMap::mnuLoadBackgrounds_Click() {
     veld::Trap(QStringLiteral("frmBattleMap.mnuLoadBackgrounds_Click"), [&] {
         const QString file = GlobalFunctions::GetFile(
             g_sMapsPath, false,
-            QStringLiteral("Backgrounds (Map_*.*)|Map_*.*|Bitmaps (*.BMP)|*.bmp|JPEGs (*.JPG)|*.jpg"),
+            QStringLiteral(
+                "Backgrounds (Map_*.*)|Map_*.*|Bitmaps (*.BMP)|*.bmp|JPEGs (*.JPG)|*.jpg"),
             true);
         if (!file.isEmpty())
             MsgHandling::MakeProcessSendMsg(codes::kLoadBM, file);
@@ -537,26 +553,30 @@ void frmBattleMap::SetScroll(int hValue, int vValue) {
 void frmBattleMap::UpdateLargeMapDisplay() {
     if (m_bInRedraw)
         return;
-    veld::Trap(QStringLiteral("frmBattleMap.UpdateLargeMapDisplay"), [&] {
-        m_bInRedraw = true;
-        ViewState v = View();
-        v.SetScrollRanges();
-        m_bIgnoreScroll = true;
-        VScroll->setMaximum(v.vMax);
-        HScroll->setMaximum(v.hMax);
-        m_bIgnoreScroll = false;
-        const QStringList keys = TokensInUse();
-        for (const QString& key : keys) {
-            const int i = m_oTokens.IndexOf(key);
-            if (i < 0 || !m_oTokens[i].onMap)
-                continue;
-            if (const auto c = GlobalFunctions::GetCharacter(key))
-                MoveBMPeice(c->sGUID, c->nX, c->nY, c->nDirection, c->sCondition, kNoChange, false);
-        }
-        m_bInRedraw = false;
-        renderView();
-        UpdateGlobalMap();
-    }, [&] { m_bInRedraw = false; });
+    veld::Trap(
+        QStringLiteral("frmBattleMap.UpdateLargeMapDisplay"),
+        [&] {
+            m_bInRedraw = true;
+            ViewState v = View();
+            v.SetScrollRanges();
+            m_bIgnoreScroll = true;
+            VScroll->setMaximum(v.vMax);
+            HScroll->setMaximum(v.hMax);
+            m_bIgnoreScroll = false;
+            const QStringList keys = TokensInUse();
+            for (const QString& key : keys) {
+                const int i = m_oTokens.IndexOf(key);
+                if (i < 0 || !m_oTokens[i].onMap)
+                    continue;
+                if (const auto c = GlobalFunctions::GetCharacter(key))
+                    MoveBMPeice(c->sGUID, c->nX, c->nY, c->nDirection, c->sCondition, kNoChange,
+                                false);
+            }
+            m_bInRedraw = false;
+            renderView();
+            UpdateGlobalMap();
+        },
+        [&] { m_bInRedraw = false; });
 }
 
 void frmBattleMap::renderView() {
@@ -678,8 +698,8 @@ void frmBattleMap::MoveBMPeice(const QString& sGUID, double nXPos, double nYPos,
             c->nY = vb::CLng(nYPos);
             const ViewState v = View();
             const PointF s = v.WorldToScreen(c->nX, c->nY);
-            const double side = t.onMap ? v.viewW / v.ViewSize().w * 2 * m_nScale
-                                        : kWaitingTokenSide;
+            const double side =
+                t.onMap ? v.viewW / v.ViewSize().w * 2 * m_nScale : kWaitingTokenSide;
             t.rect = QRectF(s.x - side / 2, s.y - side / 2, side, side);
             c->nDirection = nDirection;
             if (sCondition != kNoChange)
@@ -823,7 +843,10 @@ void frmBattleMap::picMap_DragDrop(const QString& sGUID, double x, double y, dou
     veld::Trap(QStringLiteral("frmBattleMap.picMap_DragDrop"), [&] {
         const auto c = GlobalFunctions::GetCharacter(sGUID);
         if (!c)
-            throw veld::VeldError(91, QStringLiteral("Object variable or With block variable not set"));
+            throw veld::VeldError(91,
+                                  QStringLiteral("Object variable or With block variable not set"));
+        if (!veld::MayHandleToken(sGUID, g_nMyPlayerNumber))
+            return; // another player's token: its owner or the DM moves it
         const PointF w = View().ScreenToWorld(x - grabX, y - grabY);
         c->nX = vb::CLng(m_nScale + w.x);
         c->nY = vb::CLng(m_nScale + w.y);
@@ -836,7 +859,10 @@ void frmBattleMap::framSitting_DragDrop(const QString& sGUID, double x, double y
     veld::Trap(QStringLiteral("frmBattleMap.framSitting_DragDrop"), [&] {
         const auto c = GlobalFunctions::GetCharacter(sGUID);
         if (!c)
-            throw veld::VeldError(91, QStringLiteral("Object variable or With block variable not set"));
+            throw veld::VeldError(91,
+                                  QStringLiteral("Object variable or With block variable not set"));
+        if (!veld::MayHandleToken(sGUID, g_nMyPlayerNumber))
+            return; // another player's token: its owner or the DM moves it
         c->sState = kStateUnUsed;
         sendToken(*c, static_cast<float>(x), static_cast<float>(y), kStateUnUsed, c->sCondition,
                   c->nDirection);
@@ -917,8 +943,9 @@ void frmBattleMap::tmrTaskBar_Timer() {
     }
     if (tmrTaskBar->isActive()) {
         const bool attention = m_nBlinkPhase != 0;
-        setWindowIcon(QIcon(veld::ResolvePath(
-            g_sGraphicsPath + (attention ? QStringLiteral("BubbleI.ico") : QStringLiteral("Veldmoran.ico")))));
+        setWindowIcon(QIcon(
+            veld::ResolvePath(g_sGraphicsPath + (attention ? QStringLiteral("BubbleI.ico")
+                                                           : QStringLiteral("Veldmoran.ico")))));
         setMapTabCaptions(attention ? QStringLiteral(">BMap<") : QStringLiteral("BMap"));
     }
     m_nBlinkPhase = (m_nBlinkPhase + 1) % 2;
@@ -1061,6 +1088,8 @@ void frmBattleMap::MoveBMDraw(const QString& sGUID, double nWX1, double nWY1, do
                               double nWY2, std::int32_t nBorderColor, std::int32_t nFillColor,
                               std::int32_t nWidth, std::int32_t nType) {
     veld::Trap(QStringLiteral("frmBattleMap.MoveBMDraw"), [&] {
+        if (nType < kRectangle || nType > kLine)
+            throw veld::VeldError(-1, QStringLiteral("Unknown drawing type %1.").arg(nType));
         auto d = m_oBMShapes.Item(sGUID);
         if (!d) {
             d = std::make_shared<clsBMShape>();
@@ -1119,8 +1148,8 @@ void frmBattleMap::cmdClearWhiteBoard_Click() {
 
 void frmBattleMap::mnuFile_Save_Click() {
     veld::Trap(QStringLiteral("frmBattleMap.mnuFile_Save_Click"), [&] {
-        const QString file = GlobalFunctions::GetFile(g_sAppPath + kDefaultSetupFile, true,
-                                                      kSetupFilter, false);
+        const QString file =
+            GlobalFunctions::GetFile(g_sAppPath + kDefaultSetupFile, true, kSetupFilter, false);
         if (vb::Trim(file).isEmpty())
             return;
         WriteSetupFile(file, m_sLastMapLoaded, m_nScale, m_oBMShapes);
@@ -1131,8 +1160,8 @@ void frmBattleMap::mnuFile_Load_Click() {
     veld::Trap(QStringLiteral("frmBattleMap.mnuFile_Load_Click"), [&] {
         m_oBMShapes.RemoveAll();
         m_oSelectedShape.reset();
-        const QString file = GlobalFunctions::GetFile(g_sAppPath + kDefaultSetupFile, false,
-                                                      kSetupFilter, false);
+        const QString file =
+            GlobalFunctions::GetFile(g_sAppPath + kDefaultSetupFile, false, kSetupFilter, false);
         if (!vb::Trim(file).isEmpty()) {
             const SetupFile setup = ReadSetupFile(file);
             m_sLastMapLoaded = setup.background;

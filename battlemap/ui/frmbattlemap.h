@@ -167,7 +167,7 @@ private:
 
     QString m_sMapName;
     std::int32_t m_nScale = 218;
-    QImage m_picSource; // the background; empty when none is loaded
+    QImage m_picSource;    // the background; empty when none is loaded
     double m_worldW = 435; // the picture holder keeps its design size until a picture loads
     double m_worldH = 420;
     bool m_bShuttingDown = false;
@@ -178,6 +178,7 @@ private:
     bool m_bBlinkBlue = false;
     int m_nBlinkPhase = 0;
     int m_nNextZ = 0;
+    int m_nPanelShrink = 0; // what the window narrowed by when the panel folded away
     std::int32_t m_nSwatchFill = 0x404000;
     std::int32_t m_nSwatchBorder = static_cast<std::int32_t>(0x80000008u);
     QImage m_viewImage;

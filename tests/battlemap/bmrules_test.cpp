@@ -26,8 +26,7 @@ TEST(BattleMapKeepInside, TokensComeBackInsideThePicture) {
         {4900, 1000, TwipPoint{4564, 1000}}, // past the right edge: two feet inside
         {4782, 1000, std::nullopt},          // 4782 + 218 is not beyond 5000
         {100, 1000, TwipPoint{218, 1000}},   // less than a foot from the left edge
-        {218, 1000, std::nullopt},
-        {1000, 100, TwipPoint{1000, 218}},
+        {218, 1000, std::nullopt},           {1000, 100, TwipPoint{1000, 218}},
         {1000, 4990, TwipPoint{1000, 4564}},
     };
     for (const auto& c : cases)

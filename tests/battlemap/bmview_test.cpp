@@ -10,8 +10,8 @@ TEST(BattleMapZoom, SliderValuesGiveTheirZoom) {
     const struct {
         int slider;
         double zoom;
-    } cases[] = {{0, 11},       {1, 10},        {9, 2},         {10, 0.96875},
-                 {26, 0.46875}, {35, 0.1875},   {40, 0.03125}};
+    } cases[] = {{0, 11},       {1, 10},      {9, 2},       {10, 0.96875},
+                 {26, 0.46875}, {35, 0.1875}, {40, 0.03125}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(ZoomValue(c.slider), c.zoom) << "slider " << c.slider;
 }
@@ -108,9 +108,9 @@ TEST(BattleMapMiniMap, APressCentresTheViewThereWithinThePicture) {
         double x, y;
         PointF origin;
     } cases[] = {
-        {0, 0, {0, 0}},              // top left corner
-        {2000, 1500, {8000, 5000}},  // bottom right corner: the picture's corner shows
-        {1000, 750, {4000, 2500}},   // the centre
+        {0, 0, {0, 0}},             // top left corner
+        {2000, 1500, {8000, 5000}}, // bottom right corner: the picture's corner shows
+        {1000, 750, {4000, 2500}},  // the centre
     };
     for (const auto& c : cases)
         EXPECT_EQ(MiniMapJumpOrigin(mini, 10000, 6000, view, c.x, c.y), c.origin);

@@ -12,10 +12,12 @@
 //   send <code> <value>...        MsgHandling.MakeProcessSendMsg
 //   kick <number>                 the host's left click on that player's line, answered Yes
 //   dump                          the registries, ending with "end"
+//   bm ...                        the battle map (tests/battlemap/peer/bmpeer.h)
 //   quit
 // Events: "state <n>", "added <n> <me>", "removed <n>",
 //         "msg <sender> <code> <values...>", "error <text>".
 
+#include "battlemap/ui/battlemaphooks.h"
 #include "characters/clscharacter.h"
 #include "characters/playerlogin.h"
 #include "core/globals.h"
@@ -31,6 +33,7 @@
 #include "platform/teskutility.h"
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/windowregistry.h"
+#include "tests/battlemap/peer/bmpeer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -82,6 +85,9 @@ public:
             Kick(command.value(1).toInt());
         else if (verb == QStringLiteral("dump"))
             Dump();
+        else if (verb == QStringLiteral("bm"))
+            for (const QStringList& line : veldtest::BattleMapCommand(command.mid(1)))
+                Say(line);
         else if (verb == QStringLiteral("quit"))
             QCoreApplication::quit();
         else
@@ -198,6 +204,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir folder;
     Peer peer(folder.path());
+    veld::InstallBattleMapHooks();
 
     QByteArray pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
