@@ -40,6 +40,8 @@ public:
     void mnuExit_Click();
     void mnuConnect_Click();
     void mnuLoadBM_Click();
+    // Opens a new chat room named after the player and the count.
+    void mnuCreateChat_Click();
 
     // veld::HiddenWindowsMenu
     int EntryCount() const override;
