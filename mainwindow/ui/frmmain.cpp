@@ -175,13 +175,10 @@ void frmMain::buildMenus() {
     connect(Menu(QStringLiteral("mnuExit")), &QAction::triggered, this, &frmMain::mnuExit_Click);
     connect(Menu(QStringLiteral("mnuConnect")), &QAction::triggered, this,
             &frmMain::mnuConnect_Click);
-<<<<<<< HEAD
     connect(Menu(QStringLiteral("mnuLoadBM")), &QAction::triggered, this,
             &frmMain::mnuLoadBM_Click);
-=======
     connect(Menu(QStringLiteral("mnuCreateChat")), &QAction::triggered, this,
             &frmMain::mnuCreateChat_Click);
->>>>>>> main
 }
 
 QAction* frmMain::Menu(const QString& name) const {
