@@ -838,15 +838,21 @@ void frmBattleMap::tokenReleased(QMouseEvent* event) {
     }
 }
 
+std::shared_ptr<clsCharacter> frmBattleMap::droppedCharacter(const QString& sGUID) const {
+    const auto c = GlobalFunctions::GetCharacter(sGUID);
+    if (!c)
+        throw veld::VeldError(91, QStringLiteral("Object variable or With block variable not set"));
+    if (!veld::MayHandleToken(sGUID, g_nMyPlayerNumber))
+        return nullptr; // another player's token: its owner or the DM moves it
+    return c;
+}
+
 void frmBattleMap::picMap_DragDrop(const QString& sGUID, double x, double y, double grabX,
                                    double grabY) {
     veld::Trap(QStringLiteral("frmBattleMap.picMap_DragDrop"), [&] {
-        const auto c = GlobalFunctions::GetCharacter(sGUID);
+        const auto c = droppedCharacter(sGUID);
         if (!c)
-            throw veld::VeldError(91,
-                                  QStringLiteral("Object variable or With block variable not set"));
-        if (!veld::MayHandleToken(sGUID, g_nMyPlayerNumber))
-            return; // another player's token: its owner or the DM moves it
+            return;
         const PointF w = View().ScreenToWorld(x - grabX, y - grabY);
         c->nX = vb::CLng(m_nScale + w.x);
         c->nY = vb::CLng(m_nScale + w.y);
@@ -857,12 +863,9 @@ void frmBattleMap::picMap_DragDrop(const QString& sGUID, double x, double y, dou
 
 void frmBattleMap::framSitting_DragDrop(const QString& sGUID, double x, double y) {
     veld::Trap(QStringLiteral("frmBattleMap.framSitting_DragDrop"), [&] {
-        const auto c = GlobalFunctions::GetCharacter(sGUID);
+        const auto c = droppedCharacter(sGUID);
         if (!c)
-            throw veld::VeldError(91,
-                                  QStringLiteral("Object variable or With block variable not set"));
-        if (!veld::MayHandleToken(sGUID, g_nMyPlayerNumber))
-            return; // another player's token: its owner or the DM moves it
+            return;
         c->sState = kStateUnUsed;
         sendToken(*c, static_cast<float>(x), static_cast<float>(y), kStateUnUsed, c->sCondition,
                   c->nDirection);

@@ -160,6 +160,9 @@ private:
                    const QString& condition, int direction);
     // The token under a point of the view or the frame (topmost), or -1.
     int tokenAt(bool onMap, QPointF twips) const;
+    // The character of a dropped token; an error when unknown, nothing when the
+    // local player may not move it.
+    std::shared_ptr<clsCharacter> droppedCharacter(const QString& sGUID) const;
     void tokenPressed(bool onMap, QMouseEvent* event);
     void tokenReleased(QMouseEvent* event);
     void setMapTabCaptions(const QString& caption);
