@@ -2,6 +2,7 @@
 
 #include "chat/chatline.h"
 #include "chat/ui/frmchatroom.h"
+#include "combatmap/combatmapwindows.h"
 #include "core/backup.h"
 #include "core/registry.h"
 #include "core/sessionglobals.h"
@@ -179,6 +180,8 @@ void frmMain::buildMenus() {
             &frmMain::mnuLoadBM_Click);
     connect(Menu(QStringLiteral("mnuCreateChat")), &QAction::triggered, this,
             &frmMain::mnuCreateChat_Click);
+    connect(Menu(QStringLiteral("mnuADND_LoadCombatMap")), &QAction::triggered, this,
+            [] { veld::cm::LoadCombatMapCommand(); });
 }
 
 QAction* frmMain::Menu(const QString& name) const {

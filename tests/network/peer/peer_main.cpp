@@ -10,6 +10,7 @@
 //   host                          the connect dialog as host on a free port; answers "port <n>"
 //   connect <port>                the connect dialog as client of 127.0.0.1
 //   send <code> <value>...        MsgHandling.MakeProcessSendMsg
+//   local <code> <value>...       handled on this copy only, as its own message
 //   kick <number>                 the host's left click on that player's line, answered Yes
 //   dump                          the registries, ending with "end"
 //   room <name>                   opens a chat room of that name; answers "opened <name>"
@@ -30,6 +31,7 @@
 #include "characters/clscharacter.h"
 #include "characters/playerlogin.h"
 #include "chat/ui/frmchatroom.h"
+#include "combatmap/ui/frmcombatmap.h"
 #include "core/globals.h"
 #include "core/playerdbschema.h"
 #include "core/registry.h"
@@ -94,6 +96,9 @@ public:
             Start(false, static_cast<quint16>(command.value(1).toUInt()));
         else if (verb == QStringLiteral("send"))
             Send(command.value(1), command.mid(2));
+        else if (verb == QStringLiteral("local"))
+            MsgHandling::ProcessSingleMessage(
+                NetMessage(command.value(1), command.mid(2), g_nMyPlayerNumber), true);
         else if (verb == QStringLiteral("kick"))
             Kick(command.value(1).toInt());
         else if (verb == QStringLiteral("dump"))
@@ -116,7 +121,7 @@ public:
             for (const QStringList& line : veldtest::BattleMapCommand(command.mid(1)))
                 Say(line);
         else if (verb == QStringLiteral("quit"))
-            QCoreApplication::quit();
+            QCoreApplication::exit(0); // no window is asked: a combat map only hides when closed
         else
             Say({QStringLiteral("error"), QStringLiteral("unknown command ") + verb});
     }
@@ -220,6 +225,19 @@ private:
                                                                   : QStringLiteral("0"),
              veld::ConnectStatusWindow().chkIAmTheDM->isEnabled() ? QStringLiteral("1")
                                                                   : QStringLiteral("0")});
+        // Open combat maps: "cmap <guid> <shown> <name>", then one
+        // "cmtoken <map guid> <token guid> <x> <y> <status>" per token.
+        for (QObject* window : veld::WindowRegistry::Instance().FindAll(veld::kFrmCombatMap)) {
+            auto* map = dynamic_cast<frmCombatMap*>(window);
+            if (!map)
+                continue;
+            Say({QStringLiteral("cmap"), map->GUID(), map->isVisible() ? "1" : "0",
+                 map->m_oMap()->MapName()});
+            for (const auto& [key, token] : map->m_oMap()->Col())
+                Say({QStringLiteral("cmtoken"), map->GUID(), token->GUID(),
+                     QString::number(token->X()), QString::number(token->Y()),
+                     QString::number(token->Status())});
+        }
         Say({QStringLiteral("list"),
              veld::ConnectStatusWindow().rtbPlayers->toPlainText().replace(u'\n', u'|')});
         Say({QStringLiteral("end")});
@@ -283,6 +301,7 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     Peer peer(folder.path());
     veld::InstallBattleMapHooks();
+    veld::InstallCombatMapHooks();
 
     QByteArray pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
