@@ -23,6 +23,7 @@
 #include "platform/widgets/unloadform.h"
 #include "platform/windowregistry.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -95,7 +96,7 @@ frmBattleMap::frmBattleMap(QWidget* parent) : QWidget(parent) {
     setObjectName(veld::kFrmBattleMap);
     setWindowTitle(QStringLiteral("Veldmoran Battle Map"));
     buildWindow();
-    resize(10200 / kTw, 5925 / kTw);
+    resize(QSize(10200 / kTw, 5925 / kTw).expandedTo(minimumSizeHint()));
     veld::WindowRegistry::Instance().Add(this);
     Form_Load();
 }
@@ -226,7 +227,7 @@ void frmBattleMap::buildWindow() {
 
     // Right: the mini-map, the scale box and the drawing tools.
     rightPanel = new QWidget;
-    rightPanel->setFixedWidth(2325 / kTw + 8);
+    rightPanel->setMinimumWidth(2325 / kTw + 8); // wider when its captions need it
     framGlobalMap = new QGroupBox;
     imgGlobalMap = new PaintedPanel;
     imgGlobalMap->setMinimumSize(2257 / kTw, 2010 / kTw);
@@ -296,9 +297,13 @@ void frmBattleMap::buildWindow() {
     drawGrid->addWidget(shpColorChoice, 2, 0);
     drawGrid->addWidget(cmdFill, 2, 1);
     drawGrid->addWidget(cmdBorder, 2, 2);
-    drawGrid->addWidget(cmdDelete, 3, 1);
+    drawGrid->addWidget(cmdDelete, 3, 0, 1, 2);
     drawGrid->addWidget(cmdClear, 3, 2);
     drawGrid->addWidget(chkHideCharInfo, 4, 0, 1, 3);
+    // Captions are never cut: each control is at least as wide as its text.
+    for (QWidget* w : framDraw->findChildren<QWidget*>())
+        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w))
+            w->setMinimumWidth(w->sizeHint().width());
     auto* right = new QVBoxLayout(rightPanel);
     right->setContentsMargins(0, 0, 0, 0);
     right->addWidget(framGlobalMap, 1);
