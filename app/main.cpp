@@ -3,6 +3,7 @@
 #include "battlemap/ui/battlemaphooks.h"
 #include "characters/ui/frmlogin.h"
 #include "combatmap/ui/frmcombatmap.h"
+#include "charsheet/ui/frmcharacter.h"
 #include "core/duplicatesessions.h"
 #include "core/globals.h"
 #include "core/startup.h"
@@ -11,6 +12,7 @@
 #include "emotes_macros/clsemotes.h"
 #include "mainwindow/ui/mainwindowhooks.h"
 #include "network/ui/networkhooks.h"
+#include "overland/ui/overlandhooks.h"
 #include "platform/teskmacrostore.h"
 #include "platform/textfile.h"
 #include "platform/widgets/qtdialogs.h"
@@ -26,8 +28,10 @@ int main(int argc, char** argv) {
     veld::InstallStandInHooks();
     veld::InstallMainWindowHooks();
     veld::InstallNetworkHooks();
+    overland::InstallOverlandHooks();
     veld::InstallBattleMapHooks();
     veld::InstallCombatMapHooks();
+    veld::InstallCharacterSheetCreator();
     InstallLoginHooks();
     veld::Hooks().loadOldMacros = [](const QString& path) { TeskMacroStore::Global().Load(path); };
     veld::Hooks().createEmotes = [] { CreateGlobalEmotes(g_sAppPath, g_sEmotesPath); };
