@@ -1,5 +1,6 @@
 // The composition root: the real dialogs, the windows start-up reaches, then
 // the start-up sequence. The program lives on in its windows' events.
+#include "battlemap/ui/battlemaphooks.h"
 #include "characters/ui/frmlogin.h"
 #include "combatmap/ui/frmcombatmap.h"
 #include "charsheet/ui/frmcharacter.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     veld::InstallMainWindowHooks();
     veld::InstallNetworkHooks();
     overland::InstallOverlandHooks();
+    veld::InstallBattleMapHooks();
     veld::InstallCombatMapHooks();
     veld::InstallCharacterSheetCreator();
     InstallLoginHooks();

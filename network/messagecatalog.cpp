@@ -2,6 +2,7 @@
 
 #include "core/registry.h"
 #include "core/sessionglobals.h"
+#include "core/tokenrights.h"
 #include "network/handlers.h"
 #include "network/messagecodes.h"
 #include "network/messagelimits.h"
@@ -47,13 +48,13 @@ const std::vector<CatalogEntry>& Catalog() {
         {kPlayerAllStats, names({"owner", "guid", "record", "refresh"}), S::CharacterOwner, All,
          h::PlayerAllStats},
         {kSendMsg, names({"from", "to", "text"}), S::IMSender, All, h::SendMsg},
-        {kBMSizeChange, names({"scale"}), S::Anyone, All, h::BMSizeChange},
+        {kBMSizeChange, names({"scale"}), S::DM, All, h::BMSizeChange},
         {kCloseBM, names({}), S::DM, All, h::CloseBM},
-        {kLoadBM, names({"file"}), S::Anyone, All, h::LoadBM},
+        {kLoadBM, names({"file"}), S::DMOrHost, All, h::LoadBM},
         {kUpdateBMDraw, names({"guid", "x1", "y1", "x2", "y2", "border", "fill", "width", "type"}),
          S::Anyone, All, h::UpdateBMDraw},
         {kDelBMDraw, names({"guid", "type"}), S::Anyone, All, h::DelBMDraw},
-        {kUpdateBMPeice, names({"guid", "picture", "direction", "x", "y", "state"}), S::Anyone, All,
+        {kUpdateBMPeice, names({"guid", "picture", "direction", "x", "y", "state"}), S::TokenMover, All,
          h::UpdateBMPeice},
         {kBeginCombat, names({"initiative"}), S::DM, All, h::BeginCombat},
         {kEndCombat, names({}), S::DM, All, h::EndCombat},
@@ -280,6 +281,10 @@ std::optional<QString> RefusalReason(const CatalogEntry& entry, const MessageVal
             return std::nullopt;
         return NotOwn(sender, attackerGUID, QStringLiteral("attacker"));
     }
+    case S::TokenMover:
+        if (!MayHandleToken(v.Text(QStringLiteral("guid")), sender))
+            return QString(QStringLiteral("the token is not the sender's to move"));
+        return std::nullopt;
     }
     return std::nullopt;
 }

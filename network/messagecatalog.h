@@ -29,6 +29,7 @@ enum class SenderRule {
                      // empty speaker only from the DM or the host
     IMSender,        // the value "from" is the sender's own character or minion
     Attacker,        // the DM, or the attacker's owner; attacker and target exist
+    TokenMover,      // a player who may handle the battle-map token: its owner or the DM
 };
 
 enum class HandledOn { All, Others };

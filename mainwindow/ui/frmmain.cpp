@@ -10,6 +10,8 @@
 #include "core/startuphooks.h"
 #include "core/version.h"
 #include "core/windowinterfaces.h"
+#include "network/messagecodes.h"
+#include "network/msghandling.h"
 #include "platform/basic.h"
 #include "platform/colors.h"
 #include "platform/database.h"
@@ -176,6 +178,8 @@ void frmMain::buildMenus() {
             &frmMain::mnuConnect_Click);
     connect(Menu(QStringLiteral("mnuADND_OverlandMaps")), &QAction::triggered, this,
             &frmMain::mnuADND_OverlandMaps_Click);
+    connect(Menu(QStringLiteral("mnuLoadBM")), &QAction::triggered, this,
+            &frmMain::mnuLoadBM_Click);
     connect(Menu(QStringLiteral("mnuCreateChat")), &QAction::triggered, this,
             &frmMain::mnuCreateChat_Click);
     connect(Menu(QStringLiteral("mnuADND_LoadCombatMap")), &QAction::triggered, this,
@@ -367,4 +371,11 @@ void frmMain::unloadOtherWindows() {
         else if (auto* widget = qobject_cast<QWidget*>(window.data()))
             veld::UnloadForm(widget);
     }
+}
+
+// The DM opens the shared battle map with the blank background on every copy.
+void frmMain::mnuLoadBM_Click() {
+    veld::Trap(QStringLiteral("frmMain.mnuLoadBM_Click"), [] {
+        MsgHandling::MakeProcessSendMsg(veld::codes::kLoadBM, QStringLiteral("Map_Blank.bmp"));
+    });
 }

@@ -30,10 +30,12 @@
 //                                 "asked-end"
 //   errors                        "errorline <text>" per line of Error.OUT, then "errors-end"
 //   dbchars                       the characters stored in the player's database, ending with "end"
+//   bm ...                        the battle map (tests/battlemap/peer/bmpeer.h)
 //   quit
 // Events: "state <n>", "added <n> <me>", "removed <n>",
 //         "msg <sender> <code> <values...>", "error <text>".
 
+#include "battlemap/ui/battlemaphooks.h"
 #include "characters/clscharacter.h"
 #include "characters/playerlogin.h"
 #include "chat/ui/frmchatroom.h"
@@ -55,6 +57,7 @@
 #include "platform/widgets/teskcombobox.h"
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/windowregistry.h"
+#include "tests/battlemap/peer/bmpeer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -135,6 +138,9 @@ public:
             Errors();
         else if (verb == QStringLiteral("dbchars"))
             DbChars();
+        else if (verb == QStringLiteral("bm"))
+            for (const QStringList& line : veldtest::BattleMapCommand(command.mid(1)))
+                Say(line);
         else if (verb == QStringLiteral("quit"))
             QCoreApplication::exit(0); // no window is asked: a combat map only hides when closed
         else
@@ -354,6 +360,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir folder;
     Peer peer(folder.path());
+    veld::InstallBattleMapHooks();
     veld::InstallCombatMapHooks();
 
     QByteArray pending;
