@@ -8,7 +8,7 @@
 #include "platform/basic.h"
 #include "platform/copyslot.h"
 #include "platform/teskutility.h"
-#include "platform/widgets/dialogflags.h"
+#include "platform/widgets/dialogwindow.h"
 #include "platform/windowregistry.h"
 
 #include <QCheckBox>

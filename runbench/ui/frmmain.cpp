@@ -76,6 +76,10 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
 
     Frame3 = new QGroupBox(QStringLiteral("Straight Run Answer:"), this);
     Label1 = AtLeast(new QLabel(Frame3), 9255, 255);
+    // An answer can run over several lines: the label wraps and the frame grows to show it.
+    Label1->setWordWrap(true);
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
     (new QVBoxLayout(Frame3))->addWidget(Label1);
 
     Frame2 = new QGroupBox(QStringLiteral("Step By Step Answer"), this);

@@ -83,6 +83,13 @@ TEST_F(Runbench, WindowAndControls) {
     EXPECT_EQ(veldtest::ClippedTexts(&window), QStringList{});
 }
 
+TEST_F(Runbench, AnAnswerOfSeveralLinesIsShownWhole) {
+    window.show();
+    window.cmdRun->click();
+    ASSERT_TRUE(window.Label1->text().contains(u'\n'));
+    EXPECT_EQ(veldtest::ClippedTexts(&window), QStringList{});
+}
+
 TEST_F(Runbench, GrowingTheWindowGivesTheRoomToTheScriptAndTheLists) {
     window.show();
     const QSize script = window.Text1->size();
