@@ -8,8 +8,11 @@
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/windowregistry.h"
 #include "tests/core/programfolder.h"
+#include "tests/support/clippedtext.h"
+#include "tests/support/qtprinters.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -153,6 +156,12 @@ TEST_F(ConnectStatus, TheHostKicksOnlyAfterAYes) {
     EXPECT_EQ(client.State(), TeskNetwork::StateClosed);
     EXPECT_FALSE(g_colPlayers.Find(QStringLiteral("#2")));
     EXPECT_TRUE(window->rtbPlayers->toPlainText().trimmed().isEmpty());
+}
+
+TEST_F(ConnectStatus, ShowsEveryTextWhole) {
+    Host();
+    window->txtPlayerName->setText(QStringLiteral("Ann"));
+    EXPECT_EQ(veldtest::ClippedTexts(window.get()), QStringList{});
 }
 
 } // namespace
