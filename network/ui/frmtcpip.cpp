@@ -68,7 +68,7 @@ frmTCPIP_3_23_0::frmTCPIP_3_23_0(QWidget* parent) : QWidget(parent) {
     grid->addWidget(txtAddressName, 1, 1, 1, 3);
     // Room for a whole dotted address and a name of some length.
     txtHost->setMinimumWidth(
-        txtHost->fontMetrics().horizontalAdvance(QStringLiteral("255.255.255.255")) + 12);
+        txtHost->fontMetrics().horizontalAdvance(QStringLiteral("255.255.255.255")) + 24);
     txtAddressName->setMinimumWidth(
         txtAddressName->fontMetrics().horizontalAdvance(QStringLiteral("The local test table")) +
         12);
