@@ -1,6 +1,7 @@
 // The composition root: the real dialogs, the windows start-up reaches, then
 // the start-up sequence. The program lives on in its windows' events.
 #include "characters/ui/frmlogin.h"
+#include "combatmap/ui/frmcombatmap.h"
 #include "core/duplicatesessions.h"
 #include "core/globals.h"
 #include "core/startup.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     veld::InstallStandInHooks();
     veld::InstallMainWindowHooks();
     veld::InstallNetworkHooks();
+    veld::InstallCombatMapHooks();
     InstallLoginHooks();
     veld::Hooks().loadOldMacros = [](const QString& path) { TeskMacroStore::Global().Load(path); };
     veld::Hooks().createEmotes = [] { CreateGlobalEmotes(g_sAppPath, g_sEmotesPath); };

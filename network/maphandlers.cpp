@@ -3,12 +3,16 @@
 
 #include "core/characterfanout.h"
 #include "core/openwindows.h"
+#include "core/registry.h"
 #include "core/sessionglobals.h"
 #include "core/windowinterfaces.h"
 #include "network/maphooks.h"
 #include "network/messagecodes.h"
 #include "network/msghandling.h"
+#include "platform/logs.h"
 #include "platform/windowregistry.h"
+
+#include <optional>
 
 namespace veld {
 MapHooks& Maps() {
@@ -36,9 +40,41 @@ CombatMapMessages* OpenOrNewMap(const QString& guid) {
     return map;
 }
 
+// Why another copy may not change this token: only the DM and the owner of
+// the token's character may; a removal also the looter of a minion whose token
+// goes away when looted. A token of a character this copy does not know is the
+// DM's to change.
+std::optional<QString> TokenChangeRefusal(const MessageValues& v, bool removal) {
+    const std::int32_t sender = v.Sender();
+    if (v.Local() || (g_nDMPlayerNumber >= 0 && sender == g_nDMPlayerNumber))
+        return std::nullopt;
+    const QString& token = v.Text(QStringLiteral("token"));
+    if (const auto minion = GlobalFunctions::GetMinion(token)) {
+        if (minion->nOwnerNumber == sender)
+            return std::nullopt;
+        if (removal && minion->bCanLootMinion && minion->bGoesAwayWhenLooted)
+            return std::nullopt;
+        return QStringLiteral("the token's minion belongs to player %1").arg(minion->nOwnerNumber);
+    }
+    if (const auto holder = GlobalFunctions::GetPlayerForCharacter(token)) {
+        if (holder->nNumber == sender)
+            return std::nullopt;
+        return QStringLiteral("the token's character belongs to player %1").arg(holder->nNumber);
+    }
+    return QStringLiteral("the token shows no known character");
+}
+
 // A token change on the open map of the message's GUID, then a redraw; a copy
 // without that map asks the DM for it instead.
-template <typename Change> void ChangeOpenMap(const MessageValues& v, Change change) {
+template <typename Change> void ChangeOpenMap(const MessageValues& v, bool removal, Change change) {
+    if (const auto why = TokenChangeRefusal(v, removal)) {
+        GlobalFunctions::WriteErrorOut(
+            QStringLiteral("MsgHandling.ProcessSingleMessage.Refused %1 from player %2: %3")
+                .arg(v.Code())
+                .arg(v.Sender())
+                .arg(*why));
+        return;
+    }
     const QString& guid = v.Text(QStringLiteral("guid"));
     CombatMapWindow* open = GlobalFunctions::GetCombatMap(guid);
     if (!open) {
@@ -69,14 +105,14 @@ void CMUpdate(const MessageValues& v) {
 }
 
 void CMUpdateItem(const MessageValues& v) {
-    ChangeOpenMap(v, [&](CombatMapMessages& map) {
+    ChangeOpenMap(v, false, [&](CombatMapMessages& map) {
         map.DeserializeNewCombatMapItem(v.Text(QStringLiteral("token")),
                                         v.Text(QStringLiteral("record")));
     });
 }
 
 void CMRemoveItem(const MessageValues& v) {
-    ChangeOpenMap(v, [&](CombatMapMessages& map) {
+    ChangeOpenMap(v, true, [&](CombatMapMessages& map) {
         map.RemoveCombatMapItem(v.Text(QStringLiteral("token")));
     });
 }

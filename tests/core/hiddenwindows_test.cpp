@@ -5,6 +5,7 @@
 #include "platform/teskerrorhandler.h"
 #include "platform/windowregistry.h"
 #include "tests/core/programfolder.h"
+#include "tests/support/fakehiddenmenu.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -14,18 +15,7 @@
 
 namespace {
 
-class FakeMenu : public veld::HiddenWindowsMenu {
-public:
-    FakeMenu() { entries = {{veld::kShowAllCaption, {}, true}, {QStringLiteral("-"), {}, true}}; }
-    int EntryCount() const override { return static_cast<int>(entries.size()); }
-    Entry GetEntry(int index) const override { return entries.at(index); }
-    void SetEntry(int index, const Entry& entry) override { entries.at(index) = entry; }
-    void AddEntry() override { entries.push_back({}); }
-    void SetMenuVisible(bool visible) override { menuVisible = visible; }
-
-    std::vector<Entry> entries;
-    bool menuVisible = false;
-};
+using FakeMenu = FakeHiddenWindowsMenu;
 
 class HiddenWindows : public ProgramFolder {
 protected:

@@ -10,14 +10,26 @@
 //   host                          the connect dialog as host on a free port; answers "port <n>"
 //   connect <port>                the connect dialog as client of 127.0.0.1
 //   send <code> <value>...        MsgHandling.MakeProcessSendMsg
+//   local <code> <value>...       handled on this copy only, as its own message
 //   kick <number>                 the host's left click on that player's line, answered Yes
 //   dump                          the registries, ending with "end"
+//   room <name>                   opens a chat room of that name; answers "opened <name>"
+//   say <room> <speaker> <text>   types the speaker into the room's list and the text into
+//                                 its input box, then presses Send
+//   lines <room>                  "line <room> <text>" for each line the rooms of that name
+//                                 show, then "lines-end"
+//   claimdm 0|1                   clicks the "I am the DM" box to that value
+//   asked                         "asked <kind> <title> <prompt>" per dialog shown, then
+//                                 "asked-end"
+//   errors                        "errorline <text>" per line of Error.OUT, then "errors-end"
 //   quit
 // Events: "state <n>", "added <n> <me>", "removed <n>",
 //         "msg <sender> <code> <values...>", "error <text>".
 
 #include "characters/clscharacter.h"
 #include "characters/playerlogin.h"
+#include "chat/ui/frmchatroom.h"
+#include "combatmap/ui/frmcombatmap.h"
 #include "core/globals.h"
 #include "core/playerdbschema.h"
 #include "core/registry.h"
@@ -29,6 +41,8 @@
 #include "platform/database.h"
 #include "platform/dialogs.h"
 #include "platform/teskutility.h"
+#include "platform/textfile.h"
+#include "platform/widgets/teskcombobox.h"
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/windowregistry.h"
 
@@ -43,6 +57,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <cstdio>
 #include <unistd.h>
 
@@ -78,12 +93,29 @@ public:
             Start(false, static_cast<quint16>(command.value(1).toUInt()));
         else if (verb == QStringLiteral("send"))
             Send(command.value(1), command.mid(2));
+        else if (verb == QStringLiteral("local"))
+            MsgHandling::ProcessSingleMessage(
+                NetMessage(command.value(1), command.mid(2), g_nMyPlayerNumber), true);
         else if (verb == QStringLiteral("kick"))
             Kick(command.value(1).toInt());
         else if (verb == QStringLiteral("dump"))
             Dump();
+        else if (verb == QStringLiteral("room")) {
+            rooms << veld::OpenChatRoom(command.value(1));
+            Say({QStringLiteral("opened"), command.value(1)});
+        } else if (verb == QStringLiteral("say"))
+            SayInRoom(command.value(1), command.value(2), command.value(3));
+        else if (verb == QStringLiteral("lines"))
+            Lines(command.value(1));
+        else if (verb == QStringLiteral("claimdm"))
+            veld::ConnectStatusWindow().chkIAmTheDM->setChecked(command.value(1) ==
+                                                                QStringLiteral("1"));
+        else if (verb == QStringLiteral("asked"))
+            Asked();
+        else if (verb == QStringLiteral("errors"))
+            Errors();
         else if (verb == QStringLiteral("quit"))
-            QCoreApplication::quit();
+            QCoreApplication::exit(0); // no window is asked: a combat map only hides when closed
         else
             Say({QStringLiteral("error"), QStringLiteral("unknown command ") + verb});
     }
@@ -182,11 +214,75 @@ private:
         for (const auto& entry : g_colMinions)
             Say({QStringLiteral("minion"), entry.second->sGUID, entry.second->sName,
                  QString::number(entry.second->nOwnerNumber)});
+        Say({QStringLiteral("dmbox"),
+             veld::ConnectStatusWindow().chkIAmTheDM->isChecked() ? QStringLiteral("1")
+                                                                  : QStringLiteral("0"),
+             veld::ConnectStatusWindow().chkIAmTheDM->isEnabled() ? QStringLiteral("1")
+                                                                  : QStringLiteral("0")});
+        // Open combat maps: "cmap <guid> <shown> <name>", then one
+        // "cmtoken <map guid> <token guid> <x> <y> <status>" per token.
+        for (QObject* window : veld::WindowRegistry::Instance().FindAll(veld::kFrmCombatMap)) {
+            auto* map = dynamic_cast<frmCombatMap*>(window);
+            if (!map)
+                continue;
+            Say({QStringLiteral("cmap"), map->GUID(), map->isVisible() ? "1" : "0",
+                 map->m_oMap()->MapName()});
+            for (const auto& [key, token] : map->m_oMap()->Col())
+                Say({QStringLiteral("cmtoken"), map->GUID(), token->GUID(),
+                     QString::number(token->X()), QString::number(token->Y()),
+                     QString::number(token->Status())});
+        }
         Say({QStringLiteral("list"),
              veld::ConnectStatusWindow().rtbPlayers->toPlainText().replace(u'\n', u'|')});
         Say({QStringLiteral("end")});
     }
 
+    QList<frmChatRoom_3_0_0*> Rooms(const QString& name) const {
+        QList<frmChatRoom_3_0_0*> out;
+        for (QObject* window : veld::WindowRegistry::Instance().FindAll(veld::kFrmChatRoom))
+            if (auto* room = qobject_cast<frmChatRoom_3_0_0*>(window);
+                room && room->ChatRoomName() == name)
+                out << room;
+        return out;
+    }
+
+    // As a user: the speaker typed into the list, the text into the input box, Send.
+    void SayInRoom(const QString& roomName, const QString& speaker, const QString& text) {
+        const auto found = Rooms(roomName);
+        if (found.isEmpty()) {
+            Say({QStringLiteral("error"), QStringLiteral("no room ") + roomName});
+            return;
+        }
+        frmChatRoom_3_0_0* room = found.first();
+        room->cboCharacterList->SetText(speaker);
+        room->rtbSendString->SetText(text);
+        room->cmdSend->click();
+        Say({QStringLiteral("said")});
+    }
+
+    void Lines(const QString& roomName) {
+        for (frmChatRoom_3_0_0* room : Rooms(roomName))
+            for (QTextBlock b = room->rtbChat->document()->begin(); b.isValid(); b = b.next())
+                if (!b.text().isEmpty())
+                    Say({QStringLiteral("line"), roomName, b.text()});
+        Say({QStringLiteral("lines-end")});
+    }
+
+    void Asked() {
+        auto* dialogs = dynamic_cast<veld::ScriptedDialogs*>(&veld::Dialogs());
+        for (const auto& asked : dialogs ? dialogs->asked() : decltype(dialogs->asked()){})
+            Say({QStringLiteral("asked"), asked.kind, asked.title, asked.prompt});
+        Say({QStringLiteral("asked-end")});
+    }
+
+    void Errors() {
+        const QString log = veld::ReadTextFile(g_sAppPath + QStringLiteral("Error.OUT"));
+        for (const QString& line : log.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            Say({QStringLiteral("errorline"), line});
+        Say({QStringLiteral("errors-end")});
+    }
+
+    QList<frmChatRoom_3_0_0*> rooms;
     bool m_watching = false;
     bool m_wantDM = false;
 };
@@ -198,6 +294,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir folder;
     Peer peer(folder.path());
+    veld::InstallCombatMapHooks();
 
     QByteArray pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

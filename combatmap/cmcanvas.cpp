@@ -1,0 +1,342 @@
+#include "combatmap/cmcanvas.h"
+
+#include "core/globals.h"
+#include "platform/basic.h"
+#include "platform/colors.h"
+#include "platform/trap.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QScopeGuard>
+
+namespace veld::cm {
+namespace {
+
+std::int32_t Round(double value) {
+    return static_cast<std::int32_t>(vb::BankersRound(value));
+}
+
+// The hidden source box keeps its design size (12465 x 9972 twips) while it
+// holds no picture.
+const QSize kNoPictureSize(kPinnedWorldWidth, kPinnedWorldHeight);
+
+struct StatusLook {
+    const char* picture;
+    bool under;
+};
+// Index: the status code 0..10.
+constexpr StatusLook kStatusLooks[] = {
+    {"", false},
+    {"CM_State_Melee.bmp", false},
+    {"CM_State_Ranged.bmp", false},
+    {"CM_State_Parrying.bmp", false},
+    {"CM_State_Running.bmp", true},
+    {"CM_State_Flying.bmp", true},
+    {"CM_State_Lying.bmp", false},
+    {"CM_State_Sleeping.bmp", true},
+    {"CM_State_Uncons.bmp", false},
+    {"CM_State_Dead.bmp", false},
+    {"CM_State_Frozen.bmp", true},
+};
+
+} // namespace
+
+QString StatusPicture(std::int32_t status) {
+    if (status < 0 || status > 10 || status == kStatusDead)
+        return {};
+    return QString::fromLatin1(kStatusLooks[status].picture);
+}
+
+bool StatusUnderToken(std::int32_t status) {
+    return status >= 0 && status <= 10 && kStatusLooks[status].under;
+}
+
+CMCanvas::CMCanvas(PictureLoader loader, CharacterLookup lookup)
+    : m_loader(std::move(loader)), m_lookup(std::move(lookup)), m_sprites(m_loader),
+      m_graphics(g_sGraphicsPath), m_portraits(g_sPortraitsPath), m_maps(g_sMapsPath) {}
+
+void CMCanvas::SetFolders(const QString& graphics, const QString& portraits, const QString& maps) {
+    m_graphics = graphics;
+    m_portraits = portraits;
+    m_maps = maps;
+}
+
+QSize CMCanvas::PictureSize() const {
+    return m_background.isNull() ? kNoPictureSize : m_background.size();
+}
+
+QRect CMCanvas::ViewRectOf(CMView& view, std::int32_t x, std::int32_t y, std::int32_t w,
+                           std::int32_t h) {
+    const CMExtent extent = Extent();
+    const QPoint a = WorldToMap(view, extent, {x, y});
+    const QPoint b = WorldToMap(view, extent, {x + w, y + h});
+    return QRect(a.x(), a.y(), b.x() - a.x(), b.y() - a.y());
+}
+
+bool CMCanvas::ReDrawAllOfMap(const clsCM_Map& map, CMView& view, const DrawState& state, QSize box,
+                              QSize overview) {
+    bool reset = false;
+    Trap(QStringLiteral("frmCombatMap.ReDrawAllOfMap"), [&] {
+        const QSize size = box.expandedTo(QSize(1, 1));
+        if (m_map.size() != size)
+            m_map = QImage(size, QImage::Format_RGB32);
+        LoadBackground(map, view, reset);
+        FillViewSize(view, PictureSize());
+        DrawFog(map, view, state.isDM);
+        // Everything under the player characters' tokens (background, circles,
+        // minions, fog) is kept as one picture while none of it changes, so a
+        // redraw after a player's token moved copies it and draws the players.
+        const QString under = UnderKey(map, view, state);
+        if (under != m_underKey || m_under.size() != size) {
+            m_under = QImage(size, QImage::Format_RGB32);
+            DrawBackground(view, m_under);
+            QPainter painter(&m_under);
+            m_painter = &painter;
+            const auto done = qScopeGuard([this] { m_painter = nullptr; });
+            painter.setFont(m_font);
+            if (state.mouseState == kMouseDragging) {
+                if (const clsCM_Item* token = map.Find(state.selectedGUID)) {
+                    DrawMovementCircle(view, *token, 100, QStringLiteral("Walking Distance"),
+                                       NumberFromColor(QColor(0, 0, 255)), true);
+                    DrawMovementCircle(view, *token, 300, QStringLiteral("Running Distance"),
+                                       NumberFromColor(QColor(0, 155, 155)), false);
+                    DrawMovementCircle(view, *token, 500, QStringLiteral("Flying Distance"),
+                                       NumberFromColor(QColor(255, 0, 0)), false);
+                }
+            }
+            DrawTokens(map, view, state, true);
+            painter.drawImage(0, 0, m_fogLayer);
+            m_underKey = under;
+        }
+        QPainter painter(&m_map);
+        m_painter = &painter;
+        const auto done = qScopeGuard([this] { m_painter = nullptr; });
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, m_under);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setFont(m_font);
+        DrawTokens(map, view, state, false);
+        DrawOverview(overview, view);
+        m_outline = HasBackground() ? OverviewOutline(view, PictureSize(), overview) : std::nullopt;
+    });
+    return reset;
+}
+
+QString CMCanvas::UnderKey(const clsCM_Map& map, const CMView& view, const DrawState& state) {
+    QString key = QStringLiteral("%1|%2,%3,%4,%5|%6|%7|%8|%9|")
+                      .arg(m_background.isNull() ? 0 : m_background.cacheKey())
+                      .arg(view.nZoomX)
+                      .arg(view.nZoomY)
+                      .arg(view.nZoomWidth)
+                      .arg(view.nZoomHeight)
+                      .arg(m_fogGeneration)
+                      .arg(state.showNames)
+                      .arg(state.mouseState)
+                      .arg(m_font.key());
+    key += state.selectedGUID + u'|';
+    if (state.mouseState == kMouseDragging)
+        if (const clsCM_Item* token = map.Find(state.selectedGUID))
+            key += token->Serialize();
+    for (const auto& [guid, token] : map.Col()) {
+        const TokenCharacter character = m_lookup ? m_lookup(token->GUID()) : TokenCharacter{};
+        if (character.found && character.isMinion)
+            key += token->Serialize() + character.name + u'|' + character.picture + u'|';
+    }
+    return key;
+}
+
+void CMCanvas::LoadBackground(const clsCM_Map& map, CMView& view, bool& reset) {
+    const QString name = map.MapBitMapName();
+    const QString path = m_maps + name;
+    if (name.isEmpty() || path == m_sLoadedBackground)
+        return;
+    m_sLoadedBackground = path;
+    const QImage loaded = m_loader ? m_loader(m_maps, name) : QImage();
+    m_background = loaded.isNull() ? QImage() : loaded.convertToFormat(QImage::Format_RGB32);
+    view = CMView{};
+    reset = true;
+}
+
+void CMCanvas::DrawBackground(const CMView& view, QImage& target) {
+    if (m_background.isNull()) {
+        target.fill(Qt::white);
+        return;
+    }
+    const qint64 key = m_background.cacheKey();
+    if (key != m_stretchedKey || !(view == m_stretchedView) || m_stretched.size() != m_map.size()) {
+        m_stretched = QImage(m_map.size(), QImage::Format_RGB32);
+        m_stretched.fill(Qt::black);
+        QPainter painter(&m_stretched);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QRect(QPoint(0, 0), m_map.size()), m_background,
+                          QRect(view.nZoomX, view.nZoomY, view.nZoomWidth, view.nZoomHeight));
+        m_stretchedKey = key;
+        m_stretchedView = view;
+    }
+    QPainter painter(&target);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, m_stretched);
+}
+
+void CMCanvas::DrawFog(const clsCM_Map& map, CMView& view, bool isDM) {
+    const Sprite& sprite =
+        m_sprites.Get(m_graphics, isDM ? kFogTransparentPicture : kFogSolidPicture);
+    // The DM sees the map through the fog picture's mask; the others see the
+    // solid picture itself.
+    const QImage& block = isDM ? sprite.mask : sprite.original;
+    const std::int32_t columns = std::min(map.Width() + 1, map.GridColumns());
+    const std::int32_t rows = std::min(map.Height() + 1, map.GridRows());
+    std::vector<bool> cells;
+    cells.reserve(static_cast<size_t>(std::max(0, columns * rows)) + 2);
+    cells.push_back(columns & 1);
+    cells.push_back(rows & 1);
+    for (std::int32_t x = 0; x < columns; ++x)
+        for (std::int32_t y = 0; y < rows; ++y)
+            cells.push_back(map.FOW(x, y));
+    if (cells == m_fogCells && view == m_fogView && isDM == m_fogForDM &&
+        block.cacheKey() == m_fogSpriteKey && m_fogLayer.size() == m_map.size())
+        return;
+    m_fogLayer = QImage(m_map.size(), QImage::Format_ARGB32_Premultiplied);
+    m_fogLayer.fill(Qt::transparent);
+    if (!block.isNull()) {
+        QPainter painter(&m_fogLayer);
+        const std::int32_t size = clsCM_Map::FOWBlockSize();
+        for (std::int32_t x = 0; x < columns; ++x)
+            for (std::int32_t y = 0; y < rows; ++y)
+                if (!map.FOW(x, y))
+                    painter.drawImage(ViewRectOf(view, x * size, y * size, size, size), block);
+    }
+    ++m_fogGeneration;
+    m_fogCells = std::move(cells);
+    m_fogView = view;
+    m_fogForDM = isDM;
+    m_fogSpriteKey = block.cacheKey();
+}
+
+void CMCanvas::DrawTokens(const clsCM_Map& map, CMView& view, const DrawState& state,
+                          bool minions) {
+    for (const auto& [key, token] : map.Col()) {
+        const TokenCharacter character = m_lookup ? m_lookup(token->GUID()) : TokenCharacter{};
+        if (!character.found || character.isMinion != minions)
+            continue;
+        // One token that cannot be drawn does not stop the others.
+        Trap(QStringLiteral("frmCombatMap.DrawItemOnMap"), kNoTrace,
+             [&] { DrawItemOnMap(*token, character, view, state); });
+    }
+}
+
+void CMCanvas::DrawItemOnMap(const clsCM_Item& item, const TokenCharacter& character, CMView& view,
+                             const DrawState& state) {
+    const QRect r = ViewRectOf(view, item.X(), item.Y(), item.Width(), item.Height());
+    if ((state.mouseState == kMouseDragging || state.mouseState == kMousePlacingCharacter) &&
+        state.selectedGUID == item.GUID())
+        return;
+    const bool ownPicture = !character.picture.trimmed().isEmpty();
+    const QString folder = ownPicture ? m_portraits : m_graphics;
+    const QString picture = ownPicture ? character.picture : kTokenNormalPicture;
+    const std::int32_t status = item.Status();
+    const QString layer = StatusPicture(status);
+    const int w = r.width(), h = r.height();
+    const auto drawLayer = [&] {
+        MaskPaint(Round(r.left() - w / 2.0), Round(r.top() - h / 2.0), 2 * w, 2 * h, m_graphics,
+                  layer);
+    };
+    if (!layer.isEmpty() && StatusUnderToken(status))
+        drawLayer();
+    if (status == kStatusDead)
+        MaskPaint(r.left(), r.top(), w, h, m_graphics, kDeadPicture);
+    else
+        MaskPaint(r.left(), r.top(), w, h, folder, picture);
+    if (!layer.isEmpty() && !StatusUnderToken(status))
+        drawLayer();
+    if (state.showNames && status != kStatusDead && m_painter) {
+        const QImage& name = NameImage(character.name);
+        m_painter->drawImage(Round(r.left() + w / 2.0 - name.width() / 2.0), r.top() + h, name);
+    }
+}
+
+const QImage& CMCanvas::NameImage(const QString& name) {
+    // Names are drawn once into small pictures and reused, as writing text is
+    // by far the slowest step of a redraw.
+    const QString key = m_font.key() + u'\n' + name;
+    auto it = m_nameImages.find(key);
+    if (it != m_nameImages.end())
+        return *it;
+    if (m_nameImages.size() > 256)
+        m_nameImages.clear();
+    const QFontMetrics metrics(m_font);
+    QImage image(QSize(std::max(1, metrics.horizontalAdvance(name)), metrics.height()),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(m_font);
+    painter.setPen(Qt::black);
+    painter.drawText(0, metrics.ascent(), name);
+    painter.end();
+    return *m_nameImages.insert(key, image);
+}
+
+void CMCanvas::MaskPaint(std::int32_t nTargetX1, std::int32_t nTargetY1, std::int32_t nTargetX2,
+                         std::int32_t nTargetY2, const QString& sDir, const QString& sPicture) {
+    Trap(QStringLiteral("frmCombatMap.MaskPaint"), kNoTrace, [&] {
+        const Sprite& sprite = m_sprites.Get(sDir, sPicture);
+        if (sprite.picture.isNull())
+            return;
+        const QRect target(nTargetX1, nTargetY1, nTargetX2, nTargetY2);
+        if (m_painter) {
+            m_painter->drawImage(target, sprite.picture);
+        } else {
+            QPainter painter(&m_map);
+            painter.drawImage(target, sprite.picture);
+        }
+    });
+}
+
+void CMCanvas::DrawMovementCircle(CMView& view, const clsCM_Item& token, std::int32_t nDistance,
+                                  const QString& sLabel, long nColor, bool hatched) {
+    Trap(QStringLiteral("frmCombatMap.DrawMovementCircle"), kNoTrace, [&] {
+        const CMExtent extent = Extent();
+        const QPoint a = WorldToMap(view, extent, {token.X(), token.Y()});
+        const QPoint b = WorldToMap(view, extent, {token.X() + nDistance, token.Y() + nDistance});
+        const int r = std::max(b.x() - a.x(), b.y() - a.y());
+        const QPoint centre = WorldToMap(
+            view, extent,
+            {Round(token.X() + token.Width() / 2.0), Round(token.Y() + token.Height() / 2.0)});
+        const double aspect =
+            view.nZoomWidth != 0 ? double(view.nZoomHeight) / view.nZoomWidth : 1.0;
+        const double rx = aspect <= 1 ? r : r / aspect;
+        const double ry = aspect <= 1 ? r * aspect : r;
+        std::optional<QPainter> own;
+        QPainter* painter = m_painter;
+        if (!painter) {
+            own.emplace(&m_map);
+            painter = &*own;
+        }
+        const QColor colour = ColorFromNumber(nColor);
+        painter->setPen(colour);
+        painter->setBrush(hatched ? QBrush(colour, Qt::FDiagPattern) : QBrush(Qt::NoBrush));
+        painter->drawEllipse(QPointF(centre), rx, ry);
+        painter->setBrush(Qt::NoBrush);
+        const QFontMetrics metrics(painter->font());
+        painter->setPen(Qt::black);
+        painter->drawText(Round(centre.x() - metrics.horizontalAdvance(sLabel) / 2.0),
+                          Round(centre.y() + r * aspect) + metrics.ascent(), sLabel);
+    });
+}
+
+void CMCanvas::DrawOverview(QSize overview, CMView& /*view*/) {
+    const QSize size = overview.expandedTo(QSize(1, 1));
+    const qint64 key = m_background.isNull() ? 0 : m_background.cacheKey();
+    if (key == m_overviewKey && m_overview.size() == size)
+        return;
+    m_overview = QImage(size, QImage::Format_RGB32);
+    m_overview.fill(Qt::white);
+    if (!m_background.isNull()) {
+        QPainter painter(&m_overview);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint(0, 0), size), m_background);
+    }
+    m_overviewKey = key;
+}
+
+} // namespace veld::cm

@@ -1,0 +1,130 @@
+#pragma once
+// Everything a combat map window draws, into images that the window only
+// shows: the map box (background from the view, movement circles, minion
+// tokens, fog, player tokens, names) and the overview with the view's outline.
+// The whole map box is painted again on each ReDrawAllOfMap, in a fixed order;
+// what does not change between two redraws (the stretched background, the fog
+// layer, the overview) is kept and reused.
+
+#include "combatmap/clscm_map.h"
+#include "combatmap/cmspritecache.h"
+#include "combatmap/cmview.h"
+
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QPainter;
+
+namespace veld::cm {
+
+// What the drawing needs to know of a token's character.
+struct TokenCharacter {
+    bool found = false;
+    bool isMinion = false;
+    QString name;
+    QString picture; // file name in the portraits folder; blank for none
+};
+
+// The mouse states the drawing looks at.
+inline constexpr int kMouseDragging = 1;
+inline constexpr int kMousePlacingCharacter = 4;
+
+struct DrawState {
+    bool isDM = false;
+    bool showNames = true;
+    int mouseState = 0;
+    QString selectedGUID; // the dragged token (state 1) or the placed character (state 4)
+};
+
+// Picture file names the drawing uses, in the graphics folder.
+inline const QString kTokenNormalPicture = QStringLiteral("CM_Token_Normal.bmp");
+inline const QString kFogTransparentPicture = QStringLiteral("CM_FOW_Transparent.BMP");
+inline const QString kFogSolidPicture = QStringLiteral("CM_FOW_Solid.BMP");
+inline const QString kDeadPicture = QStringLiteral("CM_State_Dead.bmp");
+// The status picture of a status code ("" for none) and whether it lies under the token.
+QString StatusPicture(std::int32_t status);
+bool StatusUnderToken(std::int32_t status);
+
+class CMCanvas {
+public:
+    using PictureLoader = std::function<QImage(const QString& folder, const QString& file)>;
+    using CharacterLookup = std::function<TokenCharacter(const QString& guid)>;
+
+    // The folders come from the program folder's paths unless given.
+    CMCanvas(PictureLoader loader, CharacterLookup lookup);
+
+    void SetFolders(const QString& graphics, const QString& portraits, const QString& maps);
+    void SetFont(const QFont& font) { m_font = font; }
+
+    // The whole repaint, in the order: background, movement circles, minion
+    // tokens, fog, player tokens, names with their tokens, overview. box and
+    // overview are the sizes in pixels of the map box and the overview box.
+    // Answers true when a background with a new name was loaded (the view was
+    // then reset to the whole picture).
+    bool ReDrawAllOfMap(const clsCM_Map& map, CMView& view, const DrawState& state, QSize box,
+                        QSize overview);
+
+    const QImage& MapImage() const { return m_map; }
+    const QImage& OverviewImage() const { return m_overview; }
+    const std::optional<QRect>& OverviewOutlineRect() const { return m_outline; }
+    // The background's size in world pixels (831 x 665 while there is none).
+    QSize PictureSize() const;
+    bool HasBackground() const { return !m_background.isNull(); }
+    const QString& LoadedBackground() const { return m_sLoadedBackground; }
+    CMExtent Extent() const { return {PictureSize(), m_map.size()}; }
+    CMSpriteCache& Sprites() { return m_sprites; }
+
+    // Draws into the map image around the token of that GUID (state 1).
+    void DrawMovementCircle(CMView& view, const clsCM_Item& token, std::int32_t nDistance,
+                            const QString& sLabel, long nColor, bool hatched);
+    // Draws a picture with white see-through into the map image (view pixels).
+    void MaskPaint(std::int32_t nTargetX1, std::int32_t nTargetY1, std::int32_t nTargetX2,
+                   std::int32_t nTargetY2, const QString& sDir, const QString& sPicture);
+
+private:
+    void LoadBackground(const clsCM_Map& map, CMView& view, bool& reset);
+    void DrawBackground(const CMView& view, QImage& target);
+    QString UnderKey(const clsCM_Map& map, const CMView& view, const DrawState& state);
+    void DrawFog(const clsCM_Map& map, CMView& view, bool isDM);
+    void DrawTokens(const clsCM_Map& map, CMView& view, const DrawState& state, bool minions);
+    void DrawItemOnMap(const clsCM_Item& item, const TokenCharacter& character, CMView& view,
+                       const DrawState& state);
+    void DrawOverview(QSize overview, CMView& view);
+    const QImage& NameImage(const QString& name);
+    QRect ViewRectOf(CMView& view, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
+
+    PictureLoader m_loader;
+    CharacterLookup m_lookup;
+    CMSpriteCache m_sprites;
+    QString m_graphics, m_portraits, m_maps;
+    QFont m_font;
+
+    QString m_sLoadedBackground;
+    QImage m_background;
+    QImage m_map;
+    QImage m_overview;
+    std::optional<QRect> m_outline;
+
+    // Kept between redraws while their inputs stay the same.
+    QImage m_stretched;
+    CMView m_stretchedView;
+    qint64 m_stretchedKey = -1;
+    QImage m_fogLayer;
+    CMView m_fogView;
+    std::vector<bool> m_fogCells;
+    bool m_fogForDM = false;
+    qint64 m_fogSpriteKey = -1;
+    qint64 m_overviewKey = -1;
+    int m_fogGeneration = 0;
+    QImage m_under; // background, circles, minions and fog
+    QString m_underKey;
+    QHash<QString, QImage> m_nameImages;
+
+    QPainter* m_painter = nullptr; // open on m_map during a redraw
+};
+
+} // namespace veld::cm

@@ -1,0 +1,56 @@
+#pragma once
+// The two picture boxes of a combat map window: the map box shows the drawn
+// map stretched over its whole area (so after a resize the old view fills the
+// new box until the next redraw) with the zoom rubber band drawn over it; the
+// overview shows the whole background with the view's outline.
+
+#include <QImage>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+namespace veld::cm {
+
+class CMMapBox : public QWidget {
+public:
+    explicit CMMapBox(QWidget* parent = nullptr);
+    void SetImage(const QImage& image);
+    const QImage& Image() const { return m_image; }
+    // The rubber band of a zoom drag, in view pixels; none hides it.
+    void SetBand(const std::optional<QRect>& band);
+
+    std::function<void(QMouseEvent*)> onPress, onMove, onRelease;
+    std::function<void()> onResize;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    QImage m_image;
+    std::optional<QRect> m_band;
+};
+
+class CMOverviewBox : public QWidget {
+public:
+    explicit CMOverviewBox(QWidget* parent = nullptr);
+    void SetImage(const QImage& image, const std::optional<QRect>& outline);
+    const std::optional<QRect>& Outline() const { return m_outline; }
+
+    // Button: the button pressed (down) or the buttons held (move).
+    std::function<void(Qt::MouseButtons buttons, double x, double y)> onMouseDown, onMouseMove;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+
+private:
+    QImage m_image;
+    std::optional<QRect> m_outline;
+};
+
+} // namespace veld::cm

@@ -1,0 +1,246 @@
+// Drawing a combat map offscreen into images and reading pixels back: fog for
+// the DM and the players, the layer order of tokens, statuses and names, the
+// view, and the sprite cache.
+#include "combatmap/cmcanvas.h"
+#include "platform/textfile.h"
+
+#include <QMap>
+#include <gtest/gtest.h>
+
+using namespace veld::cm;
+
+namespace {
+
+const QString kGraphics = QStringLiteral(VELD_SOURCE_APPDATA "Graphics/");
+const QString kPortraits = kGraphics + QStringLiteral("Portraits/");
+const QString kMaps = kGraphics + QStringLiteral("Maps/");
+const QRgb kTerrain = qRgb(0, 128, 0);
+const QSize kWorld(831, 665);
+
+class Canvas : public ::testing::Test {
+protected:
+    Canvas()
+        : canvas(
+              [this](const QString& folder, const QString& file) {
+                  ++reads[file];
+                  if (file == QStringLiteral("Map_Green.bmp")) {
+                      QImage green(kWorld, QImage::Format_RGB32);
+                      green.fill(kTerrain);
+                      return green;
+                  }
+                  return QImage(veld::ResolvePath(folder + file));
+              },
+              [this](const QString& guid) { return characters.value(guid); }) {
+        canvas.SetFolders(kGraphics, kPortraits, kMaps);
+        map.SetMapSize(kWorld.width(), kWorld.height());
+        map.SetMapBitMapName(QStringLiteral("Map_Green.bmp"));
+        characters["P"] = {true, false, QStringLiteral("Paladin"), QString()};
+        characters["M"] = {true, true, QStringLiteral("Goblin"), QString()};
+    }
+
+    QImage Draw(bool dm, QSize box = kWorld) {
+        DrawState state;
+        state.isDM = dm;
+        state.showNames = showNames;
+        state.mouseState = mouseState;
+        state.selectedGUID = selected;
+        canvas.ReDrawAllOfMap(map, view, state, box, QSize(177, 161));
+        return canvas.MapImage();
+    }
+
+    // The pixels of a world block (1:1 view) as a list.
+    static QList<QRgb> Block(const QImage& image, int x, int y, int size = 30) {
+        QList<QRgb> out;
+        for (int j = y; j < y + size; ++j)
+            for (int i = x; i < x + size; ++i)
+                out << (image.pixel(i, j) | 0xFF000000);
+        return out;
+    }
+    static int Count(const QList<QRgb>& pixels, QRgb colour) {
+        return static_cast<int>(std::count(pixels.begin(), pixels.end(), colour | 0xFF000000));
+    }
+
+    clsCM_Map map;
+    CMView view;
+    QMap<QString, TokenCharacter> characters;
+    QMap<QString, int> reads;
+    bool showNames = false;
+    int mouseState = 0;
+    QString selected;
+    CMCanvas canvas;
+};
+
+} // namespace
+
+TEST_F(Canvas, AFoggedBlockIsSolidForAPlayerAndShowsTheTerrainToTheDM) {
+    map.SetFOW(2, 3, false);
+    const QImage player = Draw(false);
+    EXPECT_EQ(Count(Block(player, 0, 0), kTerrain), 900) << "a clear block shows the terrain";
+    const QList<QRgb> solid = Block(player, 60, 90);
+    EXPECT_EQ(Count(solid, kTerrain), 0);
+    const QImage fog(kGraphics + kFogSolidPicture);
+    EXPECT_EQ(solid.first(), fog.pixel(0, 0) | 0xFF000000);
+
+    const QList<QRgb> dm = Block(Draw(true), 60, 90);
+    EXPECT_EQ(Count(dm, kTerrain), 450) << "the white half of the see-through fog";
+    EXPECT_EQ(Count(dm, kTerrain) + Count(dm, qRgb(0, 0, 0)), 900);
+}
+
+TEST_F(Canvas, APlayerTokenIsDrawnAboveTheFogAMinionTokenUnderIt) {
+    map.SetFOW(2, 3, false);
+    map.SetFOW(5, 5, false);
+    const QImage before = Draw(false);
+    map.Update("P", 60, 90, 30, 30);
+    map.Update("M", 150, 150, 30, 30);
+    const QImage after = Draw(false);
+    EXPECT_NE(Block(after, 60, 90), Block(before, 60, 90)) << "the player's token shows";
+    EXPECT_EQ(Block(after, 150, 150), Block(before, 150, 150)) << "the minion's token is hidden";
+    // The DM sees the minion through the fog's see-through cells.
+    const QImage dmBefore = [&] {
+        map.Remove("M");
+        return Draw(true);
+    }();
+    map.Update("M", 150, 150, 30, 30);
+    EXPECT_NE(Block(Draw(true), 150, 150), Block(dmBefore, 150, 150));
+}
+
+TEST_F(Canvas, ATokenOfAnUnknownCharacterIsNotDrawn) {
+    const QImage before = Draw(false);
+    map.Update("nobody", 60, 60, 30, 30);
+    EXPECT_EQ(Draw(false), before);
+}
+
+TEST_F(Canvas, StatusLayersLieUnderOrOverTheTokenAtTwiceItsSize) {
+    map.Update("P", 300, 300, 30, 30);
+    const QImage normal = Draw(false);
+    // Around the token, outside its own square, only a status picture can draw.
+    const auto ring = [&](const QImage& img) {
+        QList<QRgb> out;
+        for (int y = 285; y < 345; ++y)
+            for (int x = 285; x < 345; ++x)
+                if (x < 300 || x >= 330 || y < 300 || y >= 330)
+                    out << img.pixel(x, y);
+        return out;
+    };
+    struct Case {
+        int status;
+        bool changesRing;
+    } cases[] = {{1, true}, {4, true}, {6, true}, {9, false}, {0, false}};
+    for (const Case& c : cases) {
+        map.Find("P")->SetStatus(c.status);
+        const QImage img = Draw(false);
+        EXPECT_EQ(ring(img) != ring(normal), c.changesRing) << c.status;
+    }
+    // Dead: the dead picture in place of the token.
+    map.Find("P")->SetStatus(9);
+    EXPECT_NE(Block(Draw(false), 300, 300), Block(normal, 300, 300));
+}
+
+TEST_F(Canvas, NamesStandUnderTokensUnlessDead) {
+    map.Update("P", 300, 300, 30, 30);
+    const auto below = [&] {
+        const QImage img = Draw(false);
+        return Count(Block(img, 280, 331, 60).mid(0, 60 * 20), kTerrain);
+    };
+    const int without = below();
+    showNames = true;
+    EXPECT_LT(below(), without);
+    map.Find("P")->SetStatus(9);
+    EXPECT_EQ(below(), without);
+}
+
+TEST_F(Canvas, ADraggedTokenIsNotDrawnAndTheMovementCirclesAre) {
+    map.Update("P", 300, 300, 30, 30);
+    const QImage normal = Draw(false);
+    mouseState = kMouseDragging;
+    selected = "P";
+    const QImage dragging = Draw(false);
+    const QRgb tokenBlue = qRgb(90, 120, 190); // the default token picture's body
+    EXPECT_GT(Count(Block(normal, 300, 300), tokenBlue), 0);
+    EXPECT_EQ(Count(Block(dragging, 300, 300), tokenBlue), 0);
+    // The walking circle's outline, 100 world pixels right of the token's centre.
+    int blue = 0;
+    for (int x = 410; x <= 420; ++x)
+        blue += (dragging.pixel(x, 315) | 0xFF000000) == qRgb(0, 0, 255);
+    EXPECT_GE(blue, 1);
+    EXPECT_NE(dragging, normal);
+}
+
+TEST_F(Canvas, ZoomingIntoARectangleAndOutAgainRestoresTheView) {
+    map.SetFOW(1, 1, false);
+    map.Update("P", 100, 100, 30, 30);
+    const QImage whole = Draw(false, QSize(400, 320));
+    const CMExtent extent = canvas.Extent();
+    ApplyZoomRectangle(view, extent, GetNewZoomCoordinates(view, extent, 20, 20, 120, 100, false));
+    const QImage zoomed = Draw(false, QSize(400, 320));
+    EXPECT_NE(zoomed, whole);
+    EXPECT_TRUE(canvas.OverviewOutlineRect().has_value());
+    view = CMView{};
+    EXPECT_EQ(Draw(false, QSize(400, 320)), whole);
+    EXPECT_FALSE(canvas.OverviewOutlineRect().has_value());
+}
+
+TEST_F(Canvas, ANewBackgroundResetsTheViewAndTheSameOneReadsNoFile) {
+    Draw(false);
+    view = CMView{10, 10, 100, 100};
+    Draw(false);
+    EXPECT_EQ(view, (CMView{10, 10, 100, 100}));
+    EXPECT_EQ(reads["Map_Green.bmp"], 1);
+    map.SetMapBitMapName("Map_Dungeon.bmp");
+    Draw(false);
+    EXPECT_EQ(view, (CMView{0, 0, 831, 665}));
+    EXPECT_EQ(reads["Map_Dungeon.bmp"], 1);
+}
+
+TEST_F(Canvas, TwoTokensWithOnePictureShareASlotAndRedrawsReadNoFiles) {
+    map.Update("P", 60, 60, 30, 30);
+    characters["Q"] = {true, false, QStringLiteral("Quinn"), QString()};
+    map.Update("Q", 120, 60, 30, 30);
+    Draw(false);
+    const int loads = canvas.Sprites().Loads();
+    EXPECT_EQ(loads, 2); // the token picture and the fog picture
+    Draw(false);
+    EXPECT_EQ(canvas.Sprites().Loads(), loads);
+}
+
+TEST(SpriteCache, AHeldPictureIsReusedBeforeAFreeOrOldSlotAndTheSeventeenthTakesTheOldest) {
+    int loads = 0;
+    CMSpriteCache cache([&](const QString&, const QString&) {
+        ++loads;
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        return image;
+    });
+    for (int i = 0; i < 16; ++i)
+        cache.Get("G/", QStringLiteral("P%1").arg(i));
+    EXPECT_EQ(loads, 16);
+    EXPECT_EQ(cache.m_nPicArrayAge(0), 15);
+    // P5 lies after the oldest slot; it is still found where it is.
+    cache.Get("G/", "P5");
+    EXPECT_EQ(loads, 16);
+    EXPECT_EQ(cache.m_sPicArrayFile(0), "G/P0");
+    cache.Get("G/", "P16");
+    EXPECT_EQ(loads, 17);
+    EXPECT_EQ(cache.m_sPicArrayFile(0), "G/P16");
+    EXPECT_EQ(cache.m_nPicArrayAge(0), 0);
+    EXPECT_EQ(cache.m_nPicArrayAge(1), 15);
+    std::vector<int> ages;
+    for (int i = 0; i < 16; ++i)
+        ages.push_back(cache.m_nPicArrayAge(i));
+    std::sort(ages.begin(), ages.end());
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(ages[i], i);
+}
+
+TEST(SpriteCache, OnlyPureWhiteIsSeeThrough) {
+    QImage image(3, 1, QImage::Format_RGB32);
+    image.setPixel(0, 0, qRgb(255, 255, 255));
+    image.setPixel(1, 0, qRgb(254, 255, 255));
+    image.setPixel(2, 0, qRgb(0, 0, 0));
+    const Sprite sprite = CMSpriteCache::Prepare(image);
+    EXPECT_EQ(qAlpha(sprite.picture.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(sprite.picture.pixel(1, 0)), 255);
+    EXPECT_EQ(qAlpha(sprite.picture.pixel(2, 0)), 255);
+    EXPECT_EQ(qAlpha(sprite.mask.pixel(0, 0)), 0);
+    EXPECT_EQ(sprite.mask.pixel(2, 0), qRgba(0, 0, 0, 255));
+}
