@@ -2,6 +2,7 @@
 // the start-up sequence. The program lives on in its windows' events.
 #include "characters/ui/frmlogin.h"
 #include "combatmap/ui/frmcombatmap.h"
+#include "charsheet/ui/frmcharacter.h"
 #include "core/duplicatesessions.h"
 #include "core/globals.h"
 #include "core/startup.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     veld::InstallMainWindowHooks();
     veld::InstallNetworkHooks();
     veld::InstallCombatMapHooks();
+    veld::InstallCharacterSheetCreator();
     InstallLoginHooks();
     veld::Hooks().loadOldMacros = [](const QString& path) { TeskMacroStore::Global().Load(path); };
     veld::Hooks().createEmotes = [] { CreateGlobalEmotes(g_sAppPath, g_sEmotesPath); };

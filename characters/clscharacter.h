@@ -138,6 +138,9 @@ public:
     // Combat values (combatvalues.cpp). Each traps its own failures and answers
     // what it holds then; a failed ability lookup counts as 0.
     std::int32_t GetInit(InitParts& parts) const;
+    // The parts of the initiative without drawing the die (the sheet's display);
+    // false when the computation failed.
+    bool GetInitParts(InitParts& parts) const;
     std::int32_t AC(ACParts& parts) const;
     std::int32_t AC() const; // the armour class alone
     std::int32_t GetDexTHACOBonus() const;
@@ -201,7 +204,8 @@ public:
     // when none is held), keeps its key in nCharID and has the lists save under
     // it; a minion is never saved. Delete removes the row of nCharID only.
     void Load(const veld::ConnectionPtr& dbVLD, std::int32_t nCharacterID);
-    void Save(const veld::ConnectionPtr& dbVLD);
+    // True when the row was written (or nothing was to be written, a minion).
+    bool Save(const veld::ConnectionPtr& dbVLD);
     void Delete(const veld::ConnectionPtr& dbVLD);
 
     // The attack words are private state; field access by name writes them.

@@ -116,8 +116,8 @@ void clsCharacter::Load(const veld::ConnectionPtr& dbVLD, std::int32_t nCharacte
     });
 }
 
-void clsCharacter::Save(const veld::ConnectionPtr& dbVLD) {
-    veld::Trap(QStringLiteral("clsCharacter.Save"), [&] {
+bool clsCharacter::Save(const veld::ConnectionPtr& dbVLD) {
+    return veld::Trap(QStringLiteral("clsCharacter.Save"), [&] {
         if (nCharID < 0)
             return; // minions live in files and messages only
         TeskRecord& r = Record(dbVLD);

@@ -167,9 +167,8 @@ std::shared_ptr<clsItem> clsCharacter::GetItemWeapon(std::int32_t nWeapon) const
     return result;
 }
 
-std::int32_t clsCharacter::GetInit(InitParts& p) const {
-    std::int32_t result = 0;
-    veld::Trap(QStringLiteral("clsCharacter.GetInit"), [&] {
+bool clsCharacter::GetInitParts(InitParts& p) const {
+    return veld::Trap(QStringLiteral("clsCharacter.GetInit"), [&] {
         p.nStatBonus = 0;
         p.sStatBonusSrc = QStringLiteral("<No Stat Init Bonuses>");
         p.nCharModifier = nCombatInitModifier;
@@ -191,10 +190,14 @@ std::int32_t clsCharacter::GetInit(InitParts& p) const {
         p.nItemBonus = GetItemInitBonus(p.sItemBonusSrc);
         if (p.sItemBonusSrc.isEmpty())
             p.sItemBonusSrc = QStringLiteral("<No Item Init Bonuses>");
-        p.nRolled = veld::RollDie(10);
-        result = p.nRolled - p.nStatBonus + p.nCharModifier + p.nItemBonus;
     });
-    return result;
+}
+
+std::int32_t clsCharacter::GetInit(InitParts& p) const {
+    if (!GetInitParts(p))
+        return 0;
+    p.nRolled = veld::RollDie(10);
+    return p.nRolled - p.nStatBonus + p.nCharModifier + p.nItemBonus;
 }
 
 std::int32_t clsCharacter::AC(ACParts& p) const {

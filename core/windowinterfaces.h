@@ -194,6 +194,15 @@ public:
     virtual void LoadItemsForCharacter() = 0;
 };
 
+// The character sheet's choice of the shown character from outside (a chat
+// room's or instant message window's view-character command shows the sheet
+// first, then selects).
+class CharacterSheetSelect {
+public:
+    virtual ~CharacterSheetSelect() = default;
+    virtual void SelectCharacter(const QString& sGUID) = 0;
+};
+
 // The battle map's members the handlers call.
 class BattleMapMessages {
 public:

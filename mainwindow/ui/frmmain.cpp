@@ -178,6 +178,8 @@ void frmMain::buildMenus() {
             &frmMain::mnuCreateChat_Click);
     connect(Menu(QStringLiteral("mnuADND_LoadCombatMap")), &QAction::triggered, this,
             [] { veld::cm::LoadCombatMapCommand(); });
+    connect(Menu(QStringLiteral("mnuAddCharacter")), &QAction::triggered, this,
+            &frmMain::mnuAddCharacter_Click);
 }
 
 QAction* frmMain::Menu(const QString& name) const {

@@ -41,6 +41,7 @@ public:
     void mnuConnect_Click();
     // Opens a new chat room named after the player and the count.
     void mnuCreateChat_Click();
+    void mnuAddCharacter_Click();
 
     // veld::HiddenWindowsMenu
     int EntryCount() const override;

@@ -6,6 +6,7 @@
 #include "network/msghandling.h"
 #include "network/tesknetwork.h"
 #include "tests/core/programfolder.h"
+#include "tests/network/loopbackpair.h"
 
 #include <QSignalSpy>
 
@@ -15,14 +16,7 @@ class Sender : public ProgramFolder {
 protected:
     void SetUp() override {
         ProgramFolder::SetUp();
-        host.Port = 0;
-        host.Listen();
-        ASSERT_EQ(host.State(), TeskNetwork::StateListening);
-        client.Port = host.ListeningPort();
-        client.RemoteHost = QStringLiteral("127.0.0.1");
-        QSignalSpy joined(&client, &TeskNetwork::PlayerAdded);
-        client.Connect();
-        ASSERT_TRUE(joined.wait(5000));
+        ASSERT_NO_FATAL_FAILURE(veldtest::JoinLoopbackPair(host, client));
         g_nMyPlayerNumber = host.MyNumber();
         g_nDMPlayerNumber = 1;
         g_nCombatRound = -1;

@@ -22,6 +22,7 @@
 //   asked                         "asked <kind> <title> <prompt>" per dialog shown, then
 //                                 "asked-end"
 //   errors                        "errorline <text>" per line of Error.OUT, then "errors-end"
+//   dbchars                       the characters stored in the player's database, ending with "end"
 //   quit
 // Events: "state <n>", "added <n> <me>", "removed <n>",
 //         "msg <sender> <code> <values...>", "error <text>".
@@ -52,6 +53,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlRecord>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
@@ -114,6 +116,8 @@ public:
             Asked();
         else if (verb == QStringLiteral("errors"))
             Errors();
+        else if (verb == QStringLiteral("dbchars"))
+            DbChars();
         else if (verb == QStringLiteral("quit"))
             QCoreApplication::exit(0); // no window is asked: a combat map only hides when closed
         else
@@ -283,6 +287,14 @@ private:
     }
 
     QList<frmChatRoom_3_0_0*> rooms;
+    void DbChars() {
+        for (const QSqlRecord& row :
+             g_oDB->Select(QStringLiteral("SELECT CharacterID, Name FROM CharacterInfo")))
+            Say({QStringLiteral("dbchar"), row.value(0).toString(),
+                 row.value(1).toString().trimmed()});
+        Say({QStringLiteral("end")});
+    }
+
     bool m_watching = false;
     bool m_wantDM = false;
 };

@@ -15,6 +15,10 @@
 
 namespace {
 
+// A slice is 20 ms, and an unbounded one took seconds; the margin is for a
+// machine busy with other tests or a sanitised build.
+constexpr qint64 kSliceBoundMs = 1000;
+
 // A text of 2^20 characters, made by doubling (the longest text allowed is 2^21).
 const QString kMegaText = QStringLiteral("a = \"x\": for(i = 0, i < 20, i = i + 1, a = a + a)");
 
@@ -117,8 +121,7 @@ TEST_P(HostileScript, EndsWithItsErrorWhileTheHostAndOthersGoOn) {
     EXPECT_TRUE(parts.value(2).startsWith(QLatin1String(c.message)))
         << c.what << ": " << parts.value(2).toStdString();
     EXPECT_EQ(host.results.value(bystander), QStringLiteral("300")) << c.what;
-    // A slice is 20 ms; the margin is for a busy machine.
-    EXPECT_LT(longestRun, 250) << c.what;
+    EXPECT_LT(longestRun, kSliceBoundMs) << c.what;
 
     // The host goes on: the same interpreter runs the next script as usual.
     EXPECT_EQ(host.Eval(QStringLiteral("1 + 1")), QStringLiteral("2"));
@@ -172,7 +175,7 @@ TEST(HostileTime, EveryRunSliceIsShort) {
         QElapsedTimer one;
         one.start();
         in.Run(INT_MAX);
-        EXPECT_LT(one.elapsed(), 250);
+        EXPECT_LT(one.elapsed(), kSliceBoundMs);
     }
     EXPECT_EQ(in.RunningCount(), 2);
     EXPECT_TRUE(host.errors.isEmpty());

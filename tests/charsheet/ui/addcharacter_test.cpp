@@ -1,0 +1,38 @@
+// The main menu's Add Character with the real main window and sheet: a copy
+// of the first character named "NoName", stored, shown and sent.
+#include "sheetfixture.h"
+
+#include "core/hiddenwindows.h"
+#include "mainwindow/ui/frmmain.h"
+#include "platform/widgets/teskcombobox.h"
+
+#include <QPushButton>
+
+namespace {
+
+TEST_F(SheetTest, AddCharacterCopiesTheFirstShowsTheHiddenSheetWithItAndSendsIt) {
+    frmMain main;
+    sheet->cmdHideMe->click();
+    ASSERT_FALSE(sheet->isVisible());
+    character->nStr = 15;
+
+    main.mnuAddCharacter_Click();
+
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(main.GetEntry(veld::kFirstHiddenWindowEntry).caption.isEmpty())
+        << "the sheet's hidden-windows entry is freed";
+    clsCharacter* shown = sheet->m_oChar();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown, character.get());
+    EXPECT_EQ(shown->sName, QStringLiteral("NoName"));
+    EXPECT_EQ(shown->nStr, 15);
+    EXPECT_GT(shown->nCharID, character->nCharID) << "a new row";
+    EXPECT_EQ(sheet->cboCharacterBox->ListCount(), 2);
+    EXPECT_EQ(player->m_colCharacters.Count(), 2);
+    const QList<NetMessage> sent = Sent();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].Values().value(1), shown->sGUID);
+    EXPECT_EQ(sent[0].Values().value(3), QStringLiteral("True"));
+}
+
+} // namespace
