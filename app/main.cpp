@@ -11,6 +11,7 @@
 #include "emotes_macros/clsemotes.h"
 #include "mainwindow/ui/mainwindowhooks.h"
 #include "network/ui/networkhooks.h"
+#include "overland/ui/overlandhooks.h"
 #include "platform/teskmacrostore.h"
 #include "platform/textfile.h"
 #include "platform/widgets/qtdialogs.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     veld::InstallStandInHooks();
     veld::InstallMainWindowHooks();
     veld::InstallNetworkHooks();
+    overland::InstallOverlandHooks();
     veld::InstallCombatMapHooks();
     veld::InstallCharacterSheetCreator();
     InstallLoginHooks();

@@ -58,7 +58,7 @@ const std::vector<CatalogEntry>& Catalog() {
         {kInitCheck, names({"guid", "checked"}), S::Anyone, All, h::InitCheck},
         {kGiveExp, names({"guid", "amount"}), S::DM, All, h::GiveExp},
         {kGiveItem, names({"giver", "guid", "record"}), S::ItemGiver, All, h::GiveItem},
-        {kUpdatedOverlandMap, names({"record"}), S::Anyone, Others, h::UpdatedOverlandMap},
+        {kUpdatedOverlandMap, names({"record"}), S::DM, Others, h::UpdatedOverlandMap},
         {kPartyUpdatedOverlandMap, names({"guid", "id", "x", "y"}), S::Anyone, All,
          h::PartyUpdatedOverlandMap},
         {kWhenMinionsAttack, names({"attacker", "target", "damage", "ac", "text"}), S::Anyone, All,

@@ -174,12 +174,25 @@ void frmMain::buildMenus() {
     connect(Menu(QStringLiteral("mnuExit")), &QAction::triggered, this, &frmMain::mnuExit_Click);
     connect(Menu(QStringLiteral("mnuConnect")), &QAction::triggered, this,
             &frmMain::mnuConnect_Click);
+    connect(Menu(QStringLiteral("mnuADND_OverlandMaps")), &QAction::triggered, this,
+            &frmMain::mnuADND_OverlandMaps_Click);
     connect(Menu(QStringLiteral("mnuCreateChat")), &QAction::triggered, this,
             &frmMain::mnuCreateChat_Click);
     connect(Menu(QStringLiteral("mnuADND_LoadCombatMap")), &QAction::triggered, this,
             [] { veld::cm::LoadCombatMapCommand(); });
     connect(Menu(QStringLiteral("mnuAddCharacter")), &QAction::triggered, this,
             &frmMain::mnuAddCharacter_Click);
+}
+
+// The single maps window, made by the overland maps' creator when it is not open.
+void frmMain::mnuADND_OverlandMaps_Click() {
+    auto* maps = qobject_cast<QWidget*>(
+        veld::WindowRegistry::Instance().FindOrCreate(veld::kFrmMaps));
+    if (!maps)
+        return;
+    maps->show();
+    maps->raise();
+    maps->activateWindow();
 }
 
 QAction* frmMain::Menu(const QString& name) const {

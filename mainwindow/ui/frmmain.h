@@ -39,6 +39,7 @@ public:
     void mnuHiddenWindow_Click(qint16 index);
     void mnuExit_Click();
     void mnuConnect_Click();
+    void mnuADND_OverlandMaps_Click();
     // Opens a new chat room named after the player and the count.
     void mnuCreateChat_Click();
     void mnuAddCharacter_Click();
