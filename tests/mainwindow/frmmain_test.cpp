@@ -13,6 +13,8 @@
 #include "tests/core/fixturedb.h"
 #include "tests/core/programfolder.h"
 #include "tests/core/readarchive.h"
+#include "tests/support/clippedtext.h"
+#include "tests/support/qtprinters.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -145,6 +147,10 @@ TEST_F(MainWindow, CaptionCarriesTheProgramAndSchemaVersions) {
     EXPECT_EQ(openMain().windowTitle(), QStringLiteral("Veldmoran v4.0.18.40"));
     g_oDB->Execute(QStringLiteral("UPDATE DBInfo SET Version = 41"));
     EXPECT_EQ(openMain().windowTitle(), QStringLiteral("Veldmoran v4.0.18.41"));
+}
+
+TEST_F(MainWindow, EveryTextIsWholeAtTheOpeningSize) {
+    EXPECT_EQ(veldtest::ClippedTexts(&openMain()), QStringList{});
 }
 
 TEST_F(MainWindow, WithoutADatabaseTheCaptionKeepsItsDesignedTextAndTheErrorIsLogged) {

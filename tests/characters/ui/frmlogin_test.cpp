@@ -8,10 +8,13 @@
 #include "platform/dialogs.h"
 #include "platform/windowregistry.h"
 #include "tests/core/programfolder.h"
+#include "tests/support/clippedtext.h"
+#include "tests/support/qtprinters.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,6 +102,14 @@ TEST_F(LoginWindow, LooksAsDescribed) {
     EXPECT_EQ(w.cboUserName->count(), 0); // no player files
     EXPECT_EQ(w.cboUserName->currentIndex(), -1);
     EXPECT_EQ(w.cboUserName->currentText(), QString());
+    // A dialog: a close box, nothing to minimise or maximise; every text whole.
+    EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_TRUE(w.windowFlags().testFlag(Qt::CustomizeWindowHint));
+    EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_GE(w.width(), 276);
+    EXPECT_GE(w.height(), 254);
+    EXPECT_EQ(veldtest::ClippedTexts(&w), QStringList{});
 }
 
 TEST_F(LoginWindow, CreateAccountThenLogIn) {
@@ -341,3 +352,26 @@ TEST_F(LoginWindow, ASecondCopyCannotLogInToAPlayerFileInUse) {
 }
 
 } // namespace
+
+TEST_F(LoginWindow, BannerIsPaintedAcrossTheWholeWindowWidth) {
+    frmLogin& w = Open();
+    w.show();
+    ASSERT_EQ(w.Picture1->width(), w.width());
+    const QImage banner = w.Picture1->grab().toImage();
+    ASSERT_FALSE(banner.isNull());
+    const int right = banner.width() - 1;
+    const int bottom = banner.height() - 1;
+    // The near hills along the bottom, the night sky in the top corners.
+    EXPECT_LT(banner.pixelColor(2, bottom).lightness(), 40);
+    EXPECT_LT(banner.pixelColor(right - 2, bottom).lightness(), 40);
+    const QColor sky = banner.pixelColor(right - 1, 1);
+    EXPECT_GT(sky.blue(), sky.red());
+    // The name in gold across the upper half.
+    int gold = 0;
+    for (int y = 0; y < banner.height() / 2; ++y)
+        for (int x = 0; x < banner.width(); ++x) {
+            const QColor c = banner.pixelColor(x, y);
+            gold += c.red() > 200 && c.green() > 170 && c.blue() < 160;
+        }
+    EXPECT_GT(gold, 100);
+}

@@ -9,8 +9,11 @@
 #include "platform/windowregistry.h"
 #include "tests/core/programfolder.h"
 #include "tests/network/joinlocal.h"
+#include "tests/support/clippedtext.h"
+#include "tests/support/qtprinters.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -189,6 +192,10 @@ TEST_F(ConnectStatus, ClosingTheWindowEndsTheSessionSoConnectWorksAgain) {
     ASSERT_TRUE(clientState.wait(5000));
     EXPECT_EQ(client.State(), TeskNetwork::StateClosed);
     EXPECT_FALSE(g_colPlayers.Find(QStringLiteral("#2")));
+TEST_F(ConnectStatus, ShowsEveryTextWhole) {
+    Host();
+    window->txtPlayerName->setText(QStringLiteral("Ann"));
+    EXPECT_EQ(veldtest::ClippedTexts(window.get()), QStringList{});
 }
 
 } // namespace
