@@ -5,7 +5,7 @@
 #include "chatroomfixture.h"
 #include "network/messagecodes.h"
 #include "platform/colors.h"
-#include "tests/support/clippedtexts.h"
+#include "tests/support/clippedtext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,7 +47,7 @@ TEST_F(ChatRoom, OpensWithItsControlsTheFirstCharacterTalkingAndNothingClipped) 
     for (int tab = 0; tab < room->sstDisplay->count(); ++tab) {
         room->sstDisplay->setCurrentIndex(tab);
         QCoreApplication::processEvents();
-        EXPECT_EQ(veldtest::ClippedTexts(*room), QStringList()) << "tab " << tab;
+        EXPECT_EQ(veldtest::ClippedTexts(room), QStringList()) << "tab " << tab;
     }
     room->resize(10, 10);
     EXPECT_GE(room->width(), veld::TwipsToPixels(4500));
