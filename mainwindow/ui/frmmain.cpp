@@ -2,6 +2,7 @@
 
 #include "core/backup.h"
 #include "core/settings.h"
+#include "core/startup.h"
 #include "core/startuphooks.h"
 #include "core/version.h"
 #include "core/windowinterfaces.h"
@@ -110,6 +111,7 @@ void closePlayerDatabase() {
 }
 
 void defaultEndProgram(bool atOnce) {
+    veld::SetProgramEnded(true);
     if (atOnce)
         QCoreApplication::exit(0);
     else
