@@ -3,6 +3,7 @@
 // AD&D signs: lower initiative, armour class and THAC0 are better, so bonuses
 // that help are subtracted from armour class and THAC0.
 
+#include "characters/classrules.h"
 #include "characters/clscharacter.h"
 #include "characters/rulestables.h"
 
@@ -45,8 +46,10 @@ QString StrFailure(std::int32_t nStr, const QString& sExceptionalStr) {
            QStringLiteral("> on the strength table");
 }
 
+// Exceptional strength counts for warriors only: the key, and the strength the
+// explanations name, are the plain score for everyone else.
 QString StrengthKey(const clsCharacter& c) {
-    return rules::StrengthText(c.nStr, c.sExceptionalStr);
+    return rules::StrengthKeyOf(c);
 }
 
 enum class ItemRule {

@@ -2,6 +2,7 @@
 // each class's experience, then the five saving throws of the new levels. It
 // changes the record in memory only and reports every change.
 
+#include "characters/classrules.h"
 #include "characters/clscharacter.h"
 #include "characters/rulestables.h"
 
@@ -32,6 +33,23 @@ int CellOrRaise(const clsTable& table, const QVariant& vRowKey, const QVariant& 
     if (nRow == -1 || nCol == -1)
         veld::RaiseError(sFailure, QStringLiteral("Veldmoran.clsCharacter.GetTableSpellMaximum"));
     return nRow;
+}
+
+// The experience of the level after nLevel: the next row of the levels table
+// (row r holds level r - 1), and past the table's last level the last level's
+// experience plus the experience of each further level, which the last row
+// gives in the column "Exp. Per Level Past 20" (a table without it counts none).
+QString NextLevelExperience(const clsTable& levels, std::int32_t nLevel) {
+    const int nNextRow = nLevel + 2;
+    if (nNextRow <= levels.Rows())
+        return levels.Data(2, nNextRow);
+    const int nLast = levels.Rows();
+    const double dLastExp = vb::CDbl(levels.Data(2, nLast));
+    const int nPerCol = levels.FindColumn(QStringLiteral("Exp. Per Level Past 20"), 1);
+    const QString sPer = nPerCol == -1 ? QString() : levels.Data(nPerCol, nLast);
+    const double dPer = vb::IsNumeric(sPer) ? vb::CDbl(sPer) : 0.0;
+    const double dNext = dLastExp + dPer * (nNextRow - nLast);
+    return vb::CStr(std::min(dNext, 2147483647.0));
 }
 
 } // namespace
@@ -128,21 +146,18 @@ QString clsCharacter::LevelClass(std::int32_t nClassID, std::int32_t& nExperienc
                    kCRLF + kIndent + QStringLiteral("Hit-Points were !NOT! changed") + kCRLF;
         }
 
-        const int nNextRow = std::min(nNewLevel + 2, 20);
-        const QString sNext = levels.Data(2, nNextRow);
+        const QString sNext = NextLevelExperience(levels, nNewLevel);
         if (vb::CDbl(sNext) != nExpForNextLevel) {
             text += kIndent + QStringLiteral("Next Level Exp. updated from ") +
                     Num(nExpForNextLevel) + QStringLiteral(" to ") + sNext + kCRLF;
             nExpForNextLevel = vb::CLng(sNext);
         }
 
+        // Paladins, rangers, bards and specialist wizards have tables of their own.
         std::int32_t nPoints = 0;
-        if (oClass.m_bMageSpells)
-            nPoints +=
-                GetTableSpellMaximum(QStringLiteral("MageSpellPoints.DAT"), nNewLevel, true, false);
-        if (oClass.m_bPriestSpells)
-            nPoints += GetTableSpellMaximum(QStringLiteral("PriestSpellPoints.DAT"), nNewLevel,
-                                            false, true);
+        for (const rules::SpellPointTable& points : rules::SpellPointTablesOf(oClass))
+            nPoints += GetTableSpellMaximum(points.sFile, nNewLevel, points.bMageBonus,
+                                            points.bPriestBonus);
         nSpellPoints = nPoints;
         nLevel = nNewLevel;
     });

@@ -2,6 +2,7 @@
 // score), the saving throw (roll over the number, magic resistance against
 // spells) and the priest's attempt to turn undead.
 
+#include "characters/classrules.h"
 #include "characters/clscharacter.h"
 #include "characters/rulestables.h"
 
@@ -76,10 +77,24 @@ QString clsCharacter::TurnUndead() const {
     QString result;
     veld::Trap(QStringLiteral("clsCharacter.TurnUndead"), [&] {
         const clsTable& table = rules::TableByNode(QStringLiteral("Turn Undead"));
-        // The later column of the two levels; a level without a column is -1.
-        const int nCol = std::max(table.FindColumn(nLevel1, 1), table.FindColumn(nLevel2, 1));
         const int d20 = TeskUtility::RandomNumber(1, 20, true);
-        if (nLevel1 <= 0 || nLevel2 < 0 || nCol == -1) {
+        if (nLevel1 <= 0 || nLevel2 < 0) {
+            result = QStringLiteral("Unable to locate characters level <") + Num(nLevel1) + u',' +
+                     Num(nLevel2) + QStringLiteral("> on the turn undead table");
+            return;
+        }
+        // Each class turns at the priest level its record gives it (none for a
+        // class that does not turn); the later column of the two counts.
+        const std::int32_t nTurn1 = rules::TurningLevel(rules::ClassByID(nClassID1), nLevel1);
+        const std::int32_t nTurn2 =
+            IsDualClassed() ? rules::TurningLevel(rules::ClassByID(nClassID2), nLevel2) : 0;
+        if (nTurn1 <= 0 && nTurn2 <= 0) {
+            result = QStringLiteral("Cannot turn undead");
+            return;
+        }
+        const int nCol = std::max(nTurn1 > 0 ? table.FindColumn(nTurn1, 1) : -1,
+                                  nTurn2 > 0 ? table.FindColumn(nTurn2, 1) : -1);
+        if (nCol == -1) {
             result = QStringLiteral("Unable to locate characters level <") + Num(nLevel1) + u',' +
                      Num(nLevel2) + QStringLiteral("> on the turn undead table");
             return;

@@ -10,6 +10,8 @@
 #include "refdata/specialistbonuses.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 using rules::Num;
 
@@ -32,19 +34,20 @@ struct WeapProfEntry {
     QString level;
 };
 
-// Name before the first "<!>", level after it; an entry without one is malformed.
-WeapProfEntry ParseEntry(const QString& entry) {
+// Name before the first "<!>", level after it; none for an entry without one.
+std::optional<WeapProfEntry> ParseEntry(const QString& entry) {
     const qsizetype mark = entry.indexOf(kLevelMark);
     if (mark < 0)
-        throw veld::VeldError(9, QStringLiteral("Subscript out of range"));
-    return {entry.left(mark), entry.mid(mark + kLevelMark.size())};
+        return std::nullopt;
+    return WeapProfEntry{entry.left(mark), entry.mid(mark + kLevelMark.size())};
 }
 
 QString MakeEntry(const QString& name, std::int32_t level) {
     return name + kLevelMark + Num(level) + kEntryEnd;
 }
 
-// Slots of one class at one level: start + level / levels-per-slot, rounded.
+// Slots of one class at one level: the start slots and one more at each full
+// step of levels (a warrior's fourth slot at 3rd level, not at 2nd).
 std::int32_t ClassSlots(const clsClass& oClass, std::int32_t nLevel, int nStartCol,
                         int nPerLevelCol) {
     const clsTable& table = rules::TableByFile(QStringLiteral("Table34_ProficiencySlots.DAT"));
@@ -53,7 +56,8 @@ std::int32_t ClassSlots(const clsClass& oClass, std::int32_t nLevel, int nStartC
         veld::RaiseError(QStringLiteral("Unable to locate THACO1 <") + oClass.m_sTHACO +
                              QStringLiteral("> in THACO online reference table."),
                          QStringLiteral("Veldmoran.clsCharacter.GetNumMaxProf"));
-    const std::int32_t further = vb::CLng(nLevel / vb::CDbl(table.Data(nPerLevelCol, nRow)));
+    const std::int32_t further =
+        vb::CLng(std::floor(nLevel / vb::CDbl(table.Data(nPerLevelCol, nRow))));
     return vb::CLng(vb::CDbl(table.Data(nStartCol, nRow)) + further);
 }
 
@@ -128,8 +132,8 @@ std::int32_t clsCharacter::GetNumUsedWeapProf() const {
     std::int32_t result = 0;
     veld::Trap(QStringLiteral("clsCharacter.GetNumUsedWeapProf"), [&] {
         for (const QString& entry : ListEntries(sWeapProf)) {
-            if (entry.contains(kLevelMark))
-                result += vb::CLng(ParseEntry(entry).level);
+            if (const auto parsed = ParseEntry(entry))
+                result += vb::CLng(parsed->level);
         }
     });
     return result;
@@ -157,10 +161,12 @@ std::int32_t clsCharacter::GetNumUsedLanguages() const {
 std::int32_t clsCharacter::GetWeapProfLevel(const QString& sFindWeapProf) const {
     std::int32_t result = 0;
     veld::Trap(QStringLiteral("clsCharacter.GetWeapProfLevel"), veld::kNoTrace, [&] {
+        // An entry without "<!>" names no proficiency: it is passed over, so
+        // that the entries after it are still found.
         for (const QString& entry : ListEntries(sWeapProf)) {
-            const WeapProfEntry parsed = ParseEntry(entry);
-            if (parsed.name == sFindWeapProf) {
-                result = vb::CLng(parsed.level);
+            const auto parsed = ParseEntry(entry);
+            if (parsed && parsed->name == sFindWeapProf) {
+                result = vb::CLng(parsed->level);
                 return;
             }
         }
@@ -196,9 +202,13 @@ std::int32_t clsCharacter::SubtractWeapProfLevel(const QString& sFindWeapProf) {
 
 void clsCharacter::CompletelyRemoveWeapProf(const QString& sFindWeapProf) {
     veld::Trap(QStringLiteral("clsCharacter.CompletelyRemoveWeapProf"), [&] {
+        // A malformed entry is kept as it stands: it is not the one removed, and
+        // failing on it would leave the list unchanged, so that raising or
+        // lowering would write a second entry for the same proficiency.
         QString sKept;
         for (const QString& entry : ListEntries(sWeapProf)) {
-            if (ParseEntry(entry).name != sFindWeapProf)
+            const auto parsed = ParseEntry(entry);
+            if (!parsed || parsed->name != sFindWeapProf)
                 sKept += entry + kEntryEnd;
         }
         sWeapProf = sKept;

@@ -2,6 +2,7 @@
 // chat-room handshakes, chat lines and instant messages.
 #include "network/handlers.h"
 
+#include "chat/chatline.h"
 #include "core/openwindows.h"
 #include "core/registry.h"
 #include "core/sessionglobals.h"
@@ -121,6 +122,17 @@ void SendChatMsg(const MessageValues& v) {
     const QString& speakerGUID = v.Text(QStringLiteral("speaker"));
     const QString& room = v.Text(QStringLiteral("room"));
     const QString& text = v.Text(QStringLiteral("text"));
+    // A line from another copy that cannot be shown is logged and dropped here:
+    // it never reaches a room, so it never raises a box on this copy.
+    if (!v.Local())
+        if (const auto why = chat::PeerLineProblem(text)) {
+            GlobalFunctions::WriteErrorOut(
+                QStringLiteral("MsgHandling.ProcessSingleMessage.Skipped a chat line of player "
+                               "%1: %2")
+                    .arg(v.Sender())
+                    .arg(*why));
+            return;
+        }
     const auto speaker = GlobalFunctions::GetCharacter(speakerGUID);
     if (const auto owner = GlobalFunctions::GetPlayerForCharacter(speakerGUID))
         owner->LastCharToTalk(speaker);

@@ -29,6 +29,10 @@ public:
     virtual void StopTypeTimer(std::int32_t nID) = 0;
     virtual void ReceivedIncomingTypeing(std::int16_t nID, const QString& sWhereFrom) = 0;
     virtual void PlayerStoppedTyping(std::int16_t nID) = 0;
+    // The own typing: in a place (a chat room's name, or "MessageWindow"), and
+    // its end. Until the typing announcements exist they announce nothing.
+    virtual void HasJustTyped(const QString& /*sPlace*/) {}
+    virtual void HasJustStoppedTyping() {}
 };
 
 // The loaded connection status window, or nullptr.

@@ -55,9 +55,77 @@ bool TextRule(const QString& searchText, const QString& cell) {
 TableCells::TableCells(int cols, int rows)
     : m_cols(cols), m_rows(rows), m_cells(static_cast<size_t>(cols) * static_cast<size_t>(rows)) {}
 
+TableCells::TableCells(int cols, std::vector<QString>&& cells)
+    : m_cols(cols),
+      m_rows(cols > 0 ? static_cast<int>(cells.size() / static_cast<size_t>(cols)) : 0),
+      m_cells(std::move(cells)) {
+    m_cells.resize(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows));
+}
+
 void TableCells::AppendRow() {
     ++m_rows;
     m_cells.resize(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows));
+}
+
+namespace {
+QString IndexForm(const QString& text) {
+    return vb::Trim(text.toUpper());
+}
+} // namespace
+
+void clsTable::AllData(const TableCells& vNewData) {
+    m_asData = vNewData;
+    BuildIndexes();
+}
+
+void clsTable::AllData(TableCells&& vNewData) {
+    m_asData = std::move(vNewData);
+    BuildIndexes();
+}
+
+void clsTable::BuildIndexes() {
+    m_headerIndex.clear();
+    m_columnIndexes.assign(static_cast<size_t>(m_asData.Cols()), std::nullopt);
+    if (m_asData.IsEmpty())
+        return;
+    m_headerIndex.reserve(m_asData.Cols());
+    // Right to left, so that the first of equal texts is the one kept.
+    for (int col = m_asData.Cols(); col >= 1; --col) {
+        const QString& cell = m_asData.At(col, 1);
+        if (!cell.isEmpty()) // an empty cell never matches
+            m_headerIndex.insert(IndexForm(cell), col);
+    }
+    ColumnIndex(1);
+}
+
+const clsTable::TextIndex& clsTable::ColumnIndex(int nColumn) const {
+    std::optional<TextIndex>& index = m_columnIndexes[static_cast<size_t>(nColumn - 1)];
+    if (!index) {
+        index.emplace();
+        index->reserve(m_asData.Rows());
+        for (int row = m_asData.Rows(); row >= 2; --row) {
+            const QString& cell = m_asData.At(nColumn, row);
+            if (!cell.isEmpty())
+                index->insert(IndexForm(cell), row);
+        }
+    }
+    return *index;
+}
+
+std::optional<QString> clsTable::IndexKey(const QVariant& vSearchValue) {
+    if (vSearchValue.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QString text = vSearchValue.toString();
+    // Every number form has a digit, or is a "&H"/"&O" one: a text with neither
+    // needs no number test.
+    const bool maybeNumber =
+        std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() || c == u'&'; });
+    if (maybeNumber && SearchNumber(vSearchValue))
+        return std::nullopt; // numbers match thresholds, ranges and other numbers
+    for (const QChar c : text)
+        if (c == u'?' || c == u'*' || c == u'#' || c == u'[')
+            return std::nullopt; // a pattern
+    return IndexForm(text);
 }
 
 QString clsTable::Data(int nCol, int nRow) const {
@@ -155,12 +223,20 @@ int FirstMatch(const QString& traceName, const QVariant& value, int from, int to
 } // namespace
 
 int clsTable::FindRow(const QVariant& vSearchValue, int nColumn) const {
+    if (!m_asData.IsEmpty() && nColumn >= 1 && nColumn <= m_asData.Cols()) {
+        if (const std::optional<QString> key = IndexKey(vSearchValue))
+            return ColumnIndex(nColumn).value(*key, -1);
+    }
     // Row 1, the header row, is never searched.
     return FirstMatch(QStringLiteral("clsTable.FindRow"), vSearchValue, 2, Rows(),
                       [&](int row) { return Data(nColumn, row); });
 }
 
 int clsTable::FindColumn(const QVariant& vSearchValue, int nRow) const {
+    if (nRow == 1 && !m_asData.IsEmpty()) {
+        if (const std::optional<QString> key = IndexKey(vSearchValue))
+            return m_headerIndex.value(*key, -1);
+    }
     return FirstMatch(QStringLiteral("clsTable.FindColumn"), vSearchValue, 1, Cols(),
                       [&](int col) { return Data(col, nRow); });
 }

@@ -3,8 +3,10 @@
 // row 1 the column headers, column 1 the row keys. Tables are filled once by
 // the cache and only answer lookups afterwards.
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <vector>
 
 // The cells of a table, indexed (column, row) from 1. Empty until filled.
@@ -12,6 +14,9 @@ class TableCells {
 public:
     TableCells() = default;
     TableCells(int cols, int rows);
+    // Whole rows of cells, row after row (a size that is no multiple of cols
+    // drops the partial last row).
+    TableCells(int cols, std::vector<QString>&& cells);
 
     int Cols() const { return m_cols; }
     int Rows() const { return m_rows; }
@@ -40,7 +45,8 @@ public:
     QString m_sNodeName; // the node name the table was loaded under
 
     TableCells varTable() const { return m_asData; }
-    void AllData(const TableCells& vNewData) { m_asData = vNewData; }
+    void AllData(const TableCells& vNewData);
+    void AllData(TableCells&& vNewData);
     QString Data(int nCol, int nRow) const;
     int Rows() const;
     int Cols() const;
@@ -54,5 +60,18 @@ public:
     static bool CompareTwoValues(const QVariant& vSearchValue, const QString& sCell);
 
 private:
+    // Exact-text indexes: a cell's text upper-cased and trimmed -> the first
+    // row (or column) holding it. A text search value without pattern
+    // characters matches exactly the cells equal to it in that form, so the
+    // index answers it at once; numbers and patterns take the linear search.
+    using TextIndex = QHash<QString, int>;
+    static std::optional<QString> IndexKey(const QVariant& vSearchValue);
+    const TextIndex& ColumnIndex(int nColumn) const;
+    void BuildIndexes();
+
     TableCells m_asData;
+    TextIndex m_headerIndex; // row 1, built when the cells are given
+    // One per column: column 1's built when the cells are given, the others at
+    // their first search (tables are only read after loading, on one thread).
+    mutable std::vector<std::optional<TextIndex>> m_columnIndexes;
 };

@@ -25,14 +25,19 @@ TableCells ReadTableFile(const QString& path) {
         return {};
     if (cols < 1)
         throw veld::VeldError(9, QStringLiteral("Subscript out of range"));
-    TableCells cells(cols, 0);
+    // The cells row after row; every item ends at a comma or a line end, which
+    // bounds their number.
+    std::vector<QString> cells;
+    cells.reserve(static_cast<size_t>(text.count(u',') + text.count(u'\n') + 1));
     // The end of the file is tested only before a row begins.
     while (!reader.AtEnd()) {
-        cells.AppendRow();
-        for (int col = 1; col <= cols; ++col)
-            cells.At(col, cells.Rows()) = veld::ReadRequiredItem(reader).replace(u'\t', u' ');
+        for (int col = 1; col <= cols; ++col) {
+            cells.push_back(veld::ReadRequiredItem(reader));
+            if (cells.back().contains(u'\t'))
+                cells.back().replace(u'\t', u' ');
+        }
     }
-    return cells;
+    return TableCells(cols, std::move(cells));
 }
 
 } // namespace

@@ -50,6 +50,9 @@ inline const QStringList kSaveTables = {
     QStringLiteral("MageSaves.DAT"), QStringLiteral("ThiefSaves.DAT"),
     QStringLiteral("PriestSaves.DAT"), QStringLiteral("WorriorSaves.DAT"),
     QStringLiteral("ClericSaves.DAT")};
+inline const QStringList kClassSpellPointTables = {
+    QStringLiteral("PaladinSpellPoints.DAT"), QStringLiteral("RangerSpellPoints.DAT"),
+    QStringLiteral("BardSpellPoints.DAT"), QStringLiteral("SpecialistSpellPoints.DAT")};
 inline const QStringList kSpellHeaders = {QStringLiteral("Level"), QStringLiteral("Spell"),
                                           QStringLiteral("Spl Pts"), QStringLiteral("Macro")};
 
@@ -143,12 +146,17 @@ inline std::vector<RequiredTable> RequiredTables() {
         {QStringLiteral("Mage Spells"), false, kSpellHeaders, {}, {}, 3, 0},
         {QStringLiteral("Priest Spells"), false, kSpellHeaders, {}, {}, 3, 0},
         // Monsters: the minion maker reads columns 1 to 12; the combat map's tree
-        // reads the pictures by file name.
+        // reads the pictures by file name (an empty cell: no picture).
         {QStringLiteral("Monster Manual"), false, {QStringLiteral("Creature")}, {}, {}, 12, 0},
         {QStringLiteral("Monsters.DAT"), true, {QStringLiteral("Picture")}, {}, {}, 12, 0},
     };
-    for (const QString& file : kLevelTables) // row r holds level r - 1, column 2 the experience
-        list.push_back({file, true, {}, {}, {}, 2, 20});
+    // Row r holds level r - 1, column 2 the experience; the last row also the
+    // experience of each level past it.
+    for (const QString& file : kLevelTables)
+        list.push_back({file, true, {QStringLiteral("Exp. Per Level Past 20")}, {}, {}, 2, 20});
+    // The spell points of the classes with tables of their own.
+    for (const QString& file : kClassSpellPointTables)
+        list.push_back({file, true, {QStringLiteral("Spell Points")}, Numbers(1, 20), {}, 2, 20});
     for (const QString& file : kSaveTables) // columns 2 to 6: the five saves
         list.push_back({file, true, {}, Numbers(1, 20), {}, 6, 0});
     return list;

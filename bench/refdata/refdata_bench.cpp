@@ -47,10 +47,40 @@ void BM_RuleLookups(benchmark::State& state) {
                                           str.FindRow(QStringLiteral("18/76"), 1)));
         benchmark::DoNotOptimize(thaco.FindRow(QStringLiteral("Warrior"), 1));
         benchmark::DoNotOptimize(spells.FindRow(QStringLiteral("Wish"), 2));
-        benchmark::DoNotOptimize(monsters.FindRow(QStringLiteral("Zombie, Monster"), 1));
+        benchmark::DoNotOptimize(monsters.FindRow(QStringLiteral("Zombie (Monster)"), 1));
     }
 }
 BENCHMARK(BM_RuleLookups);
+
+// One exact-key lookup of each kind the rules make: a monster by name, a spell
+// by name in its name column, a column by its header (where: the column
+// searched, or 0 for the header row).
+void BM_ExactKeyLookup(benchmark::State& state, const char* node, const char* key, int where) {
+    g_sDataPath = DataPath();
+    clsTables tables;
+    const clsTable& table = *tables.GetTableByNode(QString::fromUtf8(node));
+    const QVariant value(QString::fromUtf8(key));
+    auto lookup = [&] {
+        return where > 0 ? table.FindRow(value, where) : table.FindColumn(value, 1);
+    };
+    if (lookup() == -1) // a miss would measure nothing but the miss
+        state.SkipWithError("key not in the table");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lookup());
+}
+BENCHMARK_CAPTURE(BM_ExactKeyLookup, monster, "Monster Manual", "Zombie (Monster)", 1);
+BENCHMARK_CAPTURE(BM_ExactKeyLookup, spell, "Mage Spells", "Wish", 2);
+BENCHMARK_CAPTURE(BM_ExactKeyLookup, header, "Strength", "Damage Adj.", 0);
+
+// What the index cannot answer: a number against thresholds and ranges.
+void BM_NumericRowLookup(benchmark::State& state) {
+    g_sDataPath = DataPath();
+    clsTables tables;
+    const clsTable& dex = *tables.GetTableByNode(QStringLiteral("Dexterity"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dex.FindRow(17, 1));
+}
+BENCHMARK(BM_NumericRowLookup);
 
 void BM_SortMonsterTable(benchmark::State& state) {
     g_sDataPath = DataPath();

@@ -1,6 +1,10 @@
 #include "mainwindow/ui/frmmain.h"
 
+#include "chat/chatline.h"
+#include "chat/ui/frmchatroom.h"
 #include "core/backup.h"
+#include "core/registry.h"
+#include "core/sessionglobals.h"
 #include "core/settings.h"
 #include "core/startup.h"
 #include "core/startuphooks.h"
@@ -15,6 +19,7 @@
 #include "platform/windowregistry.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMenu>
@@ -173,6 +178,8 @@ void frmMain::buildMenus() {
     connect(Menu(QStringLiteral("mnuExit")), &QAction::triggered, this, &frmMain::mnuExit_Click);
     connect(Menu(QStringLiteral("mnuConnect")), &QAction::triggered, this,
             &frmMain::mnuConnect_Click);
+    connect(Menu(QStringLiteral("mnuCreateChat")), &QAction::triggered, this,
+            &frmMain::mnuCreateChat_Click);
 }
 
 QAction* frmMain::Menu(const QString& name) const {
@@ -278,6 +285,18 @@ void frmMain::mnuConnect_Click() {
         } else if (const auto& show = veld::Hooks().showConnectDialog) {
             show();
         }
+    });
+}
+
+void frmMain::mnuCreateChat_Click() {
+    veld::Trap(QStringLiteral("frmMain.mnuCreateChat_Click"), [&] {
+        ++m_nChatRoomCount;
+        const QString name = veld::chat::NewRoomName(
+            GlobalFunctions::GetPlayer(g_nMyPlayerNumber)->sName, m_nChatRoomCount);
+        frmChatRoom_3_0_0* room = veld::OpenChatRoom(name);
+        // Only the creating copy offers the automatic invitation.
+        room->chkAutoInviteIn->setChecked(true);
+        room->chkAutoInviteIn->setVisible(true);
     });
 }
 

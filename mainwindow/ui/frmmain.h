@@ -39,6 +39,8 @@ public:
     void mnuHiddenWindow_Click(qint16 index);
     void mnuExit_Click();
     void mnuConnect_Click();
+    // Opens a new chat room named after the player and the count.
+    void mnuCreateChat_Click();
 
     // veld::HiddenWindowsMenu
     int EntryCount() const override;

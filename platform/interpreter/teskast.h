@@ -22,29 +22,37 @@ struct Stmt {
 // A statement sequence; its value is its last statement's (empty when it has none).
 using Seq = std::vector<Stmt>;
 
+// One link of a chain: an operator and its right operand, or a member (with
+// arguments when it is a call).
+struct Link {
+    BinaryOp op = BinaryOp::Add;
+    ExprPtr operand; // Binary
+    QString name;    // Postfix
+    bool call = false;
+    std::vector<ExprPtr> args;
+};
+
 struct Expr {
     enum Kind {
         Literal,
-        Name,       // a variable or, when none, a data name
-        Member,     // base.name
-        Call,       // name(args)
-        MemberCall, // base.name(args)
+        Name,    // a variable or, when none, a data name
+        Call,    // name(args)
+        Postfix, // base.name, base.name(args), … as links (left to right)
         Negate,
-        Binary,
-        If,  // if(cond, then, else)
-        For, // for(init, cond, step, body)
+        Binary, // base op operand op operand …: operators of one strength, left to right
+        If,     // if(cond, then, else)
+        For,    // for(init, cond, step, body)
     };
     Kind kind = Literal;
     Value literal;
     QString name;
-    ExprPtr base; // Member, MemberCall, Negate
-    ExprPtr left, right;
-    BinaryOp op = BinaryOp::Add;
+    ExprPtr base;            // Postfix, Negate, Binary: the first operand
+    std::vector<Link> links; // Postfix, Binary
     std::vector<ExprPtr> args;
     ExprPtr cond;
     Seq thenSeq, elseSeq; // If
     Seq init, step, body; // For
-    int depth = 1;        // the height of this expression's tree
+    int depth = 1;        // how deeply this expression nests (a chain is one level)
 };
 
 // A function of a code module: the header's name and parameters and its body.

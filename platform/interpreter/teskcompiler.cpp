@@ -1,35 +1,179 @@
 #include "platform/interpreter/teskprinter.h"
 #include "platform/interpreter/teskprogram.h"
 
+#include <QHash>
+
 namespace tesk {
 
 namespace {
 
+// Whether the expression (or any statement inside it) mentions the name.
+bool Mentions(const Expr& e, const QString& upper);
+
+bool Mentions(const Seq& seq, const QString& upper) {
+    for (const Stmt& s : seq) {
+        for (const QString& name : s.names) {
+            if (name.toUpper() == upper)
+                return true;
+        }
+        if (s.expr && Mentions(*s.expr, upper))
+            return true;
+    }
+    return false;
+}
+
+bool Mentions(const Expr& e, const QString& upper) {
+    if (e.kind == Expr::Name && e.name.toUpper() == upper)
+        return true;
+    for (const Expr* child : {e.base.get(), e.cond.get()}) {
+        if (child && Mentions(*child, upper))
+            return true;
+    }
+    for (const ExprPtr& a : e.args) {
+        if (Mentions(*a, upper))
+            return true;
+    }
+    for (const Link& link : e.links) {
+        if (link.operand && Mentions(*link.operand, upper))
+            return true;
+        for (const ExprPtr& a : link.args) {
+            if (Mentions(*a, upper))
+                return true;
+        }
+    }
+    for (const Seq* seq : {&e.thenSeq, &e.elseSeq, &e.init, &e.step, &e.body}) {
+        if (Mentions(*seq, upper))
+            return true;
+    }
+    return false;
+}
+
 class Compiler {
 public:
-    explicit Compiler(Program& p) : m_p(p) {}
+    explicit Compiler(Program& p) : m_p(p) {
+        m_p.constants.push_back(Value()); // constant 0: empty
+        for (const QString& param : m_p.params)
+            Slot(param);
+    }
 
     void Sequence(const Seq& seq) {
         if (seq.empty()) {
-            Emit(Op::Push);
+            Emit(Op::Push, 0);
             return;
         }
         for (size_t i = 0; i < seq.size(); ++i) {
             Statement(seq[i]);
             if (i + 1 < seq.size())
-                Emit(Op::Pop);
+                Pop();
         }
     }
 
-    int Emit(Op op, int a = 0, QString s = {}, Value v = {}) {
-        m_p.code.push_back(Instr{op, a, std::move(s), std::move(v), {}});
-        return static_cast<int>(m_p.code.size()) - 1;
+    // Emits one instruction (or folds it into the one before) and returns its position.
+    int Emit(Op op, int a = 0, int b = 0, std::uint8_t sub = 0) {
+        m_depth += Effect(op, a);
+        m_p.maxStack = std::max(m_p.maxStack, m_depth);
+        if (const int at = Folded(op, b, sub); at >= 0)
+            return at;
+        m_p.code.push_back(Instr{op, sub, a, b});
+        return Here() - 1;
     }
 
 private:
-    void EmitPath(Op op, int a, const QStringList& path) {
-        const int at = Emit(op, a, path.join(u'.'));
-        m_p.code[at].path = path;
+    // How many values the instruction leaves on the stack, less what it takes.
+    static int Effect(Op op, int a) {
+        switch (op) {
+        case Op::Push:
+        case Op::Load:
+        case Op::LoadMove:
+        case Op::LoadPath:
+            return 1;
+        case Op::StorePop:
+        case Op::StoreUnder:
+        case Op::Pop:
+        case Op::Binary:
+        case Op::JumpIfFalse:
+        case Op::ReplaceUnder:
+        case Op::Return:
+            return -1;
+        case Op::CallMember:
+            return -a;
+        case Op::Call:
+        case Op::CallPath:
+        case Op::Floor:
+            return 1 - a;
+        default:
+            return 0;
+        }
+    }
+
+    // The common pairs become one instruction, unless a jump lands on the second:
+    // a store and its pop or its use as a loop's value, a comparison and its test.
+    int Folded(Op op, int b, std::uint8_t sub) {
+        const int here = Here();
+        if (here == 0 || here == m_label)
+            return -1;
+        Instr& last = m_p.code.back();
+        if (op == Op::Pop && last.op == Op::Store)
+            last.op = Op::StorePop;
+        else if (op == Op::ReplaceUnder && last.op == Op::Store)
+            last.op = Op::StoreUnder;
+        else if (op == Op::JumpIfFalse && IsComparison(last) && last.op == Op::Binary)
+            last.op = Op::CompareJump;
+        else if (op == Op::JumpIfFalse && IsComparison(last) && last.op == Op::BinaryConst)
+            last.op = Op::CompareConstJump;
+        else if (op == Op::JumpIfFalse && IsComparison(last) && last.op == Op::LoadBinaryConst)
+            last.op = Op::LoadCompareConstJump;
+        else if (op == Op::Binary && last.op == Op::Load)
+            last = Instr{Op::BinaryVar, sub, last.a, 0, 0, last.b};
+        else if (op == Op::BinaryConst && last.op == Op::Load)
+            last = Instr{Op::LoadBinaryConst, sub, last.a, b, 0, last.b};
+        else
+            return -1;
+        return here - 1;
+    }
+
+    static bool IsComparison(const Instr& in) {
+        return (in.op == Op::Binary || in.op == Op::BinaryConst || in.op == Op::LoadBinaryConst) &&
+               static_cast<BinaryOp>(in.sub & ~kEntersLoopBody) >= BinaryOp::Equal;
+    }
+
+    void Pop() { Emit(Op::Pop); }
+
+    int Here() const { return static_cast<int>(m_p.code.size()); }
+
+    // The jump at `at` lands here.
+    void Land(int at) {
+        Instr& jump = m_p.code[at];
+        (jump.op == Op::LoadCompareConstJump ? jump.c : jump.a) = Label();
+    }
+    int Label() {
+        m_label = Here();
+        return m_label;
+    }
+
+    int Slot(const QString& name) {
+        const QString key = name.toUpper();
+        const auto it = m_slots.constFind(key);
+        if (it != m_slots.cend())
+            return *it;
+        const int slot = m_p.slotCount++;
+        m_slots.insert(key, slot);
+        return slot;
+    }
+
+    int Name(const QString& name) {
+        m_p.names.append(name);
+        return static_cast<int>(m_p.names.size()) - 1;
+    }
+
+    int Constant(const Value& v) {
+        m_p.constants.push_back(v);
+        return static_cast<int>(m_p.constants.size()) - 1;
+    }
+
+    int PathOf(const QStringList& names) {
+        m_p.paths.push_back(Path{names, names.join(u'.'), Slot(names.first())});
+        return static_cast<int>(m_p.paths.size()) - 1;
     }
 
     int Text(const QString& text) {
@@ -42,14 +186,16 @@ private:
         case Stmt::Static:
             Emit(Op::Step, Text(PrintStmt(stmt)));
             for (const QString& name : stmt.names)
-                Emit(Op::Static, 0, name);
-            Emit(Op::Push);
+                Emit(Op::Static, Slot(name), Name(name));
+            Emit(Op::Push, 0);
             return;
-        case Stmt::Assign:
+        case Stmt::Assign: {
+            const QString& target = stmt.names.first();
             Emit(Op::Step, Text(PrintStmt(stmt)));
-            Expression(*stmt.expr);
-            Emit(Op::Store, 0, stmt.names.first());
+            Assigned(target, *stmt.expr);
+            Emit(Op::Store, Slot(target), Name(target));
             return;
+        }
         case Stmt::Eval:
             // if and for count their tests as steps, not themselves.
             if (stmt.expr->kind != Expr::If && stmt.expr->kind != Expr::For)
@@ -59,17 +205,23 @@ private:
         }
     }
 
-    // The dotted names of a member chain that starts at a bare name, or empty.
-    static QStringList Path(const Expr& e) {
-        if (e.kind == Expr::Name)
-            return {e.name};
-        if (e.kind == Expr::Member) {
-            QStringList base = Path(*e.base);
-            if (!base.isEmpty())
-                base.append(e.name);
-            return base;
+    // x = x + …: when nothing else in the expression reads x, x's text is moved onto
+    // the stack and appended to in place instead of being copied at every step.
+    void Assigned(const QString& target, const Expr& e) {
+        const QString upper = target.toUpper();
+        if (e.kind != Expr::Binary || e.links.front().op != BinaryOp::Add ||
+            e.base->kind != Expr::Name || e.base->name.toUpper() != upper) {
+            Expression(e);
+            return;
         }
-        return {};
+        for (const Link& link : e.links) {
+            if (Mentions(*link.operand, upper)) {
+                Expression(e);
+                return;
+            }
+        }
+        Emit(Op::LoadMove, Slot(e.base->name), Name(e.base->name));
+        Links(e);
     }
 
     void Arguments(const std::vector<ExprPtr>& args) {
@@ -77,94 +229,135 @@ private:
             Expression(*a);
     }
 
+    void Links(const Expr& e) {
+        for (const Link& link : e.links) {
+            if (link.operand->kind == Expr::Literal) {
+                Emit(Op::BinaryConst, 0, Constant(link.operand->literal),
+                     static_cast<std::uint8_t>(link.op));
+            } else {
+                Expression(*link.operand);
+                Emit(Op::Binary, 0, 0, static_cast<std::uint8_t>(link.op));
+            }
+        }
+    }
+
+    void Call(const QString& name, const std::vector<ExprPtr>& args) {
+        Arguments(args);
+        const int count = static_cast<int>(args.size());
+        if (name.compare(u"FLOOR", Qt::CaseInsensitive) == 0) {
+            Emit(Op::Floor, count);
+            return;
+        }
+        m_p.calls.push_back(CallSite{name, 0, nullptr});
+        Emit(Op::Call, count, static_cast<int>(m_p.calls.size()) - 1);
+    }
+
+    void Postfix(const Expr& e) {
+        size_t firstCall = 0;
+        while (firstCall < e.links.size() && !e.links[firstCall].call)
+            ++firstCall;
+        size_t next = 0;
+        if (e.base->kind == Expr::Name) {
+            // A.B.C and A.B.f(…) are one request on a non-variable A.
+            QStringList names{e.base->name};
+            for (size_t i = 0; i < firstCall; ++i)
+                names << e.links[i].name;
+            if (firstCall == e.links.size()) {
+                Emit(Op::LoadPath, PathOf(names));
+                return;
+            }
+            names << e.links[firstCall].name;
+            Arguments(e.links[firstCall].args);
+            Emit(Op::CallPath, static_cast<int>(e.links[firstCall].args.size()), PathOf(names));
+            next = firstCall + 1;
+        } else {
+            Expression(*e.base);
+        }
+        for (size_t i = next; i < e.links.size(); ++i) {
+            const Link& link = e.links[i];
+            if (link.call) {
+                Arguments(link.args);
+                Emit(Op::CallMember, static_cast<int>(link.args.size()), Name(link.name));
+            } else {
+                Emit(Op::Member, 0, Name(link.name));
+            }
+        }
+    }
+
     void Expression(const Expr& e) {
         switch (e.kind) {
         case Expr::Literal:
-            Emit(Op::Push, 0, {}, e.literal);
+            Emit(Op::Push, Constant(e.literal));
             return;
         case Expr::Name:
-            Emit(Op::Load, 0, e.name);
+            Emit(Op::Load, Slot(e.name), Name(e.name));
             return;
-        case Expr::Member: {
-            const QStringList path = Path(e);
-            if (!path.isEmpty()) {
-                EmitPath(Op::LoadPath, 0, path);
-                return;
-            }
-            Expression(*e.base);
-            Emit(Op::Member, 0, e.name);
-            return;
-        }
         case Expr::Call:
-            Arguments(e.args);
-            Emit(Op::Call, static_cast<int>(e.args.size()), e.name);
+            Call(e.name, e.args);
             return;
-        case Expr::MemberCall: {
-            QStringList path = Path(*e.base);
-            if (!path.isEmpty()) {
-                path.append(e.name);
-                Arguments(e.args);
-                EmitPath(Op::CallPath, static_cast<int>(e.args.size()), path);
-                return;
-            }
-            Expression(*e.base);
-            Arguments(e.args);
-            Emit(Op::CallMember, static_cast<int>(e.args.size()), e.name);
+        case Expr::Postfix:
+            Postfix(e);
             return;
-        }
         case Expr::Negate:
             Expression(*e.base);
             Emit(Op::Negate);
             return;
         case Expr::Binary:
-            Expression(*e.left);
-            Expression(*e.right);
-            Emit(Op::Binary, static_cast<int>(e.op));
+            Expression(*e.base);
+            Links(e);
             return;
         case Expr::If: {
             Emit(Op::TestStep, Text(QStringLiteral("if(") + PrintExpr(*e.cond) + u')'));
             Expression(*e.cond);
             const int toElse = Emit(Op::JumpIfFalse);
+            const int depth = m_depth;
             Sequence(e.thenSeq);
             const int toEnd = Emit(Op::Jump);
-            m_p.code[toElse].a = Here();
+            Land(toElse);
+            m_depth = depth;
             Sequence(e.elseSeq);
-            m_p.code[toEnd].a = Here();
+            Land(toEnd);
             return;
         }
         case Expr::For: {
             Sequence(e.init);
-            Emit(Op::Pop);
-            Emit(Op::Push); // the loop's value: its body's last value
-            const int test = Here();
+            Pop();
+            Emit(Op::Push, 0); // the loop's value: its body's last value
+            const int test = Label();
             Emit(Op::TestStep, Text(QStringLiteral("for(") + PrintExpr(*e.cond) + u')'));
             Expression(*e.cond);
             const int toEnd = Emit(Op::JumpIfFalse);
+            m_p.code[toEnd].sub |= kEntersLoopBody;
             Sequence(e.body);
             Emit(Op::ReplaceUnder);
             Sequence(e.step);
-            Emit(Op::Pop);
+            Pop();
             Emit(Op::Jump, test);
-            m_p.code[toEnd].a = Here();
+            Land(toEnd);
             return;
         }
         }
     }
 
-    int Here() const { return static_cast<int>(m_p.code.size()); }
-
     Program& m_p;
+    QHash<QString, int> m_slots; // upper-cased name -> slot
+    int m_depth = 0;
+    int m_label = -1; // the last position a jump lands on
 };
+
+std::shared_ptr<Program> Compiled(const Seq& seq, std::shared_ptr<Program> p) {
+    Compiler c(*p);
+    c.Sequence(seq);
+    c.Emit(Op::Return);
+    return p;
+}
 
 } // namespace
 
 std::shared_ptr<const Program> CompileScript(const Seq& seq, const QString& staticsKey) {
     auto p = std::make_shared<Program>();
     p->staticsKey = staticsKey;
-    Compiler c(*p);
-    c.Sequence(seq);
-    c.Emit(Op::Return);
-    return p;
+    return Compiled(seq, std::move(p));
 }
 
 std::shared_ptr<const Function> CompileFunction(const FunctionDef& def) {
@@ -174,12 +367,9 @@ std::shared_ptr<const Function> CompileFunction(const FunctionDef& def) {
     p->staticsKey = QStringLiteral("Function ") + def.name + u'(' +
                     def.params.join(QStringLiteral(", ")) + QStringLiteral(")\n") +
                     PrintSeq(def.body);
-    Compiler c(*p);
-    c.Sequence(def.body);
-    c.Emit(Op::Return);
     auto f = std::make_shared<Function>();
     f->name = def.name;
-    f->program = std::move(p);
+    f->program = Compiled(def.body, std::move(p));
     return f;
 }
 

@@ -9,6 +9,31 @@
 
 using tesk::Machine;
 
+namespace {
+
+// The script error that stands for the exception being handled: a script error
+// as it is, anything else (a host handler's exception, memory running out) as
+// one of its own, so that no other exception leaves the interpreter.
+TeskScriptError CurrentAsScriptError(const QString& source = {}) {
+    try {
+        throw;
+    } catch (const TeskScriptError& e) {
+        return TeskScriptError(e.Number(), e.Description(), source.isEmpty() ? e.Source() : source);
+    } catch (const std::bad_alloc&) {
+        return TeskScriptError(tesk::kErrOutOfMemory, QStringLiteral("Out of memory"), source);
+    } catch (const std::exception& e) {
+        return TeskScriptError(-1, QString::fromLocal8Bit(e.what()), source);
+    } catch (...) {
+        return TeskScriptError(-1, QStringLiteral("Unknown error"), source);
+    }
+}
+
+std::chrono::milliseconds Ms(int ms) {
+    return std::chrono::milliseconds(ms);
+}
+
+} // namespace
+
 // Hands the machine's requests to the interpreter's events, for one instance or
 // one evaluation, and tells the machine when its run was abandoned.
 class TeskInterpreter::EventHost : public tesk::MachineHost {
@@ -36,11 +61,13 @@ public:
         return m_owner ? m_owner->FindFunction(name) : nullptr;
     }
 
-    std::shared_ptr<tesk::StaticStore> StaticsFor(const QString& key) override {
+    std::uint64_t FunctionGeneration() override { return m_owner ? m_owner->m_generation : 0; }
+
+    std::shared_ptr<tesk::StaticStore> StaticsFor(const QString& key, int vars) override {
         if (m_instance && m_owner)
-            return m_owner->StaticsFor(key);
+            return m_owner->StaticsFor(key, vars);
         // An evaluation keeps no Static values beyond itself.
-        return tesk::StoreFor(m_ownStatics, key);
+        return tesk::StoreFor(m_ownStatics, key, vars);
     }
 
     bool Abandoned() override { return !m_owner || (m_instance && !m_instance->m_live); }
@@ -65,8 +92,8 @@ QString TeskInterpreter::StartInstance(const QString& script) {
     std::unique_ptr<Machine> machine;
     try {
         machine = std::make_unique<Machine>(tesk::CompileScript(tesk::ParseScript(script), script));
-    } catch (const TeskScriptError& e) {
-        machine = std::make_unique<Machine>(e, script);
+    } catch (...) {
+        machine = std::make_unique<Machine>(CurrentAsScriptError(), script);
     }
     m_instances.push_back(std::make_shared<TeskInstance>(id, script, std::move(machine)));
     return id;
@@ -101,6 +128,7 @@ void TeskInterpreter::Run(int steps) {
             m_running = false;
     });
     const auto snapshot = m_instances;
+    const auto slice = tesk::Clock::now() + Ms(kRunSliceMs);
     for (const std::shared_ptr<TeskInstance>& instance : snapshot) {
         if (!alive)
             return;
@@ -109,12 +137,14 @@ void TeskInterpreter::Run(int steps) {
         EventHost host(*this, instance->m_id, instance);
         Machine::Outcome outcome;
         try {
-            outcome = instance->m_machine->Run(steps, host);
-        } catch (const std::exception& e) {
+            const auto deadline = std::max(slice, tesk::Clock::now() + Ms(kInstanceSliceMs));
+            outcome = instance->m_machine->Run(steps, host, deadline);
+        } catch (...) {
             // A host handler threw: the instance cannot go on.
+            const TeskScriptError error = CurrentAsScriptError(instance->m_id);
             if (alive)
                 Remove(instance->m_id);
-            throw TeskScriptError(-1, QString::fromStdString(e.what()), instance->m_id);
+            throw error;
         }
         if (!alive)
             return;
@@ -132,12 +162,21 @@ void TeskInterpreter::Run(int steps) {
 
 void TeskInterpreter::Reset() {
     m_functions.clear();
+    m_generation = tesk::NewFunctionGeneration();
 }
 
 bool TeskInterpreter::AddModule(const TeskCodeModule& module, QString* error) {
-    TeskCodeModule::Parsed parsed = module.Parse();
+    TeskCodeModule::Parsed parsed;
+    try {
+        parsed = module.Parse();
+    } catch (...) {
+        if (error)
+            *error = CurrentAsScriptError().Description();
+        return false;
+    }
     for (auto& fn : parsed.functions)
         m_functions.push_back(std::move(fn));
+    m_generation = tesk::NewFunctionGeneration();
     if (error)
         *error = parsed.error;
     return parsed.error.isEmpty();
@@ -155,13 +194,17 @@ int TeskInterpreter::RunningCount() const {
     return static_cast<int>(m_instances.size());
 }
 
-std::shared_ptr<tesk::StaticStore> TeskInterpreter::StaticsFor(const QString& key) {
-    return tesk::StoreFor(m_statics, key);
+std::shared_ptr<tesk::StaticStore> TeskInterpreter::StaticsFor(const QString& key, int vars) {
+    return tesk::StoreFor(m_statics, key, vars);
 }
 
 void TeskInterpreter::Evaluate(const QString& script, int mode, bool& bDone, QString& sResult) {
-    EventHost host(*this, tesk::NewId(QStringLiteral("Evaluation")), nullptr);
-    EvaluateWith(host, script, mode, bDone, sResult);
+    try {
+        EventHost host(*this, tesk::NewId(QStringLiteral("Evaluation")), nullptr);
+        EvaluateWith(host, script, mode, bDone, sResult);
+    } catch (...) {
+        throw CurrentAsScriptError();
+    }
 }
 
 namespace {
@@ -169,10 +212,15 @@ namespace {
 // Runs a compiled script to its end within the evaluation budget.
 Machine RunWhole(tesk::MachineHost& host, const tesk::Seq& seq, const QString& script) {
     Machine machine(tesk::CompileScript(seq, script));
-    switch (machine.Run(TeskInterpreter::kEvaluateStepBudget, host)) {
+    const auto deadline = tesk::Clock::now() + Ms(TeskInterpreter::kEvaluateTimeBudgetMs);
+    switch (machine.Run(TeskInterpreter::kEvaluateStepBudget, host, deadline)) {
     case Machine::Outcome::Finished:
         return machine;
     case Machine::Outcome::Paused:
+        if (machine.OutOfTime())
+            throw TeskScriptError(tesk::kErrStepLimit,
+                                  QStringLiteral("The script ran longer than %1 ms")
+                                      .arg(TeskInterpreter::kEvaluateTimeBudgetMs));
         throw TeskScriptError(tesk::kErrStepLimit,
                               QStringLiteral("The script ran more than %1 steps")
                                   .arg(TeskInterpreter::kEvaluateStepBudget));
@@ -184,14 +232,18 @@ Machine RunWhole(tesk::MachineHost& host, const tesk::Seq& seq, const QString& s
     throw *machine.Error();
 }
 
-// The state of a stepped script: its variables as leading literal statements.
+// The state of a stepped script: its variables as leading literal statements. A
+// variable that is not static but empty is written with the empty value's
+// expression, so that a later "Static x" finds it as the straight run does.
 QStringList CarriedVariables(const Machine& machine) {
     QStringList parts;
     for (const tesk::Variable& v : machine.ScriptVariables()) {
-        if (v.isStatic || v.value.IsEmpty())
+        if (v.isStatic)
             parts << QStringLiteral("Static ") + v.name;
         if (!v.value.IsEmpty())
             parts << v.name + QStringLiteral(" = ") + v.value.ToLiteral();
+        else if (!v.isStatic)
+            parts << v.name + QStringLiteral(" = ") + tesk::kEmptyValueText;
     }
     return parts;
 }

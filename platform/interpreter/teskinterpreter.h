@@ -33,8 +33,11 @@ public:
     // Starts an instance of the script and returns its new id. A script that does
     // not parse still gets an id; its first Run reports the syntax error.
     QString StartInstance(const QString& script);
-    // Advances every running instance by up to `steps` steps.
+    // Advances every running instance by up to `steps` steps, and for no longer than
+    // a short slice of time, however much each step does.
     void Run(int steps);
+    static constexpr int kRunSliceMs = 20;     // one Run, all instances together
+    static constexpr int kInstanceSliceMs = 2; // the least each instance gets of a Run
     // Both drop the instance at once, without InstanceFinished; an unknown id does nothing.
     void StopInstance(const QString& id);
     void EndInstance(const QString& id);
@@ -51,9 +54,11 @@ public:
     // sResult is the script as the stepper writes it. Mode 1: runs the script's next
     // top-level statement and gives back the script that remains, its variables
     // written first as literal assignments; bDone tells that nothing remains. Raises
-    // TeskScriptError on a syntax or run-time error and past the step budget.
+    // TeskScriptError on a syntax or run-time error and past the step or time budget.
+    // No other exception leaves it.
     void Evaluate(const QString& script, int mode, bool& bDone, QString& sResult);
     static constexpr int kEvaluateStepBudget = 100000;
+    static constexpr int kEvaluateTimeBudgetMs = 1000;
 
     // Runs the built-in regression table; true when a case failed (sMessage tells which).
     bool SelfTest(QString& sMessage);
@@ -77,12 +82,14 @@ private:
     friend class EventHost;
 
     void Remove(const QString& id);
-    std::shared_ptr<tesk::StaticStore> StaticsFor(const QString& key);
+    std::shared_ptr<tesk::StaticStore> StaticsFor(const QString& key, int vars);
+    void Fail(const std::shared_ptr<TeskInstance>& instance, const TeskScriptError& error);
     static void EvaluateWith(tesk::MachineHost& host, const QString& script, int mode, bool& bDone,
                              QString& sResult);
 
     std::vector<std::shared_ptr<TeskInstance>> m_instances;
     std::vector<std::shared_ptr<const tesk::Function>> m_functions;
+    std::uint64_t m_generation = tesk::NewFunctionGeneration();
     tesk::StaticStores m_statics;
     bool m_running = false;
 };

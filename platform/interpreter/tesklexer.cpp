@@ -97,10 +97,24 @@ private:
             const qsizetype start = m_pos;
             while (Peek().isLetterOrNumber() || Peek() == u'_')
                 ++m_pos;
+            MinionId();
             Push(Token::Identifier, m_s.mid(start, m_pos - start));
             return;
         }
         Symbol(c);
+    }
+
+    // A character id with its minus sign (a minion's), written before the "(" of an
+    // event call or header: "Event_ReceivedIM-7(" names the function Event_ReceivedIM-7.
+    // Only "-", digits and "(" right after a name count: that is no other valid script.
+    void MinionId() {
+        if (Peek() != u'-' || !Peek(1).isDigit())
+            return;
+        qsizetype end = m_pos + 1;
+        while (end < m_s.size() && m_s[end].isDigit())
+            ++end;
+        if (end < m_s.size() && m_s[end] == u'(')
+            m_pos = end;
     }
 
     void Symbol(QChar c) {

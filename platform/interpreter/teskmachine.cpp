@@ -1,5 +1,7 @@
 #include "platform/interpreter/teskmachine.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace tesk {
@@ -9,16 +11,66 @@ namespace {
 // Thrown past the instructions when the host abandoned the run inside a request.
 struct AbandonedRun {};
 
-QString Key(const QString& name) {
-    return name.toUpper();
+// Steps between two looks at the clock: often enough that a run overshoots its
+// deadline by microseconds, seldom enough that the look costs nothing.
+constexpr int kClockEvery = 256;
+// A text at least this long is counted against the string space when it is made,
+// and the clock is looked at right after.
+constexpr qsizetype kLargeText = 64 * 1024;
+
+// The arithmetic of two numbers without leaving the loop; false for what needs
+// the general rules (division, and results that overflow).
+[[gnu::always_inline]] inline bool NumberOp(BinaryOp op, double x, double y, Value& out) {
+    switch (op) {
+    case BinaryOp::Add:
+        x += y;
+        break;
+    case BinaryOp::Subtract:
+        x -= y;
+        break;
+    case BinaryOp::Multiply:
+        x *= y;
+        break;
+    case BinaryOp::Divide:
+        return false;
+    case BinaryOp::Equal:
+        out.SetBoolean(x == y);
+        return true;
+    case BinaryOp::NotEqual:
+        out.SetBoolean(x != y);
+        return true;
+    case BinaryOp::Less:
+        out.SetBoolean(x < y);
+        return true;
+    case BinaryOp::LessEqual:
+        out.SetBoolean(x <= y);
+        return true;
+    case BinaryOp::Greater:
+        out.SetBoolean(x > y);
+        return true;
+    case BinaryOp::GreaterEqual:
+        out.SetBoolean(x >= y);
+        return true;
+    }
+    if (!std::isfinite(x))
+        return false;
+    out.SetNumber(x);
+    return true;
 }
 
 } // namespace
 
-std::shared_ptr<StaticStore> StoreFor(StaticStores& stores, const QString& key) {
+std::uint64_t NewFunctionGeneration() {
+    static std::atomic<std::uint64_t> next{1};
+    return next++;
+}
+
+std::shared_ptr<StaticStore> StoreFor(StaticStores& stores, const QString& key, int vars) {
     auto& store = stores[key];
     if (!store)
         store = std::make_shared<StaticStore>();
+    if (store->values.size() < static_cast<size_t>(vars))
+        store->values.resize(vars);
     return store;
 }
 
@@ -32,83 +84,74 @@ FindFunctionIn(const std::vector<std::shared_ptr<const Function>>& functions, co
 }
 
 Machine::Machine(std::shared_ptr<const Program> program) {
+    const size_t vars = program->slotCount;
+    Room(vars + program->maxStack + 1);
+    for (size_t i = 0; i < vars; ++i)
+        m_stack[i] = Value::Marker(Value::Type::Unset);
     Frame f;
     f.program = std::move(program);
+    f.top = vars;
     m_frames.push_back(std::move(f));
 }
 
 Machine::Machine(const TeskScriptError& error, QString expression)
     : m_error(error), m_failedExpression(std::move(expression)) {}
 
+Machine::~Machine() = default;
+
+void Machine::Room(size_t needed) {
+    if (m_stack.size() < needed)
+        m_stack.resize(std::max(needed, m_stack.size() * 2));
+}
+
 std::vector<Variable> Machine::ScriptVariables() const {
     std::vector<Variable> vars;
     if (m_frames.empty())
         return vars;
     const Frame& f = m_frames.front();
-    for (const Variable& v : f.vars) {
-        Variable copy = v;
-        if (v.isStatic && f.statics)
-            copy.value = f.statics->value(Key(v.name));
-        vars.push_back(std::move(copy));
+    for (const auto& [slot, name] : m_made) {
+        const Value& v = m_stack[f.base + slot];
+        Variable var;
+        var.name = f.program->names.value(name);
+        var.isStatic = v.Kind() == Value::Type::StaticLink;
+        if (var.isStatic)
+            var.value = f.statics ? f.statics->values[slot] : Value();
+        else if (v.IsScriptValue())
+            var.value = v;
+        vars.push_back(std::move(var));
     }
     return vars;
 }
 
-bool Machine::TakeStep(int& budget, Frame& f, int statement) {
-    if (budget <= 0)
-        return false;
-    --budget;
-    f.statement = statement;
-    return true;
+void Machine::Made(const Frame& f, int slot, int name) {
+    if (&f == &m_frames.front())
+        m_made.emplace_back(slot, name);
 }
 
-Variable* Machine::Find(Frame& f, const QString& name) {
-    const auto it = f.index.constFind(Key(name));
-    return it == f.index.cend() ? nullptr : &f.vars[*it];
-}
-
-Value Machine::Read(Frame& f, Variable& v) {
-    if (v.isStatic && f.statics)
-        return f.statics->value(Key(v.name));
-    return v.value;
-}
-
-void Machine::Write(Frame& f, const QString& name, const Value& value) {
-    Variable* v = Find(f, name);
-    if (!v) {
-        f.index.insert(Key(name), f.vars.size());
-        f.vars.push_back(Variable{name, value, false});
-        return;
-    }
-    v->value = value;
-    if (v->isStatic && f.statics)
-        f.statics->insert(Key(name), value);
-}
-
-void Machine::DeclareStatic(Frame& f, const QString& name, MachineHost& host) {
+StaticStore& Machine::Statics(Frame& f, MachineHost& host) {
     if (!f.statics)
-        f.statics = host.StaticsFor(f.program->staticsKey);
-    Variable* v = Find(f, name);
-    if (!v) {
-        f.index.insert(Key(name), f.vars.size());
-        f.vars.push_back(Variable{name, Value(), true});
-        v = &f.vars.back();
-    }
-    v->isStatic = true;
-    v->value = f.statics->value(Key(name));
+        f.statics = host.StaticsFor(f.program->staticsKey, f.program->slotCount);
+    return *f.statics;
 }
 
 Value Machine::Data(const QString& name, MachineHost& host) {
+    m_clockCountdown = 0; // a request may take the host any time: look at the clock next step
     const QString answer = host.RequestData(name, name);
     if (host.Abandoned())
         throw AbandonedRun{};
     return answer == name ? Value() : Value::FromAnswer(answer);
 }
 
-Value Machine::HostCall(const QString& name, std::vector<Value> args, MachineHost& host) {
+Value Machine::HostCall(const QString& name, Value* args, int count, MachineHost& host) {
+    m_clockCountdown = 0;
     QStringList params;
-    for (const Value& a : args)
-        params << a.ToText();
+    params.reserve(count);
+    qsizetype length = name.size() + 2;
+    for (int i = 0; i < count; ++i) {
+        params << args[i].ToText();
+        length += params.back().size() + 1;
+    }
+    CheckTextLength(length);
     const QString passed = name + u'(' + params.join(u',') + u')';
     const QString answer = host.RequestFunction(name, params, passed);
     if (host.Abandoned())
@@ -118,25 +161,52 @@ Value Machine::HostCall(const QString& name, std::vector<Value> args, MachineHos
     return Value::FromAnswer(answer);
 }
 
-Value Machine::Follow(Value v, const QStringList& members, MachineHost& host) {
-    for (const QString& member : members) {
+Value Machine::Follow(Value v, const QStringList& members, qsizetype from, qsizetype to,
+                      MachineHost& host) {
+    for (qsizetype i = from; i < to; ++i) {
+        const QString& member = members[i];
         if (v.IsEmpty())
             Raise(kErrObjectRequired, QStringLiteral("Object required for .%1").arg(member));
-        v = Data(v.ToText() + u'.' + member, host);
+        const QString base = v.ToText();
+        CheckTextLength(base.size() + 1 + member.size());
+        v = Data(base + u'.' + member, host);
     }
     return v;
 }
 
-Value Machine::Pop(Frame& f) {
-    Value v = std::move(f.stack.back());
-    f.stack.pop_back();
-    return v;
+QString Machine::MemberName(const Value& base, const QString& member) {
+    if (base.IsEmpty())
+        Raise(kErrObjectRequired, QStringLiteral("Object required for .%1()").arg(member));
+    const QString text = base.ToText();
+    CheckTextLength(text.size() + 1 + member.size());
+    return text + u'.' + member;
 }
 
-std::vector<Value> Machine::PopArgs(Frame& f, int count) {
-    std::vector<Value> args(f.stack.end() - count, f.stack.end());
-    f.stack.resize(f.stack.size() - count);
-    return args;
+void Machine::CheckStringSpace(const Value* top) const {
+    std::vector<std::pair<const QChar*, qsizetype>> texts;
+    auto count = [&](const Value& v) {
+        if (v.IsText() && v.TextValue().size() >= 4096)
+            texts.emplace_back(v.TextValue().constData(), v.TextValue().size());
+    };
+    for (const Value* v = m_stack.data(); v < top; ++v)
+        count(*v);
+    const StaticStore* last = nullptr;
+    for (const Frame& f : m_frames) {
+        if (f.statics && f.statics.get() != last) {
+            for (const Value& v : f.statics->values)
+                count(v);
+            last = f.statics.get();
+        }
+    }
+    // One text held in several places takes its room once.
+    std::sort(texts.begin(), texts.end());
+    qsizetype total = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i == 0 || texts[i].first != texts[i - 1].first)
+            total += texts[i].second;
+    }
+    if (total > kStringSpace)
+        Raise(kErrOutOfStringSpace, QStringLiteral("Out of string space"));
 }
 
 void Machine::Fail(const TeskScriptError& error) {
@@ -148,166 +218,377 @@ void Machine::Fail(const TeskScriptError& error) {
     }
 }
 
-Machine::Outcome Machine::Run(int steps, MachineHost& host) {
+Machine::Outcome Machine::Run(int steps, MachineHost& host, Clock::time_point deadline) {
     if (m_error)
         return Outcome::Failed;
     if (m_done)
         return Outcome::Finished;
     if (m_abandoned)
         return Outcome::Abandoned;
-    int budget = steps;
+    m_outOfTime = false;
+    m_clockCountdown = 0;
     try {
-        while (true) {
-            Frame& f = m_frames.back();
-            const Instr& in = f.program->code[f.pc];
-            switch (in.op) {
-            case Op::Step:
-            case Op::TestStep:
-                if (!TakeStep(budget, f, in.a))
-                    return Outcome::Paused;
-                ++f.pc;
-                break;
-            case Op::Push:
-                f.stack.push_back(in.v);
-                ++f.pc;
-                break;
-            case Op::Load: {
-                Variable* v = Find(f, in.s);
-                f.stack.push_back(v ? Read(f, *v) : Data(in.s, host));
-                ++f.pc;
-                break;
-            }
-            case Op::LoadPath: {
-                Variable* v = Find(f, in.path.first());
-                f.stack.push_back(v ? Follow(Read(f, *v), in.path.mid(1), host) : Data(in.s, host));
-                ++f.pc;
-                break;
-            }
-            case Op::Store:
-                Write(f, in.s, f.stack.back());
-                ++f.pc;
-                break;
-            case Op::Static:
-                DeclareStatic(f, in.s, host);
-                ++f.pc;
-                break;
-            case Op::Pop:
-                f.stack.pop_back();
-                ++f.pc;
-                break;
-            case Op::Binary: {
-                const Value b = Pop(f);
-                const Value a = Pop(f);
-                f.stack.push_back(ApplyBinary(static_cast<BinaryOp>(in.a), a, b));
-                ++f.pc;
-                break;
-            }
-            case Op::Negate:
-                f.stack.back() = tesk::Negate(f.stack.back());
-                ++f.pc;
-                break;
-            case Op::Member: {
-                const Value base = Pop(f);
-                f.stack.push_back(Follow(base, {in.s}, host));
-                ++f.pc;
-                break;
-            }
-            case Op::CallMember: {
-                std::vector<Value> args = PopArgs(f, in.a);
-                const Value base = Pop(f);
-                if (base.IsEmpty())
-                    Raise(kErrObjectRequired,
-                          QStringLiteral("Object required for .%1()").arg(in.s));
-                f.stack.push_back(HostCall(base.ToText() + u'.' + in.s, std::move(args), host));
-                ++f.pc;
-                break;
-            }
-            case Op::CallPath: {
-                std::vector<Value> args = PopArgs(f, in.a);
-                Variable* v = Find(f, in.path.first());
-                QString name = in.s;
-                if (v) {
-                    const Value base =
-                        Follow(Read(f, *v), in.path.mid(1, in.path.size() - 2), host);
-                    if (base.IsEmpty())
-                        Raise(kErrObjectRequired,
-                              QStringLiteral("Object required for .%1()").arg(in.path.last()));
-                    name = base.ToText() + u'.' + in.path.last();
-                }
-                f.stack.push_back(HostCall(name, std::move(args), host));
-                ++f.pc;
-                break;
-            }
-            case Op::Call: {
-                if (in.s.compare(u"FLOOR", Qt::CaseInsensitive) == 0) {
-                    if (in.a != 1)
-                        Raise(kErrWrongArguments, QStringLiteral("FLOOR takes one argument"));
-                    f.stack.back() = Value::Number(std::floor(f.stack.back().ToNumber()));
-                    ++f.pc;
-                    break;
-                }
-                const std::shared_ptr<const Function> fn = host.FindFunction(in.s);
-                if (!fn) {
-                    std::vector<Value> args = PopArgs(f, in.a);
-                    f.stack.push_back(HostCall(in.s, std::move(args), host));
-                    ++f.pc;
-                    break;
-                }
-                if (!fn->error.isEmpty())
-                    Raise(kErrSyntax, fn->error);
-                const QStringList& params = fn->program->params;
-                if (in.a > params.size())
-                    Raise(kErrWrongArguments, QStringLiteral("%1 takes %2 arguments, not %3")
-                                                  .arg(fn->name)
-                                                  .arg(params.size())
-                                                  .arg(in.a));
-                if (m_frames.size() >= kMaxDepth)
-                    Raise(kErrOutOfStack,
-                          QStringLiteral("Out of stack space calling %1").arg(fn->name));
-                if (!TakeStep(budget, f, f.statement))
-                    return Outcome::Paused;
-                std::vector<Value> args = PopArgs(f, in.a);
-                ++f.pc;
-                Frame callee;
-                callee.program = fn->program;
-                for (qsizetype i = 0; i < params.size(); ++i)
-                    Write(callee, params[i], i < in.a ? args[i] : Value());
-                m_frames.push_back(std::move(callee)); // f is no longer valid
-                break;
-            }
-            case Op::Jump:
-                f.pc = in.a;
-                break;
-            case Op::JumpIfFalse:
-                f.pc = Pop(f).ToCondition() ? f.pc + 1 : in.a;
-                break;
-            case Op::ReplaceUnder: {
-                Value v = Pop(f);
-                f.stack.back() = std::move(v);
-                ++f.pc;
-                break;
-            }
-            case Op::Return: {
-                if (m_frames.size() == 1) {
-                    m_result = Pop(f);
-                    m_done = true;
-                    return Outcome::Finished;
-                }
-                if (!TakeStep(budget, f, f.statement))
-                    return Outcome::Paused;
-                Value v = Pop(f);
-                m_frames.pop_back();
-                m_frames.back().stack.push_back(std::move(v));
-                break;
-            }
-            }
-        }
+        return Execute(steps, host, deadline);
     } catch (const AbandonedRun&) {
         m_abandoned = true;
         return Outcome::Abandoned;
     } catch (const TeskScriptError& e) {
         Fail(e);
         return Outcome::Failed;
+    } catch (const std::bad_alloc&) {
+        Fail(TeskScriptError(kErrOutOfMemory, QStringLiteral("Out of memory")));
+        return Outcome::Failed;
+    }
+}
+
+Machine::Outcome Machine::Execute(int budget, MachineHost& host, Clock::time_point deadline) {
+    Frame* f = nullptr;
+    const Program* p = nullptr;
+    const Instr* code = nullptr;
+    const Instr* ip = nullptr;
+    Value* vars = nullptr;
+    Value* sp = nullptr;
+
+    const auto enter = [&] {
+        f = &m_frames.back();
+        p = f->program.get();
+        code = p->code.data();
+        ip = code + f->pc;
+        vars = m_stack.data() + f->base;
+        sp = m_stack.data() + f->top;
+    };
+    const auto leave = [&] {
+        f->pc = static_cast<size_t>(ip - code);
+        f->top = static_cast<size_t>(sp - m_stack.data());
+    };
+    const auto late = [&] {
+        if (Clock::now() < deadline)
+            return false;
+        m_outOfTime = true;
+        return true;
+    };
+    // A long text was just made: count it and, past the deadline, pause inside the
+    // step (true: the run pauses).
+    const auto large = [&](const Value& v) {
+        if (!v.IsText() || v.TextValue().size() < kLargeText)
+            return false;
+        CheckStringSpace(sp);
+        if (!late())
+            return false;
+        leave();
+        return true;
+    };
+    // The host's answer replaces the values from `first` up (a call's arguments, and
+    // the value it was called on).
+    const auto answered = [&](Value* first, Value result) {
+        while (sp > first)
+            (--sp)->SetEmpty();
+        *sp++ = std::move(result);
+        ++ip;
+        return large(sp[-1]);
+    };
+
+    enter();
+    while (true) {
+        const Instr& in = *ip;
+        switch (in.op) {
+        case Op::Step:
+        case Op::TestStep:
+            if (--m_clockCountdown <= 0) {
+                m_clockCountdown = kClockEvery;
+                if (late()) {
+                    leave();
+                    return Outcome::Paused;
+                }
+            }
+            if (budget <= 0) {
+                leave();
+                return Outcome::Paused;
+            }
+            --budget;
+            f->statement = in.a;
+            ++ip;
+            break;
+        case Op::Push:
+            *sp++ = p->constants[in.a];
+            ++ip;
+            break;
+        case Op::Load:
+        case Op::LoadMove: {
+            Value& v = vars[in.a];
+            ++ip;
+            if (v.IsScriptValue()) {
+                if (in.op == Op::LoadMove)
+                    *sp++ = std::move(v);
+                else
+                    *sp++ = v;
+                break;
+            }
+            *sp++ = v.Kind() == Value::Type::Unset ? Data(p->names[in.b], host)
+                                                   : Statics(*f, host).values[in.a];
+            if (large(sp[-1]))
+                return Outcome::Paused;
+            break;
+        }
+        case Op::LoadPath: {
+            const Path& path = p->paths[in.a];
+            const Value& v = vars[path.slot];
+            if (v.Kind() == Value::Type::Unset) {
+                *sp = Data(path.joined, host);
+            } else {
+                Value start = v.IsScriptValue() ? v : Statics(*f, host).values[path.slot];
+                *sp = Follow(std::move(start), path.names, 1, path.names.size(), host);
+            }
+            ++sp;
+            ++ip;
+            if (large(sp[-1]))
+                return Outcome::Paused;
+            break;
+        }
+        case Op::Store:
+        case Op::StorePop:
+        case Op::StoreUnder: {
+            Value& s = vars[in.a];
+            Value& top = sp[-1];
+            Value* target = &s;
+            if (!s.IsScriptValue()) {
+                if (s.Kind() == Value::Type::Unset)
+                    Made(*f, in.a, in.b);
+                else
+                    target = &Statics(*f, host).values[in.a];
+            }
+            if (in.op == Op::StorePop) {
+                *target = std::move(top);
+                (--sp)->SetEmpty();
+            } else if (in.op == Op::StoreUnder) {
+                *target = top;
+                sp[-2] = std::move(top);
+                (--sp)->SetEmpty();
+            } else {
+                *target = top;
+            }
+            ++ip;
+            break;
+        }
+        case Op::Static: {
+            Statics(*f, host);
+            Value& s = vars[in.a];
+            if (s.Kind() == Value::Type::Unset)
+                Made(*f, in.a, in.b);
+            s = Value::Marker(Value::Type::StaticLink);
+            ++ip;
+            break;
+        }
+        case Op::Pop:
+            (--sp)->SetEmpty();
+            ++ip;
+            break;
+        case Op::CompareJump:
+        case Op::CompareConstJump: {
+            const auto op = static_cast<BinaryOp>(in.sub & ~kEntersLoopBody);
+            const bool constant = in.op == Op::CompareConstJump;
+            Value& x = constant ? sp[-1] : sp[-2];
+            const Value& y = constant ? p->constants[in.b] : sp[-1];
+            if (!(x.IsNumber() && y.IsNumber() &&
+                  NumberOp(op, x.NumberValue(), y.NumberValue(), x)))
+                ApplyBinaryInPlace(op, x, y);
+            const bool holds = x.BooleanValue();
+            if (!constant)
+                (--sp)->SetEmpty();
+            (--sp)->SetEmpty();
+            if (holds && (in.sub & kEntersLoopBody))
+                sp[-1].SetEmpty();
+            ip = holds ? ip + 1 : code + in.a;
+            break;
+        }
+        case Op::BinaryVar:
+        case Op::LoadBinaryConst:
+        case Op::LoadCompareConstJump: {
+            const auto op = static_cast<BinaryOp>(in.sub & ~kEntersLoopBody);
+            const Value& v = vars[in.a];
+            Value read;
+            const Value* slot = &v;
+            if (!v.IsScriptValue()) {
+                read = v.Kind() == Value::Type::Unset ? Data(p->names[in.d], host)
+                                                      : Statics(*f, host).values[in.a];
+                slot = &read;
+            }
+            if (in.op == Op::BinaryVar) {
+                Value& x = sp[-1];
+                if (!(x.IsNumber() && slot->IsNumber() &&
+                      NumberOp(op, x.NumberValue(), slot->NumberValue(), x)))
+                    ApplyBinaryInPlace(op, x, *slot);
+                ++ip;
+                if (large(x))
+                    return Outcome::Paused;
+                break;
+            }
+            const Value& y = p->constants[in.b];
+            Value& x = *sp;
+            if (!(slot->IsNumber() && y.IsNumber() &&
+                  NumberOp(op, slot->NumberValue(), y.NumberValue(), x))) {
+                x = *slot;
+                ApplyBinaryInPlace(op, x, y);
+            }
+            if (in.op == Op::LoadCompareConstJump) {
+                const bool holds = x.BooleanValue();
+                x.SetEmpty();
+                if (holds && (in.sub & kEntersLoopBody))
+                    sp[-1].SetEmpty();
+                ip = holds ? ip + 1 : code + in.c;
+                break;
+            }
+            ++sp;
+            ++ip;
+            if (large(x))
+                return Outcome::Paused;
+            break;
+        }
+        case Op::Binary:
+        case Op::BinaryConst: {
+            const auto op = static_cast<BinaryOp>(in.sub & ~kEntersLoopBody);
+            Value& x = in.op == Op::Binary ? sp[-2] : sp[-1];
+            const Value& y = in.op == Op::Binary ? sp[-1] : p->constants[in.b];
+            if (!(x.IsNumber() && y.IsNumber() &&
+                  NumberOp(op, x.NumberValue(), y.NumberValue(), x)))
+                ApplyBinaryInPlace(op, x, y);
+            if (in.op == Op::Binary)
+                (--sp)->SetEmpty();
+            ++ip;
+            if (large(x))
+                return Outcome::Paused;
+            break;
+        }
+        case Op::Negate:
+            sp[-1] = tesk::Negate(sp[-1]);
+            ++ip;
+            break;
+        case Op::Member: {
+            const QString& member = p->names[in.b];
+            sp[-1] = Follow(std::move(sp[-1]), QStringList{member}, 0, 1, host);
+            ++ip;
+            break;
+        }
+        case Op::CallMember: {
+            Value* args = sp - in.a;
+            const QString name = MemberName(args[-1], p->names[in.b]);
+            if (answered(args - 1, HostCall(name, args, in.a, host)))
+                return Outcome::Paused;
+            break;
+        }
+        case Op::CallPath: {
+            Value* args = sp - in.a;
+            const Path& path = p->paths[in.b];
+            const Value& v = vars[path.slot];
+            QString name = path.joined;
+            if (v.Kind() != Value::Type::Unset) {
+                Value start = v.IsScriptValue() ? v : Statics(*f, host).values[path.slot];
+                name =
+                    MemberName(Follow(std::move(start), path.names, 1, path.names.size() - 1, host),
+                               path.names.last());
+            }
+            if (answered(args, HostCall(name, args, in.a, host)))
+                return Outcome::Paused;
+            break;
+        }
+        case Op::Floor:
+            if (in.a != 1)
+                Raise(kErrWrongArguments, QStringLiteral("FLOOR takes one argument"));
+            sp[-1] = Value::Number(std::floor(sp[-1].ToNumber()));
+            ++ip;
+            break;
+        case Op::Call: {
+            const CallSite& site = p->calls[in.b];
+            const std::uint64_t generation = host.FunctionGeneration();
+            if (site.generation != generation) {
+                site.function = host.FindFunction(site.name).get();
+                site.generation = generation;
+            }
+            const Function* fn = site.function;
+            Value* args = sp - in.a;
+            if (!fn) {
+                if (answered(args, HostCall(site.name, args, in.a, host)))
+                    return Outcome::Paused;
+                break;
+            }
+            if (!fn->error.isEmpty())
+                Raise(kErrSyntax, fn->error);
+            const Program& callee = *fn->program;
+            if (in.a > callee.params.size())
+                Raise(kErrWrongArguments, QStringLiteral("%1 takes %2 arguments, not %3")
+                                              .arg(fn->name)
+                                              .arg(callee.params.size())
+                                              .arg(in.a));
+            if (m_frames.size() >= kMaxDepth)
+                Raise(kErrOutOfStack,
+                      QStringLiteral("Out of stack space calling %1").arg(fn->name));
+            // Entering a function is a step.
+            if (budget <= 0) {
+                leave();
+                return Outcome::Paused;
+            }
+            --budget;
+            ++ip;
+            sp = args; // the arguments become the callee's first vars
+            leave();
+            const size_t base = static_cast<size_t>(args - m_stack.data());
+            const size_t slotCount = callee.slotCount;
+            Frame next;
+            next.program = fn->program; // keeps the function alive through a Reset
+            next.base = base;
+            next.top = base + slotCount;
+            const int given = in.a;
+            m_frames.push_back(std::move(next));
+            Room(base + slotCount + callee.maxStack + 1);
+            Value* callSlots = m_stack.data() + base;
+            for (size_t i = given; i < slotCount; ++i)
+                callSlots[i] = i < static_cast<size_t>(callee.params.size())
+                                   ? Value()
+                                   : Value::Marker(Value::Type::Unset);
+            enter();
+            break;
+        }
+        case Op::Jump:
+            ip = code + in.a;
+            break;
+        case Op::JumpIfFalse: {
+            const bool holds = sp[-1].ToCondition();
+            (--sp)->SetEmpty();
+            if (holds && (in.sub & kEntersLoopBody))
+                sp[-1].SetEmpty();
+            ip = holds ? ip + 1 : code + in.a;
+            break;
+        }
+        case Op::ReplaceUnder:
+            sp[-2] = std::move(sp[-1]);
+            (--sp)->SetEmpty();
+            ++ip;
+            break;
+        case Op::Return: {
+            if (m_frames.size() == 1) {
+                m_result = std::move(sp[-1]);
+                (--sp)->SetEmpty();
+                m_done = true;
+                leave();
+                return Outcome::Finished;
+            }
+            // Leaving a function is a step.
+            if (budget <= 0) {
+                leave();
+                return Outcome::Paused;
+            }
+            --budget;
+            Value result = std::move(sp[-1]);
+            Value* bottom = vars;
+            while (sp > bottom)
+                (--sp)->SetEmpty();
+            m_frames.pop_back();
+            enter();
+            sp = bottom;
+            *sp++ = std::move(result);
+            break;
+        }
+        }
     }
 }
 

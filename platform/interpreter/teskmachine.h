@@ -1,26 +1,29 @@
 #pragma once
 // The step machine: runs one compiled script with explicit frames (no threads,
-// no C++ recursion across steps) and stops after a given number of steps.
+// no C++ recursion across steps) and stops after a given number of steps or at
+// a deadline, whichever comes first.
 
 #include "platform/interpreter/teskprogram.h"
 #include "platform/interpreter/teskscripterror.h"
 
 #include <QHash>
+#include <chrono>
 #include <memory>
 #include <optional>
 
 namespace tesk {
 
-// The values of Static variables of one script or function, kept between runs.
-using StaticStore = QHash<QString, Value>;
+// The values of the Static variables of one script or function, kept between
+// runs: one per slot of its program (the same text always compiles to the same slots).
+struct StaticStore {
+    std::vector<Value> values;
+};
 using StaticStores = QHash<QString, std::shared_ptr<StaticStore>>;
 
-// The store under `key`, made empty on first use.
-std::shared_ptr<StaticStore> StoreFor(StaticStores& stores, const QString& key);
+// The store under `key`, made empty on first use, with room for `vars` values.
+std::shared_ptr<StaticStore> StoreFor(StaticStores& stores, const QString& key, int vars);
 
-// The first function of that name (letter case aside), or null.
-std::shared_ptr<const Function>
-FindFunctionIn(const std::vector<std::shared_ptr<const Function>>& functions, const QString& name);
+using Clock = std::chrono::steady_clock;
 
 // What the machine asks of whoever runs it.
 class MachineHost {
@@ -31,14 +34,24 @@ public:
     virtual QString RequestFunction(const QString& name, const QStringList& params,
                                     const QString& passed) = 0;
     virtual std::shared_ptr<const Function> FindFunction(const QString& name) = 0;
-    virtual std::shared_ptr<StaticStore> StaticsFor(const QString& key) = 0;
+    // Changes whenever the functions FindFunction knows change; a process-wide
+    // unique number, so that a function found once is kept until then.
+    virtual std::uint64_t FunctionGeneration() = 0;
+    virtual std::shared_ptr<StaticStore> StaticsFor(const QString& key, int vars) = 0;
     // Asked after every request: true when the run must stop at once (the
     // instance was stopped or ended, or its interpreter is gone).
     virtual bool Abandoned() = 0;
 };
 
+// The first function of that name (letter case aside), or null.
+std::shared_ptr<const Function>
+FindFunctionIn(const std::vector<std::shared_ptr<const Function>>& functions, const QString& name);
+
+// A new number for FunctionGeneration, never handed out before.
+std::uint64_t NewFunctionGeneration();
+
 struct Variable {
-    QString name; // as first written
+    QString name; // as written where it was made
     Value value;
     bool isStatic = false;
 };
@@ -50,8 +63,14 @@ public:
     explicit Machine(std::shared_ptr<const Program> program);
     // A machine that fails at its first run (a script that did not parse).
     Machine(const TeskScriptError& error, QString expression);
+    ~Machine();
 
-    Outcome Run(int steps, MachineHost& host);
+    // Runs up to `steps` steps, and pauses (between or inside steps) once the
+    // deadline has passed.
+    Outcome Run(int steps, MachineHost& host, Clock::time_point deadline);
+    Outcome Run(int steps, MachineHost& host) { return Run(steps, host, Clock::time_point::max()); }
+    // The last pause came from the deadline, not from the steps.
+    bool OutOfTime() const { return m_outOfTime; }
 
     const Value& Result() const { return m_result; }
     const std::optional<TeskScriptError>& Error() const { return m_error; }
@@ -61,37 +80,43 @@ public:
     std::vector<Variable> ScriptVariables() const;
 
     static constexpr int kMaxDepth = 200;
+    // All texts of one running script together, in characters.
+    static constexpr qsizetype kStringSpace = 4 * kMaxTextLength;
 
 private:
     struct Frame {
         std::shared_ptr<const Program> program;
         size_t pc = 0;
-        std::vector<Value> stack;
-        std::vector<Variable> vars;
-        QHash<QString, size_t> index; // upper-cased name -> vars position
+        size_t base = 0; // its first slot in m_stack
+        size_t top = 0;  // one past its last value in m_stack, while it is not running
         std::shared_ptr<StaticStore> statics;
         int statement = -1;
     };
 
-    // false when a step must be taken and none is left.
-    bool TakeStep(int& budget, Frame& f, int statement);
-    Variable* Find(Frame& f, const QString& name);
-    Value Read(Frame& f, Variable& v);
-    void Write(Frame& f, const QString& name, const Value& value);
-    void DeclareStatic(Frame& f, const QString& name, MachineHost& host);
+    Outcome Execute(int budget, MachineHost& host, Clock::time_point deadline);
+    void Room(size_t needed);
     Value Data(const QString& name, MachineHost& host);
-    Value HostCall(const QString& name, std::vector<Value> args, MachineHost& host);
-    Value Follow(Value v, const QStringList& members, MachineHost& host);
-    std::vector<Value> PopArgs(Frame& f, int count);
-    Value Pop(Frame& f);
+    Value HostCall(const QString& name, Value* args, int count, MachineHost& host);
+    Value Follow(Value v, const QStringList& members, qsizetype from, qsizetype to,
+                 MachineHost& host);
+    // The host function "base.member", or Object required when base is empty.
+    static QString MemberName(const Value& base, const QString& member);
+    StaticStore& Statics(Frame& f, MachineHost& host);
+    void Made(const Frame& f, int slot, int name);
+    // Raises Out of string space when the texts the script holds are too many.
+    void CheckStringSpace(const Value* top) const;
     void Fail(const TeskScriptError& error);
 
     std::vector<Frame> m_frames;
+    std::vector<Value> m_stack; // every frame's slots and values, one frame above another
+    std::vector<std::pair<int, int>> m_made; // the script frame's (slot, name) in order made
     Value m_result;
     std::optional<TeskScriptError> m_error;
     QString m_failedExpression;
     bool m_done = false;
     bool m_abandoned = false;
+    bool m_outOfTime = false;
+    int m_clockCountdown = 0;
 };
 
 } // namespace tesk

@@ -76,6 +76,9 @@ public:
             while (true) {
                 if (Cur().kind != Token::Identifier || IsReserved(Cur().text))
                     Fail(QStringLiteral("a parameter name was expected"));
+                // Each parameter is its own variable of the function.
+                if (params->contains(Cur().text, Qt::CaseInsensitive))
+                    Fail(QStringLiteral("the parameter %1 is named twice").arg(Cur().text));
                 params->append(Advance().text);
                 if (Cur().kind != Token::Comma)
                     break;
@@ -199,15 +202,22 @@ private:
         return stmt;
     }
 
-    // Sets the node's height from its children; refuses a tree nested too deeply.
+    // Sets the node's nesting from its children; refuses a tree nested too deeply.
+    // The links of a chain are one level: only real nesting counts.
     ExprPtr Measured(ExprPtr e) const {
         int depth = 0;
-        for (const Expr* child : {e->base.get(), e->left.get(), e->right.get(), e->cond.get()}) {
+        for (const Expr* child : {e->base.get(), e->cond.get()}) {
             if (child)
                 depth = std::max(depth, child->depth);
         }
         for (const ExprPtr& a : e->args)
             depth = std::max(depth, a->depth);
+        for (const Link& link : e->links) {
+            if (link.operand)
+                depth = std::max(depth, link.operand->depth);
+            for (const ExprPtr& a : link.args)
+                depth = std::max(depth, a->depth);
+        }
         for (const Seq* seq : {&e->thenSeq, &e->elseSeq, &e->init, &e->step, &e->body})
             depth = std::max(depth, SeqDepth(*seq));
         e->depth = depth + 1;
@@ -216,13 +226,24 @@ private:
         return e;
     }
 
-    ExprPtr MakeBinary(BinaryOp op, ExprPtr left, ExprPtr right) const {
-        auto e = std::make_unique<Expr>();
-        e->kind = Expr::Binary;
-        e->op = op;
-        e->left = std::move(left);
-        e->right = std::move(right);
-        return Measured(std::move(e));
+    // Adds `op right` to the chain that `left` starts (a new chain unless left is
+    // one already being built).
+    static void Chain(ExprPtr& left, bool& building, BinaryOp op, ExprPtr right) {
+        if (!building) {
+            auto e = std::make_unique<Expr>();
+            e->kind = Expr::Binary;
+            e->base = std::move(left);
+            left = std::move(e);
+            building = true;
+        }
+        Link link;
+        link.op = op;
+        link.operand = std::move(right);
+        left->links.push_back(std::move(link));
+    }
+
+    ExprPtr Finished(ExprPtr e, bool building) const {
+        return building ? Measured(std::move(e)) : std::move(e);
     }
 
     // Counts how deep the parser has recursed into nested expressions.
@@ -238,6 +259,7 @@ private:
     ExprPtr Expression() {
         const Nesting nesting(*this);
         ExprPtr left = Sum();
+        bool building = false;
         while (Cur().kind == Token::Operator) {
             const QString& op = Cur().text;
             BinaryOp bop;
@@ -259,27 +281,29 @@ private:
             else
                 break;
             Advance();
-            left = MakeBinary(bop, std::move(left), Sum());
+            Chain(left, building, bop, Sum());
         }
-        return left;
+        return Finished(std::move(left), building);
     }
 
     ExprPtr Sum() {
         ExprPtr left = Product();
+        bool building = false;
         while (Cur().kind == Token::Operator && (Cur().text == u"+" || Cur().text == u"-")) {
             const BinaryOp op = Advance().text == u"+" ? BinaryOp::Add : BinaryOp::Subtract;
-            left = MakeBinary(op, std::move(left), Product());
+            Chain(left, building, op, Product());
         }
-        return left;
+        return Finished(std::move(left), building);
     }
 
     ExprPtr Product() {
         ExprPtr left = Unary();
+        bool building = false;
         while (Cur().kind == Token::Operator && (Cur().text == u"*" || Cur().text == u"/")) {
             const BinaryOp op = Advance().text == u"*" ? BinaryOp::Multiply : BinaryOp::Divide;
-            left = MakeBinary(op, std::move(left), Unary());
+            Chain(left, building, op, Unary());
         }
-        return left;
+        return Finished(std::move(left), building);
     }
 
     ExprPtr Unary() {
@@ -296,21 +320,24 @@ private:
 
     ExprPtr Postfix() {
         ExprPtr e = Primary();
+        if (Cur().kind != Token::Dot)
+            return e;
+        auto chain = std::make_unique<Expr>();
+        chain->kind = Expr::Postfix;
+        chain->base = std::move(e);
         while (Cur().kind == Token::Dot) {
             Advance();
             if (Cur().kind != Token::Identifier)
                 Fail(QStringLiteral("a name was expected after '.'"));
-            auto member = std::make_unique<Expr>();
-            member->name = Advance().text;
-            member->base = std::move(e);
-            member->kind = Expr::Member;
+            Link link;
+            link.name = Advance().text;
             if (Cur().kind == Token::LParen) {
-                member->kind = Expr::MemberCall;
-                member->args = Arguments();
+                link.call = true;
+                link.args = Arguments();
             }
-            e = Measured(std::move(member));
+            chain->links.push_back(std::move(link));
         }
-        return e;
+        return Measured(std::move(chain));
     }
 
     std::vector<ExprPtr> Arguments() {
@@ -412,6 +439,9 @@ private:
 bool IsLiteral(const Expr& e) {
     if (e.kind == Expr::Literal)
         return true;
+    if (e.kind == Expr::If)
+        return e.cond->kind == Expr::Literal && e.cond->literal == Value::Boolean(false) &&
+               e.thenSeq.empty() && e.elseSeq.empty();
     return e.kind == Expr::Negate && e.base->kind == Expr::Literal && e.base->literal.IsNumber();
 }
 

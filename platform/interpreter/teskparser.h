@@ -15,7 +15,10 @@ std::vector<FunctionDef> ParseFunctions(const QString& code, const FunctionDef* 
 // The header "Name(a, b)" of a module, or false when the text is no header.
 bool ParseHeader(const QString& text, QString* name, QStringList* params);
 
-// Statements that only restate a value: "Static x" and "x = literal".
+// The empty value written as an expression (the language has no literal for it).
+inline const QString kEmptyValueText = QStringLiteral("if(False, )");
+
+// Statements that only restate a value: "Static x", "x = literal" and x = the empty value.
 bool IsCarriedState(const Stmt& stmt);
 
 } // namespace tesk

@@ -5,14 +5,8 @@ namespace tesk {
 namespace {
 
 // Binding strength: comparisons 1, + - 2, * / 3, unary minus 4, the rest 5.
-int Strength(const Expr& e) {
-    if (e.kind == Expr::Negate)
-        return 4;
-    if (e.kind == Expr::Literal && e.literal.IsNumber() && e.literal.ToNumber() < 0)
-        return 4;
-    if (e.kind != Expr::Binary)
-        return 5;
-    switch (e.op) {
+int Strength(BinaryOp op) {
+    switch (op) {
     case BinaryOp::Add:
     case BinaryOp::Subtract:
         return 2;
@@ -22,6 +16,16 @@ int Strength(const Expr& e) {
     default:
         return 1;
     }
+}
+
+int Strength(const Expr& e) {
+    if (e.kind == Expr::Negate)
+        return 4;
+    if (e.kind == Expr::Literal && e.literal.IsNumber() && e.literal.ToNumber() < 0)
+        return 4;
+    if (e.kind != Expr::Binary)
+        return 5;
+    return Strength(e.links.front().op);
 }
 
 QString Wrapped(const Expr& e, int atLeast) {
@@ -44,17 +48,25 @@ QString PrintExpr(const Expr& e) {
         return e.literal.ToLiteral();
     case Expr::Name:
         return e.name;
-    case Expr::Member:
-        return Wrapped(*e.base, 5) + u'.' + e.name;
     case Expr::Call:
         return e.name + Args(e.args);
-    case Expr::MemberCall:
-        return Wrapped(*e.base, 5) + u'.' + e.name + Args(e.args);
+    case Expr::Postfix: {
+        QString text = Wrapped(*e.base, 5);
+        for (const Link& link : e.links) {
+            text += u'.' + link.name;
+            if (link.call)
+                text += Args(link.args);
+        }
+        return text;
+    }
     case Expr::Negate:
         return u'-' + Wrapped(*e.base, 5);
     case Expr::Binary: {
         const int s = Strength(e);
-        return Wrapped(*e.left, s) + u' ' + BinaryOpText(e.op) + u' ' + Wrapped(*e.right, s + 1);
+        QString text = Wrapped(*e.base, s);
+        for (const Link& link : e.links)
+            text += u' ' + BinaryOpText(link.op) + u' ' + Wrapped(*link.operand, s + 1);
+        return text;
     }
     case Expr::If: {
         QString text =

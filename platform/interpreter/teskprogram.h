@@ -1,48 +1,94 @@
 #pragma once
-// The compiled form that the step machine runs: a flat list of instructions per
-// script or function. Step instructions mark where one step ends and the next begins.
+// The compiled form that the step machine runs: a flat list of small instructions
+// per script or function. Names are resolved once, here, to variable slots, so a
+// running script never looks a name up by its text. Step instructions mark where
+// one step ends and the next begins.
 
 #include "platform/interpreter/teskast.h"
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace tesk {
 
-enum class Op {
-    Step,     // one step: a statement begins (a = statement text index)
-    TestStep, // one step: a condition of if/for is tested (a = statement text index)
-    Push,     // push v
-    Load,     // push variable s, or the host's answer for the data name s
-    LoadPath, // s = "A.B.C": member reads on variable A, or the data name as written
-    Store,    // variable s := top (the value stays)
-    Static,   // declare variable s static
+struct Function;
+
+enum class Op : std::uint8_t {
+    Step,       // one step: a statement begins (a = statement text index)
+    TestStep,   // one step: a condition of if/for is tested (a = statement text index)
+    Push,       // push constants[a]
+    Load,       // push slot a, or the host's answer for the data name names[b]
+    LoadMove,   // as Load, but a local's value is moved out (x = x + …, where x is read once)
+    LoadPath,   // paths[a]: member reads on its first name's variable, or the data name as written
+    Store,      // slot a := top (the value stays); names[b] is the name as written there
+    StorePop,   // slot a := top, popped
+    StoreUnder, // slot a := top, which then replaces the value below it
+    Static,     // declare slot a static; names[b] is the name as written there
     Pop,
-    Binary, // a = BinaryOp
+    Binary,           // top-1 := top-1 sub top
+    BinaryConst,      // top := top sub constants[b]
+    CompareJump,      // pop two; to a unless (top-1 sub top) holds
+    CompareConstJump, // pop; to a unless (top sub constants[b]) holds
+    // A variable's read folded into what follows it (d = its name, for the data
+    // request when the variable does not exist):
+    BinaryVar,            // top := top sub slot a
+    LoadBinaryConst,      // push (slot a sub constants[b])
+    LoadCompareConstJump, // to c unless (slot a sub constants[b]) holds
     Negate,
-    Member,       // top := the data name top.s
-    CallMember,   // a = argument count: the host function top.s(args)
-    Call,         // a = argument count: built-in, module function or host function s
-    CallPath,     // a = argument count, s = "A.B": member call on variable A, or host function A.B
-    Jump,         // to a
+    Member,     // top := the data name "top.names[b]"
+    CallMember, // a = argument count: the host function "top.names[b]"(args)
+    Call,       // a = argument count: module function or host function calls[b]
+    CallPath, // a = argument count: paths[b] ("A.B.f"), member call on variable A, or host function
+    Floor,    // a = argument count: the built-in FLOOR
+    Jump,     // to a
     JumpIfFalse,  // pop; to a when false
     ReplaceUnder, // pop the top into the value below it
     Return,       // the top is the value of the script or function
 };
 
+// In the sub of a for loop's test: entering the body empties the loop's value,
+// which the body replaces anyway, so that it holds no second share of a text the
+// body appends to.
+inline constexpr std::uint8_t kEntersLoopBody = 0x80;
+
 struct Instr {
     Op op;
+    std::uint8_t sub = 0; // the BinaryOp of Binary, BinaryConst and the Compare jumps
     int a = 0;
-    QString s;
-    Value v;
-    QStringList path; // LoadPath, CallPath: the dotted names
+    int b = 0;
+    int c = 0;
+    int d = 0;
+};
+
+// A dotted name A.B.C as written: its first name's slot, and the whole name.
+struct Path {
+    QStringList names;
+    QString joined;
+    int slot = 0;
+};
+
+// A call of a plain name: the function found for it is kept until the
+// interpreter's modules change (a new generation). The interpreter holds the
+// functions of its present generation, so the plain pointer stays valid while the
+// generation matches, and a function calling itself makes no ownership cycle.
+struct CallSite {
+    QString name;
+    mutable std::uint64_t generation = 0;
+    mutable const Function* function = nullptr;
 };
 
 struct Program {
     std::vector<Instr> code;
+    std::vector<Value> constants;
+    QStringList names;
+    std::vector<Path> paths;
+    std::vector<CallSite> calls;
     QStringList statements; // printed statement texts, for error reports
-    QStringList params;     // a function's parameters
+    QStringList params;     // a function's parameters: its first slots
+    int slotCount = 0;      // variables of one frame
+    int maxStack = 0;       // the most values the frame ever holds above its slots
     QString staticsKey;     // where its Static variables live between runs
     bool isFunction = false;
 };

@@ -31,6 +31,8 @@ inline constexpr long kErrTypeMismatch = 13;
 inline constexpr long kErrOverflow = 6;
 inline constexpr long kErrOutOfStack = 28;
 inline constexpr long kErrObjectRequired = 424;
+inline constexpr long kErrOutOfMemory = 7;
+inline constexpr long kErrOutOfStringSpace = 14;
 
 [[noreturn]] void Raise(long number, const QString& description);
 

@@ -46,14 +46,17 @@ public:
         return FindFunctionIn(m_functions, name);
     }
 
-    std::shared_ptr<StaticStore> StaticsFor(const QString& key) override {
-        return StoreFor(m_statics, key);
+    std::uint64_t FunctionGeneration() override { return m_generation; }
+
+    std::shared_ptr<StaticStore> StaticsFor(const QString& key, int vars) override {
+        return StoreFor(m_statics, key, vars);
     }
 
     bool Abandoned() override { return false; }
 
 private:
     std::vector<std::shared_ptr<const Function>> m_functions;
+    std::uint64_t m_generation = NewFunctionGeneration();
     StaticStores m_statics;
 };
 
@@ -76,6 +79,8 @@ const std::vector<RegressionCase>& RegressionCases() {
         {QStringLiteral("\"abc\" < \"abd\""), QStringLiteral("True")},
         {QStringLiteral("3 <> 3"), QStringLiteral("False")},
         {QStringLiteral("Static n: n = n + 1: n + 1"), QStringLiteral("2")},
+        {QStringLiteral("x = Nothing: x = 5: Static x: x"), QString()},
+        {QStringLiteral("if(\"\", 1, 2)"), QStringLiteral("2")},
         // texts, marks, comments and separators
         {QStringLiteral("s = \"He said \"\"hi\"\"\": s"), QStringLiteral("He said \"hi\"")},
         {QStringLiteral("<PAREN>a<PAREN> + <PAREN>b:(<PAREN>"), QStringLiteral("ab:(")},
@@ -104,6 +109,8 @@ const std::vector<RegressionCase>& RegressionCases() {
         {QStringLiteral("Double(21)"), QStringLiteral("42")},
         {QStringLiteral("Fact(5)"), QStringLiteral("120")},
         {QStringLiteral("Event_Nothing12(\"x\")"), QString()},
+        {QStringLiteral("Event_Nothing-7(\"x\")"), QString()},
+        {QStringLiteral("1") + QStringLiteral(" + 1").repeated(999), QStringLiteral("1000")},
         // errors
         {QStringLiteral("NoSuchFunction(1)"), {}, kErrUnknownFunction},
         {QStringLiteral("1 / 0"), {}, kErrDivisionByZero},
@@ -111,6 +118,9 @@ const std::vector<RegressionCase>& RegressionCases() {
         {QStringLiteral("x = (1 + 2"), {}, kErrSyntax},
         {QStringLiteral("if(x = 1, 2)"), {}, kErrSyntax},
         {QStringLiteral("for(, True, , )"), {}, kErrStepLimit},
+        {QStringLiteral("s = \"x\": for(i = 0, i < 40, i = i + 1, s = s + s)"),
+         {},
+         kErrOutOfStringSpace},
     };
     return cases;
 }

@@ -3,26 +3,20 @@
 #include "platform/interpreter/teskscripterror.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace tesk {
 
-Value Value::Number(double n) {
-    Value v;
-    v.m_v = n;
-    return v;
+void CheckTextLength(qsizetype length) {
+    if (length > kMaxTextLength)
+        Raise(kErrOutOfStringSpace, QStringLiteral("Out of string space"));
 }
 
 Value Value::Text(QString s) {
+    CheckTextLength(s.size());
     Value v;
-    v.m_v = std::move(s);
-    return v;
-}
-
-Value Value::Boolean(bool b) {
-    Value v;
-    v.m_v = b;
+    v.m_type = Type::Text;
+    new (&v.m_s) QString(std::move(s));
     return v;
 }
 
@@ -41,16 +35,56 @@ Value Value::FromAnswer(const QString& answer) {
     return Text(answer);
 }
 
-bool LooksNumeric(const QString& text, double* value) {
-    static const QRegularExpression pattern(QStringLiteral(R"(^[+-]?\d+(\.\d+)?([eE][+-]?\d+)?$)"));
-    if (!pattern.match(text).hasMatch())
+bool Value::operator==(const Value& other) const {
+    if (m_type != other.m_type)
+        return false;
+    switch (m_type) {
+    case Type::Number:
+        return m_n == other.m_n;
+    case Type::Text:
+        return m_s == other.m_s;
+    case Type::Boolean:
+        return m_b == other.m_b;
+    default:
+        return true;
+    }
+}
+
+bool LooksNumeric(QStringView text, double* value) {
+    // [+-]digits[.digits][(e|E)[+-]digits], checked by hand: this runs on every
+    // text that meets a number.
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto digits = [&] {
+        const qsizetype start = i;
+        while (i < n && text[i] >= u'0' && text[i] <= u'9')
+            ++i;
+        return i > start;
+    };
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    if (!digits())
+        return false;
+    if (i < n && text[i] == u'.') {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < n && (text[i] == u'+' || text[i] == u'-'))
+            ++i;
+        if (!digits())
+            return false;
+    }
+    if (i != n)
         return false;
     bool ok = false;
-    const double n = text.toDouble(&ok);
-    if (!ok || !std::isfinite(n))
+    const double number = text.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
         return false;
     if (value)
-        *value = n;
+        *value = number;
     return true;
 }
 
@@ -69,13 +103,16 @@ QString QuoteText(const QString& text) {
 }
 
 QString Value::ToText() const {
-    if (IsNumber())
-        return FormatNumber(std::get<double>(m_v));
-    if (IsText())
-        return std::get<QString>(m_v);
-    if (IsBoolean())
-        return std::get<bool>(m_v) ? QStringLiteral("True") : QStringLiteral("False");
-    return {};
+    switch (m_type) {
+    case Type::Number:
+        return FormatNumber(m_n);
+    case Type::Text:
+        return m_s;
+    case Type::Boolean:
+        return m_b ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return {};
+    }
 }
 
 QString Value::ToLiteral() const {
@@ -84,25 +121,24 @@ QString Value::ToLiteral() const {
     return QuoteText(ToText());
 }
 
-double Value::ToNumber() const {
-    if (IsNumber())
-        return std::get<double>(m_v);
+double Value::ToNumberSlow() const {
     if (IsEmpty())
         return 0;
     double n = 0;
-    if (IsText() && LooksNumeric(std::get<QString>(m_v).trimmed(), &n))
+    if (IsText() && LooksNumeric(QStringView(m_s).trimmed(), &n))
         return n;
-    Raise(kErrTypeMismatch, QStringLiteral("Type mismatch: %1 is not a number").arg(ToLiteral()));
+    Raise(kErrTypeMismatch,
+          QStringLiteral("Type mismatch: %1 is not a number")
+              .arg(IsText() && m_s.size() > 80 ? QuoteText(m_s.left(80)) + QStringLiteral("…")
+                                               : ToLiteral()));
 }
 
-bool Value::ToCondition() const {
-    if (IsBoolean())
-        return std::get<bool>(m_v);
-    if (IsNumber())
-        return std::get<double>(m_v) != 0;
+// Empty and an empty text are false, as are "False" and 0; a text of digits is
+// its number; "True" is true. Letter case and blanks around the text are ignored.
+bool Value::ToConditionSlow() const {
     if (IsEmpty())
         return false;
-    const QString text = std::get<QString>(m_v).trimmed();
+    const QStringView text = QStringView(m_s).trimmed();
     if (text.isEmpty() || text.compare(u"False", Qt::CaseInsensitive) == 0)
         return false;
     if (text.compare(u"True", Qt::CaseInsensitive) == 0)
@@ -111,7 +147,8 @@ bool Value::ToCondition() const {
     if (LooksNumeric(text, &n))
         return n != 0;
     Raise(kErrTypeMismatch,
-          QStringLiteral("Type mismatch: %1 is not a condition").arg(ToLiteral()));
+          QStringLiteral("Type mismatch: %1 is not a condition")
+              .arg(m_s.size() > 80 ? QuoteText(m_s.left(80)) + QStringLiteral("…") : ToLiteral()));
 }
 
 namespace {
@@ -127,70 +164,109 @@ bool NumberLike(const Value& v) {
     return v.IsNumber() || v.IsEmpty();
 }
 
-Value Add(const Value& a, const Value& b) {
-    if (a.IsEmpty() && b.IsEmpty())
-        return {};
-    if (NumberLike(a) && NumberLike(b))
-        return Value::Number(Checked(a.ToNumber() + b.ToNumber()));
-    return Value::Text(a.ToText() + b.ToText());
-}
-
 bool NumericOperand(const Value& v, double* n) {
     if (NumberLike(v)) {
         *n = v.ToNumber();
         return true;
     }
-    return v.IsText() && LooksNumeric(v.ToText().trimmed(), n);
+    return v.IsText() && LooksNumeric(QStringView(v.TextValue()).trimmed(), n);
+}
+
+int Sign(double x, double y) {
+    return x < y ? -1 : (x > y ? 1 : 0);
 }
 
 // -1, 0 or 1. Numbers (and numeric texts beside a number) compare by value,
 // Booleans as Basic's -1 and 0, everything else as texts, case-sensitive.
 int Compare(const Value& a, const Value& b) {
+    if (a.IsNumber() && b.IsNumber())
+        return Sign(a.NumberValue(), b.NumberValue());
     double x = 0, y = 0;
     const bool bothNumbers = (a.IsNumber() || b.IsNumber() || (a.IsEmpty() && b.IsEmpty())) &&
                              NumericOperand(a, &x) && NumericOperand(b, &y);
     if (bothNumbers)
-        return x < y ? -1 : (x > y ? 1 : 0);
-    if (a.IsBoolean() && b.IsBoolean()) {
-        x = a.ToCondition() ? -1 : 0;
-        y = b.ToCondition() ? -1 : 0;
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
+        return Sign(x, y);
+    if (a.IsBoolean() && b.IsBoolean())
+        return Sign(a.BooleanValue() ? -1 : 0, b.BooleanValue() ? -1 : 0);
     const int c = QString::compare(a.ToText(), b.ToText(), Qt::CaseSensitive);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 } // namespace
 
-Value ApplyBinary(BinaryOp op, const Value& a, const Value& b) {
+void Value::AddInPlace(const Value& other) {
+    if (m_type == Type::Number && other.m_type == Type::Number) {
+        m_n = Checked(m_n + other.m_n);
+        return;
+    }
+    if (IsEmpty() && other.IsEmpty())
+        return;
+    if (NumberLike(*this) && NumberLike(other)) {
+        *this = Number(Checked(ToNumber() + other.ToNumber()));
+        return;
+    }
+    if (m_type == Type::Text) {
+        if (other.m_type == Type::Text) {
+            CheckTextLength(m_s.size() + other.m_s.size());
+            m_s.append(other.m_s);
+        } else {
+            const QString right = other.ToText();
+            CheckTextLength(m_s.size() + right.size());
+            m_s.append(right);
+        }
+        return;
+    }
+    QString joined = ToText();
+    const QString right = other.ToText();
+    CheckTextLength(joined.size() + right.size());
+    joined.append(right);
+    *this = Text(std::move(joined));
+}
+
+void ApplyBinaryInPlace(BinaryOp op, Value& a, const Value& b) {
     switch (op) {
     case BinaryOp::Add:
-        return Add(a, b);
+        a.AddInPlace(b);
+        return;
     case BinaryOp::Subtract:
-        return Value::Number(Checked(a.ToNumber() - b.ToNumber()));
+        a = Value::Number(Checked(a.ToNumber() - b.ToNumber()));
+        return;
     case BinaryOp::Multiply:
-        return Value::Number(Checked(a.ToNumber() * b.ToNumber()));
+        a = Value::Number(Checked(a.ToNumber() * b.ToNumber()));
+        return;
     case BinaryOp::Divide: {
         const double x = a.ToNumber();
         const double y = b.ToNumber();
         if (y == 0)
             Raise(kErrDivisionByZero, QStringLiteral("Division by zero"));
-        return Value::Number(Checked(x / y));
+        a = Value::Number(Checked(x / y));
+        return;
     }
     case BinaryOp::Equal:
-        return Value::Boolean(Compare(a, b) == 0);
+        a = Value::Boolean(Compare(a, b) == 0);
+        return;
     case BinaryOp::NotEqual:
-        return Value::Boolean(Compare(a, b) != 0);
+        a = Value::Boolean(Compare(a, b) != 0);
+        return;
     case BinaryOp::Less:
-        return Value::Boolean(Compare(a, b) < 0);
+        a = Value::Boolean(Compare(a, b) < 0);
+        return;
     case BinaryOp::LessEqual:
-        return Value::Boolean(Compare(a, b) <= 0);
+        a = Value::Boolean(Compare(a, b) <= 0);
+        return;
     case BinaryOp::Greater:
-        return Value::Boolean(Compare(a, b) > 0);
+        a = Value::Boolean(Compare(a, b) > 0);
+        return;
     case BinaryOp::GreaterEqual:
-        return Value::Boolean(Compare(a, b) >= 0);
+        a = Value::Boolean(Compare(a, b) >= 0);
+        return;
     }
-    return {};
+}
+
+Value ApplyBinary(BinaryOp op, const Value& a, const Value& b) {
+    Value result = a;
+    ApplyBinaryInPlace(op, result, b);
+    return result;
 }
 
 Value Negate(const Value& v) {

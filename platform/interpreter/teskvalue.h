@@ -1,45 +1,171 @@
 #pragma once
 // A script value: empty, a number, a text or a Boolean, with the language's
 // coercions. Host answers become values through FromAnswer, never through the parser.
+// A value is a tag beside a number or a shared text, so that the step machine
+// copies numbers without touching any text and texts without copying characters.
 
 #include <QString>
-#include <variant>
+#include <cstdint>
+#include <new>
+#include <utility>
 
 namespace tesk {
 
+// The longest text a script may make: one text value, in characters.
+inline constexpr qsizetype kMaxTextLength = qsizetype(1) << 21;
+
 class Value {
 public:
-    Value() = default;
-    static Value Number(double n);
+    // Unset and StaticLink never reach a script: they mark a variable slot that
+    // does not exist yet, or one bound to its script's static store.
+    // Not a char type, so that writing a value's tag cannot alias the machine's state.
+    enum class Type : std::uint32_t { Empty, Number, Text, Boolean, Unset, StaticLink };
+
+    Value() : m_type(Type::Empty), m_n(0) {}
+    Value(const Value& o) : m_type(o.m_type) { CopyFrom(o); }
+    Value(Value&& o) noexcept : m_type(o.m_type) { MoveFrom(std::move(o)); }
+    Value& operator=(const Value& o) {
+        if (m_type != Type::Text && o.m_type != Type::Text) {
+            m_type = o.m_type;
+            m_n = o.m_n; // the whole scalar, whichever it is
+            return *this;
+        }
+        if (this != &o) {
+            if (m_type == Type::Text && o.m_type == Type::Text) {
+                m_s = o.m_s;
+                return *this;
+            }
+            Clear();
+            m_type = o.m_type;
+            CopyFrom(o);
+        }
+        return *this;
+    }
+    Value& operator=(Value&& o) noexcept {
+        if (m_type != Type::Text && o.m_type != Type::Text) {
+            m_type = o.m_type;
+            m_n = o.m_n;
+            return *this;
+        }
+        if (this != &o) {
+            Clear();
+            m_type = o.m_type;
+            MoveFrom(std::move(o));
+        }
+        return *this;
+    }
+    ~Value() { Clear(); }
+
+    static Value Number(double n) {
+        Value v;
+        v.m_type = Type::Number;
+        v.m_n = n;
+        return v;
+    }
     static Value Text(QString s);
-    static Value Boolean(bool b);
+    static Value Boolean(bool b) {
+        Value v;
+        v.m_type = Type::Boolean;
+        v.m_b = b;
+        return v;
+    }
+    static Value Marker(Type type) {
+        Value v;
+        v.m_type = type;
+        return v;
+    }
     // A host's answer: "…" is a text (taken verbatim between the outer quotes),
     // decimal digits a number, True/False a Boolean, empty the empty value,
     // anything else a text as it stands.
     static Value FromAnswer(const QString& answer);
 
-    bool IsEmpty() const { return std::holds_alternative<std::monostate>(m_v); }
-    bool IsNumber() const { return std::holds_alternative<double>(m_v); }
-    bool IsText() const { return std::holds_alternative<QString>(m_v); }
-    bool IsBoolean() const { return std::holds_alternative<bool>(m_v); }
+    Type Kind() const { return m_type; }
+    bool IsEmpty() const { return m_type == Type::Empty; }
+    bool IsNumber() const { return m_type == Type::Number; }
+    bool IsText() const { return m_type == Type::Text; }
+    bool IsBoolean() const { return m_type == Type::Boolean; }
+    // A value a script can see (not one of the slot markers).
+    bool IsScriptValue() const { return m_type <= Type::Boolean; }
+
+    double NumberValue() const { return m_n; }
+    const QString& TextValue() const { return m_s; }
+    bool BooleanValue() const { return m_b; }
 
     // The plain text: a text as it is, a number in decimal, True/False, "" for empty.
     QString ToText() const;
     // The value as a script literal that reads back as the same value.
     QString ToLiteral() const;
     // A number, with empty as 0 and a numeric text converted; raises Type mismatch otherwise.
-    double ToNumber() const;
+    double ToNumber() const {
+        if (m_type == Type::Number)
+            return m_n;
+        return ToNumberSlow();
+    }
     // The truth of a condition; raises Type mismatch for a text that is no Boolean or number.
-    bool ToCondition() const;
+    bool ToCondition() const {
+        if (m_type == Type::Boolean)
+            return m_b;
+        if (m_type == Type::Number)
+            return m_n != 0;
+        return ToConditionSlow();
+    }
 
-    bool operator==(const Value& other) const = default;
+    // Set in place, without a temporary value.
+    void SetEmpty() { Clear(); }
+    void SetNumber(double n) {
+        Clear();
+        m_type = Type::Number;
+        m_n = n;
+    }
+    void SetBoolean(bool b) {
+        Clear();
+        m_type = Type::Boolean;
+        m_b = b;
+    }
+
+    // this := this + other, appending in place when this text is not shared;
+    // raises Out of string space past the longest text.
+    void AddInPlace(const Value& other);
+
+    bool operator==(const Value& other) const;
 
 private:
-    std::variant<std::monostate, double, QString, bool> m_v;
+    void Clear() {
+        if (m_type == Type::Text)
+            m_s.~QString();
+        m_type = Type::Empty;
+    }
+    void CopyFrom(const Value& o) {
+        if (m_type == Type::Text)
+            new (&m_s) QString(o.m_s);
+        else
+            m_n = o.m_n;
+    }
+    void MoveFrom(Value&& o) {
+        if (m_type == Type::Text) {
+            new (&m_s) QString(std::move(o.m_s));
+            o.m_s.~QString();
+            o.m_type = Type::Empty;
+        } else {
+            m_n = o.m_n;
+        }
+    }
+    double ToNumberSlow() const;
+    bool ToConditionSlow() const;
+
+    Type m_type;
+    union {
+        double m_n;
+        bool m_b;
+        QString m_s;
+    };
 };
 
+// Raises Out of string space when a text of `length` characters would be too long.
+void CheckTextLength(qsizetype length);
+
 // Decimal digits with an optional sign, fraction and exponent (what the lexer reads).
-bool LooksNumeric(const QString& text, double* value = nullptr);
+bool LooksNumeric(QStringView text, double* value = nullptr);
 QString FormatNumber(double n);
 // A text as one text literal of the language, whatever it holds.
 QString QuoteText(const QString& text);
@@ -57,6 +183,8 @@ enum class BinaryOp {
     GreaterEqual
 };
 Value ApplyBinary(BinaryOp op, const Value& a, const Value& b);
+// a := a op b, the machine's form: no new value when a's storage can take the result.
+void ApplyBinaryInPlace(BinaryOp op, Value& a, const Value& b);
 Value Negate(const Value& v);
 QString BinaryOpText(BinaryOp op);
 

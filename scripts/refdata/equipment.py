@@ -1,10 +1,5 @@
 """Equipment tables (file names begin with "Equip"): COST, WEIGHT, PICTURE, DAMAGE, AC."""
-import re
-from tables import write_table
-
-
-def picture(name):
-    return re.sub(r"[^A-Za-z0-9]", "", name) + ".png"
+from tables import write_table, picture
 
 
 # Item|Cost|Weight (lb)|Size|Type|Speed|Damage (S-M)|Damage (L)|Proficiency

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the game's reference data (appdata/Data): the index OnlineR.DAT and every table.
+"""Writes the game's reference data (appdata/Data): the index OnlineR.DAT and every table,
+from the facts in ../shared/data; and the not-found picture of appdata/Graphics.
 
 Usage: scripts/refdata/make_reference_data.py [output folder]
 """
@@ -8,6 +9,7 @@ import sys
 
 import equipment
 import monsters
+import not_found_picture
 import rules
 import spells
 from tables import cell, set_out
@@ -35,6 +37,10 @@ TABLES = [
     (5, "Specialist Bonuses", "SpecialistBonuses.DAT"), (5, "Languages", "Languages.DAT"),
     (6, "Mage Spells", "MageSpells.DAT"), (6, "Priest Spells", "PriestSpells.DAT"),
     (6, "Mage Spell Points", "MageSpellPoints.DAT"), (6, "Priest Spell Points", "PriestSpellPoints.DAT"),
+    (6, "Specialist Wizard Spell Points", "SpecialistSpellPoints.DAT"),
+    (6, "Bard Spell Points", "BardSpellPoints.DAT"),
+    (6, "Paladin Spell Points", "PaladinSpellPoints.DAT"),
+    (6, "Ranger Spell Points", "RangerSpellPoints.DAT"),
     (6, "Mage Intelligence Bonus", "MageIntelliganceSpellPointBonus.DAT"),
     (6, "Priest Wisdom Bonus", "PriestWisdomSpellPointBonus.DAT"),
     (7, "Weapons", "EquipWeapons.DAT"), (7, "Armor", "EquipArmor.DAT"),
@@ -59,6 +65,8 @@ def main():
     for module in (rules, spells, monsters, equipment):
         module.write_all()
     write_index(folder)
+    if len(sys.argv) <= 1:
+        not_found_picture.write()
     written = {f for f in os.listdir(folder) if f.upper().endswith(".DAT")} - {"OnlineR.DAT"}
     indexed = {t[2] for t in TABLES}
     if written != indexed:

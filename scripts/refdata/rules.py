@@ -1,4 +1,5 @@
 """Abilities, class progressions, saving throws, proficiencies and spell points."""
+import source
 from tables import write_table, signed, ordinal
 
 SCORES = range(1, 26)
@@ -158,14 +159,25 @@ HIT_DICE = {"WorriorLevels.DAT": (10, 9, 3), "PaladinLevels.DAT": (10, 9, 3), "M
             "PriestLevels.DAT": (8, 9, 2), "DruidLevels.DAT": (8, 9, 2), "ThiefLevels.DAT": (6, 10, 2)}
 
 
+# The class whose experience past level 20 each levels table takes.
+PAST_20 = {"WorriorLevels.DAT": "Fighter", "PaladinLevels.DAT": "Paladin", "MageLevels.DAT": "Mage",
+           "PriestLevels.DAT": "Cleric", "DruidLevels.DAT": "Druid", "ThiefLevels.DAT": "Thief"}
+
+
 def levels():
+    beyond = source.rules()["xp_beyond_20"]["by_class"]
     for file_name, xp in XP.items():
         die, dice, extra = HIT_DICE[file_name]
+        past = beyond[PAST_20[file_name]]
+        if past["xp_at_level_20"] != xp[-1]:
+            raise ValueError(f"{file_name}: level 20 at {xp[-1]}, the rules say {past['xp_at_level_20']}")
         rows = []
         for level in LEVELS:
             hd = f"{level}d{die}" if level <= dice else f"{dice}d{die}+{extra * (level - dice)}"
-            rows.append([str(level), str(xp[level - 1]), hd])
-        write_table(file_name, ["Level", "Experience", "Hit Dice"], rows)
+            # Only the last level carries the experience each further level costs.
+            rows.append([str(level), str(xp[level - 1]), hd,
+                         str(past["xp_per_level"]) if level == LEVELS[-1] else "-"])
+        write_table(file_name, ["Level", "Experience", "Hit Dice", "Exp. Per Level Past 20"], rows)
 
 
 SAVE_HEADER = ["Level", "Paralyzation, Poison, Death Magic", "Rod, Staff, Wand",
@@ -200,24 +212,18 @@ def thacos():
     write_table("THACOs.DAT", ["Group"] + [str(level) for level in LEVELS], rows)
 
 
+UNDEAD_NAMES = {"skeleton_or_1HD": "Skeleton or 1 HD", "zombie": "Zombie", "ghoul_or_2HD": "Ghoul or 2 HD",
+                "shadow_or_3-4HD": "Shadow or 3-4 HD", "wight_or_5HD": "Wight or 5 HD", "ghast": "Ghast",
+                "wraith_or_6HD": "Wraith or 6 HD", "mummy_or_7HD": "Mummy or 7 HD",
+                "spectre_or_8HD": "Spectre or 8 HD", "vampire_or_9HD": "Vampire or 9 HD",
+                "ghost_or_10HD": "Ghost or 10 HD", "lich_or_11+HD": "Lich or 11+ HD", "special": "Special"}
+
+
 def turn_undead():
-    header = ["Type of Undead", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10-11", "12-13", "14+"]
-    rows = [
-        ("Skeleton or 1 HD", "10 7 4 T T D D D* D* D* D* D*"),
-        ("Zombie", "13 10 7 T T D D D D* D* D* D*"),
-        ("Ghoul or 2 HD", "16 13 10 4 T T D D D D* D* D*"),
-        ("Shadow or 3-4 HD", "19 16 13 7 4 T T D D D D* D*"),
-        ("Wight or 5 HD", "20 19 16 10 7 4 T T D D D D*"),
-        ("Ghast", "- 20 19 13 10 7 4 T T D D D"),
-        ("Wraith or 6 HD", "- - 20 16 13 10 7 4 T T D D"),
-        ("Mummy or 7 HD", "- - - 20 16 13 10 7 4 T T D"),
-        ("Spectre or 8 HD", "- - - - 20 16 13 10 7 4 T T"),
-        ("Vampire or 9 HD", "- - - - - 20 16 13 10 7 4 T"),
-        ("Ghost or 10 HD", "- - - - - - 20 16 13 10 7 4"),
-        ("Lich or 11+ HD", "- - - - - - - 19 16 13 10 7"),
-        ("Special", "- - - - - - - 20 19 16 13 10"),
-    ]
-    write_table("TurnUndead.DAT", header, [[name] + cells.split() for name, cells in rows])
+    table = source.rules()["turn_undead"]
+    header = ["Type of Undead"] + table["level_columns"]
+    rows = [[UNDEAD_NAMES[r["undead"]]] + [str(c) for c in r["codes"]] for r in table["rows"]]
+    write_table("TurnUndead.DAT", header, rows)
 
 
 def proficiency_slots():
@@ -319,14 +325,24 @@ def languages():
     write_table("Languages.DAT", ["Language", "Spoken By"], [list(r) for r in rows])
 
 
-MAGE_PROGRESSION = ["1", "2", "2 1", "3 2", "4 2 1", "4 2 2", "4 3 2 1", "4 3 3 2", "4 3 3 2 1",
-                    "4 4 3 2 2", "4 4 4 3 3", "4 4 4 4 4 1", "5 5 5 4 4 2", "5 5 5 4 4 2 1",
-                    "5 5 5 5 5 2 1", "5 5 5 5 5 3 2 1", "5 5 5 5 5 3 3 2", "5 5 5 5 5 3 3 2 1",
-                    "5 5 5 5 5 3 3 3 1", "5 5 5 5 5 4 3 3 2"]
-PRIEST_PROGRESSION = ["1", "2", "2 1", "3 2", "3 3 1", "3 3 2", "3 3 2 1", "3 3 3 2", "4 4 3 2 1",
-                      "4 4 3 3 2", "5 4 4 3 2 1", "6 5 5 3 2 2", "6 6 6 4 2 2", "6 6 6 5 3 2 1",
-                      "6 6 6 6 4 2 1", "7 7 7 6 4 3 1", "7 7 7 7 5 3 2", "8 8 8 8 6 4 2",
-                      "9 9 8 8 6 4 2", "9 9 9 8 7 5 2"]
+def progression(key):
+    """Spells per spell level at levels 1 to 20; a level without spells has an empty list."""
+    table = source.rules()[key]["by_level"]
+    rows = []
+    for level in LEVELS:
+        entry = table.get(str(level))
+        if entry is None and key == "ranger_priest_spells" and level > 16:
+            entry = table["16"]  # the ranger's table ends at 16; later levels keep its row
+        counts = [] if entry is None else (entry["spells"] if isinstance(entry, dict) else entry)
+        while counts and counts[-1] == 0:
+            counts = counts[:-1]
+        rows.append(list(counts))
+    return rows
+
+
+def specialist_progression():
+    extra = source.rules()["specialist_wizard"]["extra_spells_per_spell_level"]
+    return [[n + extra if n else 0 for n in counts] for counts in progression("wizard_spell_progression")]
 
 
 def spell_cost(spell_level):
@@ -334,14 +350,25 @@ def spell_cost(spell_level):
     return 2 * spell_level
 
 
+# File, spells per level, spell levels shown. The general tables serve the classes
+# that cast as mages or priests; paladins, rangers, bards and specialist wizards
+# have their own.
+SPELL_POINT_TABLES = [
+    ("MageSpellPoints.DAT", lambda: progression("wizard_spell_progression"), 9),
+    ("PriestSpellPoints.DAT", lambda: progression("priest_spell_progression"), 7),
+    ("SpecialistSpellPoints.DAT", specialist_progression, 9),
+    ("BardSpellPoints.DAT", lambda: progression("bard_wizard_spells"), 6),
+    ("PaladinSpellPoints.DAT", lambda: progression("paladin_priest_spells"), 4),
+    ("RangerSpellPoints.DAT", lambda: progression("ranger_priest_spells"), 3),
+]
+
+
 def spell_points():
-    for file_name, progression, top in (("MageSpellPoints.DAT", MAGE_PROGRESSION, 9),
-                                         ("PriestSpellPoints.DAT", PRIEST_PROGRESSION, 7)):
+    for file_name, make, top in SPELL_POINT_TABLES:
         rows = []
-        for level, slots in zip(LEVELS, progression):
-            counts = [int(n) for n in slots.split()]
+        for level, counts in zip(LEVELS, make()):
             points = sum(n * spell_cost(i + 1) for i, n in enumerate(counts))
-            counts += [0] * (top - len(counts))
+            counts = counts + [0] * (top - len(counts))
             rows.append([str(level), str(points)] + [str(n) if n else "-" for n in counts])
         write_table(file_name, ["Level", "Spell Points"] + [ordinal(s) for s in range(1, top + 1)], rows)
 

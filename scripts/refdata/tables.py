@@ -1,5 +1,9 @@
 """Writers shared by the reference-data generator: every cell quoted, one row a line."""
 import os
+import re
+
+PICTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "appdata", "Graphics",
+                        "OnlineRef")
 
 OUT = None
 
@@ -39,3 +43,13 @@ def ordinal(n):
 def script_line(lines):
     """A script in the one-line form: line breaks as <CRLF>, double quotes as <PAREN>."""
     return "\r\n".join(lines).replace("\r\n", "<CRLF>").replace('"', "<PAREN>")
+
+
+def picture(name):
+    """The row's picture in Graphics/OnlineRef when we ship one, else an empty cell
+    (never the name of a file that is not there)."""
+    stem = re.sub(r"[^A-Za-z0-9]", "", name)
+    for ext in (".bmp", ".png", ".jpg"):
+        if os.path.exists(os.path.join(PICTURES, stem + ext)):
+            return stem + ext
+    return ""

@@ -291,6 +291,34 @@ TEST_F(CombatValues, AbilityAdjustmentsFromTheTables) {
     EXPECT_EQ(c->GetDexACBonus(), -4);
 }
 
+TEST_F(CombatValues, ExceptionalStrengthCountsForWarriorsOnly) {
+    struct Case {
+        int classId;
+        int classId2;
+        int hit;
+        int damage;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {kFighter, -1, 3, 6, "18/00 = +6"},    {kPaladin, -1, 3, 6, "18/00 = +6"},
+        {kRanger, -1, 3, 6, "18/00 = +6"},     {kMage, -1, 1, 2, "18 = +2"},
+        {kPriest, -1, 1, 2, "18 = +2"},        {kThief, -1, 1, 2, "18 = +2"},
+        {kMage, kFighter, 3, 6, "18/00 = +6"}, // a warrior class among two
+    };
+    for (const Case& t : cases) {
+        auto c = Character(t.classId, 1);
+        c->nClassID2 = t.classId2;
+        c->nLevel2 = t.classId2 > 0 ? 1 : 0;
+        c->nStr = 18;
+        c->sExceptionalStr = QStringLiteral("00");
+        EXPECT_EQ(c->GetStrTHACOBonus(), t.hit) << t.classId;
+        EXPECT_EQ(c->GetStrDamBonus(), t.damage) << t.classId;
+        DamageParts p;
+        c->GetDamage(1, p);
+        EXPECT_EQ(p.sStrDesc, QString::fromUtf8(t.shown)) << t.classId;
+    }
+}
+
 TEST_F(CombatValues, AnUnknownStrengthIsReportedAndCountsZero) {
     auto c = Character();
     c->nStr = 16;

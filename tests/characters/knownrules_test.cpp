@@ -85,17 +85,13 @@ TEST_F(KnownRules, SeventhLevelClericTurningUndead) {
         int d20;
         const char* strongestTurned;
     };
-    // Level 7: skeletons, zombies and ghouls destroyed, shadows and wights turned
-    // outright, then ghasts on 4, wraiths on 7, mummies on 10, spectres on 13,
-    // vampires on 16 and ghosts on 20.
-    const Case cases[] = {{1, "Wight or 5 HD"},
-                          {4, "Ghast"},
-                          {6, "Ghast"},
-                          {7, "Wraith or 6 HD"},
-                          {10, "Mummy or 7 HD"},
-                          {15, "Spectre or 8 HD"},
-                          {16, "Vampire or 9 HD"},
-                          {19, "Vampire or 9 HD"},
+    // Level 7: skeletons and zombies destroyed, ghouls and shadows turned
+    // outright, then wights on 4, ghasts on 7, wraiths on 10, mummies on 13,
+    // spectres on 16, vampires on 19 and ghosts on 20.
+    const Case cases[] = {{1, "Shadow or 3-4 HD"}, {4, "Wight or 5 HD"},
+                          {6, "Wight or 5 HD"},    {7, "Ghast"},
+                          {10, "Wraith or 6 HD"},  {15, "Mummy or 7 HD"},
+                          {16, "Spectre or 8 HD"}, {19, "Vampire or 9 HD"},
                           {20, "Ghost or 10 HD"}};
     for (const Case& t : cases) {
         Rolls({t.d20, 4});

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using Levels = RulesTest;
@@ -74,11 +76,12 @@ TEST_F(Levels, LevelsBeyondTheTable) {
         int level;
         int nextExp;
     };
-    // Below the first level's experience gives 20; the top rows share row 20.
-    const Case cases[] = {{-5, 20, 2750000},
-                          {2750000, 19, 2750000},
-                          {3000000, 20, 2750000},
-                          {99000000, 20, 2750000},
+    // Below the first level's experience gives 20. At 19 the next level is the
+    // table's 20th; at 20 it is 250,000 more, as each level past 20 costs a fighter.
+    const Case cases[] = {{-5, 20, 3250000},
+                          {2750000, 19, 3000000},
+                          {3000000, 20, 3250000},
+                          {99000000, 20, 3250000},
                           {1, 1, 2000}};
     for (const Case& t : cases) {
         auto c = Character(kFighter, 1);
@@ -86,7 +89,48 @@ TEST_F(Levels, LevelsBeyondTheTable) {
         c->Level();
         EXPECT_EQ(c->nLevel1, t.level) << t.experience;
         EXPECT_EQ(c->nExpForNextLevel1, t.nextExp) << t.experience;
+        // The next level is always above the experience of the level reached.
+        if (t.experience >= 0)
+            EXPECT_GT(c->nExpForNextLevel1, std::min(t.experience, 3000000)) << t.experience;
     }
+}
+
+TEST_F(Levels, NextLevelExperiencePastTwentyForEveryLevelsTable) {
+    // The experience of level 20 and of each level past it, per levels table.
+    struct Case {
+        int classId;
+        int atTwenty;
+        int perLevel;
+    };
+    const Case cases[] = {{kFighter, 3000000, 250000}, {kPaladin, 3600000, 300000},
+                          {kMage, 3750000, 375000},    {kPriest, 2700000, 225000},
+                          {kDruid, 5500000, 500000},   {kThief, 2200000, 220000}};
+    for (const Case& t : cases) {
+        auto c = Character(t.classId, 1);
+        c->nExperience1 = t.atTwenty - 1;
+        c->Level();
+        EXPECT_EQ(c->nLevel1, 19) << t.classId;
+        EXPECT_EQ(c->nExpForNextLevel1, t.atTwenty) << t.classId;
+        c->nExperience1 = t.atTwenty;
+        c->Level();
+        EXPECT_EQ(c->nLevel1, 20) << t.classId;
+        EXPECT_EQ(c->nExpForNextLevel1, t.atTwenty + t.perLevel) << t.classId;
+    }
+}
+
+TEST_F(Levels, ALevelsTableWithoutThePerLevelColumnStaysAtItsLastLevel) {
+    UseScratchData();
+    QStringList rows = {QStringLiteral("3"),
+                        QStringLiteral("\"Level\",\"Experience\",\"Hit Dice\"")};
+    for (int level = 1; level <= 20; ++level)
+        rows << QStringLiteral("\"%1\",\"%2\",\"1d10\"").arg(level).arg((level - 1) * 1000);
+    WriteTable(QStringLiteral("WorriorLevels.DAT"), rows);
+    auto c = Character(kFighter, 1);
+    c->nExperience1 = 19000;
+    c->Level();
+    EXPECT_EQ(c->nLevel1, 20);
+    EXPECT_EQ(c->nExpForNextLevel1, 19000);
+    EXPECT_EQ(TeskErrorHandler::HandledCount(), 0);
 }
 
 TEST_F(Levels, SpellPointsOfCasters) {
@@ -127,6 +171,43 @@ TEST_F(Levels, AClassWithBothSpellKindsGetsBoth) {
     c->nWis = 14;
     c->Level();
     EXPECT_EQ(c->nMaxSP, (22 + 2) + (24 + 4));
+}
+
+TEST_F(Levels, SpellProgressionsOfPaladinsRangersBardsAndSpecialists) {
+    // A spell costs two points per spell level. Wisdom 18 and Intelligence 18
+    // show which bonus each class takes: paladins and rangers take none.
+    struct Case {
+        int classId;
+        int experience;
+        int level;
+        int spellPoints;
+    };
+    const Case cases[] = {
+        {kPaladin, 0, 1, 0},
+        {kPaladin, 150000, 8, 0},         // paladins cast from 9th level
+        {kPaladin, 300000, 9, 2},         // one 1st-level spell
+        {kPaladin, 600000, 10, 4},        // two
+        {kPaladin, 3600000, 20, 60},      // 3 3 3 3
+        {kRanger, 75000, 7, 0},           // rangers cast from 8th level
+        {kRanger, 150000, 8, 2},          // one 1st-level spell
+        {kRanger, 3600000, 20, 36},       // 3 3 3, as at 16th
+        {kBard, 0, 1, 0 + 6},             // a 1st-level bard has no spells, only the bonus
+        {kBard, 1250, 2, 2 + 6},          // one 1st-level spell
+        {kBard, 2200000, 20, 156 + 6},    // 4 4 4 4 4 3
+        {kIllusionist, 0, 1, 4 + 6},      // a specialist's extra 1st-level spell
+        {kIllusionist, 20000, 5, 34 + 6}, // 5 3 2 against a mage's 4 2 1
+        {kMage, 20000, 5, 22 + 6},
+    };
+    for (const Case& t : cases) {
+        auto c = Character(t.classId, 1);
+        c->nExperience1 = t.experience;
+        c->nInt = 18;
+        c->nWis = 18;
+        c->Level();
+        EXPECT_EQ(c->nLevel1, t.level) << t.classId << " at " << t.experience;
+        EXPECT_EQ(c->nMaxSP, t.spellPoints) << t.classId << " at " << t.experience;
+    }
+    EXPECT_EQ(TeskErrorHandler::HandledCount(), 0);
 }
 
 TEST_F(Levels, DualClassTakesTheBetterSaveAndAlwaysReportsTheSecondClass) {

@@ -25,7 +25,17 @@ inline int D20(int face) {
 }
 
 // Ids of the classes as a new player database holds them.
-enum ClassId { kMage = 1, kThief = 2, kPriest = 3, kFighter = 4, kDruid = 5, kPaladin = 6 };
+enum ClassId {
+    kMage = 1,
+    kThief = 2,
+    kPriest = 3,
+    kFighter = 4,
+    kDruid = 5,
+    kPaladin = 6,
+    kRanger = 7,
+    kIllusionist = 8,
+    kBard = 9
+};
 
 class RulesTest : public ProgramFolder {
 protected:
@@ -46,6 +56,12 @@ protected:
                  "Priest, Warrior, General, ");
         AddClass(kPaladin, "Paladin", "Warrior", "WorriorSaves.DAT", "PaladinLevels.DAT", false,
                  true, "Warrior, Priest, General, ");
+        AddClass(kRanger, "Ranger", "Warrior", "WorriorSaves.DAT", "PaladinLevels.DAT", false, true,
+                 "Warrior, Wizard, General, ");
+        AddClass(kIllusionist, "Illusionist", "Wizard", "MageSaves.DAT", "MageLevels.DAT", true,
+                 false, "Wizard, General, ");
+        AddClass(kBard, "Bard", "Rogue", "ThiefSaves.DAT", "ThiefLevels.DAT", true, false,
+                 "Rogue, Warrior, Wizard, General, ");
     }
     void TearDown() override {
         veld::SetRandomSource(nullptr);

@@ -4,45 +4,43 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace {
 
 using Slots = RulesTest;
 
-TEST_F(Slots, SlotsAllowedByClassGroupAndLevel) {
+TEST_F(Slots, SlotsAllowedAtLevelsOneToTenAsTheHandbookGivesThem) {
+    // A new slot comes at each full step of levels: a warrior's fifth weapon
+    // slot at 3rd level, a wizard's second at 6th.
     struct Case {
         int classId;
-        int level;
-        int classId2;
-        int level2;
-        int weapon;
-        int nonweapon;
+        std::array<int, 10> weapon;    // levels 1 to 10
+        std::array<int, 10> nonweapon; // levels 1 to 10
     };
     const Case cases[] = {
-        // Warriors: 4 weapon slots + 1 per 3 levels, 3 nonweapon + 1 per 3 levels
-        // (a half rounds to even: level 8 / 3 rounds to 3, 5 / 3 to 2).
-        {kFighter, 1, -1, 0, 4, 3},
-        {kFighter, 2, -1, 0, 5, 4},
-        {kFighter, 4, -1, 0, 5, 4},
-        {kFighter, 5, -1, 0, 6, 5},
-        {kFighter, 8, -1, 0, 7, 6},
-        // Wizards: 1 + 1 per 6 levels, 4 + 1 per 3.
-        {kMage, 1, -1, 0, 1, 4},
-        {kMage, 3, -1, 0, 1, 5},
-        {kMage, 4, -1, 0, 2, 5},
-        // Priests: 2 + 1 per 4 levels; 6 / 4 = 1.5 and 10 / 4 = 2.5 both round to 2.
-        {kPriest, 2, -1, 0, 2, 5},
-        {kPriest, 6, -1, 0, 4, 6},
-        {kPriest, 10, -1, 0, 4, 7},
-        // Dual-classed: the larger of the two classes' counts, not their sum.
-        {kFighter, 1, kMage, 10, 4, 7},
+        {kFighter, {4, 4, 5, 5, 5, 6, 6, 6, 7, 7}, {3, 3, 4, 4, 4, 5, 5, 5, 6, 6}},
+        {kPriest, {2, 2, 2, 3, 3, 3, 3, 4, 4, 4}, {4, 4, 5, 5, 5, 6, 6, 6, 7, 7}},
+        {kThief, {2, 2, 2, 3, 3, 3, 3, 4, 4, 4}, {3, 3, 3, 4, 4, 4, 4, 5, 5, 5}},
+        {kMage, {1, 1, 1, 1, 1, 2, 2, 2, 2, 2}, {4, 4, 5, 5, 5, 6, 6, 6, 7, 7}},
     };
     for (const Case& t : cases) {
-        auto c = Character(t.classId, t.level);
-        c->nClassID2 = t.classId2;
-        c->nLevel2 = t.level2;
-        EXPECT_EQ(c->GetNumMaxWeapProf(), t.weapon) << t.classId << " level " << t.level;
-        EXPECT_EQ(c->GetNumMaxNonWeapProf(), t.nonweapon) << t.classId << " level " << t.level;
+        for (int level = 1; level <= 10; ++level) {
+            auto c = Character(t.classId, level);
+            EXPECT_EQ(c->GetNumMaxWeapProf(), t.weapon[level - 1])
+                << t.classId << " level " << level;
+            EXPECT_EQ(c->GetNumMaxNonWeapProf(), t.nonweapon[level - 1])
+                << t.classId << " level " << level;
+        }
     }
+}
+
+TEST_F(Slots, ADualClassedCharacterHasTheLargerCountNotTheSum) {
+    auto c = Character(kFighter, 1);
+    c->nClassID2 = kMage;
+    c->nLevel2 = 10;
+    EXPECT_EQ(c->GetNumMaxWeapProf(), 4);
+    EXPECT_EQ(c->GetNumMaxNonWeapProf(), 7);
 }
 
 TEST_F(Slots, AGroupWithoutARowIsReported) {
@@ -162,10 +160,26 @@ TEST_F(Slots, RaisingTheFirstOfTwoEntriesMovesItSecond) {
     EXPECT_EQ(c->sWeapProf, QStringLiteral("Bow<!>2<S>Dagger<!>2<S>"));
 }
 
-TEST_F(Slots, AMalformedEntryBeforeTheMatchGivesZero) {
+TEST_F(Slots, AMalformedEntryIsPassedOverAndKept) {
+    // An entry without "<!>" names no proficiency: the others are still found,
+    // raised and lowered in place, never written twice, and the odd entry stays.
     auto c = Character();
     c->sWeapProf = QStringLiteral("Broken<S>Dagger<!>2<S>");
-    EXPECT_EQ(c->GetWeapProfLevel(QStringLiteral("Dagger")), 0);
+    EXPECT_EQ(c->GetWeapProfLevel(QStringLiteral("Dagger")), 2);
+    EXPECT_EQ(c->GetNumUsedWeapProf(), 2);
+    EXPECT_EQ(c->AddWeapProfLevel(QStringLiteral("Dagger")), 3);
+    EXPECT_EQ(c->sWeapProf, QStringLiteral("Broken<S>Dagger<!>3<S>"));
+    EXPECT_EQ(c->SubtractWeapProfLevel(QStringLiteral("Dagger")), 2);
+    EXPECT_EQ(c->SubtractWeapProfLevel(QStringLiteral("Dagger")), 1);
+    EXPECT_EQ(c->sWeapProf, QStringLiteral("Broken<S>Dagger<!>1<S>"));
+    EXPECT_EQ(c->SubtractWeapProfLevel(QStringLiteral("Dagger")), 0);
+    EXPECT_EQ(c->sWeapProf, QStringLiteral("Broken<S>"));
+    EXPECT_EQ(c->AddWeapProfLevel(QStringLiteral("Bow")), 1);
+    EXPECT_EQ(c->AddWeapProfLevel(QStringLiteral("Bow")), 2);
+    EXPECT_EQ(c->sWeapProf, QStringLiteral("Broken<S>Bow<!>2<S>"));
+    c->CompletelyRemoveWeapProf(QStringLiteral("Bow"));
+    EXPECT_EQ(c->sWeapProf, QStringLiteral("Broken<S>"));
+    EXPECT_EQ(TeskErrorHandler::HandledCount(), 0);
 }
 
 TEST_F(Slots, WeaponProficiencyDescriptions) {

@@ -31,16 +31,16 @@ protected:
 TEST_F(Conversation, ChatLinesReachTheNamedRoomWithTheSpeakerOrEveryRoomWithout) {
     veldtest::FakeConversation tavern(QStringLiteral("tavern"), QStringLiteral("Tavern"), &log);
     veldtest::FakeConversation camp(QStringLiteral("camp"), QStringLiteral("Camp"), &log);
-    Receive(codes::kSendChatMsg, {"g-eve", "Tavern", "{rtf}"}, 3);
-    Receive(codes::kSendChatMsg, {"", "  ", "{notice}"}, 1);
-    Receive(codes::kSendChatMsg, {"g-eve", "Tavern ", "{no room}"}, 3);
-    EXPECT_EQ(log, (QStringList{"tavern line [Eve \"the\" Sly: ] {rtf}", "tavern line [] {notice}",
-                                "camp line [] {notice}"}));
+    Receive(codes::kSendChatMsg, {"g-eve", "Tavern", "{\\rtf1 line}"}, 3);
+    Receive(codes::kSendChatMsg, {"", "  ", "{\\rtf1 notice}"}, 1);
+    Receive(codes::kSendChatMsg, {"g-eve", "Tavern ", "{\\rtf1 no room}"}, 3);
+    EXPECT_EQ(log, (QStringList{"tavern line [Eve \"the\" Sly: ] {\\rtf1 line}",
+                                "tavern line [] {\\rtf1 notice}", "camp line [] {\\rtf1 notice}"}));
     EXPECT_EQ(GlobalFunctions::GetPlayer(3)->LastCharToTalk()->sGUID, QStringLiteral("g-eve"));
     EXPECT_TRUE(errorLines().isEmpty());
 
-    Receive(codes::kSendChatMsg, {"g-nobody", "Camp", "{who}"}, 3);
-    EXPECT_EQ(log.last(), QStringLiteral("camp line [ERROR/UNKNOWN: ] {who}"));
+    Receive(codes::kSendChatMsg, {"g-nobody", "Camp", "{\\rtf1 who}"}, 3);
+    EXPECT_EQ(log.last(), QStringLiteral("camp line [ERROR/UNKNOWN: ] {\\rtf1 who}"));
     ASSERT_EQ(errorLines().size(), 1);
     EXPECT_TRUE(errorLines()[0].contains("could not find"));
 }

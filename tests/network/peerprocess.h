@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace veldtest {
 
@@ -110,6 +111,29 @@ private:
     QProcess m_process;
     QList<QStringList> m_lines;
 };
+
+// A copy that logs in with the login command ("login", name, characters...) and
+// hosts the session, the DM role wished for; port is set to the port it took.
+inline std::unique_ptr<PeerProcess> HostingPeer(const QStringList& login, bool wantDM,
+                                                QString& port) {
+    auto peer = std::make_unique<PeerProcess>();
+    peer->Send(login);
+    peer->Send({QStringLiteral("wantdm"), wantDM ? QStringLiteral("1") : QStringLiteral("0")});
+    peer->Send({QStringLiteral("host")});
+    port = peer->WaitForLine(QStringLiteral("port")).value(1);
+    return peer;
+}
+
+// A copy that logs in and joins the session on that port as player `number`.
+inline std::unique_ptr<PeerProcess> JoiningPeer(const QStringList& login, const QString& port,
+                                                const QString& number) {
+    auto peer = std::make_unique<PeerProcess>();
+    peer->Send(login);
+    peer->Send({QStringLiteral("connect"), port});
+    EXPECT_EQ(peer->WaitForLine({QStringLiteral("added"), number}),
+              (QStringList{QStringLiteral("added"), number, QStringLiteral("1")}));
+    return peer;
+}
 
 // Lines of a dump that start with the verb, without it.
 inline QList<QStringList> Select(const QList<QStringList>& dump, const QString& verb) {

@@ -20,26 +20,15 @@ const QString kChat = veld::codes::kSendChatMsg;
 class Session : public ::testing::Test {
 protected:
     void SetUp() override {
-        host = std::make_unique<PeerProcess>();
-        host->Send({"login", "Ann", "Bob", "Cid"});
-        host->Send({"wantdm", "1"});
-        host->Send({"host"});
-        port = host->WaitForLine("port").value(1);
+        host = veldtest::HostingPeer({"login", "Ann", "Bob", "Cid"}, true, port);
         ASSERT_FALSE(port.isEmpty());
-        b = join({"login", "Zed", "Zork"}, "2");
-        c = join({"login", "Eve", "Elf"}, "3");
+        b = veldtest::JoiningPeer({"login", "Zed", "Zork"}, port, "2");
+        c = veldtest::JoiningPeer({"login", "Eve", "Elf"}, port, "3");
         // Every copy holds the three players' four characters.
         for (PeerProcess* p : all())
             p->DumpUntil([](const auto& dump) { return Select(dump, "char").size() == 4; });
     }
 
-    std::unique_ptr<PeerProcess> join(const QStringList& login, const QString& number) {
-        auto peer = std::make_unique<PeerProcess>();
-        peer->Send(login);
-        peer->Send({"connect", port});
-        EXPECT_EQ(peer->WaitForLine({"added", number}), (QStringList{"added", number, "1"}));
-        return peer;
-    }
     QList<PeerProcess*> all() { return {host.get(), b.get(), c.get()}; }
 
     // A message from b that every other copy has seen marks that all b sent

@@ -1,12 +1,21 @@
 // The shipped reference data: every table of the index loads, and every table,
 // header and key that the program asks for is there in the form it reads.
+#include "core/dice.h"
 #include "core/globals.h"
 #include "platform/basic.h"
 #include "platform/dialogs.h"
 #include "platform/teskerrorhandler.h"
 #include "refdata/clstables.h"
+#include "refdata/findspell.h"
 #include "refdata/requiredtables.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -192,26 +201,139 @@ TEST_F(ShippedData, SpellRowsNameTheirSpellsOnce) {
     }
 }
 
+// A Picture cell is empty (no picture) or names a picture we ship.
+bool PictureShippedOrNone(const QString& cell) {
+    return cell.trimmed().isEmpty() ||
+           QFileInfo::exists(QStringLiteral(VELD_SOURCE_APPDATA) +
+                             QStringLiteral("Graphics/OnlineRef/") + cell.trimmed());
+}
+
 TEST_F(ShippedData, MonsterRowsMakeMinions) {
     const clsTable& t = *g_oTables->GetTableByNode(QStringLiteral("Monster Manual"));
-    EXPECT_GE(t.Rows() - 1, 100);
+    EXPECT_GE(t.Rows() - 1, 480);
     EXPECT_EQ(t.FindColumn(QStringLiteral("Creature"), 1), 1);
-    static const QRegularExpression dice(QStringLiteral("^\\d+[dD]\\d+(\\+\\d+)?$"));
     const int picture = t.FindColumn(QStringLiteral("Picture"), 1);
-    QSet<QString> names, pictures;
+    const int damageText = t.FindColumn(QStringLiteral("Damage/Attack"), 1);
+    ASSERT_GT(damageText, 8);
+    QSet<QString> names;
+    int dice = 0;
     for (int row = 2; row <= t.Rows(); ++row) {
         const QString name = t.Data(1, row);
         SCOPED_TRACE(name.toStdString());
+        // What the minion maker reads: numbers in columns 2, 3, 4, 7 and 12, and
+        // dice in column 8, or the source's own text where it gives no dice (the
+        // DM is asked, or a default taken).
         for (int col : {2, 3, 4, 7, 12})
             EXPECT_TRUE(IsNumber(t.Data(col, row))) << col;
-        EXPECT_TRUE(dice.match(t.Data(8, row)).hasMatch() || t.Data(8, row) == u"0");
+        int count = 0, sides = 0, plus = 0;
+        if (GlobalFunctions::IsDiceFormat(t.Data(8, row), count, sides, plus))
+            ++dice;
+        else
+            EXPECT_EQ(t.Data(8, row), t.Data(damageText, row).trimmed());
         EXPECT_FALSE(names.contains(name));
         names.insert(name);
-        // The combat map keys its tree rows by picture: unique and never blank.
-        EXPECT_FALSE(t.Data(picture, row).trimmed().isEmpty());
-        EXPECT_FALSE(pictures.contains(t.Data(picture, row)));
-        pictures.insert(t.Data(picture, row));
+        EXPECT_EQ(t.FindRow(name, 1), row);
+        EXPECT_TRUE(PictureShippedOrNone(t.Data(picture, row)))
+            << t.Data(picture, row).toStdString();
     }
+    EXPECT_GT(dice, 400);
+    // The troll, as the manual gives it.
+    const int troll = t.FindRow(QStringLiteral("Troll"), 1);
+    ASSERT_NE(troll, -1);
+    EXPECT_EQ(t.Data(t.FindColumn(QStringLiteral("XP Value"), 1), troll), QStringLiteral("1,400"));
+    EXPECT_EQ(t.Data(t.FindColumn(QStringLiteral("Hit Dice (Full)"), 1), troll),
+              QStringLiteral("6+6"));
+    EXPECT_EQ(TeskErrorHandler::HandledCount(), 0);
+}
+
+TEST_F(ShippedData, EveryPictureCellNamesAShippedPictureOrNone) {
+    const TeskKeyedList& index = g_oTables->GetIndex();
+    for (int i = 0; i < index.Count(); ++i) {
+        const clsTable& t = File(index.Keys().at(i));
+        const int picture = t.FindColumn(QStringLiteral("Picture"), 1);
+        if (picture == -1)
+            continue;
+        for (int row = 2; row <= t.Rows(); ++row)
+            EXPECT_TRUE(PictureShippedOrNone(t.Data(picture, row)))
+                << index.Keys().at(i).toStdString() << ": " << t.Data(picture, row).toStdString();
+    }
+    // The picture shown for a missing one.
+    const QImage notFound(QStringLiteral(VELD_SOURCE_APPDATA) +
+                          QStringLiteral("Graphics/PictureNotFoundPicture.bmp"));
+    EXPECT_FALSE(notFound.isNull());
+    EXPECT_GE(notFound.width(), 32);
+}
+
+TEST_F(ShippedData, TheWholeSpellListsLoadAndAreFoundByTheirKeys) {
+    for (const auto& [file, type, count] :
+         {std::tuple{QStringLiteral("MageSpells.DAT"), QStringLiteral("Mage"), 312},
+          std::tuple{QStringLiteral("PriestSpells.DAT"), QStringLiteral("Priest"), 174}}) {
+        SCOPED_TRACE(file.toStdString());
+        const clsTable& t = File(file);
+        EXPECT_EQ(t.Rows() - 1, count);
+        const QStringList filled = {QStringLiteral("Range"), QStringLiteral("Duration"),
+                                    QStringLiteral("Saving Throw"), QStringLiteral("Description")};
+        for (int row = 2; row <= t.Rows(); ++row) {
+            const QString name = t.Data(2, row);
+            for (const QString& header : filled)
+                EXPECT_FALSE(t.Data(t.FindColumn(header, 1), row).trimmed().isEmpty())
+                    << name.toStdString() << " " << header.toStdString();
+            clsTable* found = nullptr;
+            int foundRow = 0;
+            EXPECT_TRUE(GlobalFunctions::FindSpell(t.Data(1, row) + u';' + type + u';' + name,
+                                                   found, foundRow))
+                << name.toStdString();
+            EXPECT_EQ(foundRow, row) << name.toStdString();
+        }
+    }
+    EXPECT_EQ(TeskErrorHandler::HandledCount(), 0);
+}
+
+// The folder of the reference facts the tables are generated from: shared/data
+// beside the checkout or beside a folder above it.
+QString FactsFolder() {
+    QDir dir(QStringLiteral(VELD_SOURCE_APPDATA));
+    while (dir.cdUp()) {
+        if (QFileInfo::exists(dir.filePath(QStringLiteral("shared/data/rules.json"))))
+            return dir.filePath(QStringLiteral("shared/data/"));
+    }
+    return {};
+}
+
+TEST_F(ShippedData, TurnUndeadIsTheHandbooksTable) {
+    const QString folder = FactsFolder();
+    ASSERT_FALSE(folder.isEmpty()) << "shared/data/rules.json not found above the source folder";
+    QFile file(folder + QStringLiteral("rules.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject turn = QJsonDocument::fromJson(file.readAll())
+                                 .object()
+                                 .value(QStringLiteral("turn_undead"))
+                                 .toObject();
+    const QJsonArray columns = turn.value(QStringLiteral("level_columns")).toArray();
+    const QJsonArray rows = turn.value(QStringLiteral("rows")).toArray();
+    const clsTable& t = *g_oTables->GetTableByNode(QStringLiteral("Turn Undead"));
+    ASSERT_EQ(t.Cols(), columns.size() + 1);
+    ASSERT_EQ(t.Rows(), rows.size() + 1);
+    for (int col = 0; col < columns.size(); ++col)
+        EXPECT_EQ(t.Data(col + 2, 1), columns.at(col).toString());
+    int cells = 0;
+    for (int row = 0; row < rows.size(); ++row) {
+        const QJsonArray codes = rows.at(row).toObject().value(QStringLiteral("codes")).toArray();
+        for (int col = 0; col < codes.size(); ++col) {
+            const QJsonValue code = codes.at(col);
+            const QString expected =
+                code.isDouble() ? QString::number(code.toInt()) : code.toString();
+            EXPECT_EQ(t.Data(col + 2, row + 2), expected)
+                << t.Data(1, row + 2).toStdString() << " at " << t.Data(col + 2, 1).toStdString();
+            ++cells;
+        }
+    }
+    EXPECT_EQ(cells, 156);
+    // Every level has a column: 1 to 9 their own, then 10-11, 12-13 and 14+.
+    const int expectedColumn[21] = {0,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
+                                    11, 12, 12, 13, 13, 13, 13, 13, 13, 13};
+    for (int level = 1; level <= 20; ++level)
+        EXPECT_EQ(t.FindColumn(level, 1), expectedColumn[level]) << level;
 }
 
 TEST_F(ShippedData, EquipmentTablesHaveItemColumns) {

@@ -115,10 +115,10 @@ TEST_F(Runbench, EnterOutsideTheScriptBoxRuns) {
 TEST_F(Runbench, RunStopsAfterThreeStepsOrFiftyOne) {
     SetScript(QStringLiteral("a = A\r\nb = B\r\nc = C"));
     window.cmdRun->click();
-    EXPECT_EQ(
-        Lines(window.List1),
-        (QStringList{"0: a = A: b = B: c = C", "1: Static a: b = B: c = C",
-                     "2: Static a: Static b: c = C", "3: Static a: Static b: Static c: \"\""}));
+    EXPECT_EQ(Lines(window.List1),
+              (QStringList{"0: a = A: b = B: c = C", "1: a = if(False, ): b = B: c = C",
+                           "2: a = if(False, ): b = if(False, ): c = C",
+                           "3: a = if(False, ): b = if(False, ): c = if(False, ): \"\""}));
 
     QStringList many;
     for (int i = 0; i < 60; ++i)
@@ -159,6 +159,28 @@ TEST_F(Runbench, RunErrorsAreListedAndRunIsEnabledAgain) {
     EXPECT_EQ(window.lstErrors->item(0)->text(), QStringLiteral("Unknown function NoSuch"));
     window.cmdClear->click();
     EXPECT_EQ(window.lstErrors->count(), 0);
+}
+
+// A script that doubles a text without end is listed with its error; the window
+// and its timed queries go on.
+TEST_F(Runbench, DoublingScriptIsListedNotFatal) {
+    const QString doubling =
+        QStringLiteral("s = \"x\": for(i = 0, i < 40, i = i + 1, s = s + s): 1");
+    SetScript(doubling);
+    window.cmdRun->click();
+    EXPECT_EQ(Lines(window.lstErrors), QStringList{QStringLiteral("Out of string space")});
+    EXPECT_TRUE(window.cmdRun->isEnabled());
+
+    // As a timed query (ticks driven here: the window's timer gives one step a tick).
+    window.chkQuery[1]->click();
+    for (int tick = 0; tick < 1000 && window.oInt->RunningCount() > 0; ++tick)
+        window.Timer1_Timer();
+    EXPECT_EQ(window.oInt->RunningCount(), 0);
+    EXPECT_EQ(Lines(window.lstErrors), (QStringList{QStringLiteral("Out of string space"),
+                                                    QStringLiteral("Out of string space")}));
+    SetScript(QStringLiteral("1 + 1"));
+    window.cmdRun->click();
+    EXPECT_EQ(window.Label1->text(), QStringLiteral("Ans: 2"));
 }
 
 TEST_F(Runbench, FormatMakesTheOneLineForm) {

@@ -12,12 +12,22 @@
 //   send <code> <value>...        MsgHandling.MakeProcessSendMsg
 //   kick <number>                 the host's left click on that player's line, answered Yes
 //   dump                          the registries, ending with "end"
+//   room <name>                   opens a chat room of that name; answers "opened <name>"
+//   say <room> <speaker> <text>   types the speaker into the room's list and the text into
+//                                 its input box, then presses Send
+//   lines <room>                  "line <room> <text>" for each line the rooms of that name
+//                                 show, then "lines-end"
+//   claimdm 0|1                   clicks the "I am the DM" box to that value
+//   asked                         "asked <kind> <title> <prompt>" per dialog shown, then
+//                                 "asked-end"
+//   errors                        "errorline <text>" per line of Error.OUT, then "errors-end"
 //   quit
 // Events: "state <n>", "added <n> <me>", "removed <n>",
 //         "msg <sender> <code> <values...>", "error <text>".
 
 #include "characters/clscharacter.h"
 #include "characters/playerlogin.h"
+#include "chat/ui/frmchatroom.h"
 #include "core/globals.h"
 #include "core/playerdbschema.h"
 #include "core/registry.h"
@@ -29,6 +39,8 @@
 #include "platform/database.h"
 #include "platform/dialogs.h"
 #include "platform/teskutility.h"
+#include "platform/textfile.h"
+#include "platform/widgets/teskcombobox.h"
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/windowregistry.h"
 
@@ -43,6 +55,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <cstdio>
 #include <unistd.h>
 
@@ -82,6 +95,20 @@ public:
             Kick(command.value(1).toInt());
         else if (verb == QStringLiteral("dump"))
             Dump();
+        else if (verb == QStringLiteral("room")) {
+            rooms << veld::OpenChatRoom(command.value(1));
+            Say({QStringLiteral("opened"), command.value(1)});
+        } else if (verb == QStringLiteral("say"))
+            SayInRoom(command.value(1), command.value(2), command.value(3));
+        else if (verb == QStringLiteral("lines"))
+            Lines(command.value(1));
+        else if (verb == QStringLiteral("claimdm"))
+            veld::ConnectStatusWindow().chkIAmTheDM->setChecked(command.value(1) ==
+                                                                QStringLiteral("1"));
+        else if (verb == QStringLiteral("asked"))
+            Asked();
+        else if (verb == QStringLiteral("errors"))
+            Errors();
         else if (verb == QStringLiteral("quit"))
             QCoreApplication::quit();
         else
@@ -182,11 +209,62 @@ private:
         for (const auto& entry : g_colMinions)
             Say({QStringLiteral("minion"), entry.second->sGUID, entry.second->sName,
                  QString::number(entry.second->nOwnerNumber)});
+        Say({QStringLiteral("dmbox"),
+             veld::ConnectStatusWindow().chkIAmTheDM->isChecked() ? QStringLiteral("1")
+                                                                  : QStringLiteral("0"),
+             veld::ConnectStatusWindow().chkIAmTheDM->isEnabled() ? QStringLiteral("1")
+                                                                  : QStringLiteral("0")});
         Say({QStringLiteral("list"),
              veld::ConnectStatusWindow().rtbPlayers->toPlainText().replace(u'\n', u'|')});
         Say({QStringLiteral("end")});
     }
 
+    QList<frmChatRoom_3_0_0*> Rooms(const QString& name) const {
+        QList<frmChatRoom_3_0_0*> out;
+        for (QObject* window : veld::WindowRegistry::Instance().FindAll(veld::kFrmChatRoom))
+            if (auto* room = qobject_cast<frmChatRoom_3_0_0*>(window);
+                room && room->ChatRoomName() == name)
+                out << room;
+        return out;
+    }
+
+    // As a user: the speaker typed into the list, the text into the input box, Send.
+    void SayInRoom(const QString& roomName, const QString& speaker, const QString& text) {
+        const auto found = Rooms(roomName);
+        if (found.isEmpty()) {
+            Say({QStringLiteral("error"), QStringLiteral("no room ") + roomName});
+            return;
+        }
+        frmChatRoom_3_0_0* room = found.first();
+        room->cboCharacterList->SetText(speaker);
+        room->rtbSendString->SetText(text);
+        room->cmdSend->click();
+        Say({QStringLiteral("said")});
+    }
+
+    void Lines(const QString& roomName) {
+        for (frmChatRoom_3_0_0* room : Rooms(roomName))
+            for (QTextBlock b = room->rtbChat->document()->begin(); b.isValid(); b = b.next())
+                if (!b.text().isEmpty())
+                    Say({QStringLiteral("line"), roomName, b.text()});
+        Say({QStringLiteral("lines-end")});
+    }
+
+    void Asked() {
+        auto* dialogs = dynamic_cast<veld::ScriptedDialogs*>(&veld::Dialogs());
+        for (const auto& asked : dialogs ? dialogs->asked() : decltype(dialogs->asked()){})
+            Say({QStringLiteral("asked"), asked.kind, asked.title, asked.prompt});
+        Say({QStringLiteral("asked-end")});
+    }
+
+    void Errors() {
+        const QString log = veld::ReadTextFile(g_sAppPath + QStringLiteral("Error.OUT"));
+        for (const QString& line : log.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            Say({QStringLiteral("errorline"), line});
+        Say({QStringLiteral("errors-end")});
+    }
+
+    QList<frmChatRoom_3_0_0*> rooms;
     bool m_watching = false;
     bool m_wantDM = false;
 };

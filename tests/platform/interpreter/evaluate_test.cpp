@@ -87,6 +87,31 @@ TEST_F(Evaluate, SteppedFormGivesTheSameAnswer) {
     }
 }
 
+// A variable that exists, empty, without being static, keeps that state from
+// step to step: a later "Static x" then finds it as the straight run does.
+TEST_F(Evaluate, SteppingKeepsEmptyVariablesApartFromStaticOnes) {
+    const struct {
+        const char* script;
+        const char* answer;
+    } cases[] = {
+        {"x = Nothing: x = 5: Static x: x", ""},
+        {"Static x: x = 5: y = Nothing: Static x: x", "5"},
+        {"x = Nothing: y = x + 1: Static x: x = 2: Static x: y + x", "3"},
+        {"x = Nothing: Static x: x = 4: Static x: x", "4"},
+    };
+    for (const auto& c : cases) {
+        const QString script = QString::fromUtf8(c.script);
+        EXPECT_EQ(host.Eval(script), QString::fromUtf8(c.answer)) << c.script;
+        const QStringList steps = Steps(script);
+        ASSERT_FALSE(steps.isEmpty());
+        for (const QString& step : steps)
+            EXPECT_EQ(host.Eval(step), QString::fromUtf8(c.answer))
+                << c.script << " stepped to " << step.toStdString();
+    }
+    EXPECT_EQ(Steps(QStringLiteral("x = Nothing: x = 5: Static x: x")).first(),
+              QStringLiteral("x = if(False, ): x = 5: Static x: x"));
+}
+
 TEST_F(Evaluate, SampleScriptStepsOneStatementAtATime) {
     const QStringList steps = Steps(runbench::kSampleScript);
     ASSERT_EQ(steps.size(), 6);

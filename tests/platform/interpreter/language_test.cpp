@@ -97,15 +97,27 @@ TEST_F(Language, DeepNestingIsASyntaxErrorNotACrash) {
     const QString cases[] = {
         QString(n, u'(') + u'1' + QString(n, u')'),
         QString(n, u'-') + u'1',
-        QStringLiteral("1") + QStringLiteral(" + 1").repeated(n),
-        QStringLiteral("x").append(QStringLiteral(".a").repeated(n)),
         QStringLiteral("if(1, ").repeated(n) + u'1' + QString(n, u')'),
+        QStringLiteral("f(").repeated(n) + QString(n, u')'),
+        QStringLiteral("1 + (").repeated(n) + u'1' + QString(n, u')'),
     };
     for (const QString& script : cases) {
         const QString answer = host.Eval(script);
         EXPECT_EQ(answer, QStringLiteral("#1001 Syntax error in line 1: the expression is nested "
                                          "too deeply"));
     }
+    // Flat chains are one level, however long.
+    EXPECT_EQ(host.Eval(QStringLiteral("1") + QStringLiteral(" + 1").repeated(n)),
+              QString::number(n + 1));
+    EXPECT_EQ(host.Eval(QStringLiteral("2") + QStringLiteral(" * 1 / 1").repeated(1000) +
+                        QStringLiteral(" == 2").repeated(1000)),
+              QStringLiteral("False"));
+    const QString members = QStringLiteral(".b").repeated(1000);
+    host.data.insert(QStringLiteral("A") + members.toUpper(), QStringLiteral("\"deep\""));
+    EXPECT_EQ(host.Eval(QStringLiteral("A") + members), QStringLiteral("deep"));
+    EXPECT_EQ(host.dataAsked.last(), QStringLiteral("A") + members);
+    EXPECT_EQ(host.Eval(QStringLiteral("x = 1: x") + members),
+              QStringLiteral("#424 Object required for .b"));
     // Nesting well within the limit still works.
     EXPECT_EQ(host.Eval(QString(100, u'(') + u'1' + QString(100, u')') +
                         QStringLiteral(" + 1").repeated(300)),
@@ -255,6 +267,46 @@ TEST_F(Language, ModuleWithASyntaxErrorReportsItWhenCalled) {
     loose.AddCode(QStringLiteral("x = 1"));
     EXPECT_FALSE(in.AddModule(loose, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("outside a function")));
+}
+
+// A function library (a module without header) that does not parse: each function
+// it declares raises the syntax error, instead of passing for a host function.
+TEST_F(Language, BrokenFunctionLibraryReportsItsSyntaxError) {
+    TeskCodeModule library;
+    library.AddCode(QStringLiteral("Function Heal(n)\r\n  n + 1\r\nEnd Function\r\n"
+                                   "  function Harm(n, m)\r\n  x = (n -\r\nEnd Function\r\n"
+                                   "Function Event_ReceivedIM-7(s)\r\n  s\r\nEnd Function"));
+    QString error;
+    EXPECT_FALSE(in.AddModule(library, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Syntax error in line 6"))) << error.toStdString();
+    for (const char* call : {"Heal(1)", "harm(1, 2)", "Event_ReceivedIM-7(\"Bob\")"}) {
+        EXPECT_EQ(host.Eval(QString::fromUtf8(call)), QStringLiteral("#1001 ") + error) << call;
+        const QString id = in.StartInstance(QString::fromUtf8(call));
+        host.RunAll();
+        EXPECT_EQ(host.errorIds.last(), id);
+        EXPECT_TRUE(host.errors.last().contains(QStringLiteral("|1001|Syntax error in line 6")));
+    }
+    EXPECT_TRUE(host.calls.isEmpty());
+    EXPECT_EQ(host.Eval(QStringLiteral("Other(1)")),
+              QStringLiteral("#1002 Unknown function Other"));
+}
+
+// An empty text is false, as empty is; blanks and letter case around True/False
+// and digits do not matter; any other text is no condition.
+TEST_F(Language, TextsAsConditions) {
+    host.data.insert(QStringLiteral("BLANK"), QStringLiteral("\"\""));
+    ExpectAnswers(host, {
+                            {"if(\"\", 1, 2)", "2"},
+                            {"if(Blank, 1, 2)", "2"},
+                            {"if(\"  \", 1, 2)", "2"},
+                            {"if(\" true \", 1, 2)", "1"},
+                            {"if(\"FALSE\", 1, 2)", "2"},
+                            {"if(\" 0 \", 1, 2)", "2"},
+                            {"if(\"-2.5\", 1, 2)", "1"},
+                            {"n = 0: for(s = \"x\", s, s = \"\", n = n + 1): n",
+                             "#13 Type mismatch: \"x\" is not a condition"},
+                            {"if(\"yes\", 1, 2)", "#13 Type mismatch: \"yes\" is not a condition"},
+                        });
 }
 
 } // namespace

@@ -1,0 +1,39 @@
+#include "chat/chatline.h"
+
+#include "platform/richtext/rtfreader.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace veld::chat {
+
+std::optional<QString> PeerLineProblem(const QString& rtf) {
+    if (rtf.size() > kMaxPeerLineChars)
+        return QStringLiteral("the line is %1 characters long").arg(rtf.size());
+    if (!rtf::LooksLikeRtf(rtf))
+        return QStringLiteral("the line is no rich text");
+    QTextDocument scratch;
+    QTextCursor cursor(&scratch);
+    if (!rtf::InsertRtf(cursor, rtf))
+        return QStringLiteral("the line's rich text is not well formed");
+    return std::nullopt;
+}
+
+QString AsChatLine(const QString& boxRtf) {
+    const qsizetype end = boxRtf.lastIndexOf(u'}');
+    if (end < 0)
+        return boxRtf;
+    QString line = boxRtf;
+    line.insert(end, QStringLiteral("\\par\r\n"));
+    return line;
+}
+
+QString NewRoomName(const QString& playerName, int count) {
+    return playerName + QString::number(count);
+}
+
+QString DailyLogPath(const QString& logsPath, const QDate& day) {
+    return logsPath + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_Veldmoran.VM2");
+}
+
+} // namespace veld::chat

@@ -1,0 +1,106 @@
+#include "chat/replayring.h"
+
+#include "platform/errors.h"
+#include "platform/textfile.h"
+
+#include <QFile>
+#include <algorithm>
+
+namespace veld::chat {
+namespace {
+
+const QString kCR = QStringLiteral("<VBCR>");
+const QString kLF = QStringLiteral("<VBLF>");
+const QString kQuote = QStringLiteral("<PAREN>");
+
+// The ring position that lies xLines before the next one.
+int StartOf(int next, int xLines) {
+    int start = next - xLines;
+    if (start < 0)
+        start += ReplayRing::kSize;
+    return start;
+}
+
+bool Blank(const ReplayLine& line) {
+    return (line.sName + line.sMsg).trimmed().isEmpty();
+}
+
+[[noreturn]] void Unreadable(int lineNumber) {
+    RaiseError(
+        QStringLiteral("Replay.DAT line %1 is no record of two quoted fields").arg(lineNumber),
+        QStringLiteral("Veldmoran.ReplayRing.Load"));
+}
+
+} // namespace
+
+QString EscapeReplayField(QString text) {
+    text.replace(u'\r', kCR);
+    text.replace(u'\n', kLF);
+    text.replace(u'"', kQuote);
+    return text;
+}
+
+QString UnescapeReplayField(QString text) {
+    text.replace(kLF, QStringLiteral("\n"));
+    text.replace(kCR, QStringLiteral("\r"));
+    text.replace(kQuote, QStringLiteral("\""));
+    return text;
+}
+
+int ClampReplayXLines(int nReplayXLines) {
+    return std::clamp(nReplayXLines, 0, ReplayRing::kSize);
+}
+
+bool ReplayRing::AddLineToReplay(const QString& sName, const QString& sMsg, bool bNoSave) {
+    ReplayLine& entry = m_aReplay[m_nReplayNext];
+    entry.sName = EscapeReplayField(sName);
+    entry.sMsg = EscapeReplayField(sMsg);
+    m_nReplayNext = (m_nReplayNext + 1) % kSize;
+    return m_nReplayNext % 10 == 0 && !bNoSave;
+}
+
+std::vector<ReplayLine> ReplayRing::LastLines(int xLines) const {
+    xLines = ClampReplayXLines(xLines);
+    const int start = StartOf(m_nReplayNext, xLines);
+    std::vector<ReplayLine> out;
+    for (int i = 0; i < xLines; ++i) {
+        const ReplayLine& line = m_aReplay[(start + i) % kSize];
+        if (!Blank(line))
+            out.push_back(line);
+    }
+    return out;
+}
+
+bool ReplayRing::Save(const QString& path, int xLines) const {
+    QString text;
+    for (const ReplayLine& line : LastLines(xLines))
+        text += u'"' + line.sName + QStringLiteral("\",\"") + line.sMsg + QStringLiteral("\"\r\n");
+    return WriteTextFile(path, text);
+}
+
+void ReplayRing::Load(const QString& path) {
+    if (!PathExists(path))
+        return;
+    bool ok = false;
+    const QString text = ReadTextFile(path, &ok);
+    if (!ok)
+        RaiseError(QStringLiteral("Replay.DAT cannot be read"),
+                   QStringLiteral("Veldmoran.ReplayRing.Load"));
+    const QStringList lines = text.split(u'\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.trimmed().isEmpty())
+            continue;
+        // Fields hold no quote of their own, so a closed record has an even count.
+        if (line.count(u'"') % 2 != 0)
+            Unreadable(i + 1);
+        const QStringList items = ReadItems(line);
+        if (items.size() < 2)
+            Unreadable(i + 1);
+        AddLineToReplay(items[0], items[1], true);
+    }
+}
+
+} // namespace veld::chat

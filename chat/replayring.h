@@ -1,0 +1,56 @@
+#pragma once
+// The recent lines of a chat room: a ring of 100 lines, and the replay file
+// Replay.DAT that the last of them are written to, so that a room opened later
+// shows them again. One file for all rooms: whichever room saves last decides
+// what it holds.
+//
+// Replay.DAT: one record a line, CR LF ended: "prefix","message". Inside a field
+// CR, LF and the double quote are the words <VBCR>, <VBLF> and <PAREN>; the
+// message's RTF is written unchanged otherwise.
+
+#include <QString>
+#include <array>
+#include <vector>
+
+namespace veld::chat {
+
+struct ReplayLine {
+    QString sName; // the speaker prefix as shown ("Kara: "), escaped
+    QString sMsg;  // the line's RTF as shown, escaped
+};
+
+// Puts the three escape words in place of CR, LF and the double quote.
+QString EscapeReplayField(QString text);
+// Turns the escape words back into their characters.
+QString UnescapeReplayField(QString text);
+
+// How many lines a room replays and writes: the setting bounded to the ring.
+int ClampReplayXLines(int nReplayXLines);
+
+class ReplayRing {
+public:
+    static constexpr int kSize = 100;
+
+    // Stores the line escaped at the next position. True when the ring position
+    // has just reached a multiple of ten and bNoSave is clear: time to save.
+    bool AddLineToReplay(const QString& sName, const QString& sMsg, bool bNoSave);
+
+    int Next() const { return m_nReplayNext; }
+    const ReplayLine& At(int position) const { return m_aReplay.at(position); }
+
+    // The last xLines positions, oldest first, without the blank ones; still escaped.
+    std::vector<ReplayLine> LastLines(int xLines) const;
+
+    // Rewrites the file with LastLines(xLines); false when it cannot be written.
+    bool Save(const QString& path, int xLines) const;
+    // Reads every record of the file into the ring (no save is due while
+    // loading). A record that cannot be read raises an error; the records
+    // before it stay in the ring. A missing file reads as none.
+    void Load(const QString& path);
+
+private:
+    std::array<ReplayLine, kSize + 1> m_aReplay; // position 100 is never written
+    int m_nReplayNext = 0;
+};
+
+} // namespace veld::chat

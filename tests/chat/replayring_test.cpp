@@ -1,0 +1,98 @@
+// The replay ring and its file: escaping, the save schedule, wrapping, bounds.
+#include "chat/replayring.h"
+#include "tests/core/programfolder.h"
+#include "tests/support/raised.h"
+
+namespace {
+
+using veld::chat::ReplayRing;
+
+class Replay : public ProgramFolder {
+protected:
+    QString file() const { return path(QStringLiteral("Replay.DAT")); }
+};
+
+TEST_F(Replay, EscapesRoundTripAndTheWordsThemselvesComeBackAsCharacters) {
+    const struct {
+        QString shown;
+        QString stored;
+    } cases[] = {
+        {"say \"hi\"", "say <PAREN>hi<PAREN>"},
+        {"a\r\nb", "a<VBCR><VBLF>b"},
+        {"{\\rtf1 x,y}", "{\\rtf1 x,y}"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(veld::chat::EscapeReplayField(c.shown), c.stored);
+        EXPECT_EQ(veld::chat::UnescapeReplayField(c.stored), c.shown);
+    }
+    EXPECT_EQ(veld::chat::UnescapeReplayField(QStringLiteral("<PAREN><VBLF>")), "\"\n");
+}
+
+TEST_F(Replay, ASaveIsDueAtEveryTenthPositionButNotWhileLoading) {
+    ReplayRing ring;
+    QList<int> due;
+    for (int i = 1; i <= 25; ++i)
+        if (ring.AddLineToReplay(QStringLiteral("N: "), QStringLiteral("m%1").arg(i), false))
+            due << i;
+    EXPECT_EQ(due, (QList<int>{10, 20}));
+    ReplayRing loading;
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_FALSE(loading.AddLineToReplay(QString(), QStringLiteral("m"), true));
+}
+
+TEST_F(Replay, AfterAHundredLinesTheOldestIsOverwrittenAndTheFileHoldsTheLastOnesOldestFirst) {
+    ReplayRing ring;
+    for (int i = 1; i <= 105; ++i)
+        ring.AddLineToReplay(QString(), QStringLiteral("m%1").arg(i), false);
+    EXPECT_EQ(ring.At(0).sMsg, QStringLiteral("m101"));
+    ASSERT_TRUE(ring.Save(file(), 3));
+    EXPECT_EQ(read(QStringLiteral("Replay.DAT")),
+              QStringLiteral("\"\",\"m103\"\r\n\"\",\"m104\"\r\n\"\",\"m105\"\r\n"));
+    ASSERT_TRUE(ring.Save(file(), 0));
+    EXPECT_EQ(read(QStringLiteral("Replay.DAT")), QString()) << "zero lines empty the file";
+}
+
+TEST_F(Replay, BlankEntriesAreNeitherWrittenNorReplayed) {
+    ReplayRing ring;
+    ring.AddLineToReplay(QStringLiteral("  "), QStringLiteral(" "), false);
+    ring.AddLineToReplay(QStringLiteral("  "), QStringLiteral("kept"), false);
+    EXPECT_EQ(ring.LastLines(50).size(), 1u);
+    EXPECT_EQ(ring.LastLines(50)[0].sName, QStringLiteral("  ")) << "remembered with its blanks";
+}
+
+TEST_F(Replay, LoadingReadsEveryRecordAndKeepsTheLastHundred) {
+    QString text;
+    for (int i = 1; i <= 130; ++i)
+        text += QStringLiteral("\"P%1: \",\"m%1\"\r\n").arg(i);
+    write(QStringLiteral("Replay.DAT"), text);
+    ReplayRing ring;
+    ring.Load(file());
+    EXPECT_EQ(ring.Next(), 30);
+    const auto last = ring.LastLines(100);
+    ASSERT_EQ(last.size(), 100u);
+    EXPECT_EQ(last.front().sMsg, QStringLiteral("m31"));
+    EXPECT_EQ(last.back().sName, QStringLiteral("P130: "));
+}
+
+TEST_F(Replay, AMissingOrEmptyFileReadsAsNoneAndABrokenRecordRaises) {
+    ReplayRing ring;
+    ring.Load(file());
+    write(QStringLiteral("Replay.DAT"), QString());
+    ring.Load(file());
+    EXPECT_EQ(ring.Next(), 0);
+    for (const char* broken : {"\"only one\"\r\n", "\"a\",\"never closed\r\n"}) {
+        write(QStringLiteral("Replay.DAT"),
+              QStringLiteral("\"ok\",\"fine\"\r\n") + QString::fromLatin1(broken));
+        ReplayRing r;
+        EXPECT_EQ(Raised([&] { r.Load(file()); }), std::optional<long>(-1)) << broken;
+        EXPECT_EQ(r.Next(), 1) << "the records before it stay";
+    }
+}
+
+TEST_F(Replay, TheReplayedLineCountIsBoundedToTheRing) {
+    EXPECT_EQ(veld::chat::ClampReplayXLines(-3), 0);
+    EXPECT_EQ(veld::chat::ClampReplayXLines(50), 50);
+    EXPECT_EQ(veld::chat::ClampReplayXLines(1000), 100);
+}
+
+} // namespace

@@ -1,0 +1,391 @@
+// The chat room window on one copy: its controls, sending a line through the
+// session and back, the talking character, the input box's keys, the HP and SP
+// boxes, the replay, blinking and closing.
+#include "chat/chatline.h"
+#include "chatroomfixture.h"
+#include "network/messagecodes.h"
+#include "platform/colors.h"
+#include "tests/support/clippedtexts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace codes = veld::codes;
+
+namespace {
+
+using ChatRoom = ChatRoomTest;
+
+TEST_F(ChatRoom, OpensWithItsControlsTheFirstCharacterTalkingAndNothingClipped) {
+    frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+    EXPECT_EQ(room->objectName(), QStringLiteral("frmChatRoom_3_0_0"));
+    EXPECT_EQ(room->windowTitle(), QStringLiteral("Chat Room"));
+    EXPECT_EQ(room->ChatRoomName(), QStringLiteral("Tavern"));
+    EXPECT_EQ(veld::WindowRegistry::Instance().FindAll(veld::kFrmChatRoom), QList<QObject*>{room});
+    ASSERT_EQ(room->cboCharacterList->ListCount(), 2);
+    EXPECT_EQ(room->cboCharacterList->List(0), QStringLiteral("Kara"));
+    EXPECT_EQ(room->cboCharacterList->ItemKey(1), bors->sGUID);
+    EXPECT_EQ(room->TalkingCharacter(), kara);
+    EXPECT_EQ(room->txtHP->text(), QStringLiteral("12"));
+    EXPECT_EQ(room->lblMaxHP->text(), QStringLiteral("30"));
+    EXPECT_EQ(room->txtSP->text(), QStringLiteral("3"));
+    EXPECT_EQ(room->sstDisplay->tabText(room->sstDisplay->currentIndex()), QStringLiteral("Stats"));
+    EXPECT_EQ(room->cmdSend->text(), QStringLiteral("&Send"));
+    EXPECT_EQ(room->Label2->text(), QStringLiteral("(Hot Selected: F1-F10)"));
+    EXPECT_TRUE(room->chkAutoInviteIn->isHidden());
+    EXPECT_FALSE(room->cmdStartCombat->isEnabled());
+    EXPECT_TRUE(HeardWithCode(codes::kPlayerAllStats).isEmpty()) << "loading announces nothing";
+
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(room));
+    for (int tab = 0; tab < room->sstDisplay->count(); ++tab) {
+        room->sstDisplay->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(veldtest::ClippedTexts(*room), QStringList()) << "tab " << tab;
+    }
+    room->resize(10, 10);
+    EXPECT_GE(room->width(), veld::TwipsToPixels(4500));
+    EXPECT_GE(room->height(), veld::TwipsToPixels(2000));
+}
+
+TEST_F(ChatRoom, SendShowsTheLineOnceInEveryRoomOfThatNameAndEmptiesTheInput) {
+    frmChatRoom_3_0_0* tavern = Open(QStringLiteral("Tavern"));
+    frmChatRoom_3_0_0* twin = Open(QStringLiteral("Tavern"));
+    frmChatRoom_3_0_0* camp = Open(QStringLiteral("Camp"));
+    Say(*tavern, QStringLiteral("hello there"));
+    EXPECT_EQ(Lines(*tavern), QStringList{"Kara: hello there"});
+    EXPECT_EQ(Lines(*twin), QStringList{"Kara: hello there"});
+    EXPECT_TRUE(Lines(*camp).isEmpty());
+    EXPECT_EQ(tavern->rtbSendString->Text(), QString());
+    EXPECT_TRUE(tavern->cmdSend->isEnabled());
+
+    const auto lines = HeardWithCode(codes::kSendChatMsg);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].Value(1), kara->sGUID);
+    EXPECT_EQ(lines[0].Value(2), QStringLiteral("Tavern"));
+    EXPECT_TRUE(lines[0].Value(3).startsWith(QStringLiteral("{\\rtf")));
+}
+
+TEST_F(ChatRoom, AnInputOfOnlyALineBreakSendsOneEmptyLineAndAnEmptyInputNothing) {
+    frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+    Say(*room, QString());
+    EXPECT_TRUE(HeardWithCode(codes::kSendChatMsg).isEmpty());
+    Say(*room, QStringLiteral("\r\n"));
+    EXPECT_EQ(Lines(*room), QStringList{"Kara: "});
+    EXPECT_EQ(HeardWithCode(codes::kSendChatMsg).size(), 1);
+    EXPECT_EQ(room->Replay().Next(), 1);
+}
+
+TEST_F(ChatRoom, FunctionKeysChooseTheSpeakerByPositionAndSend) {
+    frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+    room->rtbSendString->SetText(QStringLiteral("hi"));
+    QTest::keyClick(room->rtbSendString, Qt::Key_F3);
+    EXPECT_TRUE(Lines(*room).isEmpty()) << "two characters: F3 does nothing";
+    EXPECT_EQ(room->rtbSendString->Text(), QStringLiteral("hi"));
+    QTest::keyClick(room->rtbSendString, Qt::Key_F2, Qt::ShiftModifier);
+    EXPECT_EQ(room->TalkingCharacter(), bors);
+    EXPECT_EQ(Lines(*room), QStringList{"Bors: hi"});
+    room->rtbSendString->SetText(QStringLiteral("me again"));
+    QTest::keyClick(room->rtbSendString, Qt::Key_F1, Qt::ControlModifier);
+    EXPECT_EQ(Lines(*room).last(), QStringLiteral("Kara: me again"));
+}
+
+TEST_F(ChatRoom, EnterSendsTheLineWithoutTheBreakItTyped) {
+    frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+    room->rtbSendString->setFocus();
+    QTest::keyClicks(room->rtbSendString, QStringLiteral("well met"));
+    QTest::keyClick(room->rtbSendString, Qt::Key_Return);
+    EXPECT_EQ(Lines(*room), QStringList{"Kara: well met"});
+    EXPECT_EQ(room->rtbSendString->Text(), QString());
+    QTest::keyClick(room->rtbSendString, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return room->rtbSendString->Text().isEmpty(); }, 1000));
+    EXPECT_EQ(Lines(*room).size(), 1) << "Enter on an empty box sends nothing";
+}
+
+TEST_F(ChatRoom, ATypedNewNameBecomesOneMinionOfTheUserAndAnotherCaseAnother) {
+    frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+    frmChatRoom_3_0_0* other = Open(QStringLiteral("Camp"));
+    room->cboCharacterList->SetText(QStringLiteral("Gorm"));
+    Say(*room, QStringLiteral("grr"));
+    ASSERT_EQ(g_colMinions.Count(), 1);
+    const auto gorm = g_colMinions.begin()->second;
+    EXPECT_EQ(gorm->sName, QStringLiteral("Gorm"));
+    EXPECT_EQ(gorm->nOwnerNumber, g_nMyPlayerNumber);
+    EXPECT_EQ(room->TalkingCharacter(), gorm);
+    EXPECT_EQ(Lines(*room), QStringList{"Gorm: grr"});
+    EXPECT_EQ(other->cboCharacterList->IndexOfKey(gorm->sGUID), 2) << "listed in every room";
+
+    Say(*room, QStringLiteral("grr again"));
+    EXPECT_EQ(g_colMinions.Count(), 1) << "the same name is the same minion";
+    EXPECT_EQ(Lines(*room).last(), QStringLiteral("Gorm: grr again"));
+
+    room->cboCharacterList->SetText(QStringLiteral("gorm"));
+    Say(*room, QStringLiteral("small grr"));
+    EXPECT_EQ(g_colMinions.Count(), 2);
+    EXPECT_EQ(Lines(*room).last(), QStringLiteral("gorm: small grr"));
+
+    room->cboCharacterList->SetText(QStringLiteral("Bors"));
+    Say(*room, QStringLiteral("just me"));
+    EXPECT_EQ(g_colMinions.Count(), 2) << "a character's exact name selects him";
+    EXPECT_EQ(Lines(*room).last(), QStringLiteral("Bors: just me"));
+    QSet<QString> announced;
+    for (const NetMessage& m : HeardWithCode(codes::kMinionAllStats))
+        announced << m.Value(1);
+    EXPECT_EQ(announced.size(), 2) << "each new minion is announced to the other copies";
+}
+
+TEST_F(ChatRoom, CtrlKeysToggleTheStylesOfTheSelection) {
+    frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+    room->rtbSendString->SetText(QStringLiteral("bold words"));
+    room->rtbSendString->SetSelStart(0);
+    room->rtbSendString->SetSelLength(4);
+    const struct {
+        Qt::Key key;
+        QPushButton* box;
+        std::function<std::optional<bool>()> style;
+    } cases[] = {
+        {Qt::Key_B, room->chkBold, [&] { return room->rtbSendString->SelBold(); }},
+        {Qt::Key_T, room->chkItalic, [&] { return room->rtbSendString->SelItalic(); }},
+        {Qt::Key_U, room->chkUnderline, [&] { return room->rtbSendString->SelUnderline(); }},
+        {Qt::Key_S, room->chkStrike, [&] { return room->rtbSendString->SelStrikeThru(); }},
+    };
+    for (const auto& c : cases) {
+        QTest::keyClick(room->rtbSendString, c.key, Qt::ControlModifier);
+        EXPECT_EQ(c.style(), std::optional<bool>(true)) << c.box->objectName().toStdString();
+        EXPECT_TRUE(c.box->isChecked());
+        QTest::keyClick(room->rtbSendString, c.key, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(c.style(), std::optional<bool>(false));
+    }
+    QTest::keyClick(room->rtbSendString, Qt::Key_B);
+    EXPECT_EQ(room->rtbSendString->Text(), QStringLiteral("b words")) << "B alone is typed";
+}
+
+TEST_F(ChatRoom, TheFormatBarFollowsTheSelectionAndSizesOutsideTheRangeAreRefused) {
+    frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+    room->rtbSendString->SetText(QStringLiteral("ab"));
+    room->rtbSendString->SetSelStart(0);
+    room->rtbSendString->SetSelLength(1);
+    room->cboFontSize->setEditText(QStringLiteral("12"));
+    EXPECT_EQ(room->rtbSendString->SelFontSize(), std::optional<double>(12));
+    for (const char* refused : {"46", "4", "x"}) {
+        room->cboFontSize->setEditText(QString::fromLatin1(refused));
+        EXPECT_EQ(room->cboFontSize->currentText(), QStringLiteral("12")) << refused;
+    }
+    room->cboFontSize->setEditText(QStringLiteral("4.5"));
+    EXPECT_EQ(room->rtbSendString->SelFontSize(), std::optional<double>(4.5));
+    room->rtbSendString->SetSelStart(0);
+    room->rtbSendString->SetSelLength(2);
+    EXPECT_EQ(room->cboFontSize->currentText(), QString()) << "two sizes selected";
+}
+
+TEST_F(ChatRoom, TypedCharactersTakeTheSpeakersColourAfterAPickedColour) {
+    frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+    room->rtbSendString->setFocus();
+    QTest::keyClicks(room->rtbSendString, QStringLiteral("ab"));
+    room->rtbSendString->SetSelStart(0);
+    room->rtbSendString->SetSelLength(2);
+    dialogs->QueueColor(255L);
+    room->cmdFontColor->click();
+    EXPECT_EQ(room->rtbSendString->SelColor(), std::optional<long>(255));
+    room->rtbSendString->SetSelStart(2);
+    QTest::keyClicks(room->rtbSendString, QStringLiteral("c"));
+    room->rtbSendString->SetSelStart(2);
+    room->rtbSendString->SetSelLength(1);
+    EXPECT_EQ(room->rtbSendString->SelColor(), std::optional<long>(kara->m_nFontColor));
+}
+
+TEST_F(ChatRoom, HitPointsTypedAreSetAndSentAndANonNumberRestoresTheBox) {
+    frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+    room->txtHP->setText(QStringLiteral("abc"));
+    EXPECT_EQ(room->txtHP->text(), QStringLiteral("12"));
+    EXPECT_EQ(kara->nHP, 12);
+    EXPECT_TRUE(HeardWithCode(codes::kPlayerAllStats).isEmpty()) << "nothing is broadcast";
+
+    room->txtHP->setText(QStringLiteral("015"));
+    EXPECT_EQ(kara->nHP, 15);
+    EXPECT_EQ(room->txtHP->text(), QStringLiteral("15")) << "the echo shows the number";
+    const auto sent = HeardWithCode(codes::kPlayerAllStats);
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(sent.last().Value(2), kara->sGUID);
+    EXPECT_EQ(sent.last().Value(4), QStringLiteral("True"));
+
+    room->txtSP->setText(QStringLiteral("99999999999"));
+    EXPECT_EQ(kara->nSP, 3) << "beyond 32 bits: the points keep their value";
+    room->txtSP->clear();
+    EXPECT_EQ(kara->nSP, 3) << "an emptied box waits for its number";
+}
+
+TEST_F(ChatRoom, ChoosingAnotherSpeakerShowsAndAnnouncesHisPointsButLoadingDoesNot) {
+    frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+    room->cboCharacterList->SetListIndex(1);
+    EXPECT_EQ(room->txtHP->text(), QStringLiteral("7"));
+    EXPECT_EQ(room->lblMaxHP->text(), QStringLiteral("9"));
+    const auto sent = HeardWithCode(codes::kPlayerAllStats);
+    ASSERT_EQ(sent.size(), 1) << "only the hit points differ";
+    EXPECT_EQ(sent[0].Value(2), bors->sGUID);
+}
+
+TEST_F(ChatRoom, APeersLineThatIsNoWellFormedRichTextIsLoggedAndSkippedWithoutABox) {
+    frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+    const QString tooLong = Rtf(QString(veld::chat::kMaxPeerLineChars, u'x'));
+    const struct {
+        QString text;
+        bool shown;
+    } cases[] = {
+        {Rtf(QStringLiteral("fine")), true},
+        {QStringLiteral("plain words"), false},
+        {QStringLiteral("{\\rtf1 {{{ unclosed"), false},
+        {tooLong, false},
+    };
+    int shown = 0;
+    for (const auto& c : cases) {
+        MsgHandling::ProcessSingleMessage(
+            NetMessage(codes::kSendChatMsg, {kara->sGUID, QStringLiteral("Tavern"), c.text}, 2),
+            false);
+        shown += c.shown ? 1 : 0;
+        EXPECT_EQ(Lines(*room).size(), shown) << c.text.left(30).toStdString();
+    }
+    EXPECT_TRUE(dialogs->asked().empty());
+    EXPECT_EQ(errorLines().filter(QStringLiteral("Skipped a chat line of player 2")).size(), 3);
+}
+
+TEST_F(ChatRoom, ClosingSendsTheQuitAndSavesTheReplay) {
+    QPointer<frmChatRoom_3_0_0> room = Open(QStringLiteral("Tavern"));
+    room->AddRTFMessage(QStringLiteral("Kara: "), Rtf(QStringLiteral("last words")));
+    EXPECT_FALSE(exists(QStringLiteral("Replay.DAT")));
+    room->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(room.isNull());
+    EXPECT_FALSE(veld::WindowRegistry::Instance().IsLoaded(veld::kFrmChatRoom));
+    const auto quits = HeardWithCode(codes::kQuitChat);
+    ASSERT_EQ(quits.size(), 1);
+    EXPECT_EQ(quits[0].Value(1), QStringLiteral("Tavern"));
+    EXPECT_EQ(quits[0].Value(2), QString::number(g_nMyPlayerNumber));
+    EXPECT_TRUE(read(QStringLiteral("Replay.DAT")).startsWith(QStringLiteral("\"Kara: \",\"")));
+}
+
+TEST_F(ChatRoom, TheReplayRoundTripsQuotesAndLineBreaksIntoTheNextRoom) {
+    const QString message = QStringLiteral("{\\rtf1 she said \"run\"\r\n\\par}");
+    frmChatRoom_3_0_0* first = Open(QStringLiteral("Tavern"));
+    first->AddRTFMessage(QStringLiteral("Kara: "), message);
+    veld::UnloadForm(first);
+    const QString file = read(QStringLiteral("Replay.DAT"));
+    EXPECT_EQ(file, QStringLiteral("\"Kara: \",\"{\\rtf1 she said <PAREN>run<PAREN><VBCR><VBLF>"
+                                   "\\par}\"\r\n"));
+
+    frmChatRoom_3_0_0* second = Open(QStringLiteral("Camp"));
+    EXPECT_EQ(Lines(*second), QStringList{"Kara: she said \"run\""});
+    EXPECT_EQ(veld::chat::UnescapeReplayField(second->Replay().At(0).sMsg), message);
+    EXPECT_EQ(second->Replay().Next(), 1) << "replayed lines are not remembered twice";
+}
+
+TEST_F(ChatRoom, TheReplayIsRewrittenAtEveryTenthRingPositionCountedFromTheLoadedLines) {
+    g_nReplayXLines = 100;
+    QString records;
+    for (int i = 1; i <= 37; ++i)
+        records += QStringLiteral("\"P: \",\"{\\rtf1 old %1\\par}\"\r\n").arg(i);
+    write(QStringLiteral("Replay.DAT"), records);
+    frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+    EXPECT_EQ(Lines(*room).size(), 37);
+    for (int i = 1; i <= 2; ++i)
+        room->AddRTFMessage(QStringLiteral("Kara: "), Rtf(QStringLiteral("new %1").arg(i)));
+    EXPECT_EQ(read(QStringLiteral("Replay.DAT")), records) << "not yet";
+    room->AddRTFMessage(QStringLiteral("Kara: "), Rtf(QStringLiteral("new 3")));
+    EXPECT_EQ(read(QStringLiteral("Replay.DAT")).count(QStringLiteral("\r\n")), 40);
+}
+
+TEST_F(ChatRoom, ReplayXLinesFromTheSettingsIsBoundedToTheRing) {
+    QString records;
+    for (int i = 1; i <= 120; ++i)
+        records += QStringLiteral("\"\",\"{\\rtf1 line %1\\par}\"\r\n").arg(i);
+    write(QStringLiteral("Replay.DAT"), records);
+    const struct {
+        int setting;
+        int replayed;
+    } cases[] = {{500, 100}, {-7, 0}, {100, 100}, {3, 3}};
+    for (const auto& c : cases) {
+        g_nReplayXLines = c.setting;
+        frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+        const QStringList lines = Lines(*room);
+        EXPECT_EQ(lines.size(), c.replayed) << c.setting;
+        if (!lines.isEmpty())
+            EXPECT_EQ(lines.last(), QStringLiteral("line 120"));
+        veld::UnloadForm(room);
+        write(QStringLiteral("Replay.DAT"), records);
+    }
+}
+
+TEST_F(ChatRoom, AnUnreadableReplayEndsTheLoadButTheRoomOpens) {
+    write(QStringLiteral("Replay.DAT"),
+          QStringLiteral("\"P: \",\"{\\rtf1 ok\\par}\"\r\n\"half\r\n"));
+    frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+    EXPECT_TRUE(room->isVisible());
+    EXPECT_TRUE(Lines(*room).isEmpty());
+    EXPECT_EQ(errorLines().filter(QStringLiteral("frmChatRoom_3_0_0.Form_Load.")).size(), 1);
+}
+
+TEST_F(ChatRoom, TheIconBlinksWhileAnotherWindowIsInFrontAndStopsWhenTheRoomIs) {
+    frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+    bool inFront = true;
+    room->IsInFront = [&] { return inFront; };
+    QSignalSpy icons(room, &frmChatRoom_3_0_0::BlinkIconChanged);
+    room->AddRTFMessage(QString(), Rtf(QStringLiteral("seen")));
+    EXPECT_FALSE(room->tmrTaskBar->isActive()) << "a room in front does not blink";
+
+    inFront = false;
+    room->AddRTFMessage(QString(), Rtf(QStringLiteral("unseen")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return icons.size() >= 3; }, 3000));
+    EXPECT_EQ(icons[0][0].toString(), QStringLiteral("Veldmoran.ico"));
+    EXPECT_EQ(icons[1][0].toString(), QStringLiteral("BubbleI.ico"));
+    EXPECT_EQ(icons[2][0].toString(), QStringLiteral("Veldmoran.ico"));
+    EXPECT_FALSE(room->windowIcon().pixmap(32).isNull()) << "the icon file is read";
+
+    inFront = true;
+    const auto before = icons.size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !room->tmrTaskBar->isActive(); }, 2000));
+    EXPECT_EQ(icons.last()[0].toString(), QStringLiteral("Veldmoran.ico"));
+    EXPECT_EQ(room->BlinkIconName(), QStringLiteral("Veldmoran.ico"));
+    QTest::qWait(600);
+    EXPECT_EQ(icons.size(), before + 1) << "stopped";
+}
+
+TEST_F(ChatRoom, TheDailyLogIsNamedByTheDayOnlyWhenSavingIsOn) {
+    g_bSave = false;
+    frmChatRoom_3_0_0* quiet = Open(QStringLiteral("Quiet"));
+    EXPECT_EQ(quiet->rtbChat->LogFile(), QString());
+    g_bSave = true;
+    frmChatRoom_3_0_0* logged = Open(QStringLiteral("Logged"));
+    EXPECT_EQ(logged->rtbChat->LogFile(),
+              g_sLogsPath + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+                  QStringLiteral("_Veldmoran.VM2"));
+    EXPECT_EQ(quiet->rtbChat->LogFile(), QString()) << "switching saving on later changes nothing";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ChatRoomTest, CtrlBWhileTypingMakesWhatIsTypedNextBold) {
+    frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+    room->rtbSendString->setFocus();
+    QTest::keyClicks(room->rtbSendString, QStringLiteral("x "));
+    QTest::keyClick(room->rtbSendString, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClicks(room->rtbSendString, QStringLiteral("bold"));
+    QTest::keyClick(room->rtbSendString, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClicks(room->rtbSendString, QStringLiteral(" plain"));
+    EXPECT_EQ(room->rtbSendString->Text(), QStringLiteral("x bold plain"));
+    room->rtbSendString->SetSelStart(2);
+    room->rtbSendString->SetSelLength(4);
+    EXPECT_EQ(room->rtbSendString->SelBold(), std::optional<bool>(true));
+    room->rtbSendString->SetSelStart(7);
+    room->rtbSendString->SetSelLength(5);
+    EXPECT_EQ(room->rtbSendString->SelBold(), std::optional<bool>(false));
+}
+
+} // namespace

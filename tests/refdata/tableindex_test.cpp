@@ -1,0 +1,86 @@
+// The indexes that answer exact text keys must answer exactly as the match rule
+// does when it walks the cells: the first matching row or column, or -1.
+#include "core/globals.h"
+#include "platform/teskerrorhandler.h"
+#include "refdata/clstables.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int FirstRowByRule(const clsTable& t, const QVariant& value, int col) {
+    for (int row = 2; row <= t.Rows(); ++row)
+        if (clsTable::CompareTwoValues(value, t.Data(col, row)))
+            return row;
+    return -1;
+}
+
+int FirstColumnByRule(const clsTable& t, const QVariant& value) {
+    for (int col = 1; col <= t.Cols(); ++col)
+        if (clsTable::CompareTwoValues(value, t.Data(col, 1)))
+            return col;
+    return -1;
+}
+
+TEST(TableIndex, AnswersAsTheMatchRuleForTextKeysCaseAndBlanks) {
+    TableCells cells(3, 7);
+    const char* grid[7][3] = {{"Key", "Name", " Value "},
+                              {"alpha", "Half-Elf", "1"},
+                              {" Alpha ", "x", "2"}, // the same key again: the first wins
+                              {"", "", "3"},         // empty cells never match
+                              {"  ", "y", "4"},      // a blank cell matches a blank text
+                              {"17+", "z", "5"},
+                              {"Beta", "HALF-ELF", "6"}};
+    for (int row = 0; row < 7; ++row)
+        for (int col = 0; col < 3; ++col)
+            cells.At(col + 1, row + 1) = QString::fromUtf8(grid[row][col]);
+    clsTable t;
+    t.AllData(cells);
+    const QStringList keys = {"alpha", "ALPHA", " alpha", "beta",     "Beta ",
+                              "gamma", "",      " ",      "half-elf", "Half-Elf",
+                              "17+",   "z",     "value",  "VALUE",    "name"};
+    for (const QString& key : keys) {
+        for (int col = 1; col <= 3; ++col)
+            EXPECT_EQ(t.FindRow(key, col), FirstRowByRule(t, key, col))
+                << key.toStdString() << " in column " << col;
+        EXPECT_EQ(t.FindColumn(key, 1), FirstColumnByRule(t, key)) << key.toStdString();
+    }
+    EXPECT_EQ(t.FindRow(QStringLiteral("ALPHA"), 1), 2);
+    EXPECT_EQ(t.FindRow(QStringLiteral(" "), 1), 5);
+    EXPECT_EQ(t.FindRow(QStringLiteral("HALF-ELF"), 2), 2);
+    // What no index answers keeps the rule: patterns and numbers.
+    EXPECT_EQ(t.FindRow(QStringLiteral("B*"), 1), 7);
+    EXPECT_EQ(t.FindRow(20, 1), 6);
+    EXPECT_EQ(t.FindRow(QStringLiteral("18"), 1), 6);
+}
+
+TEST(TableIndex, EveryKeyAndHeaderOfTheShippedTablesIsFoundAsTheRuleFindsIt) {
+    const QString saved = g_sDataPath;
+    g_sDataPath = QStringLiteral(VELD_SOURCE_APPDATA) + QStringLiteral("Data/");
+    g_oTables.Reset();
+    TeskErrorHandler::ResetCounters();
+    const TeskKeyedList& index = g_oTables->GetIndex();
+    int checked = 0;
+    for (int i = 0; i < index.Count(); ++i) {
+        const clsTable& t = *g_oTables->GetTableByFile(index.Keys().at(i));
+        for (int col = 1; col <= std::min(t.Cols(), 2); ++col) {
+            for (int row = 2; row <= t.Rows(); ++row) {
+                const QString key = t.Data(col, row);
+                ASSERT_EQ(t.FindRow(key, col), FirstRowByRule(t, key, col))
+                    << index.Keys().at(i).toStdString() << ": " << key.toStdString();
+                ++checked;
+            }
+        }
+        for (int col = 1; col <= t.Cols(); ++col) {
+            const QString header = t.Data(col, 1);
+            ASSERT_EQ(t.FindColumn(header, 1), FirstColumnByRule(t, header))
+                << index.Keys().at(i).toStdString() << ": " << header.toStdString();
+        }
+    }
+    EXPECT_GT(checked, 2000);
+    EXPECT_EQ(TeskErrorHandler::HandledCount(), 0);
+    g_oTables.Reset();
+    g_sDataPath = saved;
+}
+
+} // namespace
