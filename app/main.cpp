@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     const QWidgetList windows = QApplication::topLevelWidgets();
     const bool anyShown = std::any_of(windows.begin(), windows.end(),
                                       [](const QWidget* w) { return w->isVisible(); });
-    const int result = anyShown ? app.exec() : 0;
+    const int result = anyShown && !veld::ProgramEnded() ? app.exec() : 0;
     // The session's socket and lock go while the application still exists.
     veld::OwnSessionBeacon().Stop();
     return result;

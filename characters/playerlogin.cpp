@@ -1,5 +1,6 @@
 #include "characters/playerlogin.h"
 
+#include "characters/clscharacter.h"
 #include "characters/playerpassword.h"
 #include "core/dbupgrade.h"
 #include "core/globals.h"
@@ -57,16 +58,16 @@ std::optional<PasswordCheck> CheckOnFile(const QString& path, const QString& typ
     return check;
 }
 
-// Asks twice for the new password; stores its hash (or none for an empty one)
-// when both entries agree.
+// Asks twice for the new password, both entries masked; stores its hash (or
+// none for an empty one) when both entries agree.
 void ChangePassword(const ConnectionPtr& db) {
     auto& dialogs = Dialogs();
     const QString title = QStringLiteral("New Password");
     const QString first =
-        dialogs.InputBox(QStringLiteral("Please Enter Your New Password:"), title, QString())
+        dialogs.PasswordBox(QStringLiteral("Please Enter Your New Password:"), title)
             .value_or(QString());
     const QString second =
-        dialogs.InputBox(QStringLiteral("Please Verify Your New Password:"), title, QString())
+        dialogs.PasswordBox(QStringLiteral("Please Verify Your New Password:"), title)
             .value_or(QString());
     if (first != second) {
         dialogs.MsgBox(QStringLiteral("Passwords Do Not Match!  Reverting To Old Password."),
@@ -104,6 +105,17 @@ std::unique_ptr<QLockFile> TakeLock(const QString& playerFile) {
     if (!lock->tryLock(0))
         return nullptr;
     return lock;
+}
+
+// A new account gets the default character that Add Character makes for a
+// player without characters: without one the connect dialog has nothing to
+// bring and refuses to connect, and Add Character is offered only once
+// connected. The player renames it on the sheet.
+void AddDefaultCharacter(const ConnectionPtr& db) {
+    clsCharacter character;
+    character.sName = QStringLiteral("NoName");
+    character.sNotes = QStringLiteral(" ");
+    character.Save(db);
 }
 
 void CloseAndForget(ConnectionPtr& db) {
@@ -250,6 +262,7 @@ LoginStep CreateNewPlayer(const LoginRequest& request) {
             }
             if (!request.password.isEmpty())
                 WritePassword(db, HashPassword(request.password));
+            AddDefaultCharacter(db);
             db->Close();
         } catch (const VeldError& error) {
             fail(error.description());

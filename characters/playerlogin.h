@@ -30,8 +30,8 @@ enum class LoginStep {
 
 // Ok: opens an existing player's file and checks the password.
 LoginStep LogIn(const LoginRequest& request);
-// Create New: copies the template to a new player's file, stores the password
-// and then logs in as Ok does.
+// Create New: copies the template to a new player's file, stores the password,
+// gives the account its default character "NoName" and then logs in as Ok does.
 LoginStep CreateNewPlayer(const LoginRequest& request);
 
 // The message for a name that cannot be a player's file name, "" for a good one.

@@ -71,5 +71,4 @@ private:
     QStringList m_order;
     QMenu* m_windowsMenu = nullptr;
     QList<QAction*> m_hiddenWindow;
-    bool m_bStopping = false;
 };

@@ -339,6 +339,9 @@ void frmConnectStatus::PlayWavFile(const QString& sSound) {
 // ---- closing ------------------------------------------------------------------
 
 void frmConnectStatus::closeEvent(QCloseEvent* event) {
+    // Unloading the main window runs its stop sequence, which unloads this
+    // window in turn: that unload is left to this close.
+    const veld::ClosingScope closing(this);
     veld::Trap(QStringLiteral("frmConnectStatus.Form_QueryUnload"), [&] {
         // The main window asks whether to exit; this window closes either way.
         if (auto* main = qobject_cast<QWidget*>(

@@ -3,7 +3,11 @@
 #include "characters/playerlogin.h"
 #include "characters/playerpassword.h"
 #include "characters/ui/frmlogin.h"
+#include "core/registry.h"
+#include "core/sessionglobals.h"
 #include "core/startuphooks.h"
+#include "network/ui/frmconnectstatus.h"
+#include "network/ui/frmtcpip.h"
 #include "platform/database.h"
 #include "platform/dialogs.h"
 #include "platform/windowregistry.h"
@@ -21,6 +25,7 @@
 #include <QLockFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace {
 
@@ -208,6 +213,9 @@ TEST_F(LoginWindow, ChangePassword) {
     EXPECT_EQ(prompts[prompts.size() - 2].prompt, u"Please Enter Your New Password:");
     EXPECT_EQ(prompts.back().prompt, u"Please Verify Your New Password:");
     EXPECT_EQ(prompts.back().title, u"New Password");
+    // Both entries are masked.
+    EXPECT_EQ(prompts[prompts.size() - 2].kind, u"PasswordBox");
+    EXPECT_EQ(prompts.back().kind, u"PasswordBox");
     g_oDB->Close();
     g_oDB.reset();
 
@@ -349,6 +357,38 @@ TEST_F(LoginWindow, ASecondCopyCannotLogInToAPlayerFileInUse) {
     g_oDB.reset();
     Press(&frmLogin::cmdOK, "Ann", "pw");
     EXPECT_TRUE(Closed());
+TEST_F(LoginWindow, ANewAccountHostsWithItsDefaultCharacterAndNoBox) {
+    Press(&frmLogin::cmdCreateNew, "Kim", "pw");
+    ASSERT_TRUE(Closed());
+    ASSERT_TRUE(g_oDB);
+    clsPlayer stored;
+    stored.LoadCharacters(g_oDB);
+    ASSERT_EQ(stored.m_colCharacters.Count(), 1);
+    EXPECT_EQ(stored.m_colCharacters.At(1)->sName, u"NoName");
+
+    // The connect dialog brings it and hosts, asking nothing.
+    veld::g_nSessionPort = 0;
+    auto* dialog = new frmTCPIP_3_23_0;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    EXPECT_TRUE(dialog->Connect->isEnabled());
+    dialog->HostClient[0]->setChecked(true);
+    dialog->chkDM->setChecked(false);
+    dialog->Connect->click();
+    veld::g_nSessionPort = TeskNetwork::kDefaultPort;
+    EXPECT_TRUE(m_dialogs->asked().empty()) << LastAsked().prompt.toStdString();
+    frmConnectStatus& status = veld::ConnectStatusWindow();
+    EXPECT_EQ(status.fNet->State(), TeskNetwork::StateListening);
+    const auto me = GlobalFunctions::GetPlayer(g_nMyPlayerNumber);
+    ASSERT_TRUE(me);
+    ASSERT_EQ(me->m_colCharacters.Count(), 1);
+    EXPECT_EQ(me->m_colCharacters.At(1)->sName, u"NoName");
+
+    delete &status;
+    g_colPlayers.Clear();
+    g_colMinions.Clear();
+    g_bIsHost = false;
+    g_nMyPlayerNumber = 0;
+    g_nDMPlayerNumber = -1;
 }
 
 } // namespace
