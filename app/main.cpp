@@ -1,5 +1,6 @@
 // The composition root: the real dialogs, the windows start-up reaches, then
 // the start-up sequence. The program lives on in its windows' events.
+#include "battlemap/ui/battlemaphooks.h"
 #include "characters/ui/frmlogin.h"
 #include "chat/ui/roomhandshake.h"
 #include "combatmap/ui/frmcombatmap.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     veld::InstallNetworkHooks();
     veld::InstallChatRoomHooks();
     overland::InstallOverlandHooks();
+    veld::InstallBattleMapHooks();
     veld::InstallCombatMapHooks();
     veld::InstallCharacterSheetCreator();
     InstallLoginHooks();
@@ -45,7 +47,7 @@ int main(int argc, char** argv) {
     const QWidgetList windows = QApplication::topLevelWidgets();
     const bool anyShown = std::any_of(windows.begin(), windows.end(),
                                       [](const QWidget* w) { return w->isVisible(); });
-    const int result = anyShown ? app.exec() : 0;
+    const int result = anyShown && !veld::ProgramEnded() ? app.exec() : 0;
     // The session's socket and lock go while the application still exists.
     veld::OwnSessionBeacon().Stop();
     return result;

@@ -1,5 +1,6 @@
 #include "characters/playerlogin.h"
 
+#include "characters/clscharacter.h"
 #include "characters/playerpassword.h"
 #include "core/dbupgrade.h"
 #include "core/globals.h"
@@ -11,7 +12,9 @@
 #include "platform/trap.h"
 
 #include <QFile>
+#include <QLockFile>
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 QString g_sPlayerName;
@@ -55,16 +58,16 @@ std::optional<PasswordCheck> CheckOnFile(const QString& path, const QString& typ
     return check;
 }
 
-// Asks twice for the new password; stores its hash (or none for an empty one)
-// when both entries agree.
+// Asks twice for the new password, both entries masked; stores its hash (or
+// none for an empty one) when both entries agree.
 void ChangePassword(const ConnectionPtr& db) {
     auto& dialogs = Dialogs();
     const QString title = QStringLiteral("New Password");
     const QString first =
-        dialogs.InputBox(QStringLiteral("Please Enter Your New Password:"), title, QString())
+        dialogs.PasswordBox(QStringLiteral("Please Enter Your New Password:"), title)
             .value_or(QString());
     const QString second =
-        dialogs.InputBox(QStringLiteral("Please Verify Your New Password:"), title, QString())
+        dialogs.PasswordBox(QStringLiteral("Please Verify Your New Password:"), title)
             .value_or(QString());
     if (first != second) {
         dialogs.MsgBox(QStringLiteral("Passwords Do Not Match!  Reverting To Old Password."),
@@ -82,6 +85,39 @@ bool NameRefused(const QString& name, const QString& title) {
     return true;
 }
 
+// The lock on the player file this run logged in to: a second copy of the
+// program cannot log in to the same file and overwrite its saves. A copy that
+// died leaves a lock that the next login finds stale and takes over.
+std::unique_ptr<QLockFile>& HeldLock() {
+    static std::unique_ptr<QLockFile> lock;
+    return lock;
+}
+
+QString LockPath(const QString& playerFile) {
+    return playerFile + QStringLiteral(".lock");
+}
+
+// The lock on that player file, taken now or already held by this run;
+// nothing when another copy holds it.
+std::unique_ptr<QLockFile> TakeLock(const QString& playerFile) {
+    auto lock = std::make_unique<QLockFile>(LockPath(playerFile));
+    lock->setStaleLockTime(0); // only a dead holder's lock is stale
+    if (!lock->tryLock(0))
+        return nullptr;
+    return lock;
+}
+
+// A new account gets the default character that Add Character makes for a
+// player without characters: without one the connect dialog has nothing to
+// bring and refuses to connect, and Add Character is offered only once
+// connected. The player renames it on the sheet.
+void AddDefaultCharacter(const ConnectionPtr& db) {
+    clsCharacter character;
+    character.sName = QStringLiteral("NoName");
+    character.sNotes = QStringLiteral(" ");
+    character.Save(db);
+}
+
 void CloseAndForget(ConnectionPtr& db) {
     if (db)
         db->Close();
@@ -89,6 +125,15 @@ void CloseAndForget(ConnectionPtr& db) {
 }
 
 } // namespace
+
+QString PlayerNameLengthProblem(const QString& name) {
+    if (name.size() <= kMaxPlayerNameLength)
+        return {};
+    return QStringLiteral("A player name may be at most %1 characters long; this one has %2.  "
+                          "Please choose a shorter name.")
+        .arg(kMaxPlayerNameLength)
+        .arg(name.size());
+}
 
 QString PlayerNameProblem(const QString& name) {
     static const QString kForbidden = QStringLiteral("*?\"<>|");
@@ -132,6 +177,16 @@ LoginStep LogIn(const LoginRequest& request) {
             step = LoginStep::FocusPassword;
             return;
         }
+        const bool alreadyHeld = HeldLock() && HeldLock()->fileName() == LockPath(path);
+        std::unique_ptr<QLockFile> lock = alreadyHeld ? nullptr : TakeLock(path);
+        if (!alreadyHeld && !lock) {
+            Dialogs().MsgBox(QStringLiteral("Player ") + name +
+                                 QStringLiteral(" is already logged in by another copy of "
+                                                "Veldmoran.  Please close that copy first."),
+                             vbExclamation | vbOKOnly, kLoginError);
+            step = LoginStep::FocusName;
+            return;
+        }
         ConnectionPtr db = DBUpgrade::OpenCheckAndUpdateDB(path);
         if (!db)
             return; // refused; the opening said why
@@ -148,6 +203,8 @@ LoginStep LogIn(const LoginRequest& request) {
         }
         g_oDB = db;
         g_sPlayerDBPath = path;
+        if (lock)
+            HeldLock() = std::move(lock); // the earlier login's file is free again
         if (check->rehash)
             WritePassword(g_oDB, HashPassword(request.password));
         TeskUtility::SaveUserSetting(kApplication, kLoginNameKey, name);
@@ -173,6 +230,11 @@ LoginStep CreateNewPlayer(const LoginRequest& request) {
             step = LoginStep::FocusName;
             return;
         }
+        if (const QString tooLong = PlayerNameLengthProblem(name); !tooLong.isEmpty()) {
+            Dialogs().MsgBox(tooLong, vbInformation | vbOKOnly, kCreationError);
+            step = LoginStep::FocusName;
+            return;
+        }
         if (PathExists(PlayerFilePath(name))) {
             Dialogs().MsgBox(QStringLiteral("A Player With This Name Already Exists.  Please "
                                             "Specify A New UserName And Try Again."),
@@ -180,13 +242,32 @@ LoginStep CreateNewPlayer(const LoginRequest& request) {
             return;
         }
         const QString path = PlayerFilePath(name);
-        QFile::copy(PlayerDatabase::EnsureTemplate(), path); // never overwrites
-        ConnectionPtr db = DBUpgrade::OpenCheckAndUpdateDB(path);
-        if (!db)
+        // Each step is checked; a failed one removes the half-made file, so the
+        // name stays free and no account exists without its password.
+        const auto fail = [&](const QString& why) {
+            QFile::remove(path);
+            Dialogs().MsgBox(QStringLiteral("The player ") + name +
+                                 QStringLiteral(" could not be created: ") + why,
+                             vbCritical | vbOKOnly, kCreationError);
+        };
+        if (!QFile::copy(PlayerDatabase::EnsureTemplate(), path)) { // never overwrites
+            fail(QStringLiteral("the file ") + path + QStringLiteral(" could not be written."));
             return;
-        if (!request.password.isEmpty())
-            WritePassword(db, HashPassword(request.password));
-        db->Close();
+        }
+        try {
+            ConnectionPtr db = DBUpgrade::OpenCheckAndUpdateDB(path);
+            if (!db) {
+                QFile::remove(path); // the opening said why
+                return;
+            }
+            if (!request.password.isEmpty())
+                WritePassword(db, HashPassword(request.password));
+            AddDefaultCharacter(db);
+            db->Close();
+        } catch (const VeldError& error) {
+            fail(error.description());
+            return;
+        }
         created = true;
     });
     return created ? LogIn(request) : step;

@@ -30,12 +30,17 @@ enum class LoginStep {
 
 // Ok: opens an existing player's file and checks the password.
 LoginStep LogIn(const LoginRequest& request);
-// Create New: copies the template to a new player's file, stores the password
-// and then logs in as Ok does.
+// Create New: copies the template to a new player's file, stores the password,
+// gives the account its default character "NoName" and then logs in as Ok does.
 LoginStep CreateNewPlayer(const LoginRequest& request);
 
 // The message for a name that cannot be a player's file name, "" for a good one.
 QString PlayerNameProblem(const QString& name);
+// A new player's name is at most this long (it is also the longest name the
+// session shows, and its files' names stay far below the file system's limit).
+inline constexpr qsizetype kMaxPlayerNameLength = 64;
+// The message for a new player's name that is too long, "" for a good one.
+QString PlayerNameLengthProblem(const QString& name);
 // g_sPlayersPath + name + ".PL2".
 QString PlayerFilePath(const QString& name);
 

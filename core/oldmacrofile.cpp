@@ -1,4 +1,5 @@
 #include "core/oldmacrofile.h"
+#include "platform/basic.h"
 #include "platform/errors.h"
 #include "platform/logs.h"
 #include "platform/teskmacrostore.h"
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
+#include <iterator>
 
 namespace OldMacroFile {
 namespace {
@@ -16,6 +19,44 @@ QString script(std::initializer_list<const char*> lines) {
     for (const char* line : lines)
         joined << QString::fromUtf8(line);
     return joined.join(TeskMacroStore::kLineBreak);
+}
+
+// The old macro file as it stands: its bytes ("" when there is none) and its macros.
+struct FileContent {
+    QByteArray bytes;
+    std::vector<TeskMacroStoreItem> macros;
+};
+
+FileContent ReadFile(const QString& path, const QString& source) {
+    FileContent content;
+    QFile file(path);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            veld::RaiseError(QStringLiteral("Unable to read the old macro file ") + path, source);
+        content.bytes = file.readAll();
+    }
+    for (const QString& line : TeskMacroStore::DecodeLines(content.bytes))
+        if (auto item = TeskMacroStore::ParseLine(line))
+            content.macros.push_back(std::move(*item));
+    return content;
+}
+
+// Appends whole lines after what the file holds, creating a missing file.
+void AppendLines(const QString& path, const FileContent& content, const QStringList& lines,
+                 const QString& source) {
+    if (lines.isEmpty())
+        return;
+    QString text;
+    if (!content.bytes.isEmpty() && !content.bytes.endsWith('\n'))
+        text += QStringLiteral("\r\n");
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    if (!veld::WriteTextFile(path, text, true))
+        veld::RaiseError(QStringLiteral("Unable to write the old macro file ") + path, source);
+}
+
+bool SameMacro(const TeskMacroStoreItem& item, const QString& name, const QString& code) {
+    return item.Name() == name && item.Code() == code;
 }
 
 } // namespace
@@ -72,38 +113,45 @@ const std::vector<Sample>& AppendedSamples() {
 }
 
 void AddHealingSampleToStore() {
+    const QString source = QStringLiteral("Veldmoran.OldMacroFile.AddHealingSampleToStore");
     const Sample sample = HealingSample();
-    TeskMacroStore::Global().AddMacro(sample.name, sample.script);
+    const QString code =
+        vb::ReplaceAll(sample.script, TeskMacroStore::kLineBreak, QStringLiteral("\r\n"));
+    TeskMacroStore& store = TeskMacroStore::Global();
+    const auto held = [&](const std::vector<TeskMacroStoreItem>& macros) {
+        return std::find_if(macros.begin(), macros.end(), [&](const TeskMacroStoreItem& item) {
+            return SameMacro(item, sample.name, code);
+        });
+    };
+    // The store read at start may hold it already, from the file of an earlier run.
+    auto it = held(store.Macros());
+    if (it == store.Macros().end()) {
+        store.AddMacro(sample.name, sample.script);
+        it = std::prev(store.Macros().end());
+    }
+    // The store lives only in memory while the version this step writes is
+    // committed: the sample is written to the old macro file as well, so a later
+    // step that fails, and the restart that resumes after this one, still find
+    // it there for the migration.
+    const QString path = Path();
+    const FileContent content = ReadFile(path, source);
+    if (held(content.macros) == content.macros.end())
+        AppendLines(path, content,
+                    {TeskMacroStore::FileLine(it->Name(), it->Identity(), sample.script)}, source);
 }
 
 void AppendSampleLines() {
+    const QString source = QStringLiteral("Veldmoran.OldMacroFile.AppendSampleLines");
     const QString path = Path();
-    QByteArray existing;
+    const FileContent content = ReadFile(path, source);
     QSet<QString> identities;
-    {
-        QFile file(path);
-        if (file.exists()) {
-            if (!file.open(QIODevice::ReadOnly))
-                veld::RaiseError(QStringLiteral("Unable to read the old macro file ") + path,
-                                 QStringLiteral("Veldmoran.OldMacroFile.AppendSampleLines"));
-            existing = file.readAll();
-        }
-    }
-    for (const QString& line : TeskMacroStore::DecodeLines(existing))
-        if (const auto item = TeskMacroStore::ParseLine(line))
-            identities.insert(item->Identity());
-
-    QString text;
-    if (!existing.isEmpty() && !existing.endsWith('\n'))
-        text += QStringLiteral("\r\n");
+    for (const TeskMacroStoreItem& item : content.macros)
+        identities.insert(item.Identity());
+    QStringList lines;
     for (const Sample& s : AppendedSamples())
         if (!identities.contains(s.identity))
-            text += TeskMacroStore::FileLine(s.name, s.identity, s.script) + QStringLiteral("\r\n");
-    if (text.trimmed().isEmpty())
-        return;
-    if (!veld::WriteTextFile(path, text, true))
-        veld::RaiseError(QStringLiteral("Unable to write the old macro file ") + path,
-                         QStringLiteral("Veldmoran.OldMacroFile.AppendSampleLines"));
+            lines << TeskMacroStore::FileLine(s.name, s.identity, s.script);
+    AppendLines(path, content, lines, source);
 }
 
 } // namespace OldMacroFile

@@ -27,7 +27,9 @@ Sample HealingSample();
 // The three macros the step from 36 appends to the file, in order.
 const std::vector<Sample>& AppendedSamples();
 
-// Step from 29: adds the healing macro to the global store.
+// Step from 29: adds the healing macro to the global store, unless the store
+// holds it already, and writes its line to the old macro file, unless the file
+// holds it already. Raises when the file cannot be written.
 void AddHealingSampleToStore();
 // Step from 36: appends the three sample lines, creating a missing file. A line
 // whose identity the file already holds is not written again, so a repeated

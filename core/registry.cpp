@@ -3,6 +3,7 @@
 #include "core/messagesender.h"
 #include "core/openwindows.h"
 #include "core/sessionglobals.h"
+#include "core/tokenrights.h"
 #include "core/windowinterfaces.h"
 #include "platform/errors.h"
 #include "platform/logs.h"
@@ -166,8 +167,9 @@ void AddCharacter(const std::shared_ptr<clsPlayer>& player,
             dm.lstCharacters().AddItemWithKey(c.sName, c.sGUID);
         });
         if (veld::WindowRegistry::Instance().IsLoaded(veld::kFrmBattleMap) &&
-            c.sGUID != veld::kDMMinionGUID)
-            // Every copy's battle map shows the token waiting among the players' tokens.
+            c.sGUID != veld::kDMMinionGUID && veld::SpeaksForToken(c.sGUID))
+            // Every copy's battle map shows the token waiting among the players'
+            // tokens; the one copy that speaks for it announces it, once.
             veld::SendGameMessage(QStringLiteral("<UpdateBMPeiceCode É>"),
                                   {c.sGUID, c.sCondition, QString::number(c.nDirection),
                                    QString::number(c.nX), QString::number(c.nY),

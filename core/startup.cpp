@@ -26,6 +26,18 @@ StartupHooks& Hooks() {
     return hooks;
 }
 
+namespace {
+bool g_bProgramEnded = false;
+} // namespace
+
+void SetProgramEnded(bool ended) {
+    g_bProgramEnded = ended;
+}
+
+bool ProgramEnded() {
+    return g_bProgramEnded;
+}
+
 void TrimLog(const QString& path) {
     const QFileInfo info(ResolvePath(path));
     if (info.exists() && info.size() > kLogTrimBytes)
@@ -105,8 +117,8 @@ void Main(const QString& appPath) {
             }
             callHook(hooks.showMainWindow);
             veld::WindowRegistry::Instance().WaitWhileLoaded(QStringLiteral("frmViewer"));
-            if (isFormLoaded("frmMain") && !isFormLoaded("frmConnectStatus") &&
-                !isFormLoaded("frmTCPIP_3_23_0"))
+            if (!veld::ProgramEnded() && isFormLoaded("frmMain") &&
+                !isFormLoaded("frmConnectStatus") && !isFormLoaded("frmTCPIP_3_23_0"))
                 callHook(hooks.showConnectDialog);
         },
         [&] {

@@ -27,4 +27,11 @@ inline constexpr std::int64_t kLogTrimBytes = 5000000;
 // Deletes the file when it is strictly larger than kLogTrimBytes.
 void TrimLog(const QString& path);
 
+// Set once the main window's stop sequence has ended the program. The user may
+// exit while start-up still waits in its own event loop for the version notes
+// to close (which ends that wait, but not the program's loop, not yet running):
+// start-up then opens nothing further and the program does not start its loop.
+void SetProgramEnded(bool ended);
+bool ProgramEnded();
+
 } // namespace veld

@@ -121,6 +121,15 @@ public:
     virtual void ShutDown() = 0;
 };
 
+// A chat room's battle-map tab (tab 1 of its tab control): its caption flashes
+// while the battle map wants attention, and showing it stops the flashing.
+class ChatRoomMapTab {
+public:
+    virtual ~ChatRoomMapTab() = default;
+    virtual bool MapTabShown() const = 0;
+    virtual void SetMapTabCaption(const QString& caption) = 0;
+};
+
 // A combat map window: the GUID of the map it shows.
 class CombatMapWindow {
 public:

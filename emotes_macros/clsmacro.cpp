@@ -27,7 +27,10 @@ bool clsMacro::SaveMacro(const veld::ConnectionPtr&) {
         m_oMacroRecord.SetField(QStringLiteral("sMacroCode"),
                                 PlayerDatabase::StoredMacroCode(m_sMacroCode));
         m_oMacroRecord.SetField(QStringLiteral("sMacroName"), m_sMacroName);
-        m_oMacroRecord.SetField(QStringLiteral("sMacroEvent"), m_sMacroEvent);
+        // A button macro's event is the empty text, never Null (a null QString
+        // would be bound as Null).
+        m_oMacroRecord.SetField(QStringLiteral("sMacroEvent"),
+                                m_sMacroEvent.isNull() ? QStringLiteral("") : m_sMacroEvent);
         m_nMacroID = vb::CLng(m_oMacroRecord.Save());
     });
 }

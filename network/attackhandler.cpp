@@ -55,10 +55,12 @@ void WhenMinionsAttack(const MessageValues& v) {
             if (auto* sheet = dynamic_cast<CharacterSheetRefresh*>(shown))
                 sheet->RefillFrom(*shown->m_oChar());
     }
-    // Each copy reports to its own open rooms; every copy shows what arrives.
+    // Every copy handles the attack, so each shows its own report (with its
+    // own owner line) in its own open rooms, once, under the attacker's name.
+    // Sending it as a chat line would speak as a character of another player,
+    // which every copy refuses.
     for (ChatRoomConversation* room : OpenWindows<ChatRoomConversation>(kFrmChatRoom)) {
-        MsgHandling::MakeProcessSendMsg(codes::kSendChatMsg, attacker->sGUID, room->ChatRoomName(),
-                                        rtf);
+        room->AddRTFMessage(attacker->sName + QStringLiteral(": "), rtf);
         if (deducted)
             room->RefreshStats();
     }

@@ -56,6 +56,12 @@ void UpdateTokenLabel(const clsCharacter& character, std::int32_t ownerNumber) {
         map->SetTokenLabel(character.sGUID, character.sName);
 }
 
+// The DM's pseudo-character is announced by every copy that joins, with no
+// owner; only the DM's own announcement may say who owns it.
+bool FromDM(const MessageValues& v) {
+    return g_nDMPlayerNumber >= 0 && v.Sender() == g_nDMPlayerNumber;
+}
+
 } // namespace
 
 void MinionAllStats(const MessageValues& v) {
@@ -70,13 +76,18 @@ void MinionAllStats(const MessageValues& v) {
         minion->sGUID = v.Text(QStringLiteral("guid"));
         minion->nOwnerNumber = v.Sender();
         minion->DeSerialize(record);
+        if (minion->sGUID == kDMMinionGUID && !FromDM(v))
+            minion->nOwnerNumber = -1; // owned only once the DM says so
         GlobalFunctions::AddMinion(minion, true);
         return; // a new minion has no old name or picture to fan out
     }
     GlobalFunctions::WriteDebugLine(1, QStringLiteral("oMinion is not nothing"));
     const QString oldName = minion->sName;
     const QString oldPicture = minion->sPicture;
+    const std::int32_t oldOwner = minion->nOwnerNumber;
     minion->DeSerialize(record);
+    if (minion->sGUID == kDMMinionGUID && !FromDM(v))
+        minion->nOwnerNumber = oldOwner;
     FanOutChanges(*minion, oldName, oldPicture);
 }
 

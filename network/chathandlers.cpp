@@ -76,14 +76,14 @@ void IAmTheDM(const MessageValues& v) {
     if (claimant == g_nMyPlayerNumber)
         return;
     auto* status = FindConnectionStatus();
-    if (!status || !status->DMBoxChecked()) {
-        if (status)
-            status->EnableDMBox(false);
-        g_nDMPlayerNumber = claimant;
-    } else {
-        // Two claims overlap: releasing here makes both copies let go.
+    // Two claims overlapped and the host let the other one pass first (the
+    // dispatcher refuses a claim while a third player is DM): this copy lets
+    // go, and every copy ends with the same DM.
+    if (status && status->DMBoxChecked())
         status->SetDMBoxChecked(false);
-    }
+    if (status)
+        status->EnableDMBox(false);
+    g_nDMPlayerNumber = claimant;
 }
 
 void HasTyped(const MessageValues& v) {

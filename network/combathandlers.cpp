@@ -5,6 +5,7 @@
 #include "core/openwindows.h"
 #include "core/sessionglobals.h"
 #include "core/windowinterfaces.h"
+#include "platform/errors.h"
 #include "platform/teskutility.h"
 #include "platform/windowregistry.h"
 
@@ -77,8 +78,13 @@ void BMSizeChange(const MessageValues& v) {
     BattleMapMessages* map = OpenBattleMap();
     if (!map)
         return;
+    // A scale outside the scale box's range (0 above all: distances divide by it)
+    // is refused before it reaches the map.
+    const std::int32_t scale = v.Long(QStringLiteral("scale"));
+    if (scale < 10 || scale > 10000)
+        throw VeldError(-1, QStringLiteral("A battle-map scale must lie from 10 to 10000."));
     const std::int32_t before = map->m_nPixelsEqualingAFoot();
-    map->SetPixelsEqualingAFoot(v.Long(QStringLiteral("scale")));
+    map->SetPixelsEqualingAFoot(scale);
     if (map->m_nPixelsEqualingAFoot() != before)
         map->UpdateLargeMapDisplay();
 }

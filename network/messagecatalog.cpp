@@ -2,9 +2,14 @@
 
 #include "core/registry.h"
 #include "core/sessionglobals.h"
+#include "core/tokenrights.h"
 #include "network/handlers.h"
 #include "network/messagecodes.h"
+#include "network/messagelimits.h"
+#include "network/refusallog.h"
 #include "network/tesknetwork.h"
+#include "platform/errors.h"
+#include "refdata/clsitem.h"
 
 namespace veld::msg {
 namespace {
@@ -29,27 +34,27 @@ const std::vector<CatalogEntry>& Catalog() {
         {kAckRequest, names({"question"}), S::DM, Others, h::AckRequest},
         {kAckReply, names({"player"}), S::NamedPlayer, All, h::AckReply},
         {kBroadcast, names({"text"}), S::DM, All, h::Broadcast},
-        {kIAmNotTheDM, names({"player"}), S::NamedPlayer, All, h::IAmNotTheDM},
-        {kIAmTheDM, names({"player"}), S::NamedPlayer, All, h::IAmTheDM},
+        {kIAmNotTheDM, names({"player"}), S::DMRelease, All, h::IAmNotTheDM},
+        {kIAmTheDM, names({"player"}), S::DMClaim, All, h::IAmTheDM},
         {kHasTyped, names({"player", "where"}), S::NamedPlayer, All, h::HasTyped},
         {kStoppedTyping, names({"player"}), S::NamedPlayer, Others, h::StoppedTyping},
         {kQuitChat, names({"room", "player"}), S::NamedPlayer, Others, h::QuitChat},
         {kJoinChat, names({"room", "player"}), S::NamedPlayer, Others, h::JoinChat},
         {kInviteToChat, names({"invited", "room"}), S::Anyone, Others, h::InviteToChat},
-        {kSendChatMsg, names({"speaker", "room", "text"}), S::Anyone, All, h::SendChatMsg},
+        {kSendChatMsg, names({"speaker", "room", "text"}), S::Speaker, All, h::SendChatMsg},
         {kMinionAllStats, names({"guid", "record"}), S::MinionOwner, All, h::MinionAllStats},
         {kKillCharacter, names({"guid"}), S::CharacterKiller, All, h::KillCharacter},
         {kKillMinion, names({"guid"}), S::MinionKiller, All, h::KillMinion},
         {kPlayerAllStats, names({"owner", "guid", "record", "refresh"}), S::CharacterOwner, All,
          h::PlayerAllStats},
-        {kSendMsg, names({"from", "to", "text"}), S::Anyone, All, h::SendMsg},
-        {kBMSizeChange, names({"scale"}), S::Anyone, All, h::BMSizeChange},
+        {kSendMsg, names({"from", "to", "text"}), S::IMSender, All, h::SendMsg},
+        {kBMSizeChange, names({"scale"}), S::DM, All, h::BMSizeChange},
         {kCloseBM, names({}), S::DM, All, h::CloseBM},
-        {kLoadBM, names({"file"}), S::Anyone, All, h::LoadBM},
+        {kLoadBM, names({"file"}), S::DMOrHost, All, h::LoadBM},
         {kUpdateBMDraw, names({"guid", "x1", "y1", "x2", "y2", "border", "fill", "width", "type"}),
          S::Anyone, All, h::UpdateBMDraw},
         {kDelBMDraw, names({"guid", "type"}), S::Anyone, All, h::DelBMDraw},
-        {kUpdateBMPeice, names({"guid", "picture", "direction", "x", "y", "state"}), S::Anyone, All,
+        {kUpdateBMPeice, names({"guid", "picture", "direction", "x", "y", "state"}), S::TokenMover, All,
          h::UpdateBMPeice},
         {kBeginCombat, names({"initiative"}), S::DM, All, h::BeginCombat},
         {kEndCombat, names({}), S::DM, All, h::EndCombat},
@@ -61,8 +66,8 @@ const std::vector<CatalogEntry>& Catalog() {
         {kUpdatedOverlandMap, names({"record"}), S::DM, Others, h::UpdatedOverlandMap},
         {kPartyUpdatedOverlandMap, names({"guid", "id", "x", "y"}), S::Anyone, All,
          h::PartyUpdatedOverlandMap},
-        {kWhenMinionsAttack, names({"attacker", "target", "damage", "ac", "text"}), S::Anyone, All,
-         h::WhenMinionsAttack},
+        {kWhenMinionsAttack, names({"attacker", "target", "damage", "ac", "text"}), S::Attacker,
+         All, h::WhenMinionsAttack},
         {kStartCM, names({"guid"}), S::Anyone, All, h::StartCM},
         {kCMUpdate, names({"guid", "record"}), S::DMOrHost, Others, h::CMUpdate},
         {kCMUpdateItem, names({"guid", "token", "record"}), S::Anyone, All, h::CMUpdateItem},
@@ -85,12 +90,43 @@ bool IsDM(std::int32_t sender) {
     return g_nDMPlayerNumber >= 0 && sender == g_nDMPlayerNumber;
 }
 
-// The record's owner number, read from a scratch copy.
-std::int32_t RecordOwner(const QString& record) {
-    clsCharacter scratch;
-    scratch.nOwnerNumber = -1;
-    scratch.DeSerialize(record);
-    return scratch.nOwnerNumber;
+// The player number a value names; -1 when it is none.
+std::int32_t NamedNumberOf(const MessageValues& v, const QString& name) {
+    try {
+        return v.Long(name);
+    } catch (const VeldError&) {
+        return -1;
+    }
+}
+
+std::int32_t NamedNumber(const MessageValues& v) {
+    return NamedNumberOf(v, QStringLiteral("player"));
+}
+
+// The sender's own character or minion of that GUID (the DM: also any minion).
+bool SpeaksAsOwn(std::int32_t sender, const QString& guid) {
+    if (const auto holder = GlobalFunctions::GetPlayerForCharacter(guid))
+        return holder->nNumber == sender;
+    if (const auto minion = GlobalFunctions::GetMinion(guid))
+        return minion->nOwnerNumber == sender || IsDM(sender);
+    return false;
+}
+
+// Why a character the sender acts as is refused (the role names it), or nothing.
+std::optional<QString> NotOwn(std::int32_t sender, const QString& guid, const QString& role) {
+    if (SpeaksAsOwn(sender, guid))
+        return std::nullopt;
+    return QString(QStringLiteral("the %1 %2 is none of the sender's characters")
+                       .arg(role, veld::net::ForLog(guid)));
+}
+
+// The GUID and the record the message carries must name one character, and
+// the record must be within its field count.
+std::optional<QString> RecordMismatch(const QString& guid, const QStringList& fields) {
+    if (fields.value(0) != guid)
+        return QString(QStringLiteral("the record carries another GUID (") +
+                       veld::net::ForLog(fields.value(0)) + u')');
+    return std::nullopt;
 }
 
 } // namespace
@@ -101,10 +137,33 @@ std::optional<QString> RefusalReason(const CatalogEntry& entry, const MessageVal
     case S::Anyone:
         return std::nullopt;
     case S::NamedPlayer:
-        if (v.Long(QStringLiteral("player")) != sender)
+        if (NamedNumber(v) != sender)
             return QString(QStringLiteral("it names player ") +
-                           v.Text(QStringLiteral("player")).trimmed());
+                           veld::net::ForLog(v.Text(QStringLiteral("player")).trimmed()));
         return std::nullopt;
+    case S::DMClaim: {
+        // The host may also restate who the DM is (see AcceptFromPeer).
+        if (NamedNumber(v) != sender && sender != TeskNetwork::kHostNumber)
+            return QString(QStringLiteral("it names player ") +
+                           veld::net::ForLog(v.Text(QStringLiteral("player")).trimmed()));
+        // The host's order decides between claims: the host refuses (and does
+        // not relay) a claim while someone is DM, so a claim that reaches a
+        // client holding the role itself is one the host let pass first, and
+        // that client yields to it.
+        const std::int32_t dm = g_nDMPlayerNumber;
+        if (dm < 0 || dm == sender || (dm == g_nMyPlayerNumber && !g_bIsHost))
+            return std::nullopt;
+        return QString(QStringLiteral("player %1 is the DM").arg(dm));
+    }
+    case S::DMRelease: {
+        if (NamedNumber(v) != sender)
+            return QString(QStringLiteral("it names player ") +
+                           veld::net::ForLog(v.Text(QStringLiteral("player")).trimmed()));
+        const std::int32_t dm = g_nDMPlayerNumber;
+        if (dm >= 0 && dm != sender)
+            return QString(QStringLiteral("player %1 is the DM").arg(dm));
+        return std::nullopt;
+    }
     case S::DM:
         if (!IsDM(sender))
             return QString(QStringLiteral("only the DM may send it"));
@@ -114,33 +173,48 @@ std::optional<QString> RefusalReason(const CatalogEntry& entry, const MessageVal
             return QString(QStringLiteral("only the DM or the host may send it"));
         return std::nullopt;
     case S::CharacterOwner: {
-        if (v.Long(QStringLiteral("owner")) != sender)
-            return QString(QStringLiteral("it claims owner ") + v.Text(QStringLiteral("owner")));
+        if (NamedNumberOf(v, QStringLiteral("owner")) != sender)
+            return QString(QStringLiteral("it claims owner ") +
+                           veld::net::ForLog(v.Text(QStringLiteral("owner"))));
         const QString guid = v.Text(QStringLiteral("guid"));
+        const QStringList fields = CharacterRecordFields(v.Text(QStringLiteral("record")));
+        if (auto mismatch = RecordMismatch(guid, fields))
+            return mismatch;
         if (GlobalFunctions::GetMinion(guid))
             return QString(QStringLiteral("the GUID is a minion's"));
         if (const auto holder = GlobalFunctions::GetPlayerForCharacter(guid);
             holder && holder->nNumber != sender)
             return QString(
                 QStringLiteral("the character belongs to player %1").arg(holder->nNumber));
-        if (RecordOwner(v.Text(QStringLiteral("record"))) != sender)
+        if (CharacterRecordOwner(fields) != sender)
             return QString(QStringLiteral("the record names another owner"));
         return std::nullopt;
     }
     case S::MinionOwner: {
         const QString guid = v.Text(QStringLiteral("guid"));
+        const QStringList fields = CharacterRecordFields(v.Text(QStringLiteral("record")));
+        if (auto mismatch = RecordMismatch(guid, fields))
+            return mismatch;
         if (IsDM(sender))
             return std::nullopt;
+        const std::int32_t owner = CharacterRecordOwner(fields);
+        if (guid == veld::kDMMinionGUID) {
+            // Every copy announces the DM's pseudo-character when it joins (the
+            // host again for each newcomer, with the owner it knows); such an
+            // announcement changes no owner (see the handler), and one that
+            // would move it away from the current DM is refused.
+            if (g_nDMPlayerNumber >= 0 && owner != -1 && owner != g_nDMPlayerNumber)
+                return QString(
+                    QStringLiteral("it gives the DM's pseudo-character to player %1").arg(owner));
+            return std::nullopt;
+        }
         if (const auto minion = GlobalFunctions::GetMinion(guid)) {
-            // An unowned minion (the DM's pseudo-character before anyone is
-            // DM) may be announced by any copy.
             if (minion->nOwnerNumber != sender && minion->nOwnerNumber != -1)
                 return QString(
                     QStringLiteral("the minion belongs to player %1").arg(minion->nOwnerNumber));
         } else if (GlobalFunctions::GetCharacter(guid)) {
             return QString(QStringLiteral("the GUID is a player character's"));
         }
-        const std::int32_t owner = RecordOwner(v.Text(QStringLiteral("record")));
         if (owner != sender && owner != -1)
             return QString(QStringLiteral("the record names owner %1").arg(owner));
         return std::nullopt;
@@ -167,6 +241,10 @@ std::optional<QString> RefusalReason(const CatalogEntry& entry, const MessageVal
         return std::nullopt;
     }
     case S::ItemGiver: {
+        // A record that does not read whole is refused before anything is saved.
+        clsItem scratch;
+        if (!scratch.DeSerializeWhole(v.Text(QStringLiteral("record"))))
+            return QString(QStringLiteral("the item record does not read whole"));
         const QString giver = v.Text(QStringLiteral("giver"));
         if (IsDM(sender))
             return std::nullopt;
@@ -180,6 +258,33 @@ std::optional<QString> RefusalReason(const CatalogEntry& entry, const MessageVal
                 return std::nullopt;
         return QString(QStringLiteral("the giver is none of the sender's characters"));
     }
+    case S::Speaker: {
+        const QString& speaker = v.Text(QStringLiteral("speaker"));
+        if (!speaker.isEmpty())
+            return NotOwn(sender, speaker, QStringLiteral("speaker"));
+        if (IsDM(sender) || sender == TeskNetwork::kHostNumber)
+            return std::nullopt;
+        return QString(QStringLiteral("a notice without speaker from neither DM nor host"));
+    }
+    case S::IMSender:
+        return NotOwn(sender, v.Text(QStringLiteral("from")), QStringLiteral("sender"));
+    case S::Attacker: {
+        const QString& attackerGUID = v.Text(QStringLiteral("attacker"));
+        const QString& targetGUID = v.Text(QStringLiteral("target"));
+        if (!GlobalFunctions::GetCharacter(targetGUID))
+            return QString(QStringLiteral("no character is the target ") +
+                           veld::net::ForLog(targetGUID));
+        if (!GlobalFunctions::GetCharacter(attackerGUID))
+            return QString(QStringLiteral("no character is the attacker ") +
+                           veld::net::ForLog(attackerGUID));
+        if (IsDM(sender))
+            return std::nullopt;
+        return NotOwn(sender, attackerGUID, QStringLiteral("attacker"));
+    }
+    case S::TokenMover:
+        if (!MayHandleToken(v.Text(QStringLiteral("guid")), sender))
+            return QString(QStringLiteral("the token is not the sender's to move"));
+        return std::nullopt;
     }
     return std::nullopt;
 }

@@ -23,6 +23,13 @@ enum class SenderRule {
     CharacterKiller, // the character's owner (for a minion also the DM)
     MinionKiller,    // the minion's owner or the DM
     ItemGiver,       // the DM as "The DM", or a player giving as his own character
+    DMClaim,         // the value "player" names the sender, and nobody else is DM
+    DMRelease,       // the value "player" names the sender, who is the DM (or nobody is)
+    Speaker,         // the sender's own character or minion (the DM: any minion); an
+                     // empty speaker only from the DM or the host
+    IMSender,        // the value "from" is the sender's own character or minion
+    Attacker,        // the DM, or the attacker's owner; attacker and target exist
+    TokenMover,      // a player who may handle the battle-map token: its owner or the DM
 };
 
 enum class HandledOn { All, Others };

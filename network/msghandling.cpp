@@ -1,11 +1,16 @@
 #include "network/msghandling.h"
 
 #include "core/messagesender.h"
+#include "core/sessionglobals.h"
 #include "network/messagecatalog.h"
+#include "network/messagecodes.h"
+#include "network/messagelimits.h"
+#include "network/refusallog.h"
 #include "network/tesknetwork.h"
 #include "platform/basic.h"
 #include "platform/errors.h"
 #include "platform/logs.h"
+#include "platform/teskutility.h"
 #include "platform/trap.h"
 
 #include <QPointer>
@@ -51,8 +56,65 @@ void MakeProcessSendMsg(const QString& code, const MsgValue& v1, const MsgValue&
     SendPacked(code, values);
 }
 
+namespace {
+
+// A claim the host refused was already taken as granted on the claimant's own
+// copy; the host answers the claimant alone by restating who the DM is, and
+// that copy yields.
+void RestateTheDM(std::int32_t claimant) {
+    TeskNetwork* net = network();
+    if (!net || !net->IsHost() || g_nDMPlayerNumber < 0)
+        return;
+    NetMessage restated(veld::codes::kIAmTheDM,
+                        {TeskUtility::Pad(g_nDMPlayerNumber, QStringLiteral(" "), 2, true)});
+    net->SendMessageTo(claimant, restated);
+}
+
+} // namespace
+
+bool AcceptFromPeer(const NetMessage& message) {
+    using veld::net::ForLog;
+    const QString where = QStringLiteral("MsgHandling.ProcessSingleMessage");
+    const std::int32_t sender = message.SenderNumber();
+    const veld::msg::CatalogEntry* entry = veld::msg::FindEntry(message.Code());
+    if (!entry) {
+        veld::net::LogRefusal(sender, QStringLiteral("unknown code"), where,
+                              QStringLiteral("Dropped the unknown code %1 from player %2")
+                                  .arg(ForLog(message.Code()))
+                                  .arg(sender));
+        return false;
+    }
+    if (message.ValueCount() < entry->values.size()) {
+        veld::net::LogRefusal(sender, message.Code() + QStringLiteral(" values"), where,
+                              QStringLiteral("Dropped %1 from player %2: %3 of %4 values")
+                                  .arg(message.Code())
+                                  .arg(sender)
+                                  .arg(message.ValueCount())
+                                  .arg(entry->values.size()));
+        return false;
+    }
+    std::optional<QString> why = veld::msg::ValueProblem(*entry, message);
+    if (!why)
+        why = veld::msg::RefusalReason(*entry,
+                                       veld::msg::MessageValues(entry->values, message, false));
+    if (why) {
+        veld::net::LogRefusal(sender, message.Code(), where,
+                              QStringLiteral("Refused %1 from player %2: %3")
+                                  .arg(message.Code())
+                                  .arg(sender)
+                                  .arg(*why));
+        if (message.Code() == veld::codes::kIAmTheDM)
+            RestateTheDM(sender);
+        return false;
+    }
+    return true;
+}
+
 void ProcessSingleMessage(const NetMessage& message, bool local) {
     veld::Trap(QStringLiteral("MsgHandling.ProcessSingleMessage"), [&] {
+        // The own copy's messages come from this program; others are checked.
+        if (!local && !AcceptFromPeer(message))
+            return;
         const veld::msg::CatalogEntry* entry = veld::msg::FindEntry(message.Code());
         if (!entry)
             return; // a code of no catalog entry changes nothing
@@ -68,28 +130,21 @@ void ProcessSingleMessage(const NetMessage& message, bool local) {
                     .arg(entry->values.size()));
             return;
         }
-        const veld::msg::MessageValues values(entry->values, message, local);
-        // The own copy's messages come from this program; others are checked.
-        if (!local) {
-            if (const auto why = veld::msg::RefusalReason(*entry, values)) {
-                GlobalFunctions::WriteErrorOut(
-                    QStringLiteral("MsgHandling.ProcessSingleMessage.Refused %1 from player %2: %3")
-                        .arg(message.Code())
-                        .arg(message.SenderNumber())
-                        .arg(*why));
-                return;
-            }
-        }
-        entry->handler(values);
+        entry->handler(veld::msg::MessageValues(entry->values, message, local));
     });
 }
 
 void SetNetwork(TeskNetwork* net) {
+    if (TeskNetwork* old = network(); old && old != net)
+        old->RelayCheck = nullptr;
     network() = net;
-    if (net)
+    if (net) {
+        // The host drops what it would refuse itself before relaying it.
+        net->RelayCheck = AcceptFromPeer;
         veld::SetMessageSender(SendPacked);
-    else
+    } else {
         veld::SetMessageSender({});
+    }
 }
 
 TeskNetwork* Network() {

@@ -44,6 +44,10 @@ void MakeProcessSendMsg(const QString& code, const MsgValue& v1 = kNoValue,
 
 // Runs the handler of the message's code. local: the message is this copy's own.
 void ProcessSingleMessage(const NetMessage& message, bool local);
+// Whether a message from another copy may be handled (and, on the host,
+// relayed): a known code with its values, each within its kind's length, from
+// a sender its rule accepts. A refusal is logged (briefly, see refusallog.h).
+bool AcceptFromPeer(const NetMessage& message);
 
 // The network control that carries the messages (the connection status
 // window's); also what every other part of the program sends through

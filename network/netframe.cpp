@@ -148,6 +148,21 @@ std::optional<Frame> DecodePayload(const QByteArray& payload, QString& error) {
         error = QStringLiteral("a frame that does not parse");
         return std::nullopt;
     }
+    const struct {
+        const QString& text;
+        qsizetype max;
+        const char* what;
+    } bounded[] = {{frame.name, kMaxNameLength, "name"},
+                   {frame.version, kMaxVersionLength, "version"},
+                   {frame.code, kMaxCodeLength, "code"}};
+    for (const auto& b : bounded)
+        if (b.text.size() > b.max) {
+            error = QStringLiteral("a %1 of %2 characters (at most %3)")
+                        .arg(QLatin1String(b.what))
+                        .arg(b.text.size())
+                        .arg(b.max);
+            return std::nullopt;
+        }
     if (!in.atEnd()) {
         error = QStringLiteral("bytes left over after the frame");
         return std::nullopt;

@@ -19,6 +19,11 @@ inline constexpr std::uint8_t kProtocolVersion = 1;
 // soon as its length prefix arrives.
 inline constexpr int kMaxValues = 10;
 inline constexpr qint64 kDefaultMaxFrameSize = 8 * 1024 * 1024;
+// A player's name, a version and a message code are short; a frame carrying a
+// longer one does not parse.
+inline constexpr qsizetype kMaxNameLength = 64;
+inline constexpr qsizetype kMaxVersionLength = 64;
+inline constexpr qsizetype kMaxCodeLength = 64;
 
 enum class FrameKind : std::uint8_t {
     Hello = 1,        // client -> host: name, version
@@ -50,6 +55,8 @@ public:
     enum class Result { NeedMore, Frame, Bad };
     Result Next(QIODevice& device, QByteArray& payload, QString& error);
     void SetMaxFrameSize(qint64 size) { m_max = size; }
+    // A length prefix was read and its body has not fully arrived.
+    bool MidFrame() const { return m_expected >= 0; }
 
 private:
     qint64 m_max;

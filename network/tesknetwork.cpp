@@ -1,5 +1,6 @@
 #include "network/tesknetwork.h"
 
+#include "network/refusallog.h"
 #include "platform/errors.h"
 #include "platform/logs.h"
 
@@ -8,6 +9,7 @@
 #include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <algorithm>
 
 using veld::net::Frame;
@@ -18,7 +20,17 @@ quint16 veld::g_nSessionPort = TeskNetwork::kDefaultPort;
 struct TeskNetwork::Peer {
     QPointer<QTcpSocket> socket;
     veld::net::FrameReader reader;
-    std::int32_t number = 0; // 0 until the client has said hello / the host is unknown
+    std::int32_t number = 0;      // 0 until the client has said hello / the host is unknown
+    QTimer* helloTimer = nullptr; // runs until the hello (host side; the socket's child)
+    QTimer* frameTimer = nullptr; // runs while a frame is half-received (the socket's child)
+
+    // The timers die with the socket, which may outlive this record while it
+    // flushes; stopped, they can no longer reach it.
+    void StopTimers() {
+        for (QTimer* timer : {helloTimer, frameTimer})
+            if (timer)
+                timer->stop();
+    }
 };
 
 TeskNetwork::TeskNetwork(QObject* parent) : QObject(parent) {}
@@ -44,7 +56,8 @@ quint16 TeskNetwork::ListeningPort() const {
 void TeskNetwork::SetMaxFrameSize(qint64 size) {
     m_maxFrameSize = size;
     for (auto& [socket, peer] : m_peers)
-        peer->reader.SetMaxFrameSize(size);
+        if (peer->number != 0 || !m_isHost)
+            peer->reader.SetMaxFrameSize(size);
 }
 
 void TeskNetwork::setState(int state) {
@@ -67,15 +80,14 @@ void TeskNetwork::debugLine(const QString& text) const {
 
 // ---- starting and ending a session ----------------------------------------
 
-void TeskNetwork::resetSession() {
+void TeskNetwork::resetSession(bool flush) {
     for (auto& [socket, peer] : m_peers) {
-        if (!socket)
-            continue;
-        socket->disconnect(this);
-        socket->abort();
-        socket->deleteLater();
+        peer->StopTimers();
+        if (socket)
+            closeSocket(socket, flush);
     }
     m_peers.clear();
+    veld::net::ForgetAllPeers();
     if (m_server) {
         m_server->close();
         m_server->deleteLater();
@@ -117,6 +129,7 @@ void TeskNetwork::Connect() {
     auto peer = std::make_unique<Peer>();
     peer->socket = socket;
     peer->reader.SetMaxFrameSize(m_maxFrameSize);
+    socket->setReadBufferSize(m_maxFrameSize + 4);
     Peer* host = peer.get();
     m_peers.emplace(socket, std::move(peer));
     connect(socket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState s) {
@@ -127,7 +140,12 @@ void TeskNetwork::Connect() {
     });
     connect(socket, &QTcpSocket::connected, this, [this, host] {
         setState(StateJoining);
-        sendTo(*host, {FrameKind::Hello, 0, PlayerName, Version, {}, {}});
+        sendTo(*host, {FrameKind::Hello,
+                       0,
+                       PlayerName.left(veld::net::kMaxNameLength),
+                       Version.left(veld::net::kMaxVersionLength),
+                       {},
+                       {}});
     });
     connect(socket, &QTcpSocket::readyRead, this, [this, host] { onReadyRead(host); });
     connect(socket, &QTcpSocket::disconnected, this, [this, host] { onPeerGone(host); });
@@ -147,7 +165,7 @@ void TeskNetwork::Connect() {
 
 void TeskNetwork::Disconnect() {
     debugLine(QStringLiteral("Disconnect"));
-    resetSession();
+    resetSession(true);
     setState(StateClosed);
 }
 
@@ -187,8 +205,9 @@ TeskNetwork::Peer* TeskNetwork::peerOf(std::int32_t number) const {
 void TeskNetwork::KickPlayer(const NetPlayer& player) {
     if (!m_isHost)
         return;
+    // What was written to him before (the kick notice) still goes out.
     if (Peer* peer = peerOf(player.Number))
-        dropPeer(peer, QStringLiteral("player %1 kicked by the host").arg(player.Number));
+        dropPeer(peer, QStringLiteral("player %1 kicked by the host").arg(player.Number), true);
 }
 
 // ---- sending -----------------------------------------------------------------
@@ -196,6 +215,22 @@ void TeskNetwork::KickPlayer(const NetPlayer& player) {
 void TeskNetwork::sendTo(Peer& peer, const Frame& frame) {
     if (peer.socket)
         peer.socket->write(veld::net::EncodeFrame(frame));
+}
+
+// To every peer in the session but one; a peer whose unsent bytes pass the
+// limit is too slow to read and is dropped.
+void TeskNetwork::writeToPeers(const QByteArray& bytes, const Peer* except) {
+    QList<Peer*> slow;
+    for (auto& [socket, peer] : m_peers) {
+        if (!socket || peer.get() == except || (m_isHost && peer->number == 0))
+            continue;
+        socket->write(bytes);
+        if (socket->bytesToWrite() > m_limits.maxUnsent)
+            slow << peer.get();
+    }
+    for (Peer* peer : slow)
+        dropPeer(peer, QStringLiteral("too slow to read (%1 bytes waiting)")
+                           .arg(peer->socket ? peer->socket->bytesToWrite() : 0));
 }
 
 void TeskNetwork::SendMessage(NetMessage& message) {
@@ -208,10 +243,16 @@ void TeskNetwork::SendMessage(NetMessage& message) {
                          QStringLiteral("Veldmoran.TeskNetwork.SendMessage"));
     const QByteArray bytes = veld::net::EncodeFrame(
         {FrameKind::Message, m_myNumber, {}, {}, message.Code(), message.Values()});
-    for (auto& [socket, peer] : m_peers)
-        if (socket && (peer->number != 0 || !m_isHost))
-            socket->write(bytes);
+    writeToPeers(bytes, nullptr);
     message.SetSenderNumber(m_myNumber);
+}
+
+void TeskNetwork::SendMessageTo(std::int32_t number, NetMessage& message) {
+    Peer* peer = m_isHost ? peerOf(number) : nullptr;
+    if (!peer || number == 0)
+        return;
+    message.SetSenderNumber(m_myNumber);
+    sendTo(*peer, {FrameKind::Message, m_myNumber, {}, {}, message.Code(), message.Values()});
 }
 
 // ---- receiving ---------------------------------------------------------------
@@ -219,13 +260,32 @@ void TeskNetwork::SendMessage(NetMessage& message) {
 void TeskNetwork::onNewConnection() {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
+        if (static_cast<int>(m_peers.size()) >= m_limits.maxConnections) {
+            veld::net::LogRefusal(0, QStringLiteral("connection cap"),
+                                  QStringLiteral("TeskNetwork"),
+                                  QStringLiteral("Connection from %1 refused: %2 connections "
+                                                 "are open")
+                                      .arg(socket->peerAddress().toString())
+                                      .arg(m_peers.size()));
+            closeSocket(socket, false);
+            continue;
+        }
         auto peer = std::make_unique<Peer>();
         peer->socket = socket;
-        peer->reader.SetMaxFrameSize(m_maxFrameSize);
+        // Until its hello a connection may send one small frame, soon.
+        peer->reader.SetMaxFrameSize(m_limits.maxHelloFrame);
+        socket->setReadBufferSize(m_limits.maxHelloFrame + 4);
         Peer* p = peer.get();
         m_peers.emplace(socket, std::move(peer));
         connect(socket, &QTcpSocket::readyRead, this, [this, p] { onReadyRead(p); });
         connect(socket, &QTcpSocket::disconnected, this, [this, p] { onPeerGone(p); });
+        p->helloTimer = new QTimer(socket);
+        p->helloTimer->setSingleShot(true);
+        connect(p->helloTimer, &QTimer::timeout, this, [this, p] {
+            if (p->number == 0)
+                dropPeer(p, QStringLiteral("no hello within %1 ms").arg(m_limits.helloTimeoutMs));
+        });
+        p->helloTimer->start(m_limits.helloTimeoutMs);
         debugLine(QStringLiteral("Connection from %1").arg(socket->peerAddress().toString()));
         if (socket->bytesAvailable() > 0)
             onReadyRead(p);
@@ -240,8 +300,10 @@ void TeskNetwork::onReadyRead(Peer* peer) {
         QByteArray payload;
         QString error;
         const auto result = peer->reader.Next(*socket, payload, error);
-        if (result == veld::net::FrameReader::Result::NeedMore)
+        if (result == veld::net::FrameReader::Result::NeedMore) {
+            watchFrameTime(peer);
             return;
+        }
         if (result == veld::net::FrameReader::Result::Bad) {
             dropPeer(peer, error);
             return;
@@ -253,6 +315,30 @@ void TeskNetwork::onReadyRead(Peer* peer) {
         }
         handleFrame(peer, *frame);
     }
+}
+
+// A frame begun must end within the time limit; its clock does not restart
+// while more of the same frame trickles in.
+void TeskNetwork::watchFrameTime(Peer* peer) {
+    if (!peer->socket)
+        return;
+    const bool midFrame = peer->reader.MidFrame() || peer->socket->bytesAvailable() > 0;
+    if (!midFrame) {
+        if (peer->frameTimer)
+            peer->frameTimer->stop();
+        return;
+    }
+    if (!peer->frameTimer) {
+        peer->frameTimer = new QTimer(peer->socket);
+        peer->frameTimer->setSingleShot(true);
+        connect(peer->frameTimer, &QTimer::timeout, this, [this, peer] {
+            dropPeer(
+                peer,
+                QStringLiteral("a frame left half-sent for %1 ms").arg(m_limits.frameTimeoutMs));
+        });
+    }
+    if (!peer->frameTimer->isActive())
+        peer->frameTimer->start(m_limits.frameTimeoutMs);
 }
 
 void TeskNetwork::handleFrame(Peer* peer, const Frame& frame) {
@@ -270,6 +356,9 @@ void TeskNetwork::hostHandleFrame(Peer* peer, const Frame& frame) {
         }
         const NetPlayer joined{m_nextNumber++, frame.name, frame.version};
         peer->number = joined.Number;
+        peer->helloTimer->stop();
+        peer->reader.SetMaxFrameSize(m_maxFrameSize);
+        peer->socket->setReadBufferSize(m_maxFrameSize + 4);
         sendTo(*peer, {FrameKind::Welcome, joined.Number, {}, {}, {}, {}});
         for (const NetPlayer& present : m_players.Items)
             sendTo(
@@ -292,12 +381,13 @@ void TeskNetwork::hostHandleFrame(Peer* peer, const Frame& frame) {
     }
     // The sender is the connection's player, whatever the frame says.
     const std::int32_t sender = peer->number;
+    const NetMessage message(frame.code, frame.values, sender);
+    if (RelayCheck && !RelayCheck(message))
+        return; // refused here: the other clients never see it
     const QByteArray relayed =
         veld::net::EncodeFrame({FrameKind::Message, sender, {}, {}, frame.code, frame.values});
-    for (auto& [socket, other] : m_peers)
-        if (socket && other.get() != peer && other->number != 0)
-            socket->write(relayed);
-    emit MessageReceived(NetMessage(frame.code, frame.values, sender), 0);
+    writeToPeers(relayed, peer);
+    emit MessageReceived(message, 0);
 }
 
 void TeskNetwork::clientHandleFrame(const Frame& frame) {
@@ -312,7 +402,7 @@ void TeskNetwork::clientHandleFrame(const Frame& frame) {
         m_myNumber = frame.number;
         host->number = 1;
         setState(StateConnected);
-        addPlayer({m_myNumber, PlayerName, Version}, true);
+        addPlayer({m_myNumber, PlayerName.left(veld::net::kMaxNameLength), Version}, true);
         return;
     }
     switch (frame.kind) {
@@ -336,30 +426,49 @@ void TeskNetwork::clientHandleFrame(const Frame& frame) {
 
 // ---- peers that go ---------------------------------------------------------
 
-void TeskNetwork::dropPeer(Peer* peer, const QString& reason) {
+void TeskNetwork::dropPeer(Peer* peer, const QString& reason, bool flush) {
     const QString who = m_isHost ? (peer->number ? QStringLiteral("player %1").arg(peer->number)
                                                  : QStringLiteral("a new connection"))
                                  : QStringLiteral("the host");
     const QString line = QStringLiteral("Connection to %1 closed: %2").arg(who, reason);
     debugLine(line);
-    GlobalFunctions::WriteErrorOut(QStringLiteral("TeskNetwork.") + line);
-    onPeerGone(peer);
+    if (peer->number == 0 && m_isHost) // many may come and go unnamed: counted, not listed
+        veld::net::LogRefusal(0, reason.section(u' ', 0, 2), QStringLiteral("TeskNetwork"), line);
+    else
+        GlobalFunctions::WriteErrorOut(QStringLiteral("TeskNetwork.") + line);
+    onPeerGone(peer, flush);
 }
 
-void TeskNetwork::onPeerGone(Peer* peer) {
+// Closing on purpose lets the bytes already written go out first, for a short
+// while at most; a peer that broke the protocol is cut off at once.
+void TeskNetwork::closeSocket(QTcpSocket* socket, bool flush) {
+    socket->disconnect(this);
+    if (flush && socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() > 0) {
+        connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+        QTimer::singleShot(m_limits.flushTimeoutMs, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->abort();
+    socket->deleteLater();
+}
+
+void TeskNetwork::onPeerGone(Peer* peer, bool flush) {
     const auto it = m_peers.find(peer->socket.data());
     if (it == m_peers.end())
         return;
     const std::unique_ptr<Peer> gone = std::move(it->second);
     m_peers.erase(it);
-    if (gone->socket) {
-        gone->socket->disconnect(this);
-        gone->socket->abort();
-        gone->socket->deleteLater();
-    }
+    gone->StopTimers();
+    if (gone->socket)
+        closeSocket(gone->socket, flush);
     if (m_isHost) {
         if (gone->number == 0)
             return;
+        veld::net::ForgetPeer(gone->number);
         const Frame left{FrameKind::PlayerLeft, gone->number, {}, {}, {}, {}};
         for (auto& [socket, other] : m_peers)
             if (other->number != 0)

@@ -6,6 +6,14 @@
 // own number before any other player is reported. A peer whose frame is too
 // large or does not parse is dropped with a logged reason; nothing else is
 // affected. When the host goes away a client is left plainly not connected.
+//
+// A hostile peer cannot make the host hold much: a new connection must say
+// hello within a few seconds in a small frame, the number of connections is
+// capped, a frame left half-sent is dropped after a while, and each
+// connection's buffers are bounded both ways (a client too slow to read what
+// the session sends is dropped). The host relays a message only when
+// RelayCheck accepts it. Closing on purpose (a kick, Disconnect) first lets
+// what was written go out, for a short while at most.
 
 #include "network/netframe.h"
 #include "network/netmessage.h"
@@ -14,6 +22,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -72,6 +81,9 @@ public:
     // Delivers the message to every other player; sets its sender number to
     // the own number. Raises an error when not connected or listening.
     void SendMessage(NetMessage& message);
+    // Host only: the message goes to that one client (an answer meant for
+    // him alone); nothing when he is not in the session.
+    void SendMessageTo(std::int32_t number, NetMessage& message);
 
     // Every player of the session, the own one included.
     const NetPlayerList& Players() const { return m_players; }
@@ -82,6 +94,22 @@ public:
 
     // Frames above this size drop their sender.
     void SetMaxFrameSize(qint64 size);
+
+    // What one connection may cost the host; tests make them small.
+    struct Limits {
+        int maxConnections = 64;             // connections at once, said hello or not
+        qint64 maxHelloFrame = 1024;         // the only frame before the hello
+        qint64 maxUnsent = 32 * 1024 * 1024; // bytes waiting for a slow reader
+        int helloTimeoutMs = 10000;          // from connecting to the hello
+        int frameTimeoutMs = 30000;          // from a frame's first byte to its last
+        int flushTimeoutMs = 2000;           // a closing connection's last writes
+    };
+    void SetLimits(const Limits& limits) { m_limits = limits; }
+    const Limits& GetLimits() const { return m_limits; }
+
+    // Host only: a message from a client is relayed and reported only when
+    // this accepts it (it logs its own refusals). Unset: everything passes.
+    std::function<bool(const NetMessage&)> RelayCheck;
 
 signals:
     void NetworkStateChange(int oldState, int newState);
@@ -100,12 +128,15 @@ private:
     void handleFrame(Peer* peer, const veld::net::Frame& frame);
     void hostHandleFrame(Peer* peer, const veld::net::Frame& frame);
     void clientHandleFrame(const veld::net::Frame& frame);
-    void dropPeer(Peer* peer, const QString& reason);
-    void onPeerGone(Peer* peer);
+    void dropPeer(Peer* peer, const QString& reason, bool flush = false);
+    void onPeerGone(Peer* peer, bool flush = false);
+    void closeSocket(QTcpSocket* socket, bool flush);
+    void writeToPeers(const QByteArray& bytes, const Peer* except);
+    void watchFrameTime(Peer* peer);
     void removePlayer(std::int32_t number);
     void addPlayer(const NetPlayer& player, bool bIsMe);
     void sendTo(Peer& peer, const veld::net::Frame& frame);
-    void resetSession();
+    void resetSession(bool flush = false);
     Peer* peerOf(std::int32_t number) const;
 
     QTcpServer* m_server = nullptr;
@@ -116,4 +147,5 @@ private:
     std::int32_t m_myNumber = 0;
     std::int32_t m_nextNumber = 2;
     qint64 m_maxFrameSize = veld::net::kDefaultMaxFrameSize;
+    Limits m_limits;
 };

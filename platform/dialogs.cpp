@@ -58,6 +58,13 @@ std::optional<QString> ScriptedDialogs::InputBox(const QString& prompt, const QS
     return defaultText;
 }
 
+std::optional<QString> ScriptedDialogs::PasswordBox(const QString& prompt, const QString& title) {
+    m_asked.push_back({QStringLiteral("PasswordBox"), prompt, title, 0});
+    if (auto a = take<std::optional<QString>>())
+        return *a;
+    return QString();
+}
+
 std::optional<QString> ScriptedDialogs::FileDialog(const FileRequest& request) {
     m_asked.push_back(
         {QStringLiteral("File"), request.filter, request.title, request.save ? 1 : 0});

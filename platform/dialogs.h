@@ -52,6 +52,8 @@ public:
     // The typed text, or nothing when cancelled (Basic's InputBox then answers "").
     virtual std::optional<QString> InputBox(const QString& prompt, const QString& title,
                                             const QString& defaultText) = 0;
+    // As InputBox, for a secret: the entry starts empty and shows no characters.
+    virtual std::optional<QString> PasswordBox(const QString& prompt, const QString& title) = 0;
     virtual std::optional<QString> FileDialog(const FileRequest& request) = 0;
     virtual std::optional<FontChoice> FontDialog(const FontChoice& initial) = 0;
     virtual std::optional<long> ColorDialog(long initial) = 0;
@@ -66,7 +68,7 @@ void SetDialogService(std::unique_ptr<DialogService> service);
 class ScriptedDialogs : public DialogService {
 public:
     struct Asked {
-        QString kind; // "MsgBox", "InputBox", "File", "Font", "Color"
+        QString kind; // "MsgBox", "InputBox", "PasswordBox", "File", "Font", "Color"
         QString prompt;
         QString title;
         int buttons = 0;
@@ -86,6 +88,7 @@ public:
     int MsgBox(const QString& prompt, int buttons, const QString& title) override;
     std::optional<QString> InputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText) override;
+    std::optional<QString> PasswordBox(const QString& prompt, const QString& title) override;
     std::optional<QString> FileDialog(const FileRequest& request) override;
     std::optional<FontChoice> FontDialog(const FontChoice& initial) override;
     std::optional<long> ColorDialog(long initial) override;

@@ -11,10 +11,7 @@ const QString kHeading = QStringLiteral("[Veldmoran]");
 }
 
 qsizetype TeskIniFile::indexOf(const QString& key) const {
-    for (qsizetype i = 0; i < m_keys.size(); ++i)
-        if (m_keys[i].compare(key, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return m_index.value(key.toCaseFolded(), -1);
 }
 
 void TeskIniFile::Load(const QString& path) {
@@ -48,6 +45,7 @@ void TeskIniFile::SetValue(const QString& key, const QString& value) {
     clean.replace(u'\r', u' ').replace(u'\n', u' '); // one line per key
     const qsizetype i = indexOf(key);
     if (i < 0) {
+        m_index.insert(key.toCaseFolded(), m_keys.size());
         m_keys << key;
         m_values << clean;
     } else {

@@ -4,6 +4,7 @@
 // that was loaded or set is written back, so keys this version does not know
 // survive a save.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -22,4 +23,5 @@ private:
     qsizetype indexOf(const QString& key) const;
     QStringList m_keys;
     QStringList m_values;
+    QHash<QString, qsizetype> m_index; // case-folded key -> position, so a load stays linear
 };

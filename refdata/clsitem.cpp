@@ -1,6 +1,7 @@
 #include "refdata/clsitem.h"
 
 #include "platform/basic.h"
+#include "platform/errors.h"
 #include "platform/teskutility.h"
 #include "platform/trap.h"
 #include "refdata/recordtext.h"
@@ -130,35 +131,49 @@ QString clsItem::DeSerialize(const QString& sItem) {
     QString rest;
     veld::Trap(QStringLiteral("clsItem.DeSerialize"), [&] {
         veld::RecordReader r(sItem);
-        m_sGUID = r.NextText();
-        m_bIdentified = r.NextBool();
-        m_sIdentifiedName = r.NextText();
-        m_sDescription = r.NextText();
-        m_nItemID = r.NextNumber();
-        m_nWeight = r.NextNumber();
-        m_nBulk = r.NextNumber();
-        m_sValue = r.NextText();
-        m_bDetectsAsMagic = r.NextBool();
-        m_sTypeOfMagic = r.NextText();
-        m_nTHACOBonus = r.NextNumber();
-        m_nInitBonus = r.NextNumber();
-        m_nACBonus = r.NextNumber();
-        m_nSavingThrowBonus = r.NextNumber();
-        m_nCharID = r.NextNumber();
-        m_sPicture = veld::RecordFileName(r.NextText());
-        m_sUnIdentifiedName = r.NextText();
-        m_bActive = r.NextBool();
-        m_nType = r.NextNumber();
-        m_nWeapon_NumDice = r.NextNumber();
-        m_nWeapon_DiceSides = r.NextNumber();
-        m_nWeapon_Damage = r.NextNumber();
-        m_sWeapProfType = r.NextText();
-        m_nCharges = r.NextNumber();
-        m_sMacros = r.NextText();
-        m_sWeapon_Text = r.NextText();
+        readFields(r);
         rest = r.Rest();
     });
     return rest;
+}
+
+bool clsItem::DeSerializeWhole(const QString& sItem) {
+    veld::RecordReader r(sItem);
+    try {
+        readFields(r);
+    } catch (const veld::VeldError&) {
+        return false;
+    }
+    return r.AtEnd();
+}
+
+void clsItem::readFields(veld::RecordReader& r) {
+    m_sGUID = r.NextText();
+    m_bIdentified = r.NextBool();
+    m_sIdentifiedName = r.NextText();
+    m_sDescription = r.NextText();
+    m_nItemID = r.NextNumber();
+    m_nWeight = r.NextNumber();
+    m_nBulk = r.NextNumber();
+    m_sValue = r.NextText();
+    m_bDetectsAsMagic = r.NextBool();
+    m_sTypeOfMagic = r.NextText();
+    m_nTHACOBonus = r.NextNumber();
+    m_nInitBonus = r.NextNumber();
+    m_nACBonus = r.NextNumber();
+    m_nSavingThrowBonus = r.NextNumber();
+    m_nCharID = r.NextNumber();
+    m_sPicture = veld::RecordFileName(r.NextText());
+    m_sUnIdentifiedName = r.NextText();
+    m_bActive = r.NextBool();
+    m_nType = r.NextNumber();
+    m_nWeapon_NumDice = r.NextNumber();
+    m_nWeapon_DiceSides = r.NextNumber();
+    m_nWeapon_Damage = r.NextNumber();
+    m_sWeapProfType = r.NextText();
+    m_nCharges = r.NextNumber();
+    m_sMacros = r.NextText();
+    m_sWeapon_Text = r.NextText();
 }
 
 QVariant clsItem::Item(const QString& sStatName, const QVariant& vNewVal) {

@@ -8,6 +8,10 @@
 
 #include <QString>
 #include <QVariant>
+
+namespace veld {
+class RecordReader;
+}
 #include <cstdint>
 #include <memory>
 
@@ -70,6 +74,11 @@ public:
     QString Serialize() const;
     // Reads one ItemRecord off the front of sItem; returns the rest ("" on failure).
     QString DeSerialize(const QString& sItem);
+    // Reads one ItemRecord that must be whole and nothing more: false (with the
+    // fields read so far changed) when a field is missing or does not convert
+    // or text follows, and nothing is logged, since a peer's broken record is
+    // refused, not an error of this copy.
+    bool DeSerializeWhole(const QString& sItem);
 
     // Reads the field named sStatName, first writing vNewVal unless it is the text
     // "<Nothing>" or null. An unknown name answers "[NotAStat]"; a failed
@@ -80,6 +89,7 @@ private:
     // Bound at first use to the connection given (every caller gives g_oDB); an
     // item that holds no row is bound again should it be given another one.
     TeskRecord& Record(const veld::ConnectionPtr& dbVLD);
+    void readFields(veld::RecordReader& r); // raises at the first unreadable field
     TeskRecord m_oRecord;
 
 private:

@@ -1,11 +1,14 @@
 #include "characters/ui/frmlogin.h"
 
 #include "characters/playerlogin.h"
+#include "characters/ui/loginbanner.h"
 #include "core/globals.h"
 #include "core/startuphooks.h"
 #include "core/version.h"
 #include "platform/basic.h"
+#include "platform/copyslot.h"
 #include "platform/teskutility.h"
+#include "platform/widgets/dialogwindow.h"
 #include "platform/windowregistry.h"
 
 #include <QCheckBox>
@@ -17,8 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -31,45 +32,29 @@ constexpr int kWidth = 276;
 constexpr int kHeight = 254;
 constexpr int kBannerHeight = 96;
 
-// The banner: the program's name on a dark field.
-QPixmap Banner() {
-    QPixmap banner(kWidth, kBannerHeight);
-    QPainter p(&banner);
-    QLinearGradient fill(0, 0, 0, kBannerHeight);
-    fill.setColorAt(0, QColor(24, 16, 40));
-    fill.setColorAt(1, QColor(70, 30, 20));
-    p.fillRect(banner.rect(), fill);
-    QFont title(QStringLiteral("Times New Roman"), 26, QFont::Bold);
-    p.setFont(title);
-    p.setPen(QColor(230, 200, 120));
-    p.drawText(banner.rect().adjusted(0, 0, 0, -24), Qt::AlignCenter, QStringLiteral("Veldmoran"));
-    return banner;
-}
-
 } // namespace
 
 frmLogin::frmLogin(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
+    : QDialog(parent, veld::kDialogFlags | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("Veldmoran - Player Login"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    setFixedSize(kWidth, kHeight);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
 
-    Picture1 = new QLabel(this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setPixmap(Banner());
-    Picture1->setFixedSize(kWidth, kBannerHeight);
+    Picture1 = new LoginBanner(this);
+    Picture1->setMinimumHeight(kBannerHeight);
     lblVersion = new QLabel(Picture1);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
     lblVersion->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     lblVersion->setAttribute(Qt::WA_TranslucentBackground);
     lblVersion->setStyleSheet(QStringLiteral("color: rgb(255, 128, 0); background: transparent;"));
-    lblVersion->setGeometry(0, kBannerHeight - 22, kWidth, 20);
+    auto* versionPlace = new QVBoxLayout(Picture1);
+    versionPlace->setContentsMargins(0, 0, 0, 2);
+    versionPlace->addStretch();
+    versionPlace->addWidget(lblVersion);
     layout->addWidget(Picture1);
 
     auto* fields = new QGridLayout;
@@ -119,12 +104,15 @@ frmLogin::frmLogin(QWidget* parent)
 
     veld::WindowRegistry::Instance().Add(this);
     Form_Load();
+    // The designed size, or more where the texts need it; the size stays fixed.
+    setFixedSize(QSize(kWidth, kHeight).expandedTo(minimumSizeHint()));
 }
 
 void frmLogin::DisplayMe() {
     m_bLogedIn = false;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+        move(veld::OffsetForCopy(screen->availableGeometry().center() - rect().center(),
+                                 veld::OwnCopySlot()));
     show();
 }
 

@@ -8,9 +8,12 @@
 #include "core/registry.h"
 #include "core/sessionglobals.h"
 #include "core/settings.h"
+#include "core/startup.h"
 #include "core/startuphooks.h"
 #include "core/version.h"
 #include "core/windowinterfaces.h"
+#include "network/messagecodes.h"
+#include "network/msghandling.h"
 #include "platform/basic.h"
 #include "platform/colors.h"
 #include "platform/database.h"
@@ -103,6 +106,7 @@ constexpr MenuEntry kMenuBar[] = {
 };
 
 const QString kMainCaption = QStringLiteral("Veldmoran");
+const QString kSeparatorCaption = QStringLiteral("-");
 
 // Writes still pending in a transaction are committed, not lost, before the
 // connection closes; afterwards no connection is left.
@@ -116,6 +120,7 @@ void closePlayerDatabase() {
 }
 
 void defaultEndProgram(bool atOnce) {
+    veld::SetProgramEnded(true);
     if (atOnce)
         QCoreApplication::exit(0);
     else
@@ -153,9 +158,12 @@ void frmMain::buildMenus() {
             menu->setObjectName(name);
             parents[e.depth] = menu;
             action = menu->menuAction();
+        } else if (caption == kSeparatorCaption) {
+            // A separator with a text is drawn as a titled section by some
+            // styles: it gets none.
+            action = parents[e.depth - 1]->addSeparator();
         } else {
             action = parents[e.depth - 1]->addAction(caption);
-            action->setSeparator(caption == QStringLiteral("-"));
         }
         action->setObjectName(name);
         action->setEnabled(!(e.flags & kDisabled));
@@ -169,14 +177,15 @@ void frmMain::buildMenus() {
     AddEntry();
     AddEntry();
     SetEntry(0, {veld::kShowAllCaption, QString(), true});
-    m_hiddenWindow[1]->setSeparator(true);
-    SetEntry(1, {QStringLiteral("-"), QString(), true});
+    SetEntry(1, {kSeparatorCaption, QString(), true});
 
     connect(Menu(QStringLiteral("mnuExit")), &QAction::triggered, this, &frmMain::mnuExit_Click);
     connect(Menu(QStringLiteral("mnuConnect")), &QAction::triggered, this,
             &frmMain::mnuConnect_Click);
     connect(Menu(QStringLiteral("mnuADND_OverlandMaps")), &QAction::triggered, this,
             &frmMain::mnuADND_OverlandMaps_Click);
+    connect(Menu(QStringLiteral("mnuLoadBM")), &QAction::triggered, this,
+            &frmMain::mnuLoadBM_Click);
     connect(Menu(QStringLiteral("mnuCreateChat")), &QAction::triggered, this,
             &frmMain::mnuCreateChat_Click);
     connect(Menu(QStringLiteral("mnuMsg")), &QAction::triggered, this, [] {
@@ -237,12 +246,16 @@ int frmMain::EntryCount() const {
 
 frmMain::Entry frmMain::GetEntry(int index) const {
     const QAction* item = m_hiddenWindow.at(index);
-    return {item->text(), item->data().toString(), item->isVisible()};
+    return {item->isSeparator() ? kSeparatorCaption : item->text(), item->data().toString(),
+            item->isVisible()};
 }
 
 void frmMain::SetEntry(int index, const Entry& entry) {
     QAction* item = m_hiddenWindow.at(index);
-    item->setText(entry.caption);
+    // The caption "-" makes the entry a separator, drawn without a text.
+    const bool separator = entry.caption == kSeparatorCaption;
+    item->setSeparator(separator);
+    item->setText(separator ? QString() : entry.caption);
     item->setData(entry.tag);
     item->setVisible(entry.visible);
 }
@@ -316,12 +329,10 @@ void frmMain::mnuCreateChat_Click() {
 // ---- the stop sequence --------------------------------------------------
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    // A close asked for while the sequence runs (the connection window asks
-    // when it is unloaded) starts no second one; the running one closes us.
-    if (m_bStopping) {
-        event->ignore();
-        return;
-    }
+    // An unload asked for while the sequence runs (the connection window asks
+    // for one when it is unloaded) starts no second one and leaves this window
+    // to the running sequence.
+    const veld::ClosingScope closing(this);
     bool cancel = false;
     Form_QueryUnload(cancel);
     if (cancel)
@@ -331,7 +342,6 @@ void frmMain::closeEvent(QCloseEvent* event) {
 }
 
 void frmMain::Form_QueryUnload(bool& cancel) {
-    m_bStopping = true;
     veld::Trap(QStringLiteral("frmMain.Form_QueryUnload"), [&] {
         GlobalFunctions::SaveOptions();
         const int answer = veld::Dialogs().MsgBox(QStringLiteral("Are you sure you wish to exit?"),
@@ -351,7 +361,6 @@ void frmMain::Form_QueryUnload(bool& cancel) {
         const bool windowStayed = forms.size() > 1 && forms.first() == this;
         EndProgram(windowStayed);
     });
-    m_bStopping = false;
 }
 
 void frmMain::unloadOtherWindows() {
@@ -371,4 +380,11 @@ void frmMain::unloadOtherWindows() {
         else if (auto* widget = qobject_cast<QWidget*>(window.data()))
             veld::UnloadForm(widget);
     }
+}
+
+// The DM opens the shared battle map with the blank background on every copy.
+void frmMain::mnuLoadBM_Click() {
+    veld::Trap(QStringLiteral("frmMain.mnuLoadBM_Click"), [] {
+        MsgHandling::MakeProcessSendMsg(veld::codes::kLoadBM, QStringLiteral("Map_Blank.bmp"));
+    });
 }

@@ -40,6 +40,7 @@ public:
     void mnuExit_Click();
     void mnuConnect_Click();
     void mnuADND_OverlandMaps_Click();
+    void mnuLoadBM_Click();
     // Opens a new chat room named after the player and the count.
     void mnuCreateChat_Click();
     void mnuAddCharacter_Click();
@@ -70,5 +71,4 @@ private:
     QStringList m_order;
     QMenu* m_windowsMenu = nullptr;
     QList<QAction*> m_hiddenWindow;
-    bool m_bStopping = false;
 };

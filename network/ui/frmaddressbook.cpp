@@ -5,17 +5,19 @@
 #include "platform/colors.h"
 #include "platform/dialogs.h"
 #include "platform/trap.h"
+#include "platform/widgets/dialogwindow.h"
 #include "platform/windowregistry.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace ab = veld::addressbook;
@@ -26,16 +28,19 @@ frmAddressBook::frmAddressBook(QWidget* parent) : QWidget(parent) {
     resize(veld::TwipsToPixels(5580), veld::TwipsToPixels(4815));
 
     auto* frame1 = new QGroupBox(QStringLiteral("Existing"), this);
-    lstName = new QListWidget(frame1);
-    QFont fixed(QStringLiteral("Courier"));
-    fixed.setPointSizeF(9.75);
-    fixed.setStyleHint(QFont::TypeWriter);
-    lstName->setFont(fixed);
+    // The entries in real columns; each row keeps its fixed-width list line, from which
+    // choosing and deleting take the fields back, as the file's rewrite does.
+    lstName = new QTreeWidget(frame1);
+    lstName->setObjectName(QStringLiteral("lstName"));
+    lstName->setHeaderLabels(
+        {QStringLiteral("Address Name"), QStringLiteral("Host"), QStringLiteral("IP Address")});
+    lstName->setRootIsDecorated(false);
+    lstName->setUniformRowHeights(true);
+    lstName->setAllColumnsShowFocus(true);
+    lstName->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    lstName->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    lstName->header()->setStretchLastSection(true);
     auto* existing = new QVBoxLayout(frame1);
-    auto* heads = new QHBoxLayout;
-    for (const char* head : {"Address Name", "Host", "IP Address"})
-        heads->addWidget(new QLabel(QString::fromLatin1(head), frame1));
-    existing->addLayout(heads);
     existing->addWidget(lstName);
 
     auto* frame2 = new QGroupBox(QStringLiteral("Add New"), this);
@@ -76,15 +81,31 @@ frmAddressBook::frmAddressBook(QWidget* parent) : QWidget(parent) {
     connect(cmdDelete, &QPushButton::clicked, this, &frmAddressBook::cmdDelete_Click);
     connect(cmdOk, &QPushButton::clicked, this, &frmAddressBook::cmdOk_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmAddressBook::cmdCancel_Click);
-    connect(lstName, &QListWidget::itemDoubleClicked, this, &frmAddressBook::lstName_DblClick);
+    connect(lstName, &QTreeWidget::itemDoubleClicked, this, &frmAddressBook::lstName_DblClick);
 
+    veld::MakeDialog(this, nullptr, cmdCancel);
     veld::WindowRegistry::Instance().Add(this);
     Form_Load();
 }
 
 void frmAddressBook::Form_Load() {
-    veld::Trap(QStringLiteral("frmAddressBook.Form_Load"),
-               [&] { lstName->addItems(ab::ReadListLines()); });
+    veld::Trap(QStringLiteral("frmAddressBook.Form_Load"), [&] {
+        for (const QString& line : ab::ReadListLines())
+            AddListLine(line);
+    });
+}
+
+void frmAddressBook::AddListLine(const QString& line) {
+    const ab::Entry entry = ab::FromListLine(line);
+    auto* row = new QTreeWidgetItem(lstName, {entry.name, entry.hostFlag, entry.address});
+    row->setData(0, Qt::UserRole, line);
+}
+
+QStringList frmAddressBook::ListLines() const {
+    QStringList lines;
+    for (int i = 0; i < lstName->topLevelItemCount(); ++i)
+        lines << lstName->topLevelItem(i)->data(0, Qt::UserRole).toString();
+    return lines;
 }
 
 void frmAddressBook::cmdAddNew_Click() {
@@ -96,20 +117,17 @@ void frmAddressBook::cmdAddNew_Click() {
         if (!ab::Append(entry))
             veld::RaiseError(QStringLiteral("Unable to write ") + ab::kFileName,
                              QStringLiteral("Veldmoran.frmAddressBook.cmdAddNew_Click"));
-        lstName->addItem(ab::AssembleString(entry.name, entry.address, entry.hostFlag));
+        AddListLine(ab::AssembleString(entry.name, entry.address, entry.hostFlag));
     });
 }
 
 void frmAddressBook::cmdDelete_Click() {
     veld::Trap(QStringLiteral("frmAddressBook.cmdDelete_Click"), [&] {
-        const int selected = lstName->currentRow();
+        const int selected = lstName->indexOfTopLevelItem(lstName->currentItem());
         if (selected < 0 || !lstName->currentItem()->isSelected() || ab::ExistingFile().isEmpty())
             return;
-        delete lstName->takeItem(selected);
-        QStringList lines;
-        for (int i = 0; i < lstName->count(); ++i)
-            lines << lstName->item(i)->text();
-        if (!ab::Rewrite(lines))
+        delete lstName->takeTopLevelItem(selected);
+        if (!ab::Rewrite(ListLines()))
             veld::RaiseError(QStringLiteral("Unable to write ") + ab::kFileName,
                              QStringLiteral("Veldmoran.frmAddressBook.cmdDelete_Click"));
     });
@@ -117,14 +135,14 @@ void frmAddressBook::cmdDelete_Click() {
 
 void frmAddressBook::lstName_DblClick() {
     veld::Trap(QStringLiteral("frmAddressBook.lstName_DblClick"), [&] {
-        const QListWidgetItem* chosen = lstName->currentItem();
+        const QTreeWidgetItem* chosen = lstName->currentItem();
         if (!chosen || !chosen->isSelected()) {
             veld::Dialogs().MsgBox(QStringLiteral("You must select an address first."),
                                    veld::vbInformation + veld::vbOKOnly,
                                    QStringLiteral("Selection Error"));
             return;
         }
-        const ab::Entry entry = ab::FromListLine(chosen->text());
+        const ab::Entry entry = ab::FromListLine(chosen->data(0, Qt::UserRole).toString());
         if (auto* dialog = qobject_cast<frmTCPIP_3_23_0*>(
                 veld::WindowRegistry::Instance().Find(QStringLiteral("frmTCPIP_3_23_0")))) {
             dialog->txtAddressName->setText(entry.name);

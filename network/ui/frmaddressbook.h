@@ -2,11 +2,12 @@
 // The address book: named addresses kept in Address.BOK; choosing one fills
 // the connect dialog's address, address name and host or client choice.
 
+#include <QStringList>
 #include <QWidget>
 
 class QCheckBox;
 class QLineEdit;
-class QListWidget;
+class QTreeWidget;
 class QPushButton;
 
 class frmAddressBook : public QWidget {
@@ -15,7 +16,8 @@ class frmAddressBook : public QWidget {
 public:
     explicit frmAddressBook(QWidget* parent = nullptr);
 
-    QListWidget* lstName = nullptr;
+    // The entries, one row each in columns name, host flag, address.
+    QTreeWidget* lstName = nullptr;
     QLineEdit* txtAddName = nullptr;
     QLineEdit* txtIP[4] = {};
     QCheckBox* chkHost = nullptr;
@@ -30,6 +32,10 @@ public:
     void lstName_DblClick();
     void cmdCancel_Click();
 
+    // The rows' list lines, the fixed-width texts the file is rewritten from.
+    QStringList ListLines() const;
+
 private:
     void Form_Load();
+    void AddListLine(const QString& line);
 };

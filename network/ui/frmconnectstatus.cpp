@@ -109,6 +109,11 @@ frmConnectStatus::frmConnectStatus(QWidget* parent) : QWidget(parent) {
 }
 
 frmConnectStatus::~frmConnectStatus() {
+    // The window goes with the session's control: the session ends as a
+    // Disconnect ends it (players leave, the main window's commands return to
+    // not connected, so Connect can start a new session).
+    if (fNet->State() != TeskNetwork::StateClosed)
+        fNet->Disconnect();
     if (MsgHandling::Network() == fNet)
         MsgHandling::SetNetwork(nullptr);
     fNet->disconnect(this);
@@ -145,7 +150,7 @@ void frmConnectStatus::fNet_NetworkStateChange(int, int newState) {
     veld::Trap(QStringLiteral("frmConnectStatus.fNet_NetworkStateChange"), [&] {
         const bool connected = veld::MainMenuRule::IsUp(newState);
         setPanel(1, veld::NetworkStateText(newState, g_nMyPlayerNumber));
-        setPanel(2, QString::number(fNet->Players().Items.size()));
+        showPlayerCount();
         setIcon(3, g_bIsHost ? kHostIcon : kClientIcon);
         setIcon(4, connected ? kConnectedIcon : kNotConnectedIcon);
         if (auto* menu = veld::FindMainMenuStates())
@@ -160,7 +165,14 @@ void frmConnectStatus::fNet_MessageReceived(const NetMessage& message, int) {
                [&] { MsgHandling::ProcessSingleMessage(message, false); });
 }
 
+// Counted after the control changed its list: a join or a leave that changes
+// no state still changes the count.
+void frmConnectStatus::showPlayerCount() {
+    setPanel(2, QString::number(fNet->Players().Items.size()));
+}
+
 void frmConnectStatus::fNet_PlayerAdded(const NetPlayer& player, bool bIsMe) {
+    showPlayerCount();
     veld::Trap(QStringLiteral("frmConnectStatus.fNet_PlayerAdded"), [&] {
         if (!bIsMe) {
             GlobalFunctions::AddPlayer(player.Name, player.Number, player.Version);
@@ -189,6 +201,7 @@ void frmConnectStatus::fNet_PlayerAdded(const NetPlayer& player, bool bIsMe) {
 }
 
 void frmConnectStatus::fNet_PlayerRemoved(const NetPlayer& player) {
+    showPlayerCount();
     veld::Trap(QStringLiteral("frmConnectStatus.fNet_PlayerRemoved"),
                [&] { GlobalFunctions::RemovePlayer(player.Number); });
 }
@@ -335,6 +348,9 @@ void frmConnectStatus::PlayWavFile(const QString& sSound) {
 // ---- closing ------------------------------------------------------------------
 
 void frmConnectStatus::closeEvent(QCloseEvent* event) {
+    // Unloading the main window runs its stop sequence, which unloads this
+    // window in turn: that unload is left to this close.
+    const veld::ClosingScope closing(this);
     veld::Trap(QStringLiteral("frmConnectStatus.Form_QueryUnload"), [&] {
         // The main window asks whether to exit; this window closes either way.
         if (auto* main = qobject_cast<QWidget*>(

@@ -78,6 +78,7 @@ protected:
 private:
     void chkIAmTheDM_Click();
     void setPanel(int panel, const QString& text);
+    void showPlayerCount();
     void setIcon(int panel, const QString& icon);
 
     QLabel* m_panels[5] = {};

@@ -18,6 +18,7 @@
 #include "platform/dialogs.h"
 #include "platform/teskutility.h"
 #include "platform/trap.h"
+#include "platform/widgets/dialogwindow.h"
 #include "platform/windowregistry.h"
 
 #include <QCheckBox>
@@ -47,7 +48,6 @@ bool WorthBringing(const clsCharacter& c) {
 frmTCPIP_3_23_0::frmTCPIP_3_23_0(QWidget* parent) : QWidget(parent) {
     setObjectName(kDialogName);
     setWindowTitle(QStringLiteral("TCPIP Conection"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     resize(veld::TwipsToPixels(4950), veld::TwipsToPixels(5640));
 
     auto* frame1 = new QGroupBox(QStringLiteral("Connection"), this);
@@ -65,7 +65,13 @@ frmTCPIP_3_23_0::frmTCPIP_3_23_0(QWidget* parent) : QWidget(parent) {
     grid->addWidget(cmdMyIP, 0, 2);
     grid->addWidget(cmdPing, 0, 3);
     grid->addWidget(new QLabel(QStringLiteral("Address Name :"), frame1), 1, 0);
-    grid->addWidget(txtAddressName, 1, 1);
+    grid->addWidget(txtAddressName, 1, 1, 1, 3);
+    // Room for a whole dotted address and a name of some length.
+    txtHost->setMinimumWidth(
+        txtHost->fontMetrics().horizontalAdvance(QStringLiteral("255.255.255.255")) + 24);
+    txtAddressName->setMinimumWidth(
+        txtAddressName->fontMetrics().horizontalAdvance(QStringLiteral("The local test table")) +
+        12);
     grid->addWidget(HostClient[0], 2, 0);
     grid->addWidget(HostClient[1], 2, 1);
     grid->addWidget(cmdAddressBook, 2, 2, 1, 2);
@@ -100,6 +106,9 @@ frmTCPIP_3_23_0::frmTCPIP_3_23_0(QWidget* parent) : QWidget(parent) {
     connect(cmdCancel, &QPushButton::clicked, this, &frmTCPIP_3_23_0::cmdCancel_Click);
     connect(lstCharacters, &QListWidget::itemChanged, this,
             &frmTCPIP_3_23_0::lstCharacters_ItemCheck);
+
+    veld::MakeDialog(this, Connect, cmdCancel);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
 
     veld::WindowRegistry::Instance().Add(this);
     Form_Load();
@@ -184,9 +193,16 @@ void frmTCPIP_3_23_0::cmdPing_Click() {
 
 void frmTCPIP_3_23_0::cmdAddressBook_Click() {
     veld::Trap(QStringLiteral("frmTCPIP_3_23_0.cmdAddressBook_Click"), [&] {
-        auto* book = new frmAddressBook; // owns itself: deleted when closed
-        book->setAttribute(Qt::WA_DeleteOnClose);
+        // There is one address book: an open one comes to the front.
+        auto* book = qobject_cast<frmAddressBook*>(
+            veld::WindowRegistry::Instance().Find(QStringLiteral("frmAddressBook")));
+        if (!book) {
+            book = new frmAddressBook; // owns itself: deleted when closed
+            book->setAttribute(Qt::WA_DeleteOnClose);
+        }
         book->show();
+        book->raise();
+        book->activateWindow();
     });
 }
 

@@ -83,6 +83,12 @@ private:
     GroupState m_pendingLook;
     int m_pendingBreaks = 0;
 
+    // A table row is one line: its cells are separated by tabs, written before
+    // the next cell's text (so the row ends without one), and a paragraph mark
+    // inside a cell becomes a blank.
+    bool m_inTable = false; // the current paragraph lies in a table cell
+    int m_pendingCells = 0; // cells ended since the last text of the row
+
     std::optional<Picture> m_picture; // one at a time; a picture inside a picture is skipped
     bool m_wellFormed = true;
 };
@@ -273,11 +279,23 @@ void Reader::word(const Token& t, Lexer& lexer) {
         return;
     }
     // Text.
-    if (w == u"par" || w == u"sect" || w == u"page" || w == u"row") {
+    if (w == u"par" && m_inTable) {
+        addChar(u' ');
+    } else if (w == u"par" || w == u"sect" || w == u"page") {
         paragraph();
+    } else if (w == u"row" || w == u"nestrow") {
+        m_inTable = false;
+        m_pendingCells = 0;
+        paragraph();
+    } else if (w == u"cell" || w == u"nestcell") {
+        ++m_pendingCells;
+    } else if (w == u"intbl") {
+        m_inTable = true;
+    } else if (w == u"pard") {
+        m_inTable = false;
     } else if (w == u"line") {
         addChar(QChar::LineSeparator);
-    } else if (w == u"tab" || w == u"cell") {
+    } else if (w == u"tab") {
         addChar(u'\t');
     } else if (w == u"u" && t.hasParam) {
         addChar(QChar(static_cast<char16_t>((p % 65536 + 65536) % 65536)));
@@ -356,6 +374,8 @@ void Reader::addChar(QChar c) {
             flushText();
         if (m_pending.isEmpty())
             m_pendingLook = s;
+        for (; m_pendingCells > 0; --m_pendingCells)
+            m_pending += u'\t';
         m_pending += c;
         break;
     case Dest::FontTable:
@@ -412,6 +432,7 @@ void Reader::paragraph() {
     if (top(m_stack).dest != Dest::Text)
         return;
     flushText();
+    m_pendingCells = 0; // a row that ends without its row mark
     ++m_pendingBreaks;
 }
 

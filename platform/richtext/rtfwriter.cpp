@@ -215,4 +215,11 @@ QString WriteRtf(const QTextDocument& doc, int from, int to) {
     return writer.Write(from, to);
 }
 
+QString WriteDocumentRtf(const QTextDocument& doc) {
+    QString rtf = WriteRtf(doc);
+    if (doc.blockCount() > 1 && doc.lastBlock().length() == 1)
+        rtf.insert(rtf.size() - 1, QStringLiteral("\\par\r\n"));
+    return rtf;
+}
+
 } // namespace veld::rtf

@@ -12,4 +12,9 @@ namespace veld::rtf {
 // The document's characters from..to (document positions; to < 0: the end).
 QString WriteRtf(const QTextDocument& doc, int from = 0, int to = -1);
 
+// The whole document, for SetDocumentRtf to read back as it was: a document
+// that ends in an empty paragraph also gets the final \par that SetDocumentRtf
+// takes for the document's own end, so the empty paragraph is kept.
+QString WriteDocumentRtf(const QTextDocument& doc);
+
 } // namespace veld::rtf

@@ -67,14 +67,26 @@ int QtDialogs::MsgBox(const QString& prompt, int buttons, const QString& title) 
     return MsgBoxAnswer(buttons, static_cast<QMessageBox::StandardButton>(box.exec()));
 }
 
-std::optional<QString> QtDialogs::InputBox(const QString& prompt, const QString& title,
-                                           const QString& defaultText) {
+namespace {
+
+std::optional<QString> AskForText(const QString& prompt, const QString& title,
+                                  QLineEdit::EchoMode echo, const QString& defaultText) {
     bool ok = false;
-    const QString text =
-        QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, defaultText, &ok);
+    const QString text = QInputDialog::getText(nullptr, title, prompt, echo, defaultText, &ok);
     if (!ok)
         return std::nullopt;
     return text;
+}
+
+} // namespace
+
+std::optional<QString> QtDialogs::InputBox(const QString& prompt, const QString& title,
+                                           const QString& defaultText) {
+    return AskForText(prompt, title, QLineEdit::Normal, defaultText);
+}
+
+std::optional<QString> QtDialogs::PasswordBox(const QString& prompt, const QString& title) {
+    return AskForText(prompt, title, QLineEdit::Password, QString());
 }
 
 QString QtFileFilter(const QString& basicFilter) {

@@ -15,6 +15,7 @@ public:
     int MsgBox(const QString& prompt, int buttons, const QString& title) override;
     std::optional<QString> InputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText) override;
+    std::optional<QString> PasswordBox(const QString& prompt, const QString& title) override;
     std::optional<QString> FileDialog(const FileRequest& request) override;
     std::optional<FontChoice> FontDialog(const FontChoice& initial) override;
     std::optional<long> ColorDialog(long initial) override;

@@ -87,7 +87,7 @@ void TeskRichTextBox::SetText(const QString& text) {
 }
 
 QString TeskRichTextBox::TextRTF() const {
-    return veld::rtf::WriteRtf(*document());
+    return veld::rtf::WriteDocumentRtf(*document());
 }
 
 void TeskRichTextBox::SetTextRTF(const QString& rtf) {

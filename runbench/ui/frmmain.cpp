@@ -2,8 +2,8 @@
 
 #include "runbench/sampleanswers.h"
 #include "runbench/samplescript.h"
-#include "runbench/ui/formresize.h"
 
+#include <QBoxLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -18,13 +18,11 @@
 
 namespace {
 
-// Places are designed in twips, 15 to a pixel.
-QRect Twips(int left, int top, int width, int height) {
-    return {left / 15, top / 15, width / 15, height / 15};
-}
-
-template <typename W> W* Place(W* widget, QRect r) {
-    widget->setGeometry(r);
+// Sizes are designed in twips, 15 to a pixel; a design size is a minimum, never less than
+// what the control's text needs at the current font.
+template <typename W> W* AtLeast(W* widget, int widthTwips, int heightTwips) {
+    widget->setMinimumSize(
+        widget->minimumSizeHint().expandedTo({widthTwips / 15, heightTwips / 15}));
     return widget;
 }
 
@@ -33,51 +31,83 @@ template <typename W> W* Place(W* widget, QRect r) {
 frmMain::frmMain(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("TeskInterpreter Test"));
-    resize(9690 / 15, 7185 / 15);
 
-    Text1 = Place(new QPlainTextEdit(this), Twips(120, 120, 7335, 1845));
+    // The designed arrangement as layouts: the script box, the buttons and the query frame
+    // side by side on top, then the answers, the one-line form and the errors. Extra room
+    // goes to the script box and the step list.
+    Text1 = AtLeast(new QPlainTextEdit(this), 7335, 1845);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setPlainText(runbench::kSampleScript);
     Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
 
-    cmdRun = Place(new QPushButton(QStringLiteral("Run"), this), Twips(7560, 120, 615, 765));
+    cmdRun = AtLeast(new QPushButton(QStringLiteral("Run"), this), 615, 765);
     cmdRun->setDefault(true);
-    cmdAllTest =
-        Place(new QPushButton(QStringLiteral("Regrs. Test"), this), Twips(7560, 960, 615, 495));
-    cmdFormat = Place(new QPushButton(QStringLiteral("Format"), this), Twips(7560, 1440, 615, 495));
+    cmdAllTest = AtLeast(new QPushButton(QStringLiteral("Regrs. Test"), this), 615, 495);
+    cmdFormat = AtLeast(new QPushButton(QStringLiteral("Format"), this), 615, 495);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(cmdRun);
+    buttons->addWidget(cmdAllTest);
+    buttons->addWidget(cmdFormat);
+    buttons->addStretch();
 
-    Frame1 = Place(new QGroupBox(QStringLiteral("Time Queries"), this), Twips(8280, 0, 1335, 1575));
+    Frame1 = new QGroupBox(QStringLiteral("Time Queries"), this);
+    auto* queries = new QVBoxLayout(Frame1);
+    queries->setSpacing(2);
     for (int i = 0; i < 5; ++i) {
-        chkQuery[i] = Place(new QPushButton(QStringLiteral("Query %1").arg(i + 1), Frame1),
-                            Twips(120, 240 + 240 * i, 1095, 255));
+        chkQuery[i] =
+            AtLeast(new QPushButton(QStringLiteral("Query %1").arg(i + 1), Frame1), 1095, 255);
         chkQuery[i]->setCheckable(true);
+        queries->addWidget(chkQuery[i]);
         connect(chkQuery[i], &QPushButton::toggled, this, [this, i] { chkQuery_Click(i); });
     }
+    AtLeast(Frame1, 1335, 1575);
+    Label3 = new QLabel(QStringLiteral("CurrentChar.Name"), this);
+    txtSpellTarget = AtLeast(new QLineEdit(runbench::kSampleCharacterName, this), 1335, 285);
+    auto* side = new QVBoxLayout;
+    side->addWidget(Frame1);
+    side->addWidget(Label3);
+    side->addWidget(txtSpellTarget);
+    side->addStretch();
 
-    Label3 =
-        Place(new QLabel(QStringLiteral("CurrentChar.Name"), this), Twips(8280, 1605, 1305, 195));
-    Label3->adjustSize();
-    txtSpellTarget =
-        Place(new QLineEdit(runbench::kSampleCharacterName, this), Twips(8280, 1800, 1335, 285));
+    auto* top = new QHBoxLayout;
+    top->addWidget(Text1, 1);
+    top->addLayout(buttons);
+    top->addLayout(side);
 
-    Frame3 = Place(new QGroupBox(QStringLiteral("Straight Run Answer:"), this),
-                   Twips(120, 2040, 9495, 615));
-    Label1 = Place(new QLabel(Frame3), Twips(120, 240, 9255, 255));
+    Frame3 = new QGroupBox(QStringLiteral("Straight Run Answer:"), this);
+    Label1 = AtLeast(new QLabel(Frame3), 9255, 255);
+    // An answer can run over several lines: the label wraps and the frame grows to show it.
+    Label1->setWordWrap(true);
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    (new QVBoxLayout(Frame3))->addWidget(Label1);
 
-    Frame2 = Place(new QGroupBox(QStringLiteral("Step By Step Answer"), this),
-                   Twips(120, 2760, 9495, 3015));
-    List1 = Place(new QListWidget(Frame2), Twips(120, 240, 9255, 2595));
+    Frame2 = new QGroupBox(QStringLiteral("Step By Step Answer"), this);
+    List1 = AtLeast(new QListWidget(Frame2), 9255, 2595);
+    (new QVBoxLayout(Frame2))->addWidget(List1);
 
-    Label2 =
-        Place(new QLabel(QStringLiteral("Formated Result:"), this), Twips(120, 5880, 1200, 195));
-    Label2->adjustSize();
-    Text2 = Place(new QLineEdit(this), Twips(1440, 5880, 8175, 285));
+    Label2 = new QLabel(QStringLiteral("Formated Result:"), this);
+    Text2 = AtLeast(new QLineEdit(this), 8175, 285);
+    auto* format = new QHBoxLayout;
+    format->addWidget(Label2);
+    format->addWidget(Text2, 1);
 
-    lstErrors = Place(new QListWidget(this), Twips(120, 6240, 9015, 840));
+    lstErrors = AtLeast(new QListWidget(this), 9015, 840);
     QPalette menuColour = lstErrors->palette();
     menuColour.setColor(QPalette::Base, palette().color(QPalette::Window));
     lstErrors->setPalette(menuColour);
-    cmdClear = Place(new QPushButton(QStringLiteral("Clear"), this), Twips(9120, 6240, 495, 840));
+    cmdClear = AtLeast(new QPushButton(QStringLiteral("Clear"), this), 495, 840);
+    auto* errors = new QHBoxLayout;
+    errors->addWidget(lstErrors, 1);
+    errors->addWidget(cmdClear);
+
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(8, 8, 8, 8);
+    form->addLayout(top, 1);
+    form->addWidget(Frame3);
+    form->addWidget(Frame2, 3);
+    form->addLayout(format);
+    form->addLayout(errors);
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
@@ -92,7 +122,8 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
         QMessageBox::information(this, QStringLiteral("Runbench"), text);
     };
 
-    new runbench::FormResize(this);
+    // The designed client area, or more where the texts need it.
+    resize(QSize(9690 / 15, 7185 / 15).expandedTo(minimumSizeHint()));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     Form_Load();

@@ -91,23 +91,25 @@ TEST_F(ChatCopies, ALineTypedInTavernShowsOnceInTheTavernOfEveryCopyAndNowhereEl
 }
 
 TEST_F(ChatCopies, ALineWithoutARoomNameReachesEveryRoomWithoutASpeaker) {
+    // A notice without speaker comes from the host (here also the DM).
     Open(*a, "Tavern");
     Open(*b, "Tavern");
     Open(*b, "Camp");
-    b->Send({"send", codes::kSendChatMsg, "", "", Rtf("The host speaks")});
-    EXPECT_EQ(LinesUntil(*a, "Tavern", {"The host speaks"}), QStringList{"The host speaks"});
-    EXPECT_EQ(Lines(*b, "Tavern"), QStringList{"The host speaks"});
+    a->Send({"send", codes::kSendChatMsg, "", "", Rtf("The host speaks")});
+    EXPECT_EQ(LinesUntil(*b, "Tavern", {"The host speaks"}), QStringList{"The host speaks"});
     EXPECT_EQ(Lines(*b, "Camp"), QStringList{"The host speaks"});
+    EXPECT_EQ(Lines(*a, "Tavern"), QStringList{"The host speaks"});
 }
 
-TEST_F(ChatCopies, AnUnknownSpeakerShowsAsErrorUnknownAndIsLogged) {
+TEST_F(ChatCopies, AnUnknownSpeakerFromAnotherCopyIsRefusedAndLogged) {
+    Open(*a, "Tavern");
     Open(*b, "Tavern");
     a->Send({"send", codes::kSendChatMsg, "Character:nobody", "Tavern", Rtf("boo")});
-    EXPECT_EQ(LinesUntil(*b, "Tavern", {"ERROR/UNKNOWN: boo"}), QStringList{"ERROR/UNKNOWN: boo"});
+    a->Send({"say", "Tavern", "Kara", "after"});
+    EXPECT_EQ(LinesUntil(*b, "Tavern", {"Kara: after"}), QStringList{"Kara: after"});
     bool logged = false;
     for (const QStringList& line : Listed(*b, "errors", "errors-end"))
-        logged = logged || line.value(1).contains(
-                               "Chat room message was received from a character we could not find");
+        logged = logged || line.value(1).contains("Refused " + codes::kSendChatMsg);
     EXPECT_TRUE(logged);
 }
 

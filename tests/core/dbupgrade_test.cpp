@@ -185,6 +185,7 @@ TEST_F(DBUpgradeTest, UpgradeFrom12ReachesTheCurrentLayoutAndMigratesTheSampleMa
                                                   "sMacroCode FROM Macros"));
     ASSERT_EQ(macros.size(), 1u);
     EXPECT_EQ(macros[0].value(1).toString(), QStringLiteral("Cast C3 Cure Serious Wounds"));
+    EXPECT_FALSE(macros[0].isNull(2)) << "a button macro's event is the empty text";
     EXPECT_EQ(macros[0].value(2).toString(), QString());
     EXPECT_EQ(macros[0].value(3).toString(),
               PlayerDatabase::StoredMacroCode(vb::ReplaceAll(OldMacroFile::HealingSample().script,
@@ -198,14 +199,16 @@ TEST_F(DBUpgradeTest, UpgradeFrom12ReachesTheCurrentLayoutAndMigratesTheSampleMa
     EXPECT_EQ(g_oMacros.Col().Count(), 1);
     EXPECT_FALSE(g_oDB); // pointed at the file only while the macros moved
 
-    // Step 36 created the old macro file with its three lines.
+    // Step 29 created the old macro file with the healing sample, step 36 added
+    // its three lines.
     const QStringList lines =
         veld::ReadTextFile(OldMacroFile::Path()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_TRUE(lines[0].startsWith(
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Cast C3 Cure Serious Wounds[SS_\u00e6]")));
+    EXPECT_TRUE(lines[1].startsWith(
         QStringLiteral("Loaded Char List[SS_\u00e6]<Query:60864.02,4320,18>[SS_\u00e6]True[SS_"
                        "\u00e6]'Get the number of characters currently loaded<CRLF>")));
-    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("GetChar( sName ).RollAttack();[SS_\u00e6]")));
+    EXPECT_TRUE(lines[3].endsWith(QStringLiteral("GetChar( sName ).RollAttack();[SS_\u00e6]")));
 }
 
 TEST_F(DBUpgradeTest, ClassNamesMapToIdsWithoutRegardToLetterCase) {
@@ -328,8 +331,37 @@ TEST_F(DBUpgradeTest, SampleLinesAreAppendedOnceAcrossFilesAndRetries) {
     QStringList names;
     for (const auto& m : store.Macros())
         names << m.Name();
-    EXPECT_EQ(names, (QStringList{"RollAttack Test", "Loaded Char List", "Create Dust Devil"}));
-    EXPECT_EQ(store.Macros()[2].Code().count(QStringLiteral("\r\n")), 10);
+    // The healing sample is written once, by the first file's upgrade.
+    EXPECT_EQ(names, (QStringList{"RollAttack Test", "Cast C3 Cure Serious Wounds",
+                                  "Loaded Char List", "Create Dust Devil"}));
+    EXPECT_EQ(store.Macros()[3].Code().count(QStringLiteral("\r\n")), 10);
+}
+
+TEST_F(DBUpgradeTest, TheHealingSampleSurvivesALaterFailedStepAndARestart) {
+    const QString path = build(29, {{"Arn", "Mage", ""}});
+    {
+        // The step from 31 fails: the steps from 29 and 30 stay committed.
+        auto raw = veld::Connection::Open(path);
+        raw->Execute(QStringLiteral("CREATE TRIGGER stop AFTER UPDATE ON DBInfo WHEN "
+                                    "NEW.Version = 32 BEGIN SELECT RAISE(ABORT, 'stopped'); END"));
+    }
+    EXPECT_FALSE(DBUpgrade::OpenCheckAndUpdateDB(path));
+    EXPECT_EQ(versionOf(path), 31);
+    {
+        auto raw = veld::Connection::Open(path);
+        raw->Execute(QStringLiteral("DROP TRIGGER stop"));
+    }
+
+    // A restart: the store holds only what the old macro file gives.
+    TeskMacroStore::Global().Clear();
+    ASSERT_TRUE(OldMacroFile::LoadIfPresent());
+    auto db = DBUpgrade::OpenCheckAndUpdateDB(path);
+    ASSERT_TRUE(db);
+    EXPECT_EQ(column(*db, QStringLiteral("SELECT sMacroName FROM Macros")),
+              QStringList{"Cast C3 Cure Serious Wounds"});
+    EXPECT_EQ(column(*db, QStringLiteral("SELECT count(*) FROM CharacterMacros")),
+              QStringList{"1"});
+    EXPECT_EQ(column(*db, QStringLiteral("SELECT sMacroEvent FROM Macros")), QStringList{""});
 }
 
 TEST_F(DBUpgradeTest, Step28AddsOnlyTheMissingWeaponProficiencyColumn) {

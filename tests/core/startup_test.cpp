@@ -10,6 +10,7 @@
 #include "core/startuphooks.h"
 #include "core/ui/standins.h"
 #include "core/version.h"
+#include "mainwindow/ui/frmmain.h"
 #include "mainwindow/ui/mainwindowhooks.h"
 #include "network/ui/networkhooks.h"
 #include "platform/dialogs.h"
@@ -58,6 +59,7 @@ protected:
     }
     void TearDown() override {
         veld::OwnSessionBeacon().Stop();
+        veld::SetProgramEnded(false);
         for (QObject* w : veld::WindowRegistry::Instance().Forms())
             w->deleteLater();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -128,6 +130,37 @@ TEST_F(StartUp, ReachesTheMainWindowAndTheConnectDialog) {
     EXPECT_EQ(read(QStringLiteral("Veldmoran.INI")),
               QStringLiteral("[Veldmoran]\r\nVerChgLastLoaded=") + veld::RunningVersionText() +
                   QStringLiteral("\r\n"));
+}
+
+TEST_F(StartUp, ExitingWhileTheNotesAreOpenEndsTheProgramWithoutOpeningTheConnectDialog) {
+    write(QStringLiteral("VerChg.txt"), QStringLiteral("What changed."));
+    settings(QStringLiteral("VerChgLastLoaded=3.0.0\r\n"));
+    bool exited = false;
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (auto* login = qobject_cast<frmLogin*>(window("frmLogin"));
+            login && login->isVisible()) {
+            login->cboUserName->setEditText(QStringLiteral("Tester"));
+            login->cmdOK->click();
+        } else if (auto* main = qobject_cast<frmMain*>(window("frmMain"));
+                   main && loaded("frmViewer") && !exited) {
+            // The user exits from the main window while the notes still show.
+            exited = true;
+            main->EndProgram = [](bool) { veld::SetProgramEnded(true); }; // without quitting
+            m_dialogs->QueueMsgBox(veld::vbYes);
+            main->close();
+        }
+    });
+    user.start();
+    GlobalFunctions::Main(m_dir.path());
+    user.stop();
+
+    ASSERT_TRUE(exited);
+    EXPECT_TRUE(veld::ProgramEnded());
+    EXPECT_FALSE(loaded("frmViewer"));
+    EXPECT_FALSE(loaded("frmTCPIP_3_23_0")) << "nothing opens after the exit";
+    EXPECT_EQ(m_dialogs->asked().size(), 1u);
 }
 
 TEST_F(StartUp, AnErrorInAStepClosesTheLoginAndEndsStartUp) {

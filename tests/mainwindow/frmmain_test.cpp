@@ -13,6 +13,8 @@
 #include "tests/core/fixturedb.h"
 #include "tests/core/programfolder.h"
 #include "tests/core/readarchive.h"
+#include "tests/support/clippedtext.h"
+#include "tests/support/qtprinters.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -147,6 +149,10 @@ TEST_F(MainWindow, CaptionCarriesTheProgramAndSchemaVersions) {
     EXPECT_EQ(openMain().windowTitle(), QStringLiteral("Veldmoran v4.0.18.41"));
 }
 
+TEST_F(MainWindow, EveryTextIsWholeAtTheOpeningSize) {
+    EXPECT_EQ(veldtest::ClippedTexts(&openMain()), QStringList{});
+}
+
 TEST_F(MainWindow, WithoutADatabaseTheCaptionKeepsItsDesignedTextAndTheErrorIsLogged) {
     g_oDB.reset();
     EXPECT_EQ(openMain().windowTitle(), QStringLiteral("Veldmoran"));
@@ -194,6 +200,28 @@ TEST_F(MainWindow, MenuTreeKeepsItsNestingCaptionsAndSeparators) {
     EXPECT_TRUE(main.Menu(QStringLiteral("mnuSupressFonts"))->isCheckable());
     EXPECT_EQ(main.mnuHiddenWindow(0)->text(), QStringLiteral("Show All"));
     EXPECT_TRUE(main.mnuHiddenWindow(1)->isSeparator());
+}
+
+TEST_F(MainWindow, SeparatorsAreDrawnAsLinesNotAsItemsCaptionedWithADash) {
+    frmMain& main = openMain();
+    int separators = 0;
+    for (const QMenu* menu : main.findChildren<QMenu*>()) {
+        for (const QAction* item : menu->actions()) {
+            EXPECT_NE(item->text(), QStringLiteral("-")) << item->objectName().toStdString();
+            if (!item->isSeparator())
+                continue;
+            ++separators;
+            // Styles draw a separator that carries a text as a titled section.
+            EXPECT_TRUE(item->text().isEmpty()) << item->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(separators, 12); // 11 designed lines and the hidden-windows one
+    for (const QString& name : main.MenuNames())
+        if (name.startsWith(QStringLiteral("mnuLine")))
+            EXPECT_TRUE(main.Menu(name)->isSeparator()) << name.toStdString();
+    // The hidden-windows menu still reads its separator entry as "-", so a
+    // hidden window never takes that place.
+    EXPECT_EQ(main.GetEntry(1).caption, QStringLiteral("-"));
 }
 
 TEST_F(MainWindow, SuppressCheckMarksFollowTheSettings) {

@@ -3,6 +3,7 @@
 #include "network/chathooks.h"
 #include "network/messagecodes.h"
 #include "network/msghandling.h"
+#include "network/refusallog.h"
 #include "tests/core/registryfixture.h"
 
 namespace codes = veld::codes;
@@ -13,6 +14,7 @@ class Conversation : public RegistryTest {
 protected:
     void SetUp() override {
         RegistryTest::SetUp();
+        veld::net::ForgetAllPeers();
         g_nDMPlayerNumber = 2;
         PlayerWith(1, {Character(QStringLiteral("Bob"), QStringLiteral("g-bob"), 1)});
         PlayerWith(3, {Character(QStringLiteral("Eve \"the\" Sly"), QStringLiteral("g-eve"), 3)});
@@ -39,10 +41,40 @@ TEST_F(Conversation, ChatLinesReachTheNamedRoomWithTheSpeakerOrEveryRoomWithout)
     EXPECT_EQ(GlobalFunctions::GetPlayer(3)->LastCharToTalk()->sGUID, QStringLiteral("g-eve"));
     EXPECT_TRUE(errorLines().isEmpty());
 
-    Receive(codes::kSendChatMsg, {"g-nobody", "Camp", "{\\rtf1 who}"}, 3);
+    // This copy's own line from a speaker it cannot find still shows, marked.
+    MsgHandling::ProcessSingleMessage(
+        NetMessage(codes::kSendChatMsg, {"g-nobody", "Camp", "{\\rtf1 who}"}, 2), true);
     EXPECT_EQ(log.last(), QStringLiteral("camp line [ERROR/UNKNOWN: ] {\\rtf1 who}"));
     ASSERT_EQ(errorLines().size(), 1);
     EXPECT_TRUE(errorLines()[0].contains("could not find"));
+}
+
+TEST_F(Conversation, AnotherCopysLineSpeaksOnlyAsItsOwnCharacterAndOnlyTheDMOrHostAsNobody) {
+    veldtest::FakeConversation camp(QStringLiteral("camp"), QStringLiteral("Camp"), &log);
+    GlobalFunctions::AddMinion(Character(QStringLiteral("Orc"), QStringLiteral("m-orc"), 2), true);
+    const struct {
+        const char* what;
+        QStringList values;
+        std::int32_t sender;
+        bool shown;
+    } cases[] = {
+        {"a player as his own character", {"g-eve", "Camp", "{\\rtf1 1}"}, 3, true},
+        {"a player as another's character", {"g-bob", "Camp", "{\\rtf1 2}"}, 3, false},
+        {"a player as nobody known", {"g-nobody", "Camp", "{\\rtf1 3}"}, 3, false},
+        {"a player as a minion of the DM", {"m-orc", "Camp", "{\\rtf1 4}"}, 3, false},
+        {"the DM as his minion", {"m-orc", "Camp", "{\\rtf1 5}"}, 2, true},
+        {"a player as the system", {"", "", "{\\rtf1 6}"}, 3, false},
+        {"the DM as the system", {"", "", "{\\rtf1 7}"}, 2, true},
+        {"the host as the system", {"", "", "{\\rtf1 8}"}, 1, true},
+    };
+    for (const auto& c : cases) {
+        veld::net::ForgetAllPeers();
+        const qsizetype linesBefore = log.size();
+        const qsizetype errorsBefore = errorLines().size();
+        Receive(codes::kSendChatMsg, c.values, c.sender);
+        EXPECT_EQ(log.size() > linesBefore, c.shown) << c.what;
+        EXPECT_EQ(errorLines().size() - errorsBefore, c.shown ? 0 : 1) << c.what;
+    }
 }
 
 TEST_F(Conversation, AnInstantMessageForThisCopyFiresTheRoomsEventWithTheNameQuoted) {

@@ -4,6 +4,7 @@
 #include "network/messagecatalog.h"
 #include "network/messagecodes.h"
 #include "network/msghandling.h"
+#include "network/refusallog.h"
 #include "platform/dialogs.h"
 #include "tests/core/registryfixture.h"
 
@@ -18,6 +19,7 @@ class Dispatcher : public RegistryTest {
 protected:
     void SetUp() override {
         RegistryTest::SetUp();
+        veld::net::ForgetAllPeers();
         g_nDMPlayerNumber = 2;
         g_nCombatRound = -1;
     }
@@ -71,7 +73,9 @@ TEST_F(Dispatcher, UnknownAndMiscasedCodesChangeNothing) {
     Receive(QStringLiteral("<NextRoundCode u>"), {}, 2);
     Receive(QStringLiteral("<NoSuchCode é>"), {QStringLiteral("x")}, 2);
     EXPECT_EQ(g_nCombatRound, -1);
-    EXPECT_FALSE(exists(QStringLiteral("Error.OUT")));
+    // One line for the peer's unknown codes, however many.
+    EXPECT_EQ(ErrorLines(QStringLiteral("unknown code")), 1);
+    EXPECT_EQ(errorLines().size(), 1);
 }
 
 TEST_F(Dispatcher, CodesSharingTheirLastCharacterAreNeverConfused) {
@@ -183,18 +187,51 @@ TEST_F(Dispatcher, SendersAreCheckedBeforeAnyHandlerRuns) {
          {" 3"},
          4,
          [] { return g_nDMPlayerNumber == 3; }},
-        {"claiming the DM role",
+        {"claiming the DM role while another is DM",
          codes::kIAmTheDM,
          {" 3"},
          3,
          [] { return g_nDMPlayerNumber == 3; }},
+        {"releasing the DM role of another",
+         codes::kIAmNotTheDM,
+         {" 3"},
+         3,
+         [] { return g_nDMPlayerNumber == -1; }},
+        {"the DM releasing the role",
+         codes::kIAmNotTheDM,
+         {" 2"},
+         2,
+         [] { return g_nDMPlayerNumber == -1; }},
+        {"a record carrying another GUID than the one checked",
+         codes::kPlayerAllStats,
+         {"3", "g-new", Record("g-elf", "Renamed", 3), "False"},
+         3,
+         [&] { return nameOf("g-elf") == "Renamed"; }},
+        {"a minion record carrying another GUID than the one checked",
+         codes::kMinionAllStats,
+         {"m-new", Record("m-imp", "Renamed", 3)},
+         3,
+         [&] { return nameOf("m-imp") == "Renamed"; }},
+        {"a record with more than its 77 fields",
+         codes::kMinionAllStats,
+         {"m-imp", Record("m-imp", "Renamed", 3) + QString("x[S \u00B6]").repeated(2)},
+         3,
+         [&] { return nameOf("m-imp") == "Renamed"; }},
+        {"a GUID longer than any GUID",
+         codes::kKillMinion,
+         {QString(129, u'g')},
+         2,
+         [] { return false; }},
     };
-    const std::vector<bool> expected = {false, true, false, false, false, true,  false, true, false,
-                                        false, true, true,  false, true,  false, false, true};
+    const std::vector<bool> expected = {false, true,  false, false, false, true,  false, true,
+                                        false, false, true,  true,  false, true,  false, false,
+                                        false, false, true,  false, false, false, false};
     ASSERT_EQ(cases.size(), expected.size());
     for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
         g_colPlayers.Clear();
         g_colMinions.Clear();
+        veld::net::ForgetAllPeers();
         g_nDMPlayerNumber = 2;
         g_nCombatRound = -1;
         Cast();

@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTimer>
@@ -98,6 +99,29 @@ public:
         while (!good(dump) && !deadline.hasExpired())
             dump = Dump();
         return dump;
+    }
+
+    // The lines of the peer's Error.OUT as it stands.
+    QStringList Errors() {
+        const int from = static_cast<int>(m_lines.size());
+        Send({QStringLiteral("errors")});
+        WaitForLine(QStringList{QStringLiteral("errors-end")}, from);
+        QStringList out;
+        for (int i = from;
+             i < m_lines.size() && m_lines[i].value(0) != QStringLiteral("errors-end"); ++i)
+            if (m_lines[i].value(0) == QStringLiteral("errorline"))
+                out << m_lines[i].mid(1).join(u'\t');
+        return out;
+    }
+    // The peer's resident memory in bytes (Linux), 0 when unknown.
+    qint64 ResidentBytes() const {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        return 0;
     }
 
     bool Running() const { return m_process.state() == QProcess::Running; }

@@ -3,6 +3,7 @@
 #include "core/registry.h"
 #include "core/settings.h"
 #include "fakeconversation.h"
+#include "joinlocal.h"
 #include "network/connectionwindow.h"
 #include "network/messagecodes.h"
 #include "network/msghandling.h"
@@ -37,11 +38,7 @@ protected:
         veld::SetMessageSender({});
         host.Port = 0;
         host.Listen();
-        client.Port = host.ListeningPort();
-        client.RemoteHost = QStringLiteral("127.0.0.1");
-        QSignalSpy joined(&client, &TeskNetwork::PlayerAdded);
-        client.Connect();
-        ASSERT_TRUE(joined.wait(5000));
+        ASSERT_TRUE(veldtest::JoinLocal(client, host.ListeningPort()));
         MsgHandling::SetNetwork(&host);
         g_nMyPlayerNumber = 1;
         g_bIsHost = true;

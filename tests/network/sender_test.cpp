@@ -67,7 +67,7 @@ TEST_F(Sender, AFailedSendChangesNothingHereAndIsLogged) {
 
 TEST_F(Sender, AClientsMessageReachesTheHostStampedWithTheClientsNumber) {
     QSignalSpy spy(&host, &TeskNetwork::MessageReceived);
-    NetMessage m(veld::codes::kNextRound, {});
+    NetMessage m(veld::codes::kBMSizeChange, {QStringLiteral("5")});
     m.SetSenderNumber(99); // whatever a client claims, the host knows better
     client.SendMessage(m);
     EXPECT_EQ(m.SenderNumber(), 2);

@@ -34,10 +34,19 @@ protected:
     // A message from b that every other copy has seen marks that all b sent
     // before it has been handled there.
     void syncFromB(const QString& marker, bool cToo = true) {
-        b->Send({"send", kChat, "", "", marker});
+        b->Send({"speak", marker});
         for (PeerProcess* p :
              cToo ? QList<PeerProcess*>{host.get(), c.get()} : QList<PeerProcess*>{host.get()})
-            ASSERT_FALSE(p->WaitForLine({"msg", "2", kChat, "", "", marker}).isEmpty());
+            ASSERT_TRUE(p->WaitUntil([&] { return SaidBy(*p, "2").contains(marker); }))
+                << marker.toStdString();
+    }
+    // The chat lines a copy received from that player, in order.
+    static QStringList SaidBy(const PeerProcess& p, const QString& number) {
+        QStringList out;
+        for (const QStringList& line : p.Lines())
+            if (line.value(0) == "msg" && line.value(1) == number && line.value(2) == kChat)
+                out << line.value(5).mid(7).chopped(1); // inside "{\rtf1 " and "}"
+        return out;
     }
 
     QString port;
@@ -113,16 +122,11 @@ TEST_F(Session, EachCopyLearnsItsOwnNumberFirstAndAllHoldTheSamePlayersAndCharac
 TEST_F(Session, MessagesFromOneClientReachTheOtherOnceInOrderWithTheirSender) {
     const QStringList texts = {"first", "second", "third", "fourth", "fifth"};
     for (const QString& text : texts)
-        b->Send({"send", kChat, "", "", text});
+        b->Send({"speak", text});
     syncFromB("marker");
-    for (PeerProcess* p : {host.get(), c.get()}) {
-        QStringList seen;
-        for (const QStringList& line : p->Lines())
-            if (line.value(0) == "msg" && line.value(2) == kChat)
-                seen << line.value(1) + u':' + line.value(5);
-        EXPECT_EQ(seen, (QStringList{"2:first", "2:second", "2:third", "2:fourth", "2:fifth",
-                                     "2:marker"}));
-    }
+    for (PeerProcess* p : {host.get(), c.get()})
+        EXPECT_EQ(SaidBy(*p, "2"),
+                  (QStringList{"first", "second", "third", "fourth", "fifth", "marker"}));
     EXPECT_EQ(b->CountLines({"msg", "2"}), 0) << "the sender gets no copy back";
 }
 
@@ -142,9 +146,11 @@ TEST_F(Session, TheHostKicksAClientAfterTellingEveryone) {
     for (PeerProcess* p : {host.get(), b.get()})
         ASSERT_FALSE(p->WaitForLine({"removed", "3"}).isEmpty());
     ASSERT_FALSE(c->WaitForLine({"state", "0"}).isEmpty());
-    const QStringList notice = b->WaitForLine({"msg", "1", kChat, "", ""});
-    EXPECT_TRUE(notice.value(5).contains("Has Been Kicked By The Host"))
-        << notice.join(u' ').toStdString();
+    for (PeerProcess* p : {b.get(), c.get()}) {
+        const QStringList notice = p->WaitForLine({"msg", "1", kChat, "", ""});
+        EXPECT_TRUE(notice.value(5).contains("Has Been Kicked By The Host"))
+            << "the kicked copy learns it too: " << notice.join(u' ').toStdString();
+    }
     EXPECT_EQ(Select(c->Dump(), "player").size(), 1) << "the kicked copy is alone";
     syncFromB("still here", false);
 }
@@ -168,6 +174,69 @@ TEST_F(Session, ARecordClaimingAnotherOwnerIsRefused) {
         EXPECT_TRUE(chars.contains("3|Elf|3"));
         EXPECT_TRUE(chars.contains("1|Bob|1"));
     }
+}
+
+TEST_F(Session, AnHonestSessionLeavesNoRefusalAnywhere) {
+    // An honest session (the host is DM here) leaves no refusal anywhere.
+    syncFromB("settled");
+    for (PeerProcess* p : all())
+        for (const QString& line : p->Errors())
+            EXPECT_FALSE(line.contains("Refused")) << line.toStdString();
+}
+
+TEST_F(Session, TwoClaimsAtOnceEndWithOneDMThatEveryCopyAgreesOn) {
+    host->Send({"claimdm", "0"}); // the host lets go of the role first
+    for (PeerProcess* p : all())
+        p->DumpUntil([](const auto& d) { return Select(d, "dm").value(0).value(0) == "-1"; });
+    b->Send({"claimdm", "1"});
+    c->Send({"claimdm", "1"});
+    for (PeerProcess* p : {b.get(), c.get()})
+        ASSERT_FALSE(p->WaitForLine("claimed").isEmpty());
+    // The host's order decides; the host's choice does not change again.
+    const QString dm = Select(host->DumpUntil([](const auto& d) {
+                           const QString seen = Select(d, "dm").value(0).value(0);
+                           return seen == "2" || seen == "3";
+                       }),
+                              "dm")
+                           .value(0)
+                           .value(0);
+    ASSERT_TRUE(dm == "2" || dm == "3") << dm.toStdString();
+    for (PeerProcess* p : all()) {
+        const auto agrees = [&](const QList<QStringList>& d) {
+            const bool mine = Select(d, "me").value(0).value(0) == dm;
+            return Select(d, "dm").value(0).value(0) == dm &&
+                   Select(d, "dmbox").value(0).value(0) == (mine ? "1" : "0");
+        };
+        EXPECT_TRUE(agrees(p->DumpUntil(agrees)));
+    }
+}
+
+TEST(SessionWithAClientAsDM, JoiningRaisesNoFalseAlarm) {
+    // The DM's pseudo-character is announced by every copy that joins; with a
+    // client as DM those announcements must not be taken for an owner change.
+    PeerProcess host;
+    host.Send({"login", "Ann", "Bob"});
+    host.Send({"host"});
+    const QString port = host.WaitForLine("port").value(1);
+    PeerProcess dm;
+    dm.Send({"login", "Zed", "Zork"});
+    dm.Send({"wantdm", "1"});
+    dm.Send({"connect", port});
+    ASSERT_FALSE(dm.WaitForLine({"added", "2", "1"}).isEmpty());
+    host.DumpUntil([](const auto& d) { return Select(d, "dm").value(0).value(0) == "2"; });
+    PeerProcess late;
+    late.Send({"login", "Eve", "Elf"});
+    late.Send({"connect", port});
+    ASSERT_FALSE(late.WaitForLine({"added", "3", "1"}).isEmpty());
+    for (PeerProcess* p : {&host, &dm, &late}) {
+        const auto dump = p->DumpUntil([](const auto& d) { return Select(d, "char").size() == 3; });
+        EXPECT_EQ(Select(dump, "dm").value(0).value(0), "2");
+        const auto minion = Select(dump, "minion").value(0);
+        EXPECT_EQ(minion.value(1), "DM");
+    }
+    for (PeerProcess* p : {&host, &dm, &late})
+        for (const QString& line : p->Errors())
+            EXPECT_FALSE(line.contains("Refused")) << line.toStdString();
 }
 
 TEST_F(Session, TheHostLeavingLeavesClientsNotConnected) {

@@ -5,6 +5,8 @@
 #include "tests/support/qtprinters.h"
 
 #include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -63,6 +65,41 @@ TEST(QtDialogs, TheMessageBoxShowsTheStyleAndAnswersTheClickedButton) {
                                       QStringLiteral("Phantom Player Check"));
     EXPECT_EQ(answer, veld::vbNo);
     EXPECT_EQ(defaultAnswer, veld::vbNo); // the second button is the default
+}
+
+TEST(QtDialogs, APasswordIsTypedMaskedAndAPlainInputInClear) {
+    struct Seen {
+        QLineEdit::EchoMode echo = QLineEdit::Normal;
+        QString startText;
+    };
+    // Types into the box from inside its own event loop, as a user would.
+    const auto answer = [](const char* typed, Seen& seen) {
+        QTimer::singleShot(0, [typed, &seen] {
+            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            auto* field = box->findChild<QLineEdit*>();
+            ASSERT_NE(field, nullptr);
+            seen = {field->echoMode(), field->text()};
+            field->setText(QString::fromLatin1(typed));
+            box->accept();
+        });
+    };
+    veld::QtDialogs dialogs;
+    Seen password;
+    answer("secret", password);
+    EXPECT_EQ(dialogs.PasswordBox(QStringLiteral("Please Enter Your New Password:"),
+                                  QStringLiteral("New Password")),
+              std::optional<QString>(QStringLiteral("secret")));
+    EXPECT_EQ(password.echo, QLineEdit::Password);
+    EXPECT_EQ(password.startText, QString());
+
+    Seen plain;
+    answer("Ann", plain);
+    EXPECT_EQ(
+        dialogs.InputBox(QStringLiteral("Name?"), QStringLiteral("Name"), QStringLiteral("Bob")),
+        std::optional<QString>(QStringLiteral("Ann")));
+    EXPECT_EQ(plain.echo, QLineEdit::Normal);
+    EXPECT_EQ(plain.startText, QStringLiteral("Bob"));
 }
 
 TEST(QtDialogs, BasicFileFiltersInQtForm) {

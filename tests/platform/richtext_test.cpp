@@ -68,7 +68,7 @@ std::vector<QTextImageFormat> images(const QTextDocument& doc) {
 QString roundTrip(const QString& rtf, QTextDocument& out) {
     QTextDocument first;
     SetDocumentRtf(first, rtf);
-    const QString written = WriteRtf(first);
+    const QString written = WriteDocumentRtf(first);
     SetDocumentRtf(out, written);
     return written;
 }
@@ -305,6 +305,49 @@ TEST(RtfReader, InsertingEndsTheLineButSettingTheDocumentDropsTheLastPar) {
     EXPECT_EQ(BoxText(doc), QStringLiteral("one\r\ntwo\r\n"));
     SetDocumentRtf(doc, QStringLiteral("{\\rtf1 one\\par }"));
     EXPECT_EQ(BoxText(doc), QStringLiteral("one"));
+}
+
+TEST(RtfReader, TableCellsOfOneRowStayOnOneLineSeparatedByTabs) {
+    const struct {
+        const char* rtf;
+        const char* text;
+    } cases[] = {
+        // Row definition before the cells, two rows, then a paragraph.
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\trowd\\cellx1000\\cellx2000\\cellx3000"
+         "\\pard\\intbl Name\\cell HP\\cell AC\\cell\\row"
+         "\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl Bob\\cell 12\\cell 5\\cell\\row"
+         "\\pard After\\par}",
+         "Name\tHP\tAC\r\nBob\t12\t5\r\nAfter"},
+        // Word's form: cells in groups, the row definition and its mark after them.
+        {"{\\rtf1\\pard\\intbl{A\\cell}{B\\cell}\\pard\\intbl{\\trowd\\cellx1\\cellx2\\row}"
+         "\\pard next\\par}",
+         "A\tB\r\nnext"},
+        // An empty cell keeps its place.
+        {"{\\rtf1\\trowd\\pard\\intbl A\\cell\\cell C\\cell\\row}", "A\t\tC"},
+        // Two paragraphs in one cell stay on the row's line.
+        {"{\\rtf1\\trowd\\pard\\intbl one\\par two\\cell three\\cell\\row}", "one two\tthree"},
+        // A tab outside a table is still a tab.
+        {"{\\rtf1 a\\tab b\\par}", "a\tb"},
+    };
+    for (const auto& c : cases) {
+        QTextDocument doc;
+        SetDocumentRtf(doc, QString::fromLatin1(c.rtf));
+        EXPECT_EQ(BoxText(doc), QString::fromLatin1(c.text)) << c.rtf;
+    }
+}
+
+TEST(RtfReader, AReadWriteReadCycleKeepsTheTextWithItsTrailingEmptyParagraphs) {
+    for (const char* text : {"one\n", "one\n\n", "\n", "one", "one\ntwo", ""}) {
+        QTextDocument doc;
+        doc.setPlainText(QString::fromLatin1(text));
+        QString rtf = WriteDocumentRtf(doc);
+        for (int cycle = 1; cycle <= 3; ++cycle) {
+            QTextDocument again;
+            SetDocumentRtf(again, rtf);
+            EXPECT_EQ(again.toPlainText(), QString::fromLatin1(text)) << text << " cycle " << cycle;
+            rtf = WriteDocumentRtf(again);
+        }
+    }
 }
 
 TEST(BoxPositions, LineBreaksCountAsCrLf) {

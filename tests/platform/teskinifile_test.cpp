@@ -5,7 +5,10 @@
 #include "platform/textfile.h"
 #include "tests/support/qtprinters.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,6 +86,33 @@ TEST_F(IniFile, ASaveThatCannotBeWrittenRaisesAndLeavesNothingHalfWritten) {
     TeskIniFile ini;
     ini.SetValue(QStringLiteral("A"), QStringLiteral("1"));
     EXPECT_THROW(ini.Save(m_dir.filePath(QStringLiteral("no/such/folder/x.ini"))), veld::VeldError);
+}
+
+TEST_F(IniFile, ALargeFileLoadsInTimeProportionalToItsKeys) {
+    // 40,000 keys took seconds while each key was looked up by a walk over
+    // the keys before it. Four times the keys must take about four times as
+    // long, not sixteen; the ratio holds on slow and busy machines alike.
+    const auto loadMs = [&](int keys) {
+        QByteArray text = "[Veldmoran]\r\n";
+        for (int i = 0; i < keys; ++i)
+            text += "Key" + QByteArray::number(i) + '=' + QByteArray::number(i) + "\r\n";
+        QFile file(path());
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        QElapsedTimer clock;
+        clock.start();
+        TeskIniFile ini;
+        ini.Load(path());
+        const qint64 ms = clock.elapsed();
+        EXPECT_EQ(ini.Keys().size(), keys);
+        EXPECT_EQ(ini.GetValue(QStringLiteral("KEY%1").arg(keys - 1), QString()),
+                  QString::number(keys - 1));
+        return ms;
+    };
+    const qint64 small = loadMs(10000);
+    const qint64 large = loadMs(40000);
+    EXPECT_LT(large, 10 * std::max<qint64>(small, 20)) << small << " ms, then " << large << " ms";
 }
 
 } // namespace

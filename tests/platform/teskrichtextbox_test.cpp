@@ -154,6 +154,13 @@ TEST_F(RichTextBoxTest, TextRtfRoundTripAndSelRtfInsertsAtCaret) {
     // Plain text given as RTF shows as text.
     other.SetTextRTF(QStringLiteral("just text"));
     EXPECT_EQ(other.Text(), QStringLiteral("just text"));
+    // A text ending in an empty line keeps it, however often it goes round.
+    box.SetText(QStringLiteral("last line\r\n"));
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        other.SetTextRTF(box.TextRTF());
+        box.SetTextRTF(other.TextRTF());
+    }
+    EXPECT_EQ(box.Text(), QStringLiteral("last line\r\n"));
 }
 
 TEST_F(RichTextBoxTest, RemoveMessageAndSetProperties) {

@@ -3,6 +3,7 @@
 #include "runbench/samplescript.h"
 #include "runbench/ui/frmmain.h"
 
+#include "tests/support/clippedtext.h"
 #include "tests/support/qtprinters.h"
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -50,7 +51,9 @@ protected:
 TEST_F(Runbench, WindowAndControls) {
     EXPECT_EQ(window.objectName(), QStringLiteral("frmMain"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("TeskInterpreter Test"));
-    EXPECT_EQ(window.size(), QSize(646, 479));
+    // The designed client area at least, and more where the texts need it.
+    EXPECT_GE(window.width(), 646);
+    EXPECT_GE(window.height(), 479);
     EXPECT_EQ(window.ScriptText(), runbench::kSampleScript);
     EXPECT_EQ(window.cmdRun->text(), QStringLiteral("Run"));
     EXPECT_TRUE(window.cmdRun->isDefault());
@@ -74,12 +77,32 @@ TEST_F(Runbench, WindowAndControls) {
     EXPECT_FALSE(window.Timer1->isActive());
     EXPECT_EQ(window.Timer1->interval(), 100);
 
-    // Resizing the shown window scales the controls.
+    // Every text whole at the opening size, and still at the smallest size the window allows.
+    EXPECT_EQ(veldtest::ClippedTexts(&window), QStringList{});
+    window.resize(window.minimumSize());
+    EXPECT_EQ(veldtest::ClippedTexts(&window), QStringList{});
+}
+
+TEST_F(Runbench, AnAnswerOfSeveralLinesIsShownWhole) {
     window.show();
-    const QRect before = window.cmdClear->geometry();
+    window.cmdRun->click();
+    ASSERT_TRUE(window.Label1->text().contains(u'\n'));
+    EXPECT_EQ(veldtest::ClippedTexts(&window), QStringList{});
+}
+
+TEST_F(Runbench, GrowingTheWindowGivesTheRoomToTheScriptAndTheLists) {
+    window.show();
+    const QSize script = window.Text1->size();
+    const QSize steps = window.List1->size();
+    const QRect clear = window.cmdClear->geometry();
     window.resize(window.width() * 2, window.height() * 2);
-    EXPECT_NEAR(window.cmdClear->x(), before.x() * 2, 1);
-    EXPECT_NEAR(window.cmdClear->width(), before.width() * 2, 1);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_GT(window.Text1->width(), script.width());
+    EXPECT_GT(window.Text1->height(), script.height());
+    EXPECT_GT(window.List1->height(), steps.height());
+    EXPECT_EQ(window.cmdClear->size(), clear.size());
+    EXPECT_EQ(window.cmdClear->geometry().right(), window.Text2->geometry().right());
+    EXPECT_GT(window.lstErrors->width(), clear.left());
 }
 
 TEST_F(Runbench, RunListsStepZeroAndTheNumberedSteps) {

@@ -3,20 +3,29 @@
 #include "characters/playerlogin.h"
 #include "characters/playerpassword.h"
 #include "characters/ui/frmlogin.h"
+#include "core/registry.h"
+#include "core/sessionglobals.h"
 #include "core/startuphooks.h"
+#include "network/ui/frmconnectstatus.h"
+#include "network/ui/frmtcpip.h"
 #include "platform/database.h"
 #include "platform/dialogs.h"
 #include "platform/windowregistry.h"
 #include "tests/core/programfolder.h"
+#include "tests/support/clippedtext.h"
+#include "tests/support/qtprinters.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace {
 
@@ -98,6 +107,14 @@ TEST_F(LoginWindow, LooksAsDescribed) {
     EXPECT_EQ(w.cboUserName->count(), 0); // no player files
     EXPECT_EQ(w.cboUserName->currentIndex(), -1);
     EXPECT_EQ(w.cboUserName->currentText(), QString());
+    // A dialog: a close box, nothing to minimise or maximise; every text whole.
+    EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_TRUE(w.windowFlags().testFlag(Qt::CustomizeWindowHint));
+    EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_GE(w.width(), 276);
+    EXPECT_GE(w.height(), 254);
+    EXPECT_EQ(veldtest::ClippedTexts(&w), QStringList{});
 }
 
 TEST_F(LoginWindow, CreateAccountThenLogIn) {
@@ -196,6 +213,9 @@ TEST_F(LoginWindow, ChangePassword) {
     EXPECT_EQ(prompts[prompts.size() - 2].prompt, u"Please Enter Your New Password:");
     EXPECT_EQ(prompts.back().prompt, u"Please Verify Your New Password:");
     EXPECT_EQ(prompts.back().title, u"New Password");
+    // Both entries are masked.
+    EXPECT_EQ(prompts[prompts.size() - 2].kind, u"PasswordBox");
+    EXPECT_EQ(prompts.back().kind, u"PasswordBox");
     g_oDB->Close();
     g_oDB.reset();
 
@@ -301,4 +321,97 @@ TEST_F(LoginWindow, StartUpHooksReadTheResultAfterTheWindowIsGone) {
     veld::Hooks() = {};
 }
 
+TEST_F(LoginWindow, ANewPlayersNameHasALengthLimitWithAClearMessage) {
+    // Longer names once made accounts whose password and saves failed
+    // silently, as the files' names passed what the file system allows.
+    for (const qsizetype length : {qsizetype(65), qsizetype(244), qsizetype(300)}) {
+        Press(&frmLogin::cmdCreateNew, QString(length, u'n'), "pw");
+        EXPECT_FALSE(Closed()) << length;
+        EXPECT_TRUE(LastAsked().prompt.contains(u"at most 64 characters")) << length;
+        EXPECT_EQ(LastAsked().title, u"Creation Error");
+    }
+    EXPECT_EQ(QDir(g_sPlayersPath).entryList(QDir::Files).size(), 0);
+
+    CreatePlayer(QString(64, u'n'), "pw");
+    EXPECT_TRUE(veld::IsPasswordHash(StoredPassword(QString(64, u'n')).toString()));
+}
+
+TEST_F(LoginWindow, ASecondCopyCannotLogInToAPlayerFileInUse) {
+    CreatePlayer("Ann", "pw");
+    CreatePlayer("Bea", "pw"); // this run now holds Bea's file, Ann's is free
+    // Another copy of the program logged in as Ann.
+    QLockFile otherCopy(veld::PlayerFilePath("Ann") + QStringLiteral(".lock"));
+    ASSERT_TRUE(otherCopy.tryLock(0));
+    Press(&frmLogin::cmdOK, "Ann", "pw");
+    EXPECT_FALSE(Closed());
+    EXPECT_FALSE(g_oDB && g_oDB->IsOpen());
+    EXPECT_TRUE(LastAsked().prompt.contains(u"already logged in by another copy"))
+        << LastAsked().prompt.toStdString();
+    EXPECT_EQ(LastAsked().title, u"Login Error");
+
+    otherCopy.unlock(); // that copy ended
+    Press(&frmLogin::cmdOK, "Ann", "pw");
+    EXPECT_TRUE(Closed());
+    // Logging in to the same file again in this run is no second copy.
+    g_oDB->Close();
+    g_oDB.reset();
+    Press(&frmLogin::cmdOK, "Ann", "pw");
+    EXPECT_TRUE(Closed());
+TEST_F(LoginWindow, ANewAccountHostsWithItsDefaultCharacterAndNoBox) {
+    Press(&frmLogin::cmdCreateNew, "Kim", "pw");
+    ASSERT_TRUE(Closed());
+    ASSERT_TRUE(g_oDB);
+    clsPlayer stored;
+    stored.LoadCharacters(g_oDB);
+    ASSERT_EQ(stored.m_colCharacters.Count(), 1);
+    EXPECT_EQ(stored.m_colCharacters.At(1)->sName, u"NoName");
+
+    // The connect dialog brings it and hosts, asking nothing.
+    veld::g_nSessionPort = 0;
+    auto* dialog = new frmTCPIP_3_23_0;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    EXPECT_TRUE(dialog->Connect->isEnabled());
+    dialog->HostClient[0]->setChecked(true);
+    dialog->chkDM->setChecked(false);
+    dialog->Connect->click();
+    veld::g_nSessionPort = TeskNetwork::kDefaultPort;
+    EXPECT_TRUE(m_dialogs->asked().empty()) << LastAsked().prompt.toStdString();
+    frmConnectStatus& status = veld::ConnectStatusWindow();
+    EXPECT_EQ(status.fNet->State(), TeskNetwork::StateListening);
+    const auto me = GlobalFunctions::GetPlayer(g_nMyPlayerNumber);
+    ASSERT_TRUE(me);
+    ASSERT_EQ(me->m_colCharacters.Count(), 1);
+    EXPECT_EQ(me->m_colCharacters.At(1)->sName, u"NoName");
+
+    delete &status;
+    g_colPlayers.Clear();
+    g_colMinions.Clear();
+    g_bIsHost = false;
+    g_nMyPlayerNumber = 0;
+    g_nDMPlayerNumber = -1;
+}
+
 } // namespace
+
+TEST_F(LoginWindow, BannerIsPaintedAcrossTheWholeWindowWidth) {
+    frmLogin& w = Open();
+    w.show();
+    ASSERT_EQ(w.Picture1->width(), w.width());
+    const QImage banner = w.Picture1->grab().toImage();
+    ASSERT_FALSE(banner.isNull());
+    const int right = banner.width() - 1;
+    const int bottom = banner.height() - 1;
+    // The near hills along the bottom, the night sky in the top corners.
+    EXPECT_LT(banner.pixelColor(2, bottom).lightness(), 40);
+    EXPECT_LT(banner.pixelColor(right - 2, bottom).lightness(), 40);
+    const QColor sky = banner.pixelColor(right - 1, 1);
+    EXPECT_GT(sky.blue(), sky.red());
+    // The name in gold across the upper half.
+    int gold = 0;
+    for (int y = 0; y < banner.height() / 2; ++y)
+        for (int x = 0; x < banner.width(); ++x) {
+            const QColor c = banner.pixelColor(x, y);
+            gold += c.red() > 200 && c.green() > 170 && c.blue() < 160;
+        }
+    EXPECT_GT(gold, 100);
+}

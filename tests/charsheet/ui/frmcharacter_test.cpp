@@ -2,7 +2,7 @@
 // statistics (what is stored, saved and sent), the derived statistics, the
 // class choosers, proficiencies and languages, and the layout.
 #include "sheetfixture.h"
-#include "tests/support/clippedtexts.h"
+#include "tests/support/clippedtext.h"
 
 #include "mainwindow/ui/frmmain.h"
 #include "platform/colors.h"
@@ -454,7 +454,7 @@ TEST_F(SheetTest, EveryTabFitsA1280By800ScreenWithNothingClipped) {
             QCoreApplication::processEvents();
             EXPECT_LE(sheet->frameGeometry().width(), 1280) << tab;
             EXPECT_LE(sheet->frameGeometry().height(), 800 - 40) << tab;
-            EXPECT_EQ(veldtest::ClippedTexts(*sheet), QStringList()) << "tab " << tab;
+            EXPECT_EQ(veldtest::ClippedTexts(sheet.get()), QStringList()) << "tab " << tab;
         }
         sheet->optProf_NonWeap->click();
     }

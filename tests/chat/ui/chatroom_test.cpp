@@ -5,7 +5,7 @@
 #include "chatroomfixture.h"
 #include "network/messagecodes.h"
 #include "platform/colors.h"
-#include "tests/support/clippedtexts.h"
+#include "tests/support/clippedtext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,7 +47,7 @@ TEST_F(ChatRoom, OpensWithItsControlsTheFirstCharacterTalkingAndNothingClipped) 
     for (int tab = 0; tab < room->sstDisplay->count(); ++tab) {
         room->sstDisplay->setCurrentIndex(tab);
         QCoreApplication::processEvents();
-        EXPECT_EQ(veldtest::ClippedTexts(*room), QStringList()) << "tab " << tab;
+        EXPECT_EQ(veldtest::ClippedTexts(room), QStringList()) << "tab " << tab;
     }
     room->resize(10, 10);
     EXPECT_GE(room->width(), veld::TwipsToPixels(4500));
@@ -233,6 +233,11 @@ TEST_F(ChatRoom, ChoosingAnotherSpeakerShowsAndAnnouncesHisPointsButLoadingDoesN
 
 TEST_F(ChatRoom, APeersLineThatIsNoWellFormedRichTextIsLoggedAndSkippedWithoutABox) {
     frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+    // Player 2 speaks as his own character (a line as another's is refused).
+    auto zork = std::make_shared<clsCharacter>();
+    zork->sName = QStringLiteral("Zork");
+    zork->nOwnerNumber = 2;
+    GlobalFunctions::GetPlayer(2)->AddCharacter(zork);
     const QString tooLong = Rtf(QString(veld::chat::kMaxPeerLineChars, u'x'));
     const struct {
         QString text;
@@ -246,7 +251,7 @@ TEST_F(ChatRoom, APeersLineThatIsNoWellFormedRichTextIsLoggedAndSkippedWithoutAB
     int shown = 0;
     for (const auto& c : cases) {
         MsgHandling::ProcessSingleMessage(
-            NetMessage(codes::kSendChatMsg, {kara->sGUID, QStringLiteral("Tavern"), c.text}, 2),
+            NetMessage(codes::kSendChatMsg, {zork->sGUID, QStringLiteral("Tavern"), c.text}, 2),
             false);
         shown += c.shown ? 1 : 0;
         EXPECT_EQ(Lines(*room).size(), shown) << c.text.left(30).toStdString();

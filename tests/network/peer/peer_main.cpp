@@ -6,10 +6,16 @@
 //
 // Commands:
 //   login <name> <character>...   a new player database holding these characters
+//   folder <path>                 the program folder from now on (copies may share one)
+//   create <name> <password>      the login window's Create New, as the user presses it
+//   logon <name> <password>       the login window's Ok; answers "loggedin" or "refused <text>"
 //   wantdm 0|1                    the DM choice to make in the connect dialog
 //   host                          the connect dialog as host on a free port; answers "port <n>"
 //   connect <port>                the connect dialog as client of 127.0.0.1
 //   send <code> <value>...        MsgHandling.MakeProcessSendMsg
+//   autodamage 0|1                the option that deducts an attack's damage here
+//   speak <text>                  a chat line "{\rtf1 <text>}" to no room, spoken by the own
+//                                 first character
 //   local <code> <value>...       handled on this copy only, as its own message
 //   kick <number>                 the host's left click on that player's line, answered Yes
 //   dump                          the registries, ending with "end"
@@ -18,15 +24,18 @@
 //                                 its input box, then presses Send
 //   lines <room>                  "line <room> <text>" for each line the rooms of that name
 //                                 show, then "lines-end"
-//   claimdm 0|1                   clicks the "I am the DM" box to that value
+//   claimdm 0|1                   clicks the "I am the DM" box to that value; answers
+//                                 "claimed <0|1>"
 //   asked                         "asked <kind> <title> <prompt>" per dialog shown, then
 //                                 "asked-end"
 //   errors                        "errorline <text>" per line of Error.OUT, then "errors-end"
 //   dbchars                       the characters stored in the player's database, ending with "end"
+//   bm ...                        the battle map (tests/battlemap/peer/bmpeer.h)
 //   quit
 // Events: "state <n>", "added <n> <me>", "removed <n>",
 //         "msg <sender> <code> <values...>", "error <text>".
 
+#include "battlemap/ui/battlemaphooks.h"
 #include "characters/clscharacter.h"
 #include "characters/playerlogin.h"
 #include "chat/ui/frmchatroom.h"
@@ -36,20 +45,24 @@
 #include "core/registry.h"
 #include "core/sessionglobals.h"
 #include "core/settings.h"
+#include "network/messagecodes.h"
 #include "network/msghandling.h"
 #include "network/ui/frmconnectstatus.h"
 #include "network/ui/frmtcpip.h"
 #include "platform/database.h"
 #include "platform/dialogs.h"
+#include "platform/logs.h"
 #include "platform/teskutility.h"
 #include "platform/textfile.h"
 #include "platform/widgets/teskcombobox.h"
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/windowregistry.h"
+#include "tests/battlemap/peer/bmpeer.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -87,6 +100,10 @@ public:
         const QString& verb = command.value(0);
         if (verb == QStringLiteral("login"))
             Login(command.value(1), command.mid(2));
+        else if (verb == QStringLiteral("folder"))
+            BuildFolderPaths(command.value(1));
+        else if (verb == QStringLiteral("create") || verb == QStringLiteral("logon"))
+            RealLogin(verb == QStringLiteral("create"), command.value(1), command.value(2));
         else if (verb == QStringLiteral("wantdm"))
             m_wantDM = command.value(1) == QStringLiteral("1");
         else if (verb == QStringLiteral("host"))
@@ -100,6 +117,10 @@ public:
                 NetMessage(command.value(1), command.mid(2), g_nMyPlayerNumber), true);
         else if (verb == QStringLiteral("kick"))
             Kick(command.value(1).toInt());
+        else if (verb == QStringLiteral("autodamage"))
+            g_bAutoAttackAutoDamage = command.value(1) == QStringLiteral("1");
+        else if (verb == QStringLiteral("speak"))
+            Speak(command.value(1));
         else if (verb == QStringLiteral("dump"))
             Dump();
         else if (verb == QStringLiteral("room")) {
@@ -110,14 +131,16 @@ public:
         else if (verb == QStringLiteral("lines"))
             Lines(command.value(1));
         else if (verb == QStringLiteral("claimdm"))
-            veld::ConnectStatusWindow().chkIAmTheDM->setChecked(command.value(1) ==
-                                                                QStringLiteral("1"));
+            SetDMBox(command.value(1) == QStringLiteral("1"));
         else if (verb == QStringLiteral("asked"))
             Asked();
         else if (verb == QStringLiteral("errors"))
             Errors();
         else if (verb == QStringLiteral("dbchars"))
             DbChars();
+        else if (verb == QStringLiteral("bm"))
+            for (const QStringList& line : veldtest::BattleMapCommand(command.mid(1)))
+                Say(line);
         else if (verb == QStringLiteral("quit"))
             QCoreApplication::exit(0); // no window is asked: a combat map only hides when closed
         else
@@ -140,6 +163,24 @@ private:
             character.Save(g_oDB);
         }
         Say({QStringLiteral("ok")});
+    }
+
+    void SetDMBox(bool checked) {
+        veld::ConnectStatusWindow().chkIAmTheDM->setChecked(checked);
+        Say({QStringLiteral("claimed"), checked ? QStringLiteral("1") : QStringLiteral("0")});
+    }
+
+    // The login's own steps, with its message boxes answered and reported.
+    void RealLogin(bool create, const QString& name, const QString& password) {
+        auto& dialogs = static_cast<veld::ScriptedDialogs&>(veld::Dialogs());
+        const size_t asked = dialogs.asked().size();
+        const veld::LoginRequest request{name, password, false};
+        const veld::LoginStep step = create ? veld::CreateNewPlayer(request) : veld::LogIn(request);
+        if (step == veld::LoginStep::LoggedIn)
+            Say({QStringLiteral("loggedin")});
+        else
+            Say({QStringLiteral("refused"),
+                 dialogs.asked().size() > asked ? dialogs.asked().back().prompt : QString()});
     }
 
     // The connect dialog, filled in and confirmed as a user would.
@@ -188,6 +229,17 @@ private:
         Say({QStringLiteral("sent")});
     }
 
+    void Speak(const QString& text) {
+        const auto me = GlobalFunctions::GetPlayer(g_nMyPlayerNumber);
+        QString speaker;
+        for (const auto& entry : me->m_colCharacters)
+            if (speaker.isEmpty())
+                speaker = entry.second->sGUID;
+        MsgHandling::MakeProcessSendMsg(veld::codes::kSendChatMsg, speaker, QString(),
+                                        QStringLiteral("{\\rtf1 ") + text + u'}');
+        Say({QStringLiteral("sent")});
+    }
+
     // A real left click on the player's line of the player list.
     void Kick(int number) {
         TeskRichTextBox* list = veld::ConnectStatusWindow().rtbPlayers;
@@ -213,7 +265,9 @@ private:
             Say({QStringLiteral("player"), QString::number(p.nNumber), p.sName});
             for (const auto& c : p.m_colCharacters)
                 Say({QStringLiteral("char"), QString::number(p.nNumber), c.second->sGUID,
-                     c.second->sName, QString::number(c.second->nOwnerNumber)});
+                     c.second->sName, QString::number(c.second->nOwnerNumber),
+                     QString::number(c.second->nHP), QString::number(c.second->nExperience1),
+                     QString::number(c.second->m_oItems.Col().Count())});
         }
         for (const auto& entry : g_colMinions)
             Say({QStringLiteral("minion"), entry.second->sGUID, entry.second->sName,
@@ -306,6 +360,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir folder;
     Peer peer(folder.path());
+    veld::InstallBattleMapHooks();
     veld::InstallCombatMapHooks();
 
     QByteArray pending;

@@ -10,6 +10,8 @@
 #include "platform/dialogs.h"
 #include "platform/windowregistry.h"
 #include "tests/core/playerdbfolder.h"
+#include "tests/support/clippedtext.h"
+#include "tests/support/qtprinters.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -17,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -126,6 +129,29 @@ TEST_F(ConnectDialog, ConnectBringsOnlyTheCheckedCharactersAndStartsHosting) {
     stored.LoadCharacters(g_oDB);
     for (const auto& c : stored.m_colCharacters)
         EXPECT_EQ(c.second->bLoadedLastTime, c.second->sName == QStringLiteral("Bob"));
+}
+
+TEST_F(ConnectDialog, ShowsAWholeAddressAndNameAndEveryOtherText) {
+    Store(QStringLiteral("Bob the Unusually Long-Named"), true);
+    Store(QStringLiteral("Cid"), false);
+    frmTCPIP_3_23_0 dialog;
+    dialog.txtHost->setText(QStringLiteral("192.168.100.200"));
+    dialog.txtAddressName->setText(QStringLiteral("The local test table"));
+    EXPECT_EQ(veldtest::ClippedTexts(&dialog), QStringList{});
+}
+
+TEST_F(ConnectDialog, IsADialogThatEscapeCancels) {
+    Store(QStringLiteral("Bob"), true);
+    frmTCPIP_3_23_0 dialog;
+    EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_TRUE(dialog.Connect->isDefault());
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible()) << "Escape is Cancel";
 }
 
 } // namespace

@@ -8,8 +8,12 @@
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/windowregistry.h"
 #include "tests/core/programfolder.h"
+#include "tests/network/joinlocal.h"
+#include "tests/support/clippedtext.h"
+#include "tests/support/qtprinters.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -131,11 +135,8 @@ TEST_F(ConnectStatus, TheHostKicksOnlyAfterAYes) {
     Host();
     window->show();
     TeskNetwork client;
-    client.Port = window->fNet->ListeningPort();
-    client.RemoteHost = QStringLiteral("127.0.0.1");
-    QSignalSpy joined(&client, &TeskNetwork::PlayerAdded);
-    client.Connect();
-    ASSERT_TRUE(joined.wait(5000)); // the host listed the client before welcoming it
+    // The host listed the client before welcoming it.
+    ASSERT_TRUE(veldtest::JoinLocal(client, window->fNet->ListeningPort()));
     const QTextBlock line = window->rtbPlayers->document()->begin();
     ASSERT_TRUE(line.text().startsWith(QStringLiteral(" 2.)  "))) << line.text().toStdString();
     const QPoint onLine = window->rtbPlayers->cursorRect(QTextCursor(line)).center() + QPoint(4, 0);
@@ -147,12 +148,54 @@ TEST_F(ConnectStatus, TheHostKicksOnlyAfterAYes) {
     EXPECT_EQ(client.State(), TeskNetwork::StateConnected);
 
     QSignalSpy gone(&client, &TeskNetwork::NetworkStateChange);
+    QSignalSpy told(&client, &TeskNetwork::MessageReceived);
     dialogs->QueueMsgBox(veld::vbYes);
     QTest::mouseClick(window->rtbPlayers->viewport(), Qt::LeftButton, {}, onLine);
     EXPECT_TRUE(gone.wait(5000));
+    ASSERT_EQ(told.size(), 1) << "the kicked player learns it before the connection closes";
+    EXPECT_TRUE(told.first().first().value<NetMessage>().Value(3).contains(
+        QStringLiteral("Has Been Kicked By The Host")));
     EXPECT_EQ(client.State(), TeskNetwork::StateClosed);
     EXPECT_FALSE(g_colPlayers.Find(QStringLiteral("#2")));
     EXPECT_TRUE(window->rtbPlayers->toPlainText().trimmed().isEmpty());
+}
+
+TEST_F(ConnectStatus, ThePlayerCountFollowsEveryJoinAndLeave) {
+    Host();
+    EXPECT_EQ(window->PanelText(2), QStringLiteral("1")) << "the host alone";
+    std::vector<std::unique_ptr<TeskNetwork>> clients;
+    for (const char* count : {"2", "3"}) {
+        auto client = std::make_unique<TeskNetwork>();
+        ASSERT_TRUE(veldtest::JoinLocal(*client, window->fNet->ListeningPort()));
+        EXPECT_EQ(window->PanelText(2), QString::fromLatin1(count));
+        clients.push_back(std::move(client));
+    }
+    for (const char* count : {"2", "1"}) {
+        QSignalSpy left(window->fNet, &TeskNetwork::PlayerRemoved);
+        clients.back()->Disconnect();
+        clients.pop_back();
+        ASSERT_TRUE(left.wait(5000));
+        EXPECT_EQ(window->PanelText(2), QString::fromLatin1(count));
+    }
+}
+
+TEST_F(ConnectStatus, ClosingTheWindowEndsTheSessionSoConnectWorksAgain) {
+    Host();
+    TeskNetwork client;
+    ASSERT_TRUE(veldtest::JoinLocal(client, window->fNet->ListeningPort()));
+    QSignalSpy clientState(&client, &TeskNetwork::NetworkStateChange);
+    menu.calls.clear();
+    window->close(); // the main window, asked, stays
+    window.reset();  // the window goes with its control
+    EXPECT_EQ(menu.calls.value(menu.calls.size() - 1), QStringLiteral("state 0 0"))
+        << menu.calls.join(u',').toStdString();
+    ASSERT_TRUE(clientState.wait(5000));
+    EXPECT_EQ(client.State(), TeskNetwork::StateClosed);
+    EXPECT_FALSE(g_colPlayers.Find(QStringLiteral("#2")));
+TEST_F(ConnectStatus, ShowsEveryTextWhole) {
+    Host();
+    window->txtPlayerName->setText(QStringLiteral("Ann"));
+    EXPECT_EQ(veldtest::ClippedTexts(window.get()), QStringList{});
 }
 
 } // namespace

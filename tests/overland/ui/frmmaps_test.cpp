@@ -1,7 +1,7 @@
 // The maps window and its canvas, driven by real mouse events offscreen.
 #include "mapwindowfixture.h"
 #include "network/messagecodes.h"
-#include "tests/support/clippedtexts.h"
+#include "tests/support/clippedtext.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -40,14 +40,14 @@ TEST_F(MapsCanvas, NoTextIsClippedInEitherWindow) {
     Open();
     Select(0);
     maps->cmdEdit->click();
-    EXPECT_EQ(veldtest::ClippedTexts(*maps), QStringList());
+    EXPECT_EQ(veldtest::ClippedTexts(maps), QStringList());
     EXPECT_EQ(maps->windowTitle(), QStringLiteral("Maps"));
     MapItemWindow();
     auto* item = qobject_cast<frmMapItem*>(
         veld::WindowRegistry::Instance().Find(QStringLiteral("frmMapItem")));
     ASSERT_TRUE(item);
     QCoreApplication::processEvents();
-    EXPECT_EQ(veldtest::ClippedTexts(*item), QStringList());
+    EXPECT_EQ(veldtest::ClippedTexts(item), QStringList());
     EXPECT_EQ(item->windowTitle(), QStringLiteral("Map Item"));
 }
 

@@ -1,0 +1,182 @@
+#include "battlemap/bmrender.h"
+
+#include "battlemap/bmrules.h"
+#include "platform/colors.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <cmath>
+
+namespace veld::bm {
+namespace {
+
+QRectF CentredSquare(const QRectF& box) {
+    const double side = std::min(box.width(), box.height());
+    return QRectF(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+}
+
+QPen BorderPen(std::int32_t colour, double width) {
+    QPen pen(PaintColor(colour));
+    pen.setWidthF(width);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+// One figure of a drawing in a box (or a line between two points).
+void PaintFigure(QPainter& p, std::int32_t type, const QRectF& box, QPointF a, QPointF b,
+                 std::int32_t border, std::int32_t fill, double penWidth) {
+    p.setPen(BorderPen(border, penWidth));
+    if (type == kLine) {
+        p.drawLine(a, b);
+        return;
+    }
+    p.setBrush(PaintColor(fill));
+    const bool square = type == kSquare || type == kCircle || type == kRoundSquare;
+    const QRectF r = square ? CentredSquare(box) : box;
+    const double radius = std::min(r.width(), r.height()) / 4;
+    switch (type) {
+    case kOval:
+    case kCircle:
+        p.drawEllipse(r);
+        break;
+    case kRoundRect:
+    case kRoundSquare:
+        p.drawRoundedRect(r, radius, radius);
+        break;
+    default:
+        p.drawRect(r);
+        break;
+    }
+}
+
+} // namespace
+
+QColor PaintColor(std::int32_t number) {
+    if (number < 0) // a system colour: only the window-text colour is used here
+        return QColor(Qt::black);
+    return ColorFromNumber(number);
+}
+
+QRectF LabelRect(const QRectF& token, const QString& label, const QFont& font) {
+    const QFontMetricsF metrics(font); // a font sized in the painter's units (twips)
+    const double w = metrics.horizontalAdvance(label) + 4 * kTwipsPerPixel;
+    const double h = metrics.height() + 2 * kTwipsPerPixel;
+    return QRectF(token.center().x() - w / 2, token.top() - h, w, h);
+}
+
+void PaintShape(QPainter& p, const clsBMShape& s, const ViewState& view, bool blue) {
+    const SizeF size = view.ViewSize();
+    const double penWidth = ViewBorderWidth(s.m_nWidth, view.worldW, size.w) * kTwipsPerPixel;
+    const std::int32_t border = blue ? kBlue : s.m_nBorderColor;
+    const std::int32_t fill = blue ? kBlue : s.m_nFillColor;
+    const PointF s1 = view.WorldToScreen(s.m_nX1, s.m_nY1);
+    if (s.m_nType == kLine) {
+        const PointF s2 = view.WorldToScreen(s.m_nX2, s.m_nY2);
+        PaintFigure(p, kLine, {}, {s1.x, s1.y}, {s2.x, s2.y}, border, fill, penWidth);
+        return;
+    }
+    const PointF s2 = view.WorldToScreen(s.m_nX1 + s.m_nX2, s.m_nY1 + s.m_nY2);
+    const QRectF box(s1.x, s1.y, std::abs(s2.x - s1.x), std::abs(s2.y - s1.y));
+    PaintFigure(p, s.m_nType, box, {}, {}, border, fill, penWidth);
+}
+
+void PaintToken(QPainter& p, const PaintedToken& token) {
+    p.drawImage(token.rect, token.picture);
+    if (!token.labelVisible || token.label.isEmpty())
+        return;
+    const QRectF label = LabelRect(token.rect, token.label, p.font());
+    p.fillRect(label, kLabelBackColor);
+    p.setPen(Qt::black);
+    p.drawText(label, Qt::AlignCenter, token.label);
+}
+
+void PaintView(QImage& target, const ViewScene& scene) {
+    QPainter p(&target);
+    const QRectF whole(0, 0, target.width(), target.height());
+    if (scene.background && !scene.background->isNull()) {
+        const SizeF s = scene.view.ViewSize();
+        const PointF o = scene.view.Origin();
+        p.drawImage(whole, *scene.background,
+                    QRectF(o.x / kTwipsPerPixel, o.y / kTwipsPerPixel, s.w / kTwipsPerPixel,
+                           s.h / kTwipsPerPixel));
+    } else {
+        p.fillRect(whole, kViewBackColor);
+    }
+    p.scale(1 / kTwipsPerPixel, 1 / kTwipsPerPixel);
+    QFont font = p.font();
+    font.setPointSizeF(font.pointSizeF() * kTwipsPerPixel);
+    p.setFont(font);
+    if (scene.shapes)
+        for (const clsBMShapes::Shape& shape : scene.shapes->Col())
+            PaintShape(p, *shape, scene.view,
+                       !scene.blueShape.isEmpty() && shape->m_sGUID == scene.blueShape);
+    for (const PaintedToken& token : scene.tokens)
+        PaintToken(p, token);
+}
+
+void PaintMiniMap(QImage& target, const MiniMapScene& scene) {
+    QPainter p(&target);
+    const QRectF whole(0, 0, target.width(), target.height());
+    if (scene.background && !scene.background->isNull())
+        p.drawImage(whole, *scene.background);
+    else
+        p.fillRect(whole, Qt::white);
+    if (scene.worldW <= 0 || scene.worldH <= 0)
+        return;
+    const MiniMapRect mini{0, 0, whole.width(), whole.height()};
+    auto at = [&](double x, double y) {
+        const PointF m = WorldToMiniMap(mini, scene.worldW, scene.worldH, x, y);
+        return QPointF(m.x, m.y);
+    };
+    if (scene.shapes)
+        for (const clsBMShapes::Shape& s : scene.shapes->Col()) {
+            const double pen =
+                std::max(1.0, whole.height() * kTwipsPerPixel / scene.worldH * s->m_nWidth);
+            if (s->m_nType == kLine) {
+                PaintFigure(p, kLine, {}, at(s->m_nX1, s->m_nY1), at(s->m_nX2, s->m_nY2),
+                            s->m_nBorderColor, s->m_nFillColor, pen);
+            } else {
+                const QRectF box(at(s->m_nX1, s->m_nY1),
+                                 QSizeF(std::abs(s->m_nX2 / scene.worldW * mini.w),
+                                        std::abs(s->m_nY2 / scene.worldH * mini.h)));
+                PaintFigure(p, s->m_nType, box, {}, {}, s->m_nBorderColor, s->m_nFillColor,
+                            std::max(1.0, pen));
+            }
+        }
+    // The view rectangle above the drawings, the dots above it.
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawRect(QRectF(at(scene.viewOrigin.x, scene.viewOrigin.y),
+                      QSizeF(scene.viewSize.w / scene.worldW * mini.w,
+                             scene.viewSize.h / scene.worldH * mini.h)));
+    const double dotW = 2.0 * scene.foot * mini.w / scene.worldW;
+    const double dotH = 2.0 * scene.foot * mini.h / scene.worldH;
+    p.setPen(QPen(Qt::white, 1));
+    for (const MiniMapDot& dot : scene.dots) {
+        p.setBrush(dot.minion ? QColor(Qt::red) : QColor(Qt::blue));
+        const QPointF c = at(dot.world.x, dot.world.y);
+        p.drawEllipse(QRectF(c.x() - dotW / 2, c.y() - dotH / 2, dotW, dotH));
+    }
+}
+
+QImage ComposeTokenPicture(const QImage& base, const QImage& overlay, int direction, int side) {
+    QImage picture(std::max(1, side), std::max(1, side), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(PaintColor(0xC0FFFF));
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!base.isNull()) {
+        p.translate(side / 2.0, side / 2.0);
+        p.rotate(((direction % 4) + 4) % 4 * 90.0);
+        p.drawImage(QRectF(-side / 2.0, -side / 2.0, side, side), base);
+        p.resetTransform();
+    }
+    if (!overlay.isNull()) {
+        const double part = side * 1440.0 / 2540.0;
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QRectF(side / 4.0, side / 4.0, part, part), overlay);
+    }
+    return picture;
+}
+
+} // namespace veld::bm

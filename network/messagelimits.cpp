@@ -1,0 +1,78 @@
+#include "network/messagelimits.h"
+
+#include "network/messagecatalog.h"
+#include "network/messagecodes.h"
+#include "platform/basic.h"
+#include "platform/errors.h"
+#include "refdata/recordtext.h"
+
+#include <QHash>
+
+namespace veld::msg {
+namespace {
+
+// The owner is the 58th field of a character record.
+constexpr int kOwnerField = 57;
+
+const QHash<QString, qsizetype>& Limits() {
+    static const QHash<QString, qsizetype> limits = {
+        {QStringLiteral("guid"), kMaxGUIDLength},
+        {QStringLiteral("speaker"), kMaxGUIDLength},
+        {QStringLiteral("from"), kMaxGUIDLength},
+        {QStringLiteral("to"), kMaxGUIDLength},
+        {QStringLiteral("attacker"), kMaxGUIDLength},
+        {QStringLiteral("target"), kMaxGUIDLength},
+        {QStringLiteral("giver"), kMaxCharacterNameLength},
+        {QStringLiteral("text"), kMaxLongValueLength},
+        {QStringLiteral("question"), kMaxLongValueLength},
+        {QStringLiteral("record"), kMaxLongValueLength},
+    };
+    return limits;
+}
+
+} // namespace
+
+qsizetype MaxValueLength(const QString& valueName) {
+    return Limits().value(valueName, kMaxShortValueLength);
+}
+
+std::optional<QString> ValueProblem(const CatalogEntry& entry, const NetMessage& message) {
+    for (int i = 0; i < entry.values.size(); ++i) {
+        const QString& name = entry.values[i];
+        const qsizetype length = message.Value(i + 1).size();
+        if (length > MaxValueLength(name))
+            return QStringLiteral("its %1 holds %2 characters (at most %3)")
+                .arg(name)
+                .arg(length)
+                .arg(MaxValueLength(name));
+    }
+    for (int i = 0; i < entry.values.size(); ++i) {
+        if (entry.values[i] != QStringLiteral("record") ||
+            (entry.code != codes::kPlayerAllStats && entry.code != codes::kMinionAllStats))
+            continue;
+        const qsizetype fields = message.Value(i + 1).count(veld::kFieldEnd);
+        if (fields > kCharacterRecordFields)
+            return QStringLiteral("its record holds %1 fields (at most %2)")
+                .arg(fields)
+                .arg(kCharacterRecordFields);
+    }
+    return std::nullopt;
+}
+
+QStringList CharacterRecordFields(const QString& record) {
+    QStringList fields = record.split(veld::kFieldEnd);
+    fields.removeLast(); // the text after the last terminator
+    return fields;
+}
+
+std::int32_t CharacterRecordOwner(const QStringList& fields) {
+    if (fields.size() <= kOwnerField)
+        return -1;
+    try {
+        return vb::CLng(fields[kOwnerField]); // as the record's reader takes it
+    } catch (const VeldError&) {
+        return -1;
+    }
+}
+
+} // namespace veld::msg

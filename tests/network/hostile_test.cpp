@@ -1,0 +1,238 @@
+// A hostile peer beside honest copies: a host and a client, each a program of
+// its own, and a raw client on 127.0.0.1 that says what no honest copy would.
+// Each attempt is refused on the host, never reaches the honest client, and
+// leaves one log line per kind of refusal.
+#include "characters/clscharacter.h"
+#include "core/registry.h"
+#include "hostileclient.h"
+#include "network/messagecodes.h"
+#include "peerprocess.h"
+#include "refdata/clsitem.h"
+#include "tests/support/qtprinters.h"
+
+#include <QTcpSocket>
+#include <memory>
+
+using veldtest::HostileClient;
+using veldtest::PeerProcess;
+using veldtest::Select;
+namespace codes = veld::codes;
+
+namespace {
+
+const QString kMal = QStringLiteral("Character:mal");
+
+QString Record(const QString& guid, const QString& name, std::int32_t owner) {
+    clsCharacter c;
+    c.sGUID = guid;
+    c.sName = name;
+    c.nOwnerNumber = owner;
+    return c.Serialize(false);
+}
+
+class Hostile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host = std::make_unique<PeerProcess>();
+        host->Send({"login", "Ann", "Bob"});
+        host->Send({"wantdm", "1"});
+        host->Send({"host"});
+        port = host->WaitForLine("port").value(1).toUShort();
+        ASSERT_NE(port, 0);
+        b = std::make_unique<PeerProcess>();
+        b->Send({"login", "Zed", "Zork"});
+        b->Send({"connect", QString::number(port)});
+        ASSERT_FALSE(b->WaitForLine({"added", "2", "1"}).isEmpty());
+        for (PeerProcess* p : {host.get(), b.get()})
+            p->DumpUntil([](const auto& dump) { return Select(dump, "char").size() == 2; });
+        ASSERT_TRUE(m.Join(port));
+        ASSERT_EQ(m.number, 3);
+        // Mallory's own character, announced as an honest copy would.
+        m.Send(codes::kPlayerAllStats, {"3", kMal, Record(kMal, "Mal", 3), "False"});
+        sync("joined");
+        const auto dump = b->Dump();
+        for (const QStringList& c : Select(dump, "char"))
+            guids[c.value(2)] = c.value(1);
+        ASSERT_TRUE(guids.contains("Zork") && guids.contains("Bob") && guids.contains("Mal"));
+    }
+
+    // A chat line Mallory may send: once the honest client has it, the host
+    // has handled (and relayed or dropped) everything Mallory sent before.
+    void sync(const QString& marker, int timeoutMs = PeerProcess::kTimeoutMs) {
+        m.Send(codes::kSendChatMsg, {kMal, "", "{\\rtf1 " + marker + u'}'});
+        ASSERT_TRUE(b->WaitUntil(
+            [&] {
+                for (const QStringList& line : b->Lines())
+                    if (line.value(0) == "msg" && line.value(1) == "3" &&
+                        line.value(5) == "{\\rtf1 " + marker + u'}')
+                        return true;
+                return false;
+            },
+            timeoutMs))
+            << marker.toStdString();
+    }
+    // How many messages of that code from Mallory reached the honest client.
+    int reachedB(const QString& code) const { return b->CountLines({"msg", "3", code}); }
+    static int linesWith(const QStringList& lines, const QString& text) {
+        int n = 0;
+        for (const QString& line : lines)
+            n += line.contains(text);
+        return n;
+    }
+    // The character line of that name in a dump: player, GUID, name, owner, HP, XP, items.
+    static QStringList character(const QList<QStringList>& dump, const QString& name) {
+        for (const QStringList& c : Select(dump, "char"))
+            if (c.value(2) == name)
+                return c;
+        return {};
+    }
+
+    quint16 port = 0;
+    std::unique_ptr<PeerProcess> host, b;
+    HostileClient m;
+    QHash<QString, QString> guids;
+};
+
+TEST_F(Hostile, CannotTakeTheDMRoleNorUseTheDMsCodes) {
+    m.Send(codes::kIAmNotTheDM, {" 3"});
+    m.Send(codes::kIAmNotTheDM, {" 1"});
+    m.Send(codes::kIAmTheDM, {" 3"});
+    m.Send(codes::kIAmTheDM, {" 3"});
+    m.Send(codes::kGiveExp, {guids["Zork"], "1000"});
+    m.Send(codes::kKillMinion, {veld::kDMMinionGUID});
+    sync("after the claims");
+    for (PeerProcess* p : {host.get(), b.get()}) {
+        const auto dump = p->Dump();
+        EXPECT_EQ(Select(dump, "dm").value(0).value(0), "1");
+        EXPECT_EQ(character(dump, "Zork").value(5), "0") << "no experience given";
+        EXPECT_EQ(Select(dump, "minion").size(), 1) << "the DM's pseudo-character stays";
+    }
+    for (const QString& code :
+         {codes::kIAmNotTheDM, codes::kIAmTheDM, codes::kGiveExp, codes::kKillMinion}) {
+        EXPECT_EQ(reachedB(code), 0) << code.toStdString();
+        EXPECT_EQ(linesWith(host->Errors(), "Refused " + code), 1) << code.toStdString();
+    }
+    EXPECT_EQ(linesWith(b->Errors(), "Refused"), 0) << "the host kept it from the client";
+}
+
+TEST_F(Hostile, AttacksComeOnlyFromTheDMOrTheAttackersOwnerAgainstRealTargets) {
+    b->Send({"autodamage", "1"});
+    const QString hpBefore = character(b->Dump(), "Zork").value(4);
+    m.Send(codes::kWhenMinionsAttack, {guids["Bob"], guids["Zork"], "917", "-10", "hits"});
+    m.Send(codes::kWhenMinionsAttack, {kMal, "Character:nobody", "5", "-10", "hits"});
+    sync("after the forged attacks");
+    EXPECT_EQ(character(b->Dump(), "Zork").value(4), hpBefore);
+    EXPECT_EQ(reachedB(codes::kWhenMinionsAttack), 0);
+    EXPECT_EQ(linesWith(host->Errors(), "Refused " + codes::kWhenMinionsAttack), 1);
+
+    m.Send(codes::kWhenMinionsAttack, {kMal, guids["Zork"], "5", "-10", "hits"});
+    sync("after its own character's attack");
+    EXPECT_EQ(reachedB(codes::kWhenMinionsAttack), 1);
+    EXPECT_EQ(character(b->Dump(), "Zork").value(4), QString::number(hpBefore.toInt() - 5));
+}
+
+TEST_F(Hostile, ARecordMustCarryTheGUIDThatWasChecked) {
+    m.Send(codes::kPlayerAllStats,
+           {"3", "Character:fake", Record(guids["Zork"], "FakeBob", 3), "False"});
+    m.Send(codes::kMinionAllStats, {"m-fake", Record(guids["Zork"], "FakeBob", 3)});
+    sync("after the fakes");
+    for (PeerProcess* p : {host.get(), b.get()}) {
+        const auto dump = p->Dump();
+        EXPECT_EQ(character(dump, "Zork").value(1), guids["Zork"]);
+        EXPECT_TRUE(character(dump, "FakeBob").isEmpty());
+        EXPECT_EQ(Select(dump, "minion").size(), 1);
+    }
+    EXPECT_EQ(reachedB(codes::kPlayerAllStats), 1) << "only Mal's own record";
+    EXPECT_EQ(reachedB(codes::kMinionAllStats), 0);
+}
+
+TEST_F(Hostile, SpeaksOnlyAsItsOwnCharacters) {
+    m.Send(codes::kSendChatMsg, {guids["Zork"], "", "as Zork"});
+    m.Send(codes::kSendChatMsg, {"", "", "<as the system>"});
+    m.Send(codes::kSendMsg, {guids["Zork"], guids["Bob"], "as Zork"});
+    m.Send(codes::kSendMsg, {kMal, guids["Zork"], "as itself"});
+    sync("after speaking");
+    EXPECT_EQ(b->CountLines({"msg", "3", codes::kSendChatMsg, guids["Zork"]}), 0);
+    EXPECT_EQ(b->CountLines({"msg", "3", codes::kSendChatMsg, ""}), 0);
+    EXPECT_EQ(b->CountLines({"msg", "3", codes::kSendMsg, guids["Zork"]}), 0);
+    EXPECT_EQ(b->CountLines({"msg", "3", codes::kSendMsg, kMal}), 1);
+    const QStringList errors = host->Errors();
+    EXPECT_EQ(linesWith(errors, "Refused " + codes::kSendChatMsg), 1);
+    EXPECT_EQ(linesWith(errors, "Refused " + codes::kSendMsg), 1);
+}
+
+TEST_F(Hostile, UnknownCodesAndHugeValuesAreDroppedAndLoggedOnceAndShort) {
+    // 25 GUIDs of 1 Mi characters each once wrote 25 MB into every copy's log.
+    const QString huge(1024 * 1024, u'G');
+    for (int i = 0; i < 25; ++i)
+        m.Send(codes::kKillCharacter, {huge});
+    for (int i = 0; i < 3; ++i)
+        m.Send(QStringLiteral("<NoSuchCode x>"), {"x"});
+    sync("after the flood", 60000);
+    EXPECT_EQ(reachedB(codes::kKillCharacter), 0);
+    EXPECT_EQ(reachedB(QStringLiteral("<NoSuchCode x>")), 0);
+    const QStringList errors = host->Errors();
+    EXPECT_EQ(linesWith(errors, codes::kKillCharacter), 1);
+    EXPECT_EQ(linesWith(errors, "unknown code"), 1);
+    EXPECT_LT(errors.join(u'\n').size(), 2000) << errors.join(u'\n').left(400).toStdString();
+    EXPECT_TRUE(b->Errors().isEmpty());
+}
+
+TEST_F(Hostile, ANameLongerThan64CharactersNeverJoins) {
+    for (const qsizetype length : {qsizetype(1024 * 1024), qsizetype(65)}) {
+        HostileClient longName;
+        ASSERT_TRUE(longName.Open(port));
+        veld::net::Frame hello;
+        hello.kind = veld::net::FrameKind::Hello;
+        hello.name = QString(length, u'N');
+        longName.SendFrame(hello);
+        EXPECT_TRUE(longName.WaitClosed()) << length;
+    }
+    HostileClient fits;
+    ASSERT_TRUE(fits.Join(port, QString(64, u'N')));
+    EXPECT_EQ(fits.number, 4) << "the refused ones took no number";
+    for (PeerProcess* p : {host.get(), b.get()})
+        EXPECT_FALSE(p->WaitForLine({"added", "4", "0"}).isEmpty());
+}
+
+TEST_F(Hostile, ABrokenItemRecordIsRefusedAndNothingIsSaved) {
+    clsItem sword;
+    sword.m_sIdentifiedName = QStringLiteral("Sword");
+    const QString whole = sword.Serialize();
+    host->Send({"send", codes::kGiveItem, "The DM", guids["Zork"], whole.left(whole.size() / 2)});
+    host->Send({"send", codes::kGiveItem, "The DM", guids["Zork"], whole});
+    ASSERT_FALSE(
+        b->WaitForLine({"msg", "1", codes::kGiveItem, "The DM", guids["Zork"], whole}).isEmpty());
+    EXPECT_EQ(character(b->Dump(), "Zork").value(6), "1") << "only the whole item";
+    EXPECT_EQ(linesWith(b->Errors(), "does not read whole"), 1);
+}
+
+TEST_F(Hostile, TwoHundredSilentConnectionsCostTheHostLessThan100MB) {
+    // Half of them only connect; the other half announce a frame of 8 MiB - 1
+    // and send the start of it, as if to make the host buffer it.
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    const QByteArray prefix = QByteArray::fromHex("007fffff") + QByteArray(64 * 1024, 'x');
+    for (int i = 0; i < 200; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QStringLiteral("127.0.0.1"), port);
+        ASSERT_TRUE(socket->waitForConnected(PeerProcess::kTimeoutMs));
+        if (i % 2)
+            socket->write(prefix);
+        sockets.push_back(std::move(socket));
+    }
+    // The honest copies go on meanwhile.
+    b->Send({"speak", "still talking"});
+    ASSERT_FALSE(host->WaitForLine({"msg", "2", codes::kSendChatMsg, guids["Zork"], "",
+                                    "{\\rtf1 still talking}"})
+                     .isEmpty());
+    const qint64 resident = host->ResidentBytes();
+    std::printf("host resident memory with 200 silent connections: %.1f MB\n", resident / 1e6);
+    RecordProperty("host_resident_bytes", std::to_string(resident));
+    EXPECT_GT(resident, 0);
+    EXPECT_LT(resident, 100'000'000);
+    // Each kind of dropped connection is logged once, then counted.
+    EXPECT_LE(linesWith(host->Errors(), "TeskNetwork"), 3)
+        << host->Errors().join(u'\n').toStdString();
+}
+
+} // namespace

@@ -1,0 +1,19 @@
+#pragma once
+// Joins a network control as a client to a host on 127.0.0.1 and waits until
+// it has its own number; false when it did not join within five seconds.
+
+#include "network/tesknetwork.h"
+
+#include <QSignalSpy>
+
+namespace veldtest {
+
+inline bool JoinLocal(TeskNetwork& client, quint16 port) {
+    client.Port = port;
+    client.RemoteHost = QStringLiteral("127.0.0.1");
+    QSignalSpy joined(&client, &TeskNetwork::PlayerAdded);
+    client.Connect();
+    return joined.wait(5000);
+}
+
+} // namespace veldtest
