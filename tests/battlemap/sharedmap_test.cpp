@@ -79,13 +79,20 @@ protected:
         return {};
     }
     // A chat line from that copy seen by every other marks that all it sent before arrived.
+    // (Spoken by the copy's own character: a line without speaker comes only
+    // from the DM or the host.)
     void sync(PeerProcess& from, const QString& sender, const QString& marker) {
-        from.Send({"send", veld::codes::kSendChatMsg, "", "", marker});
+        from.Send({"speak", marker});
+        const QString line = QStringLiteral("{\\rtf1 ") + marker + u'}';
         for (PeerProcess* p : all())
             if (p != &from)
-                ASSERT_FALSE(
-                    p->WaitForLine({"msg", sender, veld::codes::kSendChatMsg, "", "", marker})
-                        .isEmpty());
+                ASSERT_TRUE(p->WaitUntil([&] {
+                    for (const QStringList& l : p->Lines())
+                        if (l.value(0) == "msg" && l.value(1) == sender &&
+                            l.value(2) == veld::codes::kSendChatMsg && l.value(5) == line)
+                            return true;
+                    return false;
+                })) << marker.toStdString();
     }
     int tokenMessages(PeerProcess& p, const QString& guid) {
         int n = 0;

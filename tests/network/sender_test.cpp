@@ -67,7 +67,8 @@ TEST_F(Sender, AFailedSendChangesNothingHereAndIsLogged) {
 
 TEST_F(Sender, AClientsMessageReachesTheHostStampedWithTheClientsNumber) {
     QSignalSpy spy(&host, &TeskNetwork::MessageReceived);
-    NetMessage m(veld::codes::kBMSizeChange, {QStringLiteral("5")});
+    // A typing notice naming the client itself passes the host's sender check.
+    NetMessage m(veld::codes::kHasTyped, {QStringLiteral("2"), QString()});
     m.SetSenderNumber(99); // whatever a client claims, the host knows better
     client.SendMessage(m);
     EXPECT_EQ(m.SenderNumber(), 2);

@@ -357,6 +357,8 @@ TEST_F(LoginWindow, ASecondCopyCannotLogInToAPlayerFileInUse) {
     g_oDB.reset();
     Press(&frmLogin::cmdOK, "Ann", "pw");
     EXPECT_TRUE(Closed());
+}
+
 TEST_F(LoginWindow, ANewAccountHostsWithItsDefaultCharacterAndNoBox) {
     Press(&frmLogin::cmdCreateNew, "Kim", "pw");
     ASSERT_TRUE(Closed());

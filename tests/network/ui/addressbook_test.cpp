@@ -115,6 +115,8 @@ TEST_F(AddressBook, TheConnectDialogsButtonShowsTheOneAddressBook) {
         books += window->objectName() == QStringLiteral("frmAddressBook");
     EXPECT_EQ(books, 1);
     EXPECT_TRUE(book.isVisible());
+}
+
 TEST_F(AddressBook, ShowsItsEntriesInColumnsUnderTheirHeadingsWithEveryTextWhole) {
     Add("Wednesday night game", {"192", "168", "100", "200"}, true);
     Add("Ann", {"10", "0", "0", "1"}, false);

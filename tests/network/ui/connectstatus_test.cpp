@@ -192,6 +192,8 @@ TEST_F(ConnectStatus, ClosingTheWindowEndsTheSessionSoConnectWorksAgain) {
     ASSERT_TRUE(clientState.wait(5000));
     EXPECT_EQ(client.State(), TeskNetwork::StateClosed);
     EXPECT_FALSE(g_colPlayers.Find(QStringLiteral("#2")));
+}
+
 TEST_F(ConnectStatus, ShowsEveryTextWhole) {
     Host();
     window->txtPlayerName->setText(QStringLiteral("Ann"));

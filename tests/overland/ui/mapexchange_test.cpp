@@ -71,8 +71,8 @@ TEST_F(MapExchange, APlayersSendIsRefused) {
     auto map = ThreePlaceMap();
     NetMessage message(codes::kUpdatedOverlandMap, {map->Serialize()});
     client.SendMessage(message);
-    ASSERT_TRUE(arrived.wait(5000));
-    EXPECT_NE(arrived.first().first().value<NetMessage>().SenderNumber(), g_nDMPlayerNumber);
+    // The host refuses it before anything of it is handled or relayed.
+    EXPECT_FALSE(arrived.wait(1000));
     EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM Maps")), QVariantList{0});
     EXPECT_EQ(maps->lstItems->count(), 0);
     EXPECT_TRUE(dialogs->asked().empty());
