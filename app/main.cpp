@@ -2,6 +2,7 @@
 // the start-up sequence. The program lives on in its windows' events.
 #include "battlemap/ui/battlemaphooks.h"
 #include "characters/ui/frmlogin.h"
+#include "chat/ui/roomhandshake.h"
 #include "combatmap/ui/frmcombatmap.h"
 #include "charsheet/ui/frmcharacter.h"
 #include "core/duplicatesessions.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     veld::InstallStandInHooks();
     veld::InstallMainWindowHooks();
     veld::InstallNetworkHooks();
+    veld::InstallChatRoomHooks();
     overland::InstallOverlandHooks();
     veld::InstallBattleMapHooks();
     veld::InstallCombatMapHooks();

@@ -160,6 +160,10 @@ public:
     virtual void AddChatLine(const QString& text, long color, const QFont& font) = 0;
     // rtbPlayers.RemoveMessage: takes the participant's line out.
     virtual void RemoveParticipant(const QString& playerLine) = 0;
+    // rtbPlayers.AddTextMessage: a participant's line in colour 0.
+    virtual void AddParticipant(const QString& /*playerLine*/) {}
+    // rtbPlayers.SetProperties: the typing mark on a participant's line.
+    virtual void MarkParticipant(const QString& /*playerLine*/, long /*color*/, bool /*bold*/) {}
     // chkAutoInviteIn: "Auto-Invite New Players" is checked.
     virtual bool AutoInviteNewPlayers() const = 0;
 };

@@ -164,6 +164,23 @@ void SendMsg(const MessageValues& v) {
     const QString& text = v.Text(QStringLiteral("text"));
     GlobalFunctions::WriteDebugLine(0, QStringLiteral("Received Message From A Player (") + from +
                                            u',' + to + u',' + text + u')');
+    // Another copy may speak only as one of its own characters (the DM also as
+    // a minion): a private line claiming anyone else's character is dropped.
+    if (!v.Local()) {
+        const auto claimed = GlobalFunctions::GetCharacter(from);
+        const auto owner = GlobalFunctions::GetPlayerForCharacter(from);
+        const bool allowed = claimed && (owner ? owner->nNumber == v.Sender()
+                                               : claimed->nOwnerNumber == v.Sender() ||
+                                                     v.Sender() == g_nDMPlayerNumber);
+        if (!allowed) {
+            GlobalFunctions::WriteErrorOut(
+                QStringLiteral("MsgHandling.ProcessSingleMessage.Refused a private message of "
+                               "player %1 from character %2")
+                    .arg(v.Sender())
+                    .arg(from));
+            return;
+        }
+    }
     const auto player = GlobalFunctions::GetPlayerForCharacter(to);
     const auto receiver = GlobalFunctions::GetCharacter(to);
     bool forMe = false;

@@ -19,6 +19,8 @@ public:
     virtual bool DMBoxChecked() const = 0;
     virtual void SetDMBoxChecked(bool checked) = 0;
     virtual void EnableDMBox(bool enabled) = 0;
+    // rtbPlayers.SetProperties: every occurrence of the text in that colour, bold or not.
+    virtual void MarkPlayerLine(const QString& /*text*/, long /*color*/, bool /*bold*/) {}
 };
 
 // The typing indicators of the connection status window.
@@ -30,9 +32,9 @@ public:
     virtual void ReceivedIncomingTypeing(std::int16_t nID, const QString& sWhereFrom) = 0;
     virtual void PlayerStoppedTyping(std::int16_t nID) = 0;
     // The own typing: in a place (a chat room's name, or "MessageWindow"), and
-    // its end. Until the typing announcements exist they announce nothing.
-    virtual void HasJustTyped(const QString& /*sPlace*/) {}
-    virtual void HasJustStoppedTyping() {}
+    // its end (a line was sent).
+    virtual void HasJustTyped(const QString& sPlace) = 0;
+    virtual void HasJustStoppedTyping() = 0;
 };
 
 // The loaded connection status window, or nullptr.

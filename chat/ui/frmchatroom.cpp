@@ -1,4 +1,5 @@
 #include "chat/ui/frmchatroom.h"
+#include "chat/ui/blinkicon.h"
 
 #include "chat/chatline.h"
 #include "core/globals.h"
@@ -32,8 +33,8 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -49,8 +50,8 @@
 namespace {
 
 const QString kForm = QStringLiteral("frmChatRoom_3_0_0.");
-const QString kProgramIcon = QStringLiteral("Veldmoran.ico");
-const QString kBubbleIcon = QStringLiteral("BubbleI.ico");
+using veld::kBubbleIcon;
+using veld::kProgramIcon;
 
 // Windows virtual-key codes the input box reacts to.
 constexpr int kKeyEnter = 13;
@@ -275,7 +276,11 @@ void frmChatRoom_3_0_0::buildControls() {
     chkAutoInviteIn = new QCheckBox(QStringLiteral("Auto-Invite New Players"), invite);
     chkAutoInviteIn->setObjectName(QStringLiteral("chkAutoInviteIn"));
     chkAutoInviteIn->setVisible(false);
-    cmdInvite = LaterButton(QStringLiteral("&Invite"), QStringLiteral("cmdInvite"), invite);
+    // Several players may be picked; the picks stay after an invitation.
+    lstInviteList->setSelectionMode(QAbstractItemView::MultiSelection);
+    cmdInvite = new QPushButton(QStringLiteral("&Invite"), invite);
+    cmdInvite->setObjectName(QStringLiteral("cmdInvite"));
+    connect(cmdInvite, &QPushButton::clicked, this, [this] { cmdInvite_Click(); });
     inviteLayout->addWidget(lstInviteList, 1);
     inviteLayout->addWidget(chkAutoInviteIn);
     inviteLayout->addWidget(cmdInvite);
@@ -450,6 +455,23 @@ void frmChatRoom_3_0_0::AddChatLine(const QString& text, long color, const QFont
 
 void frmChatRoom_3_0_0::RemoveParticipant(const QString& playerLine) {
     rtbPlayers->RemoveMessage(playerLine);
+}
+
+void frmChatRoom_3_0_0::AddParticipant(const QString& playerLine) {
+    rtbPlayers->AddTextMessage(playerLine, 0);
+}
+
+void frmChatRoom_3_0_0::MarkParticipant(const QString& playerLine, long color, bool bold) {
+    rtbPlayers->SetProperties(playerLine, color, bold);
+}
+
+void frmChatRoom_3_0_0::cmdInvite_Click() {
+    veld::Trap(Trace("cmdInvite_Click"), [&] {
+        for (int i = 0; i < lstInviteList->ListCount(); ++i)
+            if (lstInviteList->Selected(i))
+                MsgHandling::MakeProcessSendMsg(veld::codes::kInviteToChat,
+                                                lstInviteList->ItemKey(i).toInt(), ChatRoomName());
+    });
 }
 
 bool frmChatRoom_3_0_0::AutoInviteNewPlayers() const {
@@ -762,11 +784,7 @@ void frmChatRoom_3_0_0::tmrTaskBar_Timer() {
 
 void frmChatRoom_3_0_0::setBlinkIcon(const QString& fileName) {
     // A missing file gives an empty icon; the blink goes on.
-    const QString path = veld::ResolvePath(g_sGraphicsPath + fileName);
-    setWindowIcon(QFile::exists(path) ? QIcon(path) : QIcon());
-    // The window system gets the new icon now: an idle program would otherwise
-    // keep the request unsent and the title bar would not blink.
-    QGuiApplication::sync();
+    veld::SetBlinkIcon(*this, fileName);
     m_sBlinkIcon = fileName;
     emit BlinkIconChanged(fileName);
 }

@@ -89,6 +89,8 @@ public:
     // speaker made while sending (a new name typed into the list) applies.
     void Send(std::shared_ptr<clsCharacter>& oCharFrom);
     void cmdSend_Click();
+    // Invites every picked player of the invitation list into this room.
+    void cmdInvite_Click();
 
     // The talking character's hit and spell points into their boxes.
     void RefreshStats() override;
@@ -111,6 +113,8 @@ public:
     veld::KeyedList& lstInvites() override;
     void AddChatLine(const QString& text, long color, const QFont& font) override;
     void RemoveParticipant(const QString& playerLine) override;
+    void AddParticipant(const QString& playerLine) override;
+    void MarkParticipant(const QString& playerLine, long color, bool bold) override;
     bool AutoInviteNewPlayers() const override;
 
     // The talking character as a shared object.

@@ -2,6 +2,7 @@
 
 #include "chat/chatline.h"
 #include "chat/ui/frmchatroom.h"
+#include "chat/ui/frmmessage.h"
 #include "combatmap/combatmapwindows.h"
 #include "core/backup.h"
 #include "core/registry.h"
@@ -187,6 +188,9 @@ void frmMain::buildMenus() {
             &frmMain::mnuLoadBM_Click);
     connect(Menu(QStringLiteral("mnuCreateChat")), &QAction::triggered, this,
             &frmMain::mnuCreateChat_Click);
+    connect(Menu(QStringLiteral("mnuMsg")), &QAction::triggered, this, [] {
+        veld::Trap(QStringLiteral("frmMain.mnuMsg_Click"), [] { veld::OpenMessageWindow(); });
+    });
     connect(Menu(QStringLiteral("mnuADND_LoadCombatMap")), &QAction::triggered, this,
             [] { veld::cm::LoadCombatMapCommand(); });
     connect(Menu(QStringLiteral("mnuAddCharacter")), &QAction::triggered, this,

@@ -264,6 +264,15 @@ void frmConnectStatus::EnableDMBox(bool enabled) {
 
 // ---- the player list -----------------------------------------------------------
 
+void frmConnectStatus::MarkPlayerLine(const QString& text, long color, bool bold) {
+    rtbPlayers->SetProperties(text, color, bold);
+}
+
+void frmConnectStatus::StopTypeTimer(std::int32_t nID) {
+    veld::Trap(QStringLiteral("Veldmoran.frmConnectStatus.StopTypeTimer"),
+               [&] { m_typing.TypeTimer(nID).stop(); });
+}
+
 void frmConnectStatus::AddPlayerLine(const QString& text) {
     rtbPlayers->AddTextMessage(text, 0);
 }

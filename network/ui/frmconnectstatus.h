@@ -6,6 +6,7 @@
 
 #include "network/connectionwindow.h"
 #include "network/tesknetwork.h"
+#include "network/typingtimers.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -19,7 +20,9 @@ class QSoundEffect;
 class QStatusBar;
 class TeskRichTextBox;
 
-class frmConnectStatus : public QWidget, public veld::ConnectionStatus {
+class frmConnectStatus : public QWidget,
+                         public veld::ConnectionStatus,
+                         public veld::TypingIndicators {
     Q_OBJECT
 
 public:
@@ -45,6 +48,18 @@ public:
     bool DMBoxChecked() const override;
     void SetDMBoxChecked(bool checked) override;
     void EnableDMBox(bool enabled) override;
+    void MarkPlayerLine(const QString& text, long color, bool bold) override;
+
+    // veld::TypingIndicators: the typing timers live as long as the window.
+    void CheckAndCreateTimer(std::int32_t nID) override { m_typing.CheckAndCreateTimer(nID); }
+    void StopTypeTimer(std::int32_t nID) override;
+    void ReceivedIncomingTypeing(std::int16_t nID, const QString& sWhereFrom) override {
+        m_typing.ReceivedIncomingTypeing(nID, sWhereFrom);
+    }
+    void PlayerStoppedTyping(std::int16_t nID) override { m_typing.PlayerStoppedTyping(nID); }
+    void HasJustTyped(const QString& sPlace) override { m_typing.HasJustTyped(sPlace); }
+    void HasJustStoppedTyping() override { m_typing.HasJustStoppedTyping(); }
+    veld::TypingTimers& Typing() { return m_typing; }
 
     // A click in the player list at that point, with that button (1 left, 2 right).
     void rtbPlayers_MouseUp(int button, int x, int y);
@@ -71,6 +86,7 @@ private:
     std::unique_ptr<QSoundEffect> m_sound;
     QString m_sLastSound;
     bool m_bDMBoxInCode = false;
+    veld::TypingTimers m_typing;
 };
 
 namespace veld {
