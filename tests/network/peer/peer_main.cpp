@@ -31,6 +31,7 @@
 //   errors                        "errorline <text>" per line of Error.OUT, then "errors-end"
 //   dbchars                       the characters stored in the player's database, ending with "end"
 //   bm ...                        the battle map (tests/battlemap/peer/bmpeer.h)
+//   combat ...                    rooms' and combat maps' combat (tests/chat/peer/combatpeer.h)
 //   quit
 // Events: "state <n>", "added <n> <me>", "removed <n>",
 //         "msg <sender> <code> <values...>", "error <text>".
@@ -58,6 +59,7 @@
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/windowregistry.h"
 #include "tests/battlemap/peer/bmpeer.h"
+#include "tests/chat/peer/combatpeer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -140,6 +142,9 @@ public:
             DbChars();
         else if (verb == QStringLiteral("bm"))
             for (const QStringList& line : veldtest::BattleMapCommand(command.mid(1)))
+                Say(line);
+        else if (verb == QStringLiteral("combat"))
+            for (const QStringList& line : veldtest::CombatCommand(command.mid(1)))
                 Say(line);
         else if (verb == QStringLiteral("quit"))
             QCoreApplication::exit(0); // no window is asked: a combat map only hides when closed
