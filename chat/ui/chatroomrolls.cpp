@@ -205,6 +205,14 @@ void frmChatRoom_3_0_0::InsertRoll(const QString& rtf, const QStringList& marked
     if (!rtbSendString->Text().isEmpty())
         rtbSendString->SetText(rtbSendString->Text() + QStringLiteral("\r\n"));
     rtbSendString->AppendRTF(rtf, false);
+    // The rich text ends its paragraph; the roll ends the box instead, so that
+    // the next roll or a sent line carries no empty line.
+    const int length = static_cast<int>(rtbSendString->Text().size());
+    if (rtbSendString->Text().endsWith(QStringLiteral("\r\n"))) {
+        rtbSendString->SetSelStart(length - 2);
+        rtbSendString->SetSelLength(2);
+        rtbSendString->SetSelText(QString());
+    }
     for (const QString& word : marked)
         rtbSendString->SetProperties(word, std::nullopt, std::nullopt, true);
     rtbSendString->setFocus();

@@ -7,6 +7,7 @@
 #include "tests/network/peerprocess.h"
 #include "tests/support/qtprinters.h"
 
+#include <QMap>
 #include <memory>
 
 using veldtest::PeerProcess;
@@ -114,7 +115,7 @@ protected:
     }
     void Start() {
         a->Send({"combat", "start", "Tavern"});
-        ASSERT_FALSE(a->WaitForLine({"combat-done"}).isEmpty());
+        ASSERT_FALSE(a->WaitForLine(QStringList{"combat-done"}).isEmpty());
         for (PeerProcess* p : {a.get(), b.get()})
             ASSERT_TRUE(
                 EveryListHas(CombatUntil(*p, [](const auto& d) { return EveryListHas(d, 3); }), 3));
@@ -164,7 +165,7 @@ TEST_F(CombatCopies, AMarkOnOneCopyMarksEveryRoomAndMapOnEveryCopyThroughOneMess
     Start();
     const QString kara = GuidOf(*a, "Kara");
     b->Send({"combat", "check", "Camp", kara, "1"});
-    ASSERT_FALSE(b->WaitForLine({"combat-done"}).isEmpty());
+    ASSERT_FALSE(b->WaitForLine(QStringList{"combat-done"}).isEmpty());
     const auto allMarked = [&](const QList<QStringList>& d) {
         for (const QStringList& line : d)
             if ((line[0] == "rinit" || line[0] == "minit") && line[3] == kara && line[4] != "1")
@@ -180,7 +181,7 @@ TEST_F(CombatCopies, AMarkOnOneCopyMarksEveryRoomAndMapOnEveryCopyThroughOneMess
     EXPECT_EQ(b->CountLines({"msg", "1", codes::kInitCheck}), 0) << "no echo";
     // The map's box works the same way.
     a->Send({"combat", "mapcheck", kara, "0"});
-    ASSERT_FALSE(a->WaitForLine({"combat-done"}).isEmpty());
+    ASSERT_FALSE(a->WaitForLine(QStringList{"combat-done"}).isEmpty());
     const auto noneMarked = [&](const QList<QStringList>& d) {
         for (const QStringList& line : d)
             if ((line[0] == "rinit" || line[0] == "minit") && line[4] == "1")
@@ -193,7 +194,7 @@ TEST_F(CombatCopies, AMarkOnOneCopyMarksEveryRoomAndMapOnEveryCopyThroughOneMess
 TEST_F(CombatCopies, NextAndEndFollowOnEveryCopy) {
     Start();
     a->Send({"combat", "next", "Tavern"});
-    ASSERT_FALSE(a->WaitForLine({"combat-done"}).isEmpty());
+    ASSERT_FALSE(a->WaitForLine(QStringList{"combat-done"}).isEmpty());
     const auto round2 = [](const QList<QStringList>& d) {
         for (const QStringList& line : d)
             if ((line[0] == "room" && line[2] != "Chat Room      <Combat: Round 2>") ||
@@ -206,7 +207,7 @@ TEST_F(CombatCopies, NextAndEndFollowOnEveryCopy) {
     EXPECT_EQ(Lines(*b, "Tavern").last(), QStringLiteral("<Next Round Of Combat, Round 2>"));
 
     a->Send({"combat", "start", "Tavern"}); // now End Combat
-    ASSERT_FALSE(a->WaitForLine({"combat-done"}).isEmpty());
+    ASSERT_FALSE(a->WaitForLine(QStringList{"combat-done"}).isEmpty());
     const auto ended = [](const QList<QStringList>& d) {
         for (const QStringList& line : d)
             if ((line[0] == "room" &&

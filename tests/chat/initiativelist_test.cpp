@@ -5,6 +5,7 @@
 #include "chat/initiativelist.h"
 #include "tests/support/qtprinters.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace {

@@ -31,6 +31,11 @@ protected:
         ChatRoomTest::TearDown();
     }
     std::vector<std::unique_ptr<frmCombatMap>> maps;
+    // Waits until the other copy heard everything sent so far, then forgets it.
+    void Forget() {
+        Heard();
+        heard.clear();
+    }
     frmChatRoom_3_0_0* OpenAsDM(const QString& name) {
         g_nDMPlayerNumber = g_nMyPlayerNumber;
         return Open(name);
@@ -92,7 +97,7 @@ TEST_F(RoomCombat, NextRoundRollsAgainDropsTheMarksAndEndClearsEverything) {
     tavern->cmdStartCombat->click();
     tavern->lstInit->SetSelected(tavern->lstInit->IndexOfKey(kara->sGUID), true);
     ASSERT_TRUE(tavern->Initiatives().Checked(kara->sGUID));
-    heard.clear();
+    Forget();
 
     tavern->cmdNextRound->click();
     EXPECT_EQ(g_nCombatRound, 2);
@@ -118,7 +123,7 @@ TEST_F(RoomCombat, AMarkSetInOneRoomTravelsOnceAndMarksEveryRoom) {
     frmChatRoom_3_0_0* tavern = OpenAsDM(QStringLiteral("Tavern"));
     frmChatRoom_3_0_0* camp = Open(QStringLiteral("Camp"));
     tavern->cmdStartCombat->click();
-    heard.clear();
+    Forget();
     camp->lstInit->SetSelected(camp->lstInit->IndexOfKey(bors->sGUID), true);
     const QList<NetMessage> checks = HeardWithCode(codes::kInitCheck);
     ASSERT_EQ(checks.size(), 1);
@@ -126,7 +131,7 @@ TEST_F(RoomCombat, AMarkSetInOneRoomTravelsOnceAndMarksEveryRoom) {
     for (frmChatRoom_3_0_0* room : {tavern, camp})
         EXPECT_TRUE(room->lstInit->Selected(room->lstInit->IndexOfKey(bors->sGUID)));
     // Cleared again: one "False", and no echo from the rooms that followed it.
-    heard.clear();
+    Forget();
     tavern->lstInit->SetSelected(tavern->lstInit->IndexOfKey(bors->sGUID), false);
     ASSERT_EQ(HeardWithCode(codes::kInitCheck).size(), 1);
     EXPECT_FALSE(camp->lstInit->Selected(camp->lstInit->IndexOfKey(bors->sGUID)));
@@ -177,7 +182,7 @@ TEST_F(RoomCombat, ShiftSendsTheRollCtrlRollsForEveryCharacterAndStatRollsSkipTh
     EXPECT_TRUE(lines[0].Value(3).contains(QStringLiteral("Str Check")));
     EXPECT_TRUE(room->rtbSendString->Text().isEmpty());
 
-    heard.clear();
+    Forget();
     bors->nHP = 0;
     room->cmdRollStat_Click(0, Qt::ControlModifier); // "Para/Pois/Death"
     lines = HeardWithCode(codes::kSendChatMsg);
@@ -185,7 +190,7 @@ TEST_F(RoomCombat, ShiftSendsTheRollCtrlRollsForEveryCharacterAndStatRollsSkipTh
     EXPECT_EQ(lines[0].Value(1), kara->sGUID);
     EXPECT_TRUE(lines[0].Value(3).contains(QStringLiteral("Para/Pois/Death")));
 
-    heard.clear();
+    Forget();
     room->cmdRollInit_Click(Qt::ControlModifier);
     EXPECT_EQ(Keys(HeardWithCode(codes::kSendChatMsg)), (QStringList{kara->sGUID, bors->sGUID}));
     EXPECT_EQ(Keys(HeardWithCode(codes::kCharInit)), (QStringList{kara->sGUID, bors->sGUID}));
@@ -205,12 +210,12 @@ TEST_F(RoomCombat, APlainStatRollStaysInTheInputBoxBelowWhatWasTyped) {
 TEST_F(RoomCombat, AnAttackMarksTheAttackersEntryOnceThroughOneMessage) {
     frmChatRoom_3_0_0* room = OpenAsDM(QStringLiteral("Tavern"));
     room->cmdStartCombat->click();
-    heard.clear();
+    Forget();
     room->cmdRollAttack_Click(Qt::NoModifier);
     EXPECT_EQ(Keys(HeardWithCode(codes::kInitCheck)), QStringList{kara->sGUID});
     EXPECT_TRUE(room->Initiatives().Checked(kara->sGUID));
     EXPECT_FALSE(room->rtbSendString->Text().isEmpty());
-    heard.clear();
+    Forget();
     room->cmdRollAttack_Click(Qt::NoModifier);
     EXPECT_TRUE(HeardWithCode(codes::kInitCheck).isEmpty()) << "already marked";
 }
@@ -267,7 +272,7 @@ TEST_F(RoomCombat, AMapOpenedDuringARoundShowsItsEntriesWithoutRollingAgain) {
     frmChatRoom_3_0_0* room = OpenAsDM(QStringLiteral("Tavern"));
     room->cmdStartCombat->click();
     room->lstInit->SetSelected(room->lstInit->IndexOfKey(bors->sGUID), true);
-    heard.clear();
+    Forget();
     frmCombatMap* map = OpenMap();
     EXPECT_EQ(map->cmdCombat->text(), QStringLiteral("End Combat"));
     EXPECT_EQ(map->lblCurRound->text(), QStringLiteral("1st Round"));
