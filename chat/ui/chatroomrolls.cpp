@@ -7,6 +7,7 @@
 #include "characters/clscharacter.h"
 #include "characters/clsplayer.h"
 #include "chat/rolls.h"
+#include "chat/ui/statbuttons.h"
 #include "core/registry.h"
 #include "core/sessionglobals.h"
 #include "network/messagecodes.h"
@@ -44,17 +45,12 @@ QString RollRtf(const clsCharacter& oChar, const QString& text) {
 
 void frmChatRoom_3_0_0::buildRollButtons(QWidget* tab, QGridLayout* layout, int& row) {
     // Saves and checks two to a row; attack and initiative below them.
-    for (size_t i = 0; i < cmdRollStat.size(); ++i) {
-        const veld::rolls::StatButton& stat = veld::rolls::kStatButtons[i];
-        auto* button = new QPushButton(QString::fromLatin1(stat.roomCaption), tab);
-        button->setObjectName(QStringLiteral("cmdRollStat"));
-        button->setProperty("Tag", QString::fromLatin1(stat.tag));
-        cmdRollStat[i] = button;
-        layout->addWidget(button, row + static_cast<int>(i) / 2, (i % 2) * 2, 1, 2);
-        connect(button, &QPushButton::clicked, this, [this, i] {
-            cmdRollStat_Click(static_cast<int>(i), QGuiApplication::keyboardModifiers());
-        });
-    }
+    cmdRollStat = veld::rolls::MakeStatButtons(
+        tab, veld::rolls::StatCaptions::Room,
+        [this](int index, Qt::KeyboardModifiers keys) { cmdRollStat_Click(index, keys); });
+    for (size_t i = 0; i < cmdRollStat.size(); ++i)
+        layout->addWidget(cmdRollStat[i], row + static_cast<int>(i) / 2,
+                          static_cast<int>(i % 2) * 2, 1, 2);
     row += (static_cast<int>(cmdRollStat.size()) + 1) / 2;
     cmdRollAttack[0] = new QPushButton(QStringLiteral("Roll Attack"), tab);
     cmdRollInit[0] = new QPushButton(QStringLiteral("Roll Init"), tab);

@@ -5,6 +5,7 @@
 
 #include "characters/clscharacter.h"
 #include "chat/rolls.h"
+#include "chat/ui/statbuttons.h"
 #include "core/sessionglobals.h"
 #include "platform/errors.h"
 #include "platform/trap.h"
@@ -28,17 +29,11 @@ QGroupBox* frmMessage_3_2_0::buildRollButtons() {
     framStats->setObjectName(QStringLiteral("framStats"));
     auto* grid = new QGridLayout(framStats);
     grid->setSpacing(2);
-    for (size_t i = 0; i < cmdRollStat.size(); ++i) {
-        const veld::rolls::StatButton& stat = veld::rolls::kStatButtons[i];
-        auto* button = new QPushButton(QString::fromLatin1(stat.imCaption), framStats);
-        button->setObjectName(QStringLiteral("cmdRollStat"));
-        button->setProperty("Tag", QString::fromLatin1(stat.tag));
-        cmdRollStat[i] = button;
-        grid->addWidget(button, static_cast<int>(i) / 2, static_cast<int>(i) % 2);
-        connect(button, &QPushButton::clicked, this, [this, i] {
-            cmdRollStat_Click(static_cast<int>(i), QGuiApplication::keyboardModifiers());
-        });
-    }
+    cmdRollStat = veld::rolls::MakeStatButtons(
+        framStats, veld::rolls::StatCaptions::MessageWindow,
+        [this](int index, Qt::KeyboardModifiers keys) { cmdRollStat_Click(index, keys); });
+    for (size_t i = 0; i < cmdRollStat.size(); ++i)
+        grid->addWidget(cmdRollStat[i], static_cast<int>(i) / 2, static_cast<int>(i) % 2);
     cmdRollAttack = new QPushButton(QStringLiteral("Atck"), framStats);
     cmdRollAttack->setObjectName(QStringLiteral("cmdRollAttack"));
     cmdRollInit = new QPushButton(QStringLiteral("Init"), framStats);

@@ -4,6 +4,7 @@
 // and End reach every room and map on every copy alike; a player's own
 // begin-combat message is refused.
 #include "network/messagecodes.h"
+#include "tests/chat/roomcopies.h"
 #include "tests/network/peerprocess.h"
 #include "tests/support/qtprinters.h"
 
@@ -39,11 +40,7 @@ protected:
                     .isEmpty());
     }
 
-    static void Open(PeerProcess& p, const QString& room) {
-        const int from = static_cast<int>(p.Lines().size());
-        p.Send({"room", room});
-        ASSERT_FALSE(p.WaitForLine(QStringList{"opened", room}, from).isEmpty());
-    }
+    static void Open(PeerProcess& p, const QString& room) { veldtest::OpenRoom(p, room); }
 
     // What the copy's rooms and maps show ("room", "rinit", "map", "minit" lines).
     static QList<QStringList> Combat(PeerProcess& p) {
@@ -98,14 +95,7 @@ protected:
         return out;
     }
     static QStringList Lines(PeerProcess& p, const QString& room) {
-        const int from = static_cast<int>(p.Lines().size());
-        p.Send({"lines", room});
-        p.WaitForLine(QStringList{"lines-end"}, from);
-        QStringList out;
-        for (int i = from; i < p.Lines().size() && p.Lines()[i].value(0) != "lines-end"; ++i)
-            if (p.Lines()[i].value(0) == "line")
-                out << p.Lines()[i].value(2);
-        return out;
+        return veldtest::RoomLines(p, room);
     }
     static QString GuidOf(PeerProcess& p, const QString& name) {
         for (const QStringList& c : Select(p.Dump(), "char"))

@@ -113,10 +113,10 @@ TEST_F(Conversation, BeginCombatReachesEveryChatRoomBeforeAnyCombatMap) {
     QStringList seen;
     for (const QString& line : log)
         seen << (line.startsWith(QStringLiteral("send ")) ? line.section(u',', 0, 0) : line);
-    EXPECT_EQ(seen, (QStringList{"room1 begin 6", "room2 begin 6", "map begin 6",
-                                 "send <CharInitCode ä> g-bob", "send <CharInitCode ä> ",
-                                 "room1 next", "map next", "room2 next",
-                                 "send <CharInitCode ä> g-bob"}));
+    EXPECT_EQ(seen,
+              (QStringList{"room1 begin 6", "room2 begin 6", "map begin 6",
+                           "send <CharInitCode ä> g-bob", "send <CharInitCode ä> ", "room1 next",
+                           "map next", "room2 next", "send <CharInitCode ä> g-bob"}));
     EXPECT_EQ(log.value(4), QStringLiteral("send <CharInitCode ä> ,6")) << "the monsters' d10";
 }
 
