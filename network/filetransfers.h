@@ -53,9 +53,9 @@ class FileTransfers : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr qint64 kChunkBytes = 64 * 1024;
+    static constexpr qint64 kChunkBytes = 128 * 1024;
     // Unacknowledged bytes per recipient.
-    static constexpr qint64 kWindowBytes = 4 * kChunkBytes;
+    static constexpr qint64 kWindowBytes = 8 * kChunkBytes;
     // Offers of one sender waiting for an answer at once; more are refused.
     static constexpr int kMaxPendingOffers = 8;
     static constexpr qint64 kMaxFileBytes = qint64(1) << 40;

@@ -30,6 +30,17 @@ bool WithinLimit(const NetFileTransfer& t) {
     return false;
 }
 
+// The transfer's window closes and the end is told; a transfer without a
+// window ends quietly.
+void CloseWithBox(const NetFileTransfer& t, const QString& text) {
+    frmFileTransfer_3_11_0* window = frmFileTransfer_3_11_0::ForTransfer(t.TransferID());
+    if (!window)
+        return;
+    window->close();
+    veld::Dialogs().MsgBox(text + t.FileName(), veld::vbInformation,
+                           QStringLiteral("Download Complete"));
+}
+
 } // namespace
 
 void frmConnectStatus::fNet_FileTransferRequest(const NetFileTransfer& oFileT,
@@ -94,25 +105,12 @@ void frmConnectStatus::fNet_FileTransferProgress(const NetFileTransfer& oFileT, 
 }
 
 void frmConnectStatus::fNet_FileTransferDone(const NetFileTransfer& oFileT) {
-    veld::Trap(QStringLiteral("frmConnectStatus.fNet_FileTransferDone"), [&] {
-        frmFileTransfer_3_11_0* window = frmFileTransfer_3_11_0::ForTransfer(oFileT.TransferID());
-        if (!window)
-            return;
-        window->close();
-        veld::Dialogs().MsgBox(QStringLiteral("File has finished downloading.\r") +
-                                   oFileT.FileName(),
-                               veld::vbInformation, QStringLiteral("Download Complete"));
-    });
+    veld::Trap(QStringLiteral("frmConnectStatus.fNet_FileTransferDone"),
+               [&] { CloseWithBox(oFileT, QStringLiteral("File has finished downloading.\r")); });
 }
 
 void frmConnectStatus::fNet_FileTransferCanceled(const NetFileTransfer& oFileT, int) {
     veld::Trap(QStringLiteral("frmConnectStatus.fNet_FileTransferCanceled"), [&] {
-        frmFileTransfer_3_11_0* window = frmFileTransfer_3_11_0::ForTransfer(oFileT.TransferID());
-        if (!window)
-            return;
-        window->close();
-        veld::Dialogs().MsgBox(QStringLiteral("File transfer has been canceled by .\r") +
-                                   oFileT.FileName(),
-                               veld::vbInformation, QStringLiteral("Download Complete"));
+        CloseWithBox(oFileT, QStringLiteral("File transfer has been canceled by .\r"));
     });
 }
