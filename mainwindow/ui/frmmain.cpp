@@ -195,6 +195,13 @@ void frmMain::buildMenus() {
             [] { veld::cm::LoadCombatMapCommand(); });
     connect(Menu(QStringLiteral("mnuAddCharacter")), &QAction::triggered, this,
             &frmMain::mnuAddCharacter_Click);
+    connect(Menu(QStringLiteral("mnuTransferFile")), &QAction::triggered, this, [] {
+        veld::Trap(QStringLiteral("frmMain.mnuTransferFile_Click"), [] {
+            if (auto* window = qobject_cast<QWidget*>(
+                    veld::WindowRegistry::Instance().CreateNew(veld::kFrmFileTransfer)))
+                window->show();
+        });
+    });
 }
 
 // The single maps window, made by the overland maps' creator when it is not open.
