@@ -98,18 +98,16 @@ protected:
         a->Send({"invite", room, number});
         ASSERT_FALSE(a->WaitForLine(QStringList{"invited"}, from).isEmpty());
     }
-    // Everything the copy sent before this reached the host (one socket keeps the
-    // order): its acknowledgement reply, which no copy here acts on, arrived.
-    static void Settle(PeerProcess& from, PeerProcess& host, const QString& sender) {
-        const QStringList reply{"msg", sender, codes::kAckReply};
-        const int before = host.CountLines(reply);
-        from.Send({"send", codes::kAckReply, sender});
-        ASSERT_TRUE(host.WaitUntil([&] { return host.CountLines(reply) > before; }));
+    // Everything the copy sent before this was handled on the other copies.
+    void Settle(PeerProcess& from, const QString& number) {
+        veldtest::Settle(from, number, QStringLiteral("settled %1").arg(++settles),
+                         {a.get(), b.get(), c.get()});
     }
     static QList<QStringList> IMs(PeerProcess& p) { return Listed(p, {"ims"}, "imw", "ims-end"); }
 
     QString port;
     std::unique_ptr<PeerProcess> a, b, c;
+    int settles = 0;
 };
 
 TEST_F(PresenceCopies, AnAcceptedInvitationJoinsEveryCopyAndLeavingUndoesIt) {
@@ -143,7 +141,7 @@ TEST_F(PresenceCopies, ADeclinedInvitationSendsNothing) {
     Open(*a, "S");
     Invite(*b, "2", "S", false);
     ASSERT_FALSE(b->WaitForLine({"msg", "1", codes::kInviteToChat}).isEmpty());
-    Settle(*b, *a, "2");
+    Settle(*b, "2");
     bool asked = false;
     for (const QStringList& line : Listed(*b, {"asked"}, "asked", "asked-end"))
         asked = asked || line.value(2) == "Chat Invitation Received";
@@ -184,7 +182,7 @@ TEST_F(PresenceCopies, FiveSecondsOfTypingAnnounceFourTimesAndTheMarkGoesAfterTh
     // No more announcements once the typing stopped; the hold then clears the mark.
     EXPECT_TRUE(a->WaitUntil([&] { return Look(*a, "R", kZed) == "1 0 0,0,0"; }));
     EXPECT_TRUE(c->WaitUntil([&] { return Look(*c, "R", kZed) == "1 0 0,0,0"; }));
-    Settle(*b, *a, "2");
+    Settle(*b, "2");
     for (PeerProcess* p : {a.get(), c.get()}) {
         EXPECT_EQ(p->CountLines({"msg", "2", codes::kHasTyped}), 4);
         for (const QStringList& line : p->Lines())
@@ -194,7 +192,7 @@ TEST_F(PresenceCopies, FiveSecondsOfTypingAnnounceFourTimesAndTheMarkGoesAfterTh
 
     b->Send({"say", "R", "Bran", "done"});
     EXPECT_FALSE(a->WaitForLine({"msg", "2", codes::kStoppedTyping}).isEmpty());
-    Settle(*b, *a, "2");
+    Settle(*b, "2");
     EXPECT_EQ(a->CountLines({"msg", "2", codes::kStoppedTyping}), 1);
 }
 
@@ -208,7 +206,7 @@ TEST_F(PresenceCopies, AnIMReachesOneWindowOfItsPairOnlyOnTheReceiversCopy) {
     a->Send({"imsend", "Kara", "Bran", "again"});
     ASSERT_TRUE(b->WaitUntil([&] { return IMs(*b).value(0).value(3).contains("Kara: again"); }));
     EXPECT_EQ(IMs(*b).size(), 1) << "the pair's window is reused";
-    Settle(*c, *a, "3");
+    Settle(*c, "3");
     EXPECT_TRUE(IMs(*c).isEmpty()) << "a third copy shows nothing";
 
     // A closed window is made again with the next line.
@@ -229,7 +227,7 @@ TEST_F(PresenceCopies, AnIMClaimingAnotherPlayersCharacterIsRefused) {
     ASSERT_FALSE(kara.isEmpty());
     ASSERT_FALSE(bran.isEmpty());
     c->Send({"send", codes::kSendMsg, kara, bran, "{\\rtf1 forged}"});
-    Settle(*c, *a, "3"); // the host has it (and would have passed it on) before the next
+    Settle(*c, "3"); // handled (or refused) everywhere before the next line
     a->Send({"imsend", "Kara", "Bran", "honest"});
     ASSERT_TRUE(b->WaitUntil([&] { return IMs(*b).value(0).value(3).contains("honest"); }));
     for (const QStringList& window : IMs(*b))

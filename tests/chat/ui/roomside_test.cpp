@@ -34,14 +34,7 @@ protected:
     void SetUp() override {
         ChatRoomTest::SetUp();
         veld::InstallChatRoomHooks();
-        zed = GlobalFunctions::GetPlayer(other->MyNumber());
-        zed->sName = QStringLiteral("Zed");
-        zed->nNumber = other->MyNumber();
-        zed->sUnique = u'#' + QString::number(zed->nNumber);
-        bran = std::make_shared<clsCharacter>();
-        bran->sName = QStringLiteral("Bran");
-        bran->nOwnerNumber = zed->nNumber;
-        zed->AddCharacter(bran);
+        MeetZedAndBran();
         for (const char* name : {"frmPlayerToCharMap", "frmCharacter_3_37_0", "frmMinions_3_27_0"})
             veld::WindowRegistry::Instance().SetCreator(QLatin1StringView(name), [this, name] {
                 auto* w = new RecordingSheet(QLatin1StringView(name));
@@ -92,8 +85,6 @@ protected:
         return nullptr;
     }
 
-    std::shared_ptr<clsPlayer> zed;
-    std::shared_ptr<clsCharacter> bran;
     QList<RecordingSheet*> made;
 };
 
