@@ -51,17 +51,19 @@ protected:
                 out << p.Lines()[i];
         return out;
     }
-    static QStringList People(PeerProcess& p, const QString& room) {
+    // The third field of each reply line (after the verb and the room).
+    static QStringList Thirds(PeerProcess& p, const QStringList& command, const QString& verb,
+                              const QString& end) {
         QStringList out;
-        for (const QStringList& line : Listed(p, {"people", room}, "person", "people-end"))
+        for (const QStringList& line : Listed(p, command, verb, end))
             out << line.value(2);
         return out;
     }
+    static QStringList People(PeerProcess& p, const QString& room) {
+        return Thirds(p, {"people", room}, "person", "people-end");
+    }
     static QStringList Invitees(PeerProcess& p, const QString& room) {
-        QStringList out;
-        for (const QStringList& line : Listed(p, {"people", room}, "invitee", "people-end"))
-            out << line.value(2);
-        return out;
+        return Thirds(p, {"people", room}, "invitee", "people-end");
     }
     // Asks until the copy's room lists exactly these participants.
     static QStringList PeopleUntil(PeerProcess& p, const QString& room, QStringList want) {
@@ -75,10 +77,7 @@ protected:
         return now;
     }
     static QStringList Lines(PeerProcess& p, const QString& room) {
-        QStringList out;
-        for (const QStringList& line : Listed(p, {"lines", room}, "line", "lines-end"))
-            out << line.value(2);
-        return out;
+        return Thirds(p, {"lines", room}, "line", "lines-end");
     }
     // "found bold r,g,b" of the text in the room's participant list ("": the connection list).
     static QString Look(PeerProcess& p, const QString& room, const QString& text) {
