@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,8 +61,11 @@ void frmEditEmotes::buildControls() {
     // Fixed pitch, so the three texts of each line stand in columns.
     lstEmotes->setFont(
         TeskUtility::MakeFont(QStringLiteral("Courier New"), 8.25, false, false, false, false));
+    // Wide enough for the three columns and the scroll bar.
     lstEmotes->setMinimumWidth(
-        QFontMetrics(lstEmotes->font()).horizontalAdvance(QString(3 * 25, u'M')) / 2);
+        QFontMetrics(lstEmotes->font())
+            .horizontalAdvance(QString(3 * veld::emotes::kListColumn + 2, u'M')) +
+        lstEmotes->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
     Label4 = new QLabel(QStringLiteral("Loading...."), this);
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setFont(
@@ -83,6 +87,7 @@ void frmEditEmotes::buildControls() {
     txtReplace->setObjectName(QStringLiteral("txtReplace"));
     cmdOpen = new QPushButton(QStringLiteral("..."), Frame1);
     cmdOpen->setObjectName(QStringLiteral("cmdOpen"));
+    cmdOpen->setFixedWidth(cmdOpen->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
     auto* boxes = new QGridLayout(Frame1);
     boxes->addWidget(new QLabel(QStringLiteral("Comment:"), Frame1), 0, 0);
     boxes->addWidget(txtComment, 0, 1, 1, 2);
