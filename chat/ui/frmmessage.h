@@ -18,6 +18,9 @@ class QTimer;
 class TeskComboBox;
 class TeskRichTextBox;
 class clsCharacter;
+namespace veld {
+class WindowBlink;
+}
 
 class frmMessage_3_2_0 : public QWidget, public veld::MessageWindow {
     Q_OBJECT
@@ -60,6 +63,8 @@ public:
     void cmdRollStat_Click(int index, Qt::KeyboardModifiers keys);
     void cmdRollAttack_Click(Qt::KeyboardModifiers keys);
     void cmdRollInit_Click(Qt::KeyboardModifiers keys);
+    // The From character's sheet (a minion's: the minions window).
+    void cmdViewChar_Click();
 
     // veld::MessageWindow
     veld::KeyedComboList& cboMyChars() override;
@@ -78,7 +83,6 @@ private:
     void cboTheirCharacters_Click();
     void txtSendString_Change();
     void txtSendString_KeyUp(int keyCode);
-    void tmrTaskBar_Timer();
     // Rolls (messagerolls.cpp).
     QGroupBox* buildRollButtons();
     void RollStat(const QString& sStat, const QString& sStatName);
@@ -88,7 +92,7 @@ private:
 
     std::shared_ptr<clsCharacter> m_oCharTalkingPtr;
     QString m_sIMName;
-    int m_nBlinkPhase = 0;
+    veld::WindowBlink* m_blink = nullptr;
 };
 
 namespace veld {
