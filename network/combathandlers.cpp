@@ -1,6 +1,10 @@
 // Combat rounds and the shared battle map.
 #include "network/handlers.h"
 
+#include "chat/combattracking.h"
+#include "core/messagesender.h"
+#include "network/messagecodes.h"
+
 #include "core/hiddenwindows.h"
 #include "core/openwindows.h"
 #include "core/sessionglobals.h"
@@ -24,8 +28,8 @@ template <typename Call> void WalkCombatWindows(Call call, bool dmControlToo) {
     for (QObject* window : WindowRegistry::Instance().Forms()) {
         const QString name = window->objectName();
         if (name == kFrmChatRoom || name == kFrmCombatMap) {
-            if (auto* combat = dynamic_cast<CombatWindow*>(window))
-                call(*combat);
+            if (auto* follower = dynamic_cast<CombatWindow*>(window))
+                call(*follower);
         } else if (dmControlToo && name == kFrmDMControl) {
             if (auto* dm = dynamic_cast<DMControlActions*>(window))
                 dm->UpdateCombatTracking();
@@ -33,10 +37,28 @@ template <typename Call> void WalkCombatWindows(Call call, bool dmControlToo) {
     }
 }
 
+// Whether a window that follows combat (a chat room or a combat map) is open.
+bool CombatWindowsOpen() {
+    for (QObject* window : WindowRegistry::Instance().Forms())
+        if ((window->objectName() == kFrmChatRoom || window->objectName() == kFrmCombatMap) &&
+            dynamic_cast<CombatWindow*>(window))
+            return true;
+    return false;
+}
+
+// The copy's own characters roll once per round, after every window has
+// followed the round, however many windows are open: each roll reaches every
+// window through its "<CharInitCode ä>".
+void RollOwnIfFollowed() {
+    if (CombatWindowsOpen())
+        combat::RollOwnInitiativesOnce();
+}
+
 } // namespace
 
 void BeginCombat(const MessageValues& v) {
     g_nCombatRound = 1;
+    combat::NewRound();
     const std::int32_t initiative = v.Long(QStringLiteral("initiative"));
     // Every chat room before any combat map.
     for (QObject* window : WindowRegistry::Instance().Forms()) {
@@ -50,27 +72,37 @@ void BeginCombat(const MessageValues& v) {
     }
     for (CombatWindow* map : OpenWindows<CombatWindow>(kFrmCombatMap))
         map->BeginCombat(initiative);
+    if (!CombatWindowsOpen())
+        return;
+    combat::RollOwnInitiativesOnce();
+    // The monsters' entry, with the value every copy received.
+    SendGameMessage(codes::kCharInit, {QString(), QString::number(initiative)});
 }
 
 void EndCombat(const MessageValues&) {
     g_nCombatRound = -1;
+    combat::NewRound();
     WalkCombatWindows([](CombatWindow& w) { w.EndCombat(); }, true);
 }
 
 void NextRound(const MessageValues&) {
     g_nCombatRound += 1;
+    combat::NewRound();
     WalkCombatWindows([](CombatWindow& w) { w.NextRound(); }, true);
+    RollOwnIfFollowed();
 }
 
 void CharInit(const MessageValues& v) {
     const QString& guid = v.Text(QStringLiteral("guid"));
     const std::int32_t initiative = v.Long(QStringLiteral("initiative"));
+    combat::RecordInit(guid, initiative);
     WalkCombatWindows([&](CombatWindow& w) { w.CharInit(guid, initiative); }, false);
 }
 
 void InitCheck(const MessageValues& v) {
     const QString& guid = v.Text(QStringLiteral("guid"));
     const bool checked = v.Bool(QStringLiteral("checked"));
+    combat::RecordCheck(guid, checked);
     WalkCombatWindows([&](CombatWindow& w) { w.SelectInit(guid, checked); }, false);
 }
 

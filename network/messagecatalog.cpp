@@ -54,12 +54,12 @@ const std::vector<CatalogEntry>& Catalog() {
         {kUpdateBMDraw, names({"guid", "x1", "y1", "x2", "y2", "border", "fill", "width", "type"}),
          S::Anyone, All, h::UpdateBMDraw},
         {kDelBMDraw, names({"guid", "type"}), S::Anyone, All, h::DelBMDraw},
-        {kUpdateBMPeice, names({"guid", "picture", "direction", "x", "y", "state"}), S::TokenMover, All,
-         h::UpdateBMPeice},
+        {kUpdateBMPeice, names({"guid", "picture", "direction", "x", "y", "state"}), S::TokenMover,
+         All, h::UpdateBMPeice},
         {kBeginCombat, names({"initiative"}), S::DM, All, h::BeginCombat},
         {kEndCombat, names({}), S::DM, All, h::EndCombat},
         {kNextRound, names({}), S::DM, All, h::NextRound},
-        {kCharInit, names({"guid", "initiative"}), S::Anyone, All, h::CharInit},
+        {kCharInit, names({"guid", "initiative"}), S::InitiativeOwner, All, h::CharInit},
         {kInitCheck, names({"guid", "checked"}), S::Anyone, All, h::InitCheck},
         {kGiveExp, names({"guid", "amount"}), S::DM, All, h::GiveExp},
         {kGiveItem, names({"giver", "guid", "record"}), S::ItemGiver, All, h::GiveItem},
@@ -268,6 +268,13 @@ std::optional<QString> RefusalReason(const CatalogEntry& entry, const MessageVal
     }
     case S::IMSender:
         return NotOwn(sender, v.Text(QStringLiteral("from")), QStringLiteral("sender"));
+    case S::InitiativeOwner: {
+        // Each copy rolls its own characters; nobody sets another's initiative.
+        const QString& guid = v.Text(QStringLiteral("guid"));
+        if (guid.isEmpty())
+            return std::nullopt;
+        return NotOwn(sender, guid, QStringLiteral("character"));
+    }
     case S::Attacker: {
         const QString& attackerGUID = v.Text(QStringLiteral("attacker"));
         const QString& targetGUID = v.Text(QStringLiteral("target"));

@@ -30,6 +30,8 @@ enum class SenderRule {
     IMSender,        // the value "from" is the sender's own character or minion
     Attacker,        // the DM, or the attacker's owner; attacker and target exist
     TokenMover,      // a player who may handle the battle-map token: its owner or the DM
+    InitiativeOwner, // the sender's own character or minion (the DM: any minion); the
+                     // monsters' entry (empty GUID) from anyone
 };
 
 enum class HandledOn { All, Others };

@@ -228,22 +228,7 @@ void frmChatRoom_3_0_0::buildControls() {
     sstDisplay->addTab(emotes, QStringLiteral("Emotes"));
 
     auto* init = new QWidget;
-    auto* initLayout = new QGridLayout(init);
-    auto* lstInit = new TeskListControl(init);
-    lstInit->setObjectName(QStringLiteral("lstInit"));
-    lstInit->SetStyle(1);
-    lstInit->SetSorted(true);
-    lstInit->setEnabled(false);
-    initLayout->addWidget(lstInit, 0, 0, 1, 2);
-    initLayout->addWidget(
-        LaterButton(QStringLiteral("Roll Init"), QStringLiteral("cmdInitRoll"), init), 1, 0);
-    initLayout->addWidget(
-        LaterButton(QStringLiteral("Roll Attack"), QStringLiteral("cmdInitAttack"), init), 1, 1);
-    cmdStartCombat =
-        LaterButton(QStringLiteral("Start Combat"), QStringLiteral("cmdStartCombat"), init);
-    cmdNextRound = LaterButton(QStringLiteral("Next Round"), QStringLiteral("cmdNextRound"), init);
-    initLayout->addWidget(cmdStartCombat, 2, 0);
-    initLayout->addWidget(cmdNextRound, 2, 1);
+    buildInitTab(init);
     sstDisplay->addTab(init, QStringLiteral("Init"));
 
     auto* stats = new QWidget;
@@ -267,9 +252,8 @@ void frmChatRoom_3_0_0::buildControls() {
     statsLayout->addWidget(new QLabel(QStringLiteral("/"), stats), 1, 2);
     statsLayout->addWidget(lblMaxSP, 1, 3);
     int row = 2;
-    const std::pair<const char*, const char*> laterStats[] = {{"Roll Attack", "cmdRollAttack"},
-                                                              {"Roll Init", "cmdRollInit"},
-                                                              {"Char", "cmdViewChar"},
+    buildRollButtons(stats, statsLayout, row);
+    const std::pair<const char*, const char*> laterStats[] = {{"Char", "cmdViewChar"},
                                                               {"Rest", "cmdRest"},
                                                               {"Cast", "cmdCast"}};
     for (const auto& [caption, name] : laterStats) {
@@ -302,7 +286,6 @@ void frmChatRoom_3_0_0::buildControls() {
     inviteLayout->addWidget(chkAutoInviteIn);
     inviteLayout->addWidget(cmdInvite);
     sstDisplay->addTab(invite, QStringLiteral("Invite"));
-    sstDisplay->setTabEnabled(1, false);
 
     // The right-hand column keeps its width and follows the right edge; the
     // conversation and the input line take the rest.
@@ -378,6 +361,8 @@ void frmChatRoom_3_0_0::Form_Load() {
             RefreshStats();
             step = 8;
             loadReplay();
+            step = 30;
+            cmdStartCombat->setEnabled(g_nMyPlayerNumber == g_nDMPlayerNumber);
             step = 33;
             rtbSendString_SelChange(); // the format bar shows the input box's format
         },

@@ -10,16 +10,19 @@
 // character chosen in cboCharacters; a name typed there that is none of his
 // becomes a new minion when the line is sent.
 
+#include "chat/combattracking.h"
 #include "chat/replayring.h"
 #include "core/windowinterfaces.h"
 
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -36,7 +39,8 @@ class WindowBlink;
 
 class frmChatRoom_3_0_0 : public QWidget,
                           public veld::ChatRoomWindow,
-                          public veld::ChatRoomConversation {
+                          public veld::ChatRoomConversation,
+                          public veld::CombatWindow {
     Q_OBJECT
 
 public:
@@ -76,6 +80,13 @@ public:
 
     QPushButton* cmdStartCombat = nullptr;
     QPushButton* cmdNextRound = nullptr;
+    TeskListControl* lstInit = nullptr;
+    // The roll buttons: saves and ability checks on tab "Stats"; attack and
+    // initiative on tab "Stats" (0) and tab "Init" (1).
+    std::array<QPushButton*, 13> cmdRollStat{};
+    std::array<QPushButton*, 2> cmdRollAttack{};
+    std::array<QPushButton*, 2> cmdRollInit{};
+    TeskRichTextBox* rtbInterpreter = nullptr; // hidden: a roll's rich text as plain text
     QTimer* tmrEnterHitFix = nullptr;
     QTimer* tmrTaskBar = nullptr;
 
@@ -129,6 +140,24 @@ public:
     void MarkParticipant(const QString& playerLine, long color, bool bold) override;
     bool AutoInviteNewPlayers() const override;
 
+    // veld::CombatWindow: the room follows the combat rounds.
+    void BeginCombat(int nInitValMonstersRolled) override;
+    void NextRound() override;
+    void EndCombat() override;
+    void CharInit(const QString& sCharGUID, int nInit) override;
+    void SelectInit(const QString& sCharGUID, bool bValue) override;
+    void cmdStartCombat_Click();
+    void cmdNextRound_Click();
+    const veld::combat::InitiativeList& Initiatives() const { return m_init->Model(); }
+
+    // Rolls. Ctrl: all my characters, Alt: all my minions, each sent at once;
+    // neither: the talking character, sent when Shift is down.
+    void cmdRollAttack_Click(Qt::KeyboardModifiers keys);
+    void cmdRollInit_Click(Qt::KeyboardModifiers keys);
+    void cmdRollStat_Click(int index, Qt::KeyboardModifiers keys);
+    // The attack roll of one character (marks its initiative entry).
+    void CharacterAttack(std::shared_ptr<clsCharacter>& oChar);
+
     // The talking character as a shared object.
     const std::shared_ptr<clsCharacter>& TalkingCharacter() const { return m_oCharTalkingPtr; }
     const veld::chat::ReplayRing& Replay() const { return m_replay; }
@@ -161,6 +190,24 @@ private:
     void rtbEmotes_Click();
     void rtbPlayers_MouseUp(int button);
     void lstInvites_DblClick();
+
+    // Combat and rolls (chatroomcombat.cpp, chatroomrolls.cpp).
+    void buildInitTab(QWidget* tab);
+    void buildRollButtons(QWidget* tab, QGridLayout* layout, int& row);
+    void lstInit_ItemCheck(int index);
+    void RollInit(std::shared_ptr<clsCharacter>& oChar);
+    void RollStat(std::shared_ptr<clsCharacter>& oChar, const QString& sStat,
+                  const QString& sStatName);
+    // Who rolls: the Ctrl and Alt loops or the talking character, then Send.
+    void RollFor(Qt::KeyboardModifiers keys, bool skipTheFallen,
+                 const std::function<void(std::shared_ptr<clsCharacter>&)>& roll);
+    void InsertRoll(const QString& rtf, const QStringList& marked);
+    // The room's macro that takes this roll instead of the input box, when the
+    // talking character has one (Event_RollAttack<id> and so on).
+    bool RollGoesToMacro(const QString& eventName) const;
+    QString PlainText(const QString& rtf);
+
+    std::unique_ptr<veld::combat::InitiativeTracker> m_init;
 
     std::shared_ptr<clsCharacter> m_oCharTalkingPtr;
     QString m_sChatRoomName;

@@ -105,6 +105,7 @@ void frmMessage_3_2_0::buildControls() {
     layout->addWidget(txtSendString, 2, 1);
     layout->addWidget(cmdSend, 2, 2);
     layout->addWidget(cmdViewChar, 0, 3, Qt::AlignTop);
+    layout->addWidget(buildRollButtons(), 1, 3, 2, 1, Qt::AlignTop);
     layout->setColumnStretch(1, 1);
     layout->setRowStretch(1, 1);
 

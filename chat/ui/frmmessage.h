@@ -6,6 +6,7 @@
 #include "core/windowinterfaces.h"
 
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -39,6 +40,11 @@ public:
     QPushButton* cmdSend = nullptr;
     QPushButton* cmdViewChar = nullptr;
     QTimer* tmrTaskBar = nullptr;
+    // The roll buttons: the talking character only, nothing sent to the others.
+    QGroupBox* framStats = nullptr;
+    std::array<QPushButton*, 13> cmdRollStat{};
+    QPushButton* cmdRollAttack = nullptr; // "Atck"
+    QPushButton* cmdRollInit = nullptr;   // "Init"
 
     QString IMName() const { return m_sIMName; }
     void SetIMName(const QString& sNewName);
@@ -53,6 +59,10 @@ public:
     bool Blinking() const;
 
     void cmdSend_Click();
+    // Rolls for the talking character; Shift sends the line at once.
+    void cmdRollStat_Click(int index, Qt::KeyboardModifiers keys);
+    void cmdRollAttack_Click(Qt::KeyboardModifiers keys);
+    void cmdRollInit_Click(Qt::KeyboardModifiers keys);
     // The From character's sheet (a minion's: the minions window).
     void cmdViewChar_Click();
 
@@ -73,6 +83,12 @@ private:
     void cboTheirCharacters_Click();
     void txtSendString_Change();
     void txtSendString_KeyUp(int keyCode);
+    // Rolls (messagerolls.cpp).
+    QGroupBox* buildRollButtons();
+    void RollStat(const QString& sStat, const QString& sStatName);
+    void RollAttack();
+    void RollInit();
+    void InsertRoll(const QString& text);
 
     std::shared_ptr<clsCharacter> m_oCharTalkingPtr;
     QString m_sIMName;

@@ -24,7 +24,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -131,22 +130,7 @@ void frmCombatMap::BuildControls() {
     picGlobalMap = new CMOverviewBox(this);
     picGlobalMap->setObjectName(QStringLiteral("picGlobalMap"));
     picGlobalMap->setFixedSize(TwipsToPixels(2655), TwipsToPixels(2415));
-    right->addWidget(picGlobalMap);
-    framCombat = new QGroupBox(QStringLiteral("Combat"), this);
-    framCombat->setObjectName(QStringLiteral("framCombat"));
-    framCombat->setFixedWidth(TwipsToPixels(2655));
-    auto* combat = new QVBoxLayout(framCombat);
-    lblCurRound = new QLabel(framCombat);
-    lblCurRound->setObjectName(QStringLiteral("lblCurRound"));
-    lstInit = new QListWidget(framCombat);
-    lstInit->setObjectName(QStringLiteral("lstInit"));
-    cmdNextRound = new QPushButton(QStringLiteral("Next Rnd"), framCombat);
-    cmdNextRound->setObjectName(QStringLiteral("cmdNextRound"));
-    combat->addWidget(lblCurRound);
-    combat->addWidget(lstInit);
-    combat->addWidget(cmdNextRound);
-    framCombat->hide();
-    right->addWidget(framCombat);
+    BuildCombatFrame(right);
     right->addStretch(1);
     grid->addLayout(right, 0, 2);
 
@@ -194,6 +178,7 @@ void frmCombatMap::BuildControls() {
     connect(cmdZoomOut, &QPushButton::clicked, this, [this] { cmdZoomOut_Click(); });
     connect(cmdFogOfWar, &QPushButton::clicked, this, [this] { cmdFogOfWar_Click(); });
     connect(cmdHideMe, &QPushButton::clicked, this, [this] { cmdHideMe_Click(); });
+    connect(cmdCombat, &QPushButton::clicked, this, [this] { cmdCombat_Click(); });
     connect(chkShowDesc, &QCheckBox::toggled, this, [this] { chkShowDesc_Click(); });
     picGlobalMap->onMouseDown = [this](Qt::MouseButtons b, double x, double y) {
         picGlobalMap_MouseDown(b, x, y);
@@ -236,9 +221,9 @@ void frmCombatMap::Form_Load() {
         // The same grid on every copy, whatever the screen.
         m_map->SetMapSize(kPinnedWorldWidth, kPinnedWorldHeight);
         UpdateDMStatus();
-        if (g_nCombatRound > 0)
-            cmdCombat->setText(QStringLiteral("End Combat"));
         LoadOptions();
+        if (g_nCombatRound > 0)
+            JoinRunningCombat();
     });
 }
 

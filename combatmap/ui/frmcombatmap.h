@@ -6,6 +6,7 @@
 // and the fog of war editor's button. Closed by a user who is not the DM it
 // only hides; it closes for good through ShutDown.
 
+#include "chat/combattracking.h"
 #include "combatmap/clscm_map.h"
 #include "combatmap/cmcanvas.h"
 #include "combatmap/cmview.h"
@@ -20,12 +21,13 @@ class QAction;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
-class QListWidget;
 class QMenu;
 class QMenuBar;
 class QPushButton;
 class QTimer;
 class QTreeWidget;
+class QVBoxLayout;
+class TeskListControl;
 
 namespace veld::cm {
 class CMMapBox;
@@ -35,7 +37,8 @@ class CMOverviewBox;
 class frmCombatMap : public QWidget,
                      public veld::CombatMapWindow,
                      public veld::CombatMapMessages,
-                     public veld::ShutDownWindow {
+                     public veld::ShutDownWindow,
+                     public veld::CombatWindow {
 public:
     explicit frmCombatMap(QWidget* parent = nullptr);
     ~frmCombatMap() override;
@@ -51,6 +54,17 @@ public:
     void ReDrawAllOfMap() override;
     void UpdateDMStatus() override;
     void ShutDown() override;
+
+    // CombatWindow: the round, the initiative list and the DM's buttons
+    // (cmcombattracking.cpp).
+    void BeginCombat(int nInitValMonstersRolled) override;
+    void NextRound() override;
+    void EndCombat() override;
+    void CharInit(const QString& sCharGUID, int nInit) override;
+    void SelectInit(const QString& sCharGUID, bool bValue) override;
+    void cmdCombat_Click();
+    void cmdNextRound_Click();
+    const veld::combat::InitiativeList& Initiatives() const { return m_init->Model(); }
 
     // The menu commands and buttons.
     void mnuEdit_ChangeBackground_Click();
@@ -82,7 +96,7 @@ public:
     std::array<QLabel*, 3> lblLoadMessage{};
     veld::cm::CMOverviewBox* picGlobalMap = nullptr;
     QGroupBox* framCombat = nullptr;
-    QListWidget* lstInit = nullptr;
+    TeskListControl* lstInit = nullptr;
     QLabel* lblCurRound = nullptr;
     QPushButton* cmdNextRound = nullptr;
     QPushButton* cmdZoomOut = nullptr;
@@ -110,6 +124,10 @@ private:
     // Hands the window's map to the open fog of war editor.
     void HandMapToFogEditor();
     void BuildControls();
+    void BuildCombatFrame(QVBoxLayout* right);
+    void lstInit_ItemCheck(int index);
+    // A window opened while combat runs follows the current round.
+    void JoinRunningCombat();
 
     std::shared_ptr<clsCM_Map> m_map;
     QString m_sGUID;
@@ -120,6 +138,7 @@ private:
     bool m_bIgnoreEvents = false;
     bool m_bShuttingDown = false;
     bool m_bClosing = false;
+    std::unique_ptr<veld::combat::InitiativeTracker> m_init;
 };
 
 namespace veld {

@@ -3,6 +3,7 @@
 // with Elf. Lines typed into a room reach the rooms of that name everywhere.
 #include "network/messagecodes.h"
 #include "platform/richtext/makertf.h"
+#include "tests/chat/roomcopies.h"
 #include "tests/network/peerprocess.h"
 #include "tests/support/qtprinters.h"
 
@@ -30,22 +31,11 @@ protected:
     }
 
     // Opens a room on that copy and waits until it is open.
-    static void Open(PeerProcess& p, const QString& room) {
-        const int from = static_cast<int>(p.Lines().size());
-        p.Send({"room", room});
-        ASSERT_FALSE(p.WaitForLine(QStringList{"opened", room}, from).isEmpty());
-    }
+    static void Open(PeerProcess& p, const QString& room) { veldtest::OpenRoom(p, room); }
 
     // The lines every room of that name shows on that copy.
     static QStringList Lines(PeerProcess& p, const QString& room) {
-        const int from = static_cast<int>(p.Lines().size());
-        p.Send({"lines", room});
-        p.WaitForLine(QStringList{"lines-end"}, from);
-        QStringList out;
-        for (int i = from; i < p.Lines().size() && p.Lines()[i].value(0) != "lines-end"; ++i)
-            if (p.Lines()[i].value(0) == "line")
-                out << p.Lines()[i].value(2);
-        return out;
+        return veldtest::RoomLines(p, room);
     }
     // Waits until the copy's rooms of that name show the expected lines.
     static QStringList LinesUntil(PeerProcess& p, const QString& room, const QStringList& want) {

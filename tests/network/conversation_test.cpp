@@ -108,8 +108,16 @@ TEST_F(Conversation, BeginCombatReachesEveryChatRoomBeforeAnyCombatMap) {
     EXPECT_EQ(g_nCombatRound, 1);
     Receive(codes::kNextRound, {}, 2);
     EXPECT_EQ(g_nCombatRound, 2);
-    EXPECT_EQ(log, (QStringList{"room1 begin 6", "room2 begin 6", "map begin 6", "room1 next",
-                                "map next", "room2 next"}));
+    // The copy's own character rolls once per round, after every window has
+    // followed it (the roll itself is random: only the GUID is compared).
+    QStringList seen;
+    for (const QString& line : log)
+        seen << (line.startsWith(QStringLiteral("send ")) ? line.section(u',', 0, 0) : line);
+    EXPECT_EQ(seen,
+              (QStringList{"room1 begin 6", "room2 begin 6", "map begin 6",
+                           "send <CharInitCode ä> g-bob", "send <CharInitCode ä> ", "room1 next",
+                           "map next", "room2 next", "send <CharInitCode ä> g-bob"}));
+    EXPECT_EQ(log.value(4), QStringLiteral("send <CharInitCode ä> ,6")) << "the monsters' d10";
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 //   errors                        "errorline <text>" per line of Error.OUT, then "errors-end"
 //   dbchars                       the characters stored in the player's database, ending with "end"
 //   bm ...                        the battle map (tests/battlemap/peer/bmpeer.h)
+//   combat ...                    rooms' and combat maps' combat (tests/chat/peer/combatpeer.h)
 //   presence <you> <they>         rooms answer joins, invitations and leaves and route private
 //                                 messages; typing is announced, with these delays (ms)
 //   answer yes|no                 the answer to the next question asked (an invitation)
@@ -79,6 +80,7 @@
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/windowregistry.h"
 #include "tests/battlemap/peer/bmpeer.h"
+#include "tests/chat/peer/combatpeer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -162,6 +164,9 @@ public:
             DbChars();
         else if (verb == QStringLiteral("bm"))
             for (const QStringList& line : veldtest::BattleMapCommand(command.mid(1)))
+                Say(line);
+        else if (verb == QStringLiteral("combat"))
+            for (const QStringList& line : veldtest::CombatCommand(command.mid(1)))
                 Say(line);
         else if (verb == QStringLiteral("presence"))
             Presence(command.value(1).toInt(), command.value(2).toInt());

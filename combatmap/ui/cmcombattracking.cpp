@@ -1,0 +1,129 @@
+// Combat tracking on the combat map: the frame "Combat" with the round and the
+// shared initiative list, the DM's Start Combat and Next Rnd buttons, and the
+// five members the dispatcher calls on every open combat map.
+#include "combatmap/ui/frmcombatmap.h"
+
+#include "combatmap/ui/cmboxes.h"
+#include "core/messagesender.h"
+#include "core/sessionglobals.h"
+#include "network/messagecodes.h"
+#include "platform/colors.h"
+#include "platform/trap.h"
+#include "platform/widgets/tesklistcontrol.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString Trace(const char* procedure) {
+    return QStringLiteral("frmCombatMap.") + QString::fromLatin1(procedure);
+}
+
+const QString kStartCaption = QStringLiteral("Start Combat");
+
+} // namespace
+
+void frmCombatMap::BuildCombatFrame(QVBoxLayout* right) {
+    using veld::TwipsToPixels;
+    framCombat = new QGroupBox(QStringLiteral("Combat"), this);
+    framCombat->setObjectName(QStringLiteral("framCombat"));
+    framCombat->setFixedWidth(TwipsToPixels(2655));
+    auto* combat = new QVBoxLayout(framCombat);
+    lblCurRound = new QLabel(framCombat);
+    lblCurRound->setObjectName(QStringLiteral("lblCurRound"));
+    lblCurRound->setAlignment(Qt::AlignCenter);
+    lstInit = new TeskListControl(framCombat);
+    lstInit->setObjectName(QStringLiteral("lstInit"));
+    lstInit->SetStyle(1);
+    // The entries come in the tracker's order: by initiative as a number.
+    lstInit->SetSorted(false);
+    m_init = std::make_unique<veld::combat::InitiativeTracker>(*lstInit);
+    cmdNextRound = new QPushButton(QStringLiteral("Next Rnd"), framCombat);
+    cmdNextRound->setObjectName(QStringLiteral("cmdNextRound"));
+    combat->addWidget(lblCurRound);
+    combat->addWidget(lstInit);
+    combat->addWidget(cmdNextRound);
+    framCombat->hide();
+    // The overview stands below the frame while it shows, in its place otherwise.
+    right->addWidget(framCombat);
+    right->addWidget(picGlobalMap);
+
+    connect(lstInit, &TeskListControl::ItemCheck, this, [this](int i) { lstInit_ItemCheck(i); });
+    connect(cmdNextRound, &QPushButton::clicked, this, [this] { cmdNextRound_Click(); });
+}
+
+void frmCombatMap::cmdCombat_Click() {
+    veld::Trap(Trace("cmdCombat_Click"), [&] {
+        // The round decides, not the caption.
+        if (g_nCombatRound < 0)
+            veld::SendGameMessage(veld::codes::kBeginCombat,
+                                  {QString::number(veld::combat::RollMonstersInitiative())});
+        else
+            veld::SendGameMessage(veld::codes::kEndCombat, {});
+    });
+}
+
+void frmCombatMap::cmdNextRound_Click() {
+    veld::Trap(Trace("cmdNextRound_Click"), [&] {
+        veld::SendGameMessage(veld::codes::kNextRound, {});
+        veld::SendGameMessage(veld::codes::kCharInit,
+                              {QString(), QString::number(veld::combat::RollMonstersInitiative())});
+    });
+}
+
+void frmCombatMap::BeginCombat(int /*nInitValMonstersRolled*/) {
+    veld::Trap(Trace("BeginCombat"), [&] {
+        cmdCombat->setText(QStringLiteral("End Combat"));
+        // The copy's rolls and the monsters' entry follow once every window
+        // has begun (the dispatcher sends them).
+        NextRound();
+    });
+}
+
+void frmCombatMap::NextRound() {
+    veld::Trap(Trace("NextRound"), [&] {
+        framCombat->show();
+        cmdNextRound->setVisible(g_nDMPlayerNumber == g_nMyPlayerNumber);
+        lblCurRound->setText(veld::combat::RoundCaption(g_nCombatRound));
+        m_init->Clear();
+    });
+}
+
+void frmCombatMap::EndCombat() {
+    veld::Trap(Trace("EndCombat"), [&] {
+        // The caption the button had before combat began.
+        cmdCombat->setText(kStartCaption);
+        framCombat->hide();
+    });
+}
+
+void frmCombatMap::CharInit(const QString& sCharGUID, int nInit) {
+    veld::Trap(Trace("CharInit"), [&] { m_init->CharInit(sCharGUID, nInit); });
+}
+
+void frmCombatMap::SelectInit(const QString& sCharGUID, bool bValue) {
+    veld::Trap(Trace("SelectInit"), [&] {
+        m_bIgnoreEvents = true;
+        m_init->SelectInit(sCharGUID, bValue);
+        m_bIgnoreEvents = false;
+    });
+    m_bIgnoreEvents = false;
+}
+
+void frmCombatMap::lstInit_ItemCheck(int index) {
+    if (m_bIgnoreEvents)
+        return;
+    veld::Trap(Trace("lstInit_ItemCheck"), [&] { m_init->ItemCheck(index); });
+}
+
+void frmCombatMap::JoinRunningCombat() {
+    cmdCombat->setText(QStringLiteral("End Combat"));
+    NextRound();
+    // The round's entries as this copy has them; the own characters roll only
+    // when this copy has not rolled them in this round.
+    m_init->ShowCopyOf(veld::combat::ThisRound());
+    veld::Trap(Trace("JoinRunningCombat"), [&] { veld::combat::RollOwnInitiativesOnce(); });
+}
