@@ -20,6 +20,23 @@ void CMMapBox::SetBand(const std::optional<QRect>& band) {
     update();
 }
 
+void CMMapBox::SetTargetOutline(const std::optional<QRect>& outline, const QColor& color) {
+    m_target = outline;
+    m_targetColor = color;
+    update();
+}
+
+void CMMapBox::SetTargetLine(const std::optional<QLine>& line, const QColor& color) {
+    m_line = line;
+    m_lineColor = color;
+    update();
+}
+
+void CMMapBox::SetCursorCircle(const std::optional<QRect>& circle) {
+    m_circle = circle;
+    update();
+}
+
 void CMMapBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (m_image.isNull())
@@ -30,6 +47,20 @@ void CMMapBox::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(m_band->normalized());
+    }
+    if (m_line) {
+        painter.setPen(QPen(m_lineColor, 2));
+        painter.drawLine(*m_line);
+    }
+    if (m_target) {
+        painter.setPen(QPen(m_targetColor, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(m_target->normalized());
+    }
+    if (m_circle) {
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(*m_circle);
     }
 }
 
