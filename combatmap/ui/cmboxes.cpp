@@ -20,6 +20,20 @@ void CMMapBox::SetBand(const std::optional<QRect>& band) {
     update();
 }
 
+void CMMapBox::SetMouseHandlers(std::function<void(Qt::MouseButton, double, double)> down,
+                                std::function<void(Qt::MouseButtons, double, double)> move,
+                                std::function<void(Qt::MouseButton, double, double)> up) {
+    onPress = [down = std::move(down)](QMouseEvent* e) {
+        down(e->button(), e->position().x(), e->position().y());
+    };
+    onMove = [move = std::move(move)](QMouseEvent* e) {
+        move(e->buttons(), e->position().x(), e->position().y());
+    };
+    onRelease = [up = std::move(up)](QMouseEvent* e) {
+        up(e->button(), e->position().x(), e->position().y());
+    };
+}
+
 void CMMapBox::SetTargetOutline(const std::optional<QRect>& outline, const QColor& color) {
     m_target = outline;
     m_targetColor = color;

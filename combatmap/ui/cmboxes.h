@@ -35,6 +35,11 @@ public:
     const std::optional<QRect>& CursorCircle() const { return m_circle; }
 
     std::function<void(QMouseEvent*)> onPress, onMove, onRelease;
+    // The mouse as the windows' handlers take it: on down and up the button
+    // pressed or released, on move the buttons held; view pixels.
+    void SetMouseHandlers(std::function<void(Qt::MouseButton, double, double)> down,
+                          std::function<void(Qt::MouseButtons, double, double)> move,
+                          std::function<void(Qt::MouseButton, double, double)> up);
     std::function<void()> onResize;
 
 protected:

@@ -202,15 +202,10 @@ void frmCombatMap::BuildControls() {
     picGlobalMap->onMouseMove = [this](Qt::MouseButtons b, double x, double y) {
         picGlobalMap_MouseMove(b, x, y);
     };
-    picMap->onPress = [this](QMouseEvent* e) {
-        picMap_MouseDown(e->button(), e->position().x(), e->position().y());
-    };
-    picMap->onMove = [this](QMouseEvent* e) {
-        picMap_MouseMove(e->buttons(), e->position().x(), e->position().y());
-    };
-    picMap->onRelease = [this](QMouseEvent* e) {
-        picMap_MouseUp(e->button(), e->position().x(), e->position().y());
-    };
+    picMap->SetMouseHandlers(
+        [this](Qt::MouseButton b, double x, double y) { picMap_MouseDown(b, x, y); },
+        [this](Qt::MouseButtons b, double x, double y) { picMap_MouseMove(b, x, y); },
+        [this](Qt::MouseButton b, double x, double y) { picMap_MouseUp(b, x, y); });
     BuildTokenMenu();
     BuildTreeMenu();
 }

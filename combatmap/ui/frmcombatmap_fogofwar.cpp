@@ -2,6 +2,7 @@
 
 #include "combatmap/cmfogbrush.h"
 #include "combatmap/ui/cmboxes.h"
+#include "combatmap/ui/cmwindowhelpers.h"
 #include "combatmap/ui/frmcombatmap.h"
 #include "core/dialogutils.h"
 #include "core/globals.h"
@@ -30,11 +31,7 @@ using namespace veld::cm;
 namespace {
 
 QString Trace(const char* procedure) {
-    return QStringLiteral("frmCombatMap_FogOfWar.") + QString::fromLatin1(procedure);
-}
-
-int ToPixel(double value) {
-    return static_cast<int>(vb::BankersRound(value));
+    return veld::cm::TraceName("frmCombatMap_FogOfWar", procedure);
 }
 
 // White where the picture is white, black elsewhere.
@@ -117,13 +114,10 @@ frmCombatMap_FogOfWar::frmCombatMap_FogOfWar(QWidget* parent) : QWidget(parent) 
         if (!m_bLoading)
             ReDrawMap();
     });
-    picMap->onPress = [this](QMouseEvent* e) {
-        picMap_MouseDown(e->button(), e->position().x(), e->position().y());
-    };
-    picMap->onMove = [this](QMouseEvent* e) {
-        picMap_MouseMove(e->buttons(), e->position().x(), e->position().y());
-    };
-    picMap->onRelease = [this](QMouseEvent*) { picMap_MouseUp(); };
+    picMap->SetMouseHandlers(
+        [this](Qt::MouseButton b, double x, double y) { picMap_MouseDown(b, x, y); },
+        [this](Qt::MouseButtons b, double x, double y) { picMap_MouseMove(b, x, y); },
+        [this](Qt::MouseButton, double, double) { picMap_MouseUp(); });
     picMap->onResize = [this] {
         if (m_oWorkingMap)
             ReDrawMap();

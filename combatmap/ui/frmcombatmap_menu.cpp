@@ -2,6 +2,8 @@
 // aiming an attack or a loot, the DM's two loot flags, and the attack itself.
 #include "combatmap/ui/frmcombatmap.h"
 
+#include "combatmap/ui/cmwindowhelpers.h"
+
 #include "characters/clscharacter.h"
 #include "characters/clsplayer.h"
 #include "core/messagesender.h"
@@ -17,7 +19,7 @@
 namespace {
 
 QString Trace(const char* procedure) {
-    return QStringLiteral("frmCombatMap.") + QString::fromLatin1(procedure);
+    return veld::cm::TraceName("frmCombatMap", procedure);
 }
 
 constexpr int kIdle = 0;

@@ -6,6 +6,7 @@
 
 #include "characters/clscharacter.h"
 #include "combatmap/ui/cmboxes.h"
+#include "combatmap/ui/cmwindowhelpers.h"
 #include "core/globals.h"
 #include "core/messagesender.h"
 #include "core/openwindows.h"
@@ -27,11 +28,7 @@ using namespace veld::cm;
 namespace {
 
 QString Trace(const char* procedure) {
-    return QStringLiteral("frmCombatMap.") + QString::fromLatin1(procedure);
-}
-
-int ToPixel(double value) {
-    return static_cast<int>(vb::BankersRound(value));
+    return veld::cm::TraceName("frmCombatMap", procedure);
 }
 
 constexpr int kIdle = 0;

@@ -4,6 +4,8 @@
 // tokens on the map.
 #include "combatmap/ui/frmcombatmap.h"
 
+#include "combatmap/ui/cmwindowhelpers.h"
+
 #include "characters/clscharacter.h"
 #include "characters/clsplayer.h"
 #include "core/globals.h"
@@ -30,7 +32,7 @@ using namespace veld::cm;
 namespace {
 
 QString Trace(const char* procedure) {
-    return QStringLiteral("frmCombatMap.") + QString::fromLatin1(procedure);
+    return veld::cm::TraceName("frmCombatMap", procedure);
 }
 
 constexpr int kIdle = 0;
