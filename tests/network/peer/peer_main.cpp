@@ -31,6 +31,7 @@
 //   errors                        "errorline <text>" per line of Error.OUT, then "errors-end"
 //   dbchars                       the characters stored in the player's database, ending with "end"
 //   bm ...                        the battle map (tests/battlemap/peer/bmpeer.h)
+//   cm ...                        the combat map's mouse and fog (tests/combatmap/peer/cmpeer.h)
 //   quit
 // Events: "state <n>", "added <n> <me>", "removed <n>",
 //         "msg <sender> <code> <values...>", "error <text>".
@@ -58,6 +59,7 @@
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/windowregistry.h"
 #include "tests/battlemap/peer/bmpeer.h"
+#include "tests/combatmap/peer/cmpeer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -66,8 +68,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlRecord>
 #include <QSocketNotifier>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -140,6 +142,9 @@ public:
             DbChars();
         else if (verb == QStringLiteral("bm"))
             for (const QStringList& line : veldtest::BattleMapCommand(command.mid(1)))
+                Say(line);
+        else if (verb == QStringLiteral("cm"))
+            for (const QStringList& line : veldtest::CombatMapCommand(command.mid(1)))
                 Say(line);
         else if (verb == QStringLiteral("quit"))
             QCoreApplication::exit(0); // no window is asked: a combat map only hides when closed
