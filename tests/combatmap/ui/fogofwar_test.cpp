@@ -6,6 +6,7 @@
 #include "network/messagecodes.h"
 #include "platform/widgets/teskcombobox.h"
 #include "tests/combatmap/ui/combatmapfixture.h"
+#include "tests/support/clippedtext.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -54,6 +55,10 @@ protected:
 };
 
 } // namespace
+
+TEST_F(FogEditor, NoTextIsCut) {
+    EXPECT_EQ(veldtest::ClippedTexts(editor), QStringList{});
+}
 
 TEST_F(FogEditor, PaintingWithBrushThreeChangesTheCopyOnlyAndRollBackRestores) {
     EXPECT_EQ(editor->windowTitle(), "Combat Map - Fog Of War");
