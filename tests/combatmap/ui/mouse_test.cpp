@@ -10,10 +10,12 @@
 #include "tests/combatmap/ui/combatmapfixture.h"
 #include "tests/support/fakekeyedlist.h"
 
+#include "platform/widgets/tesklistcontrol.h"
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <type_traits>
 
 namespace {
 
@@ -40,6 +42,31 @@ private:
     QString m_name;
     veldtest::FakeKeyedList m_invites{QStringLiteral("lstInvites"), nullptr};
 };
+
+// An unmarked initiative entry keyed by the GUID, and whether it is marked, on
+// the window's list (a keyed check list, or a plain list keeping the key as data).
+template <typename List> void AddInitiativeEntry(List& list, const QString& key) {
+    if constexpr (std::is_base_of_v<veld::KeyedCheckList, List>) {
+        list.AddItemWithKey(QStringLiteral("05 - Orc"), key);
+    } else {
+        auto* entry = new QListWidgetItem(QStringLiteral("05 - Orc"), &list);
+        entry->setData(Qt::UserRole, key);
+        entry->setCheckState(Qt::Unchecked);
+    }
+}
+template <typename List> bool InitiativeMarkedIn(List& list, const QString& key) {
+    if constexpr (std::is_base_of_v<veld::KeyedCheckList, List>) {
+        return list.SelectedByKey(key);
+    } else {
+        for (int i = 0; i < list.count(); ++i)
+            if (list.item(i)->data(Qt::UserRole).toString() == key)
+                return list.item(i)->checkState() == Qt::Checked;
+        return false;
+    }
+}
+bool InitiativeMarked(frmCombatMap* window, const QString& key) {
+    return InitiativeMarkedIn(*window->lstInit, key);
+}
 
 class CombatMapMouse : public CombatMapWindow {
 protected:
@@ -250,9 +277,7 @@ TEST_F(CombatMapMouse, AnAttackRollsEveryAttackOfTheRoundAndMarksTheAttacker) {
     AddCharacter("Aldo", "<ALDO>", 2);
     Token("<ORC>", 30, 30);
     Token("<ALDO>", 150, 90);
-    auto* entry = new QListWidgetItem(QStringLiteral("Orc"), window->lstInit);
-    entry->setData(Qt::UserRole, QStringLiteral("<ORC>"));
-    entry->setCheckState(Qt::Unchecked);
+    AddInitiativeEntry(*window->lstInit, QStringLiteral("<ORC>")); // unmarked
 
     Press(box, CentreOf(window->m_oMap()->Find("<ORC>")), Qt::RightButton);
     window->mnuMapChar_Attack->trigger();
@@ -274,7 +299,7 @@ TEST_F(CombatMapMouse, AnAttackRollsEveryAttackOfTheRoundAndMarksTheAttacker) {
         EXPECT_EQ(attacks[i].value(2), "<ALDO>");
         EXPECT_EQ(attacks[i].value(5), i < 2 ? orc->AttackText1() : orc->AttackText2());
     }
-    EXPECT_EQ(entry->checkState(), Qt::Checked);
+    EXPECT_TRUE(InitiativeMarked(window, QStringLiteral("<ORC>")));
 }
 
 TEST_F(CombatMapMouse, ARightReleaseCancelsTargetingAndAnAttackOnEmptyGroundGoesOn) {
