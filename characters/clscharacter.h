@@ -192,6 +192,9 @@ public:
     std::shared_ptr<clsCharacter>
     AI_SelectCombatTarget(const std::vector<std::shared_ptr<clsCharacter>>& colAllChars) const;
     void AI_Attack(clsCharacter& oTarget, std::int32_t nPixelsPerFoot, std::int32_t nRound);
+    // Rolls every attack of the round against the target, weapon 1 then (with
+    // a second weapon) weapon 2, and announces each as it is rolled.
+    void SendAttacksOfRound(const QString& sTargetGUID, std::int32_t nRound) const;
 
     // The CharacterRecord: fields 1 to 76, and the item part when bItemsToo.
     QString Serialize(bool bItemsToo) const;

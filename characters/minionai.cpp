@@ -99,19 +99,24 @@ void clsCharacter::AI_Attack(clsCharacter& oTarget, std::int32_t nPixelsPerFoot,
             veld::SendGameMessage(kUpdateBMPeiceCode, {sGUID, sCondition, Num(nDirection), Num(nX),
                                                        Num(nY), QStringLiteral("Normal")});
 
-        auto attackWith = [&](std::int32_t nWeapon, const QString& sAttackText) {
-            const std::int32_t k = GetNumAttacksThisRound(nWeapon, nRound);
-            for (std::int32_t i = 0; i < k; ++i) {
-                std::int32_t nACHit = 0;
-                std::int32_t nDamage = 0;
-                std::int32_t nRolled = 0;
-                RollAttack(nACHit, nDamage, nRolled, nWeapon);
-                veld::SendGameMessage(kWhenMinionsAttackCode, {sGUID, oTarget.sGUID, Num(nDamage),
-                                                               Num(nACHit), sAttackText});
-            }
-        };
-        attackWith(1, AttackText1());
-        if (nCombatNumOfAttacks2 > 0)
-            attackWith(2, AttackText2());
+        SendAttacksOfRound(oTarget.sGUID, nRound);
     });
+}
+
+void clsCharacter::SendAttacksOfRound(const QString& sTargetGUID, std::int32_t nRound) const {
+    auto attackWith = [&](std::int32_t nWeapon, const QString& sAttackText) {
+        // The count is taken once, before the first roll.
+        const std::int32_t k = GetNumAttacksThisRound(nWeapon, nRound);
+        for (std::int32_t i = 0; i < k; ++i) {
+            std::int32_t nACHit = 0;
+            std::int32_t nDamage = 0;
+            std::int32_t nRolled = 0;
+            RollAttack(nACHit, nDamage, nRolled, nWeapon);
+            veld::SendGameMessage(kWhenMinionsAttackCode,
+                                  {sGUID, sTargetGUID, Num(nDamage), Num(nACHit), sAttackText});
+        }
+    };
+    attackWith(1, AttackText1());
+    if (nCombatNumOfAttacks2 > 0)
+        attackWith(2, AttackText2());
 }

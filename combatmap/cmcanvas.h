@@ -74,6 +74,8 @@ public:
     // The background's size in world pixels (831 x 665 while there is none).
     QSize PictureSize() const;
     bool HasBackground() const { return !m_background.isNull(); }
+    // The loaded background at its own size (none before the first redraw).
+    const QImage& Background() const { return m_background; }
     const QString& LoadedBackground() const { return m_sLoadedBackground; }
     CMExtent Extent() const { return {PictureSize(), m_map.size()}; }
     CMSpriteCache& Sprites() { return m_sprites; }

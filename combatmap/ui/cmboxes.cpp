@@ -20,6 +20,37 @@ void CMMapBox::SetBand(const std::optional<QRect>& band) {
     update();
 }
 
+void CMMapBox::SetMouseHandlers(std::function<void(Qt::MouseButton, double, double)> down,
+                                std::function<void(Qt::MouseButtons, double, double)> move,
+                                std::function<void(Qt::MouseButton, double, double)> up) {
+    onPress = [down = std::move(down)](QMouseEvent* e) {
+        down(e->button(), e->position().x(), e->position().y());
+    };
+    onMove = [move = std::move(move)](QMouseEvent* e) {
+        move(e->buttons(), e->position().x(), e->position().y());
+    };
+    onRelease = [up = std::move(up)](QMouseEvent* e) {
+        up(e->button(), e->position().x(), e->position().y());
+    };
+}
+
+void CMMapBox::SetTargetOutline(const std::optional<QRect>& outline, const QColor& color) {
+    m_target = outline;
+    m_targetColor = color;
+    update();
+}
+
+void CMMapBox::SetTargetLine(const std::optional<QLine>& line, const QColor& color) {
+    m_line = line;
+    m_lineColor = color;
+    update();
+}
+
+void CMMapBox::SetCursorCircle(const std::optional<QRect>& circle) {
+    m_circle = circle;
+    update();
+}
+
 void CMMapBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (m_image.isNull())
@@ -30,6 +61,20 @@ void CMMapBox::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(m_band->normalized());
+    }
+    if (m_line) {
+        painter.setPen(QPen(m_lineColor, 2));
+        painter.drawLine(*m_line);
+    }
+    if (m_target) {
+        painter.setPen(QPen(m_targetColor, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(m_target->normalized());
+    }
+    if (m_circle) {
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(*m_circle);
     }
 }
 

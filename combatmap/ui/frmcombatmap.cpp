@@ -3,6 +3,7 @@
 #include "characters/clscharacter.h"
 #include "combatmap/combatmapwindows.h"
 #include "combatmap/ui/cmboxes.h"
+#include "combatmap/ui/frmcombatmap_fogofwar.h"
 #include "core/dialogutils.h"
 #include "core/globals.h"
 #include "core/hiddenwindows.h"
@@ -186,30 +187,12 @@ void frmCombatMap::BuildControls() {
     picGlobalMap->onMouseMove = [this](Qt::MouseButtons b, double x, double y) {
         picGlobalMap_MouseMove(b, x, y);
     };
-    // The right button draws a zoom rectangle on the map box.
-    picMap->onPress = [this](QMouseEvent* e) {
-        if (e->button() != Qt::RightButton || m_nMouseState != 0)
-            return;
-        m_nMouseState = 2;
-        m_nMouseDownX = qRound(e->position().x());
-        m_nMouseDownY = qRound(e->position().y());
-    };
-    picMap->onMove = [this](QMouseEvent* e) {
-        if (m_nMouseState != 2)
-            return;
-        const ViewRect r = GetNewZoomCoordinates(
-            m_view, m_canvas.Extent(), m_nMouseDownX, m_nMouseDownY, qRound(e->position().x()),
-            qRound(e->position().y()), chkKeepAspectRatio->isChecked());
-        picMap->SetBand(QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)));
-    };
-    picMap->onRelease = [this](QMouseEvent* e) {
-        if (m_nMouseState != 2 || e->button() != Qt::RightButton)
-            return;
-        m_nMouseState = 0;
-        picMap->SetBand(std::nullopt);
-        ZoomToRectangle(m_nMouseDownX, m_nMouseDownY, qRound(e->position().x()),
-                        qRound(e->position().y()));
-    };
+    picMap->SetMouseHandlers(
+        [this](Qt::MouseButton b, double x, double y) { picMap_MouseDown(b, x, y); },
+        [this](Qt::MouseButtons b, double x, double y) { picMap_MouseMove(b, x, y); },
+        [this](Qt::MouseButton b, double x, double y) { picMap_MouseUp(b, x, y); });
+    BuildTokenMenu();
+    BuildTreeMenu();
 }
 
 // ---- start, DM commands, options -------------------------------------------------
@@ -224,6 +207,7 @@ void frmCombatMap::Form_Load() {
         LoadOptions();
         if (g_nCombatRound > 0)
             JoinRunningCombat();
+        RefreshPlayerTreeView();
     });
 }
 
@@ -343,6 +327,7 @@ void frmCombatMap::mnuFile_LoadMap_Click() {
         const QString file = GlobalFunctions::GetFile(g_sAppPath, false, kMapFilter, true);
         if (file.isEmpty())
             return;
+        RefreshPlayerTreeView();
         auto loaded = std::make_shared<clsCM_Map>();
         if (!loaded->Load(file))
             return;
@@ -483,6 +468,8 @@ namespace veld {
 void InstallCombatMapHooks() {
     WindowRegistry::Instance().SetCreator(kFrmCombatMap,
                                           [] { return static_cast<QObject*>(new frmCombatMap); });
+    WindowRegistry::Instance().SetCreator(
+        kFrmCombatMapFogOfWar, [] { return static_cast<QObject*>(new frmCombatMap_FogOfWar); });
 }
 
 } // namespace veld

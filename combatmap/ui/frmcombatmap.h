@@ -3,8 +3,10 @@
 // It owns the map model, draws it through a CMCanvas, applies the maps and
 // tokens that the dispatcher hands it, offers the DM's map commands (change
 // background, load and save map files), the view's zoom and overview, Hide Me
-// and the fog of war editor's button. Closed by a user who is not the DM it
-// only hides; it closes for good through ShutDown.
+// and the fog of war editor's button. The map box is worked with the mouse
+// (dragging tokens, zooming, aiming attacks and loots, the token menu) and the
+// items tree places characters, monsters and objects. Closed by a user who is
+// not the DM it only hides; it closes for good through ShutDown.
 
 #include "chat/combattracking.h"
 #include "combatmap/clscm_map.h"
@@ -12,9 +14,11 @@
 #include "combatmap/cmview.h"
 #include "core/windowinterfaces.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -28,6 +32,8 @@ class QTimer;
 class QTreeWidget;
 class QVBoxLayout;
 class TeskListControl;
+class QTreeWidgetItem;
+class clsCharacter;
 
 namespace veld::cm {
 class CMMapBox;
@@ -80,6 +86,41 @@ public:
     // applied as the mouse-up of a zoom drag applies it.
     void ZoomToRectangle(int x1, int y1, int x2, int y2);
 
+    // The map box's mouse: on down and up the button pressed or released, on
+    // move the buttons held; view pixels.
+    void picMap_MouseDown(Qt::MouseButton button, double x, double y);
+    void picMap_MouseMove(Qt::MouseButtons buttons, double x, double y);
+    void picMap_MouseUp(Qt::MouseButton button, double x, double y);
+
+    // The token menu's commands (the right-clicked token is the selected one).
+    void mnuMapCharStatus_NormalStatus_Click();
+    void mnuMapCharStatus_CombatStatus_Click(std::int16_t index);
+    void mnuMapCharStatus_StateStatus_Click(std::int16_t index);
+    void mnuMapChar_Attack_Click();
+    void mnuMapChar_Loot_Click();
+    void mnuMapChar_CanBeLooted_Click();
+    void mnuMapChar_RemovedWhenLooted_Click();
+    void mnuMapChar_Cancel_Click();
+    void UncheckAllStates();
+    // Rolls every attack of the round, weapon 1 then 2, one message each, and
+    // marks the attacker in the initiative list.
+    void CharAttacksChar(const QString& sAttackerGUID, const QString& sTargetGUID);
+
+    // The items tree: rebuilt from the characters, the shown minions and CMItems.ini.
+    void RefreshPlayerTreeView();
+    void treItems_Expand(QTreeWidgetItem* node);
+    void treItems_MouseDown(Qt::MouseButton button, const QPoint& point);
+    void mnuTreItems_AddChar_Click();
+    void mnuTreItems_AddMultiple_Click();
+    void mnuTreItems_RemoveChar_Click();
+    void mnuTreItems_AddAllChars_Click();
+    void mnuTreItems_RemoveAll_Click();
+    // The tree node of that key (characters and minions: their GUID), or none.
+    QTreeWidgetItem* TreeNode(const QString& key) const;
+    static QString NodeKey(const QTreeWidgetItem* node);
+    // The picture an object made from an entry or table row gets.
+    static QString NodePicture(const QTreeWidgetItem* node);
+
     const std::shared_ptr<clsCM_Map>& m_oMap() const { return m_map; }
     veld::cm::CMView& View() { return m_view; }
     veld::cm::CMCanvas& Canvas() { return m_canvas; }
@@ -107,11 +148,34 @@ public:
     QPushButton* cmdHideMe = nullptr;
     QTimer* tmrRemoveWarning = nullptr;
 
+    QMenu* mnuMapCharMenu = nullptr;
+    QMenu* mnuMapChar_Status = nullptr;
+    QAction* mnuMapCharStatus_NormalStatus = nullptr;
+    std::array<QAction*, 5> mnuMapCharStatus_CombatStatus{};
+    std::array<QAction*, 5> mnuMapCharStatus_StateStatus{};
+    QAction* mnuMapChar_Attack = nullptr;
+    QAction* mnuMapChar_Loot = nullptr;
+    QAction* mnuMapChar_Line2 = nullptr;
+    QAction* mnuMapChar_CanBeLooted = nullptr;
+    QAction* mnuMapChar_RemovedWhenLooted = nullptr;
+    QAction* mnuMapChar_Cancel = nullptr;
+
+    QMenu* mnuTreItemsMenu = nullptr;
+    QAction* mnuTreItems_AddChar = nullptr;
+    QAction* mnuTreItems_AddMultiple = nullptr;
+    QAction* mnuTreItems_RemoveChar = nullptr;
+    QAction* mnuTreItems_AddAllChars = nullptr;
+    QAction* mnuTreItems_RemoveAll = nullptr;
+
     int m_nMouseState = 0;
-    QString m_sSelectedGUID; // the token or character the mouse state works on
+    QString m_sSelectedGUID;                    // the token or character the mouse state works on
+    QTreeWidgetItem* m_oSelectedNode = nullptr; // the tree node of state 5
+    int MouseDownX() const { return m_nMouseDownX; }
+    int MouseDownY() const { return m_nMouseDownY; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Form_Load();
@@ -128,6 +192,28 @@ private:
     void lstInit_ItemCheck(int index);
     // A window opened while combat runs follows the current round.
     void JoinRunningCombat();
+    void BuildTokenMenu();
+    void BuildTreeMenu();
+    // A token's rectangle in view pixels (its two corners converted).
+    QRect TokenViewRect(const clsCM_Item& token);
+    QPoint ToWorld(int x, int y);
+    void HideMouseShapes();
+    // Where the dragged token's top-left corner lies for the mouse at (x, y).
+    QPoint DraggedTopLeft(const clsCM_Item& token, int x, int y);
+    void ShowTokenMenu(const clsCM_Item& token, const QPoint& at);
+    void SetTokenStatus(const std::function<void(clsCM_Item&)>& set, QAction* entry);
+    void SwitchLootFlag(bool clsCharacter::*flag);
+    void LootTransfer(clsCharacter& looter, clsCharacter& looted);
+    void MarkAttackerInInitiative(const QString& sGUID);
+    void SendToken(const clsCM_Item& token);
+    // Tree nodes; a key already in the tree is refused and reported.
+    QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const QString& key, const QString& text,
+                             int picture, const QString& objectPicture = {});
+    void AddCharacterNode(QTreeWidgetItem* parent, const clsCharacter& character);
+    void ReadItemsFile();
+    clsCM_Item* AddNewCharOrObject(bool bNoSend);
+    clsCM_Item* AddNewObject(const QString& sMinionName);
+    void HandTokenToDrag(clsCM_Item& token);
 
     std::shared_ptr<clsCM_Map> m_map;
     QString m_sGUID;
@@ -139,6 +225,7 @@ private:
     bool m_bShuttingDown = false;
     bool m_bClosing = false;
     std::unique_ptr<veld::combat::InitiativeTracker> m_init;
+    QHash<QString, QTreeWidgetItem*> m_treeNodes;
 };
 
 namespace veld {

@@ -81,6 +81,46 @@ protected:
         veldtest::Settle(from, number, marker, all());
     }
 
+    // A combat map command on the copy ("cm ..."); answers whether it was done.
+    static bool Cm(PeerProcess& p, const QStringList& args) {
+        const int from = static_cast<int>(p.Lines().size());
+        p.Send(QStringList{"cm"} + args);
+        bool done = false;
+        p.WaitUntil([&] {
+            for (int i = from; i < p.Lines().size(); ++i) {
+                if (p.Lines()[i].value(0) == "cm-done")
+                    return done = true;
+                if (p.Lines()[i].value(0) == "cm-error")
+                    return true;
+            }
+            return false;
+        });
+        return done;
+    }
+    // The fogged blocks of that map on the copy; -1 without the map.
+    static int Fogged(PeerProcess& p, const QString& map) {
+        const int from = static_cast<int>(p.Lines().size());
+        p.Send({"cm", "dump"});
+        p.WaitForLine(QStringList{"cm-end"}, from);
+        for (int i = from; i < p.Lines().size(); ++i)
+            if (p.Lines()[i].value(0) == "cmfog" && p.Lines()[i].value(1) == map)
+                return p.Lines()[i].value(2).toInt();
+        return -1;
+    }
+    // Every copy holds the map with these tokens ("guid x y status", any order).
+    void ExpectTokensEverywhere(const QString& map, QStringList expected) {
+        expected.sort();
+        for (PeerProcess* p : all()) {
+            QStringList tokens;
+            p->DumpUntil([&](const auto& d) {
+                tokens = Tokens(d, map);
+                tokens.sort();
+                return tokens == expected;
+            });
+            EXPECT_EQ(tokens, expected);
+        }
+    }
+
     QString port;
     std::unique_ptr<PeerProcess> host, b, c;
     QMap<QString, QString> guids; // character name -> GUID
@@ -165,4 +205,68 @@ TEST_F(CombatMapExchange, TheDMsCloseMessageClosesTheMapOnEveryCopy) {
         EXPECT_TRUE(Maps(p->DumpUntil([](const auto& d) {
                         return Select(d, "cmap").isEmpty();
                     })).isEmpty());
+}
+
+TEST_F(CombatMapExchange, APlayersDragMovesHisTokenOnEveryCopyAndNotAnothersToken) {
+    const QString map = "<CombatMap:drag>";
+    host->Send({"send", kStartCM, map});
+    host->Send({"send", kCMUpdateItem, map, guids["Bob"], TokenRecord(guids["Bob"], 300, 300)});
+    host->Send({"send", kCMUpdateItem, map, guids["Zork"], TokenRecord(guids["Zork"], 90, 90)});
+    Settle(*host, "1", "placed");
+    ExpectTokensEverywhere(map, {guids["Bob"] + " 300 300 0", guids["Zork"] + " 90 90 0"});
+
+    ASSERT_TRUE(Cm(*b, {"drag", map, guids["Zork"], "80", "40"}));
+    ASSERT_TRUE(Cm(*b, {"drag", map, guids["Bob"], "80", "40"})); // the DM's: nothing happens
+    Settle(*b, "2", "dragged");
+    QStringList moved;
+    for (const QString& t : Tokens(b->Dump(), map))
+        if (t.startsWith(guids["Zork"]))
+            moved << t;
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_NE(moved[0], guids["Zork"] + " 90 90 0");
+    ExpectTokensEverywhere(map, {guids["Bob"] + " 300 300 0", moved[0]});
+    for (PeerProcess* p : {host.get(), c.get()})
+        EXPECT_EQ(Received(*p, "2", kCMUpdateItem, map), 1);
+}
+
+TEST_F(CombatMapExchange, AStatusFromTheTokenMenuReachesEveryCopy) {
+    const QString map = "<CombatMap:status>";
+    host->Send({"send", kStartCM, map});
+    host->Send({"send", kCMUpdateItem, map, guids["Elf"], TokenRecord(guids["Elf"], 120, 120)});
+    Settle(*host, "1", "placed");
+    ExpectTokensEverywhere(map, {guids["Elf"] + " 120 120 0"});
+    ASSERT_TRUE(Cm(*c, {"status", map, guids["Elf"], "3"})); // Running
+    Settle(*c, "3", "running");
+    ExpectTokensEverywhere(map, {guids["Elf"] + " 120 120 4"});
+}
+
+TEST_F(CombatMapExchange, AnAttackFromTheTokenMenuIsAnnouncedToEveryCopy) {
+    const QString map = "<CombatMap:attack>";
+    host->Send({"send", kStartCM, map});
+    host->Send({"send", kCMUpdateItem, map, guids["Zork"], TokenRecord(guids["Zork"], 60, 60)});
+    host->Send({"send", kCMUpdateItem, map, guids["Elf"], TokenRecord(guids["Elf"], 240, 120)});
+    Settle(*host, "1", "placed");
+    ExpectTokensEverywhere(map, {guids["Zork"] + " 60 60 0", guids["Elf"] + " 240 120 0"});
+    ASSERT_TRUE(Cm(*b, {"attack", map, guids["Zork"], guids["Elf"]}));
+    Settle(*b, "2", "attacked");
+    for (PeerProcess* p : {host.get(), c.get()}) {
+        int attacks = 0;
+        for (const QStringList& l : p->Lines())
+            if (l.value(0) == "msg" && l.value(1) == "2" && l.value(2) == kWhenMinionsAttack &&
+                l.value(3) == guids["Zork"] && l.value(4) == guids["Elf"])
+                ++attacks;
+        EXPECT_EQ(attacks, 1); // a new character attacks once a round
+    }
+}
+
+TEST_F(CombatMapExchange, TheFogEditorsApplyGivesEveryPlayerTheNewFog) {
+    const QString map = "<CombatMap:fog>";
+    host->Send({"send", kStartCM, map});
+    Settle(*host, "1", "open");
+    for (PeerProcess* p : all())
+        ASSERT_EQ(Fogged(*p, map), 0);
+    ASSERT_TRUE(Cm(*host, {"fogfill", map}));
+    Settle(*host, "1", "fogged");
+    for (PeerProcess* p : all())
+        EXPECT_EQ(Fogged(*p, map), 29 * 23);
 }

@@ -24,71 +24,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-namespace {
-
-// A stand-in for the fog of war editor: records what it is handed.
-class FakeFogEditor : public QWidget, public veld::CombatMapFogEditor {
-public:
-    void SetCombatMap(QObject* window, std::shared_ptr<clsCM_Map> map) override {
-        handed.emplace_back(window, std::move(map));
-    }
-    std::vector<std::pair<QObject*, std::shared_ptr<clsCM_Map>>> handed;
-};
-
-class CombatMapWindow : public ProgramFolder {
-protected:
-    void SetUp() override {
-        ProgramFolder::SetUp();
-        QDir().mkpath(g_sMapsPath);
-        for (const QString& name :
-             QDir(QStringLiteral(VELD_SOURCE_APPDATA "Graphics")).entryList({"CM_*"}))
-            QFile::copy(QStringLiteral(VELD_SOURCE_APPDATA "Graphics/") + name,
-                        g_sGraphicsPath + name);
-        QFile::copy(QStringLiteral(VELD_SOURCE_APPDATA "Graphics/Maps/Map_Dungeon.bmp"),
-                    g_sMapsPath + "Map_Dungeon.bmp");
-        veld::SetHiddenWindowsMenu(&menu);
-        veld::InstallCombatMapHooks();
-        veld::WindowRegistry::Instance().SetCreator(veld::kFrmCombatMapFogOfWar, [this] {
-            auto* editor = new FakeFogEditor;
-            editors << editor;
-            return static_cast<QObject*>(editor);
-        });
-        veld::SetMessageSender([this](const QString& code, const QStringList& values) {
-            sent << QStringList{code} + values;
-        });
-        g_nMyPlayerNumber = 1;
-        g_nDMPlayerNumber = 1;
-        g_nCombatRound = -1;
-    }
-    void TearDown() override {
-        for (QObject* w : veld::WindowRegistry::Instance().FindAll(veld::kFrmCombatMap))
-            delete w;
-        for (const QPointer<FakeFogEditor>& e : editors)
-            delete e.data();
-        veld::WindowRegistry::Instance().SetCreator(veld::kFrmCombatMapFogOfWar, {});
-        veld::SetMessageSender({});
-        veld::SetHiddenWindowsMenu(nullptr);
-        g_nDMPlayerNumber = -1;
-        g_nMyPlayerNumber = 0;
-        ProgramFolder::TearDown();
-    }
-
-    // A window as the dispatcher makes one for a map GUID.
-    frmCombatMap* Open(const QString& guid = QStringLiteral("<CombatMap:1>")) {
-        auto* window = dynamic_cast<frmCombatMap*>(
-            veld::WindowRegistry::Instance().CreateNew(veld::kFrmCombatMap));
-        window->show();
-        window->SetGUID(guid);
-        return window;
-    }
-
-    FakeHiddenWindowsMenu menu;
-    veld::ScopedScriptedDialogs dialogs;
-    QList<QPointer<FakeFogEditor>> editors;
-    QList<QStringList> sent;
-};
-
-} // namespace
+#include "tests/combatmap/ui/combatmapfixture.h"
 
 TEST_F(CombatMapWindow, AnswersTheGUIDItWasGivenAndStartsWithThePinnedGrid) {
     auto* window = new frmCombatMap;

@@ -32,6 +32,7 @@
 //   dbchars                       the characters stored in the player's database, ending with "end"
 //   bm ...                        the battle map (tests/battlemap/peer/bmpeer.h)
 //   combat ...                    rooms' and combat maps' combat (tests/chat/peer/combatpeer.h)
+//   cm ...                        the combat map's mouse and fog (tests/combatmap/peer/cmpeer.h)
 //   presence <you> <they>         rooms answer joins, invitations and leaves and route private
 //                                 messages; typing is announced, with these delays (ms)
 //   answer yes|no                 the answer to the next question asked (an invitation)
@@ -81,6 +82,7 @@
 #include "platform/windowregistry.h"
 #include "tests/battlemap/peer/bmpeer.h"
 #include "tests/chat/peer/combatpeer.h"
+#include "tests/combatmap/peer/cmpeer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -167,6 +169,9 @@ public:
                 Say(line);
         else if (verb == QStringLiteral("combat"))
             for (const QStringList& line : veldtest::CombatCommand(command.mid(1)))
+                Say(line);
+        else if (verb == QStringLiteral("cm"))
+            for (const QStringList& line : veldtest::CombatMapCommand(command.mid(1)))
                 Say(line);
         else if (verb == QStringLiteral("presence"))
             Presence(command.value(1).toInt(), command.value(2).toInt());

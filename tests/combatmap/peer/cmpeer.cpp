@@ -1,0 +1,118 @@
+#include "tests/combatmap/peer/cmpeer.h"
+
+#include "combatmap/cmview.h"
+#include "combatmap/combatmapwindows.h"
+#include "combatmap/ui/cmboxes.h"
+#include "combatmap/ui/frmcombatmap.h"
+#include "combatmap/ui/frmcombatmap_fogofwar.h"
+#include "core/registry.h"
+#include "platform/windowregistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+
+namespace veldtest {
+namespace {
+
+frmCombatMap* MapOf(const QString& guid) {
+    for (QObject* window : veld::WindowRegistry::Instance().FindAll(veld::kFrmCombatMap))
+        if (auto* map = dynamic_cast<frmCombatMap*>(window); map && map->GUID() == guid)
+            return map;
+    return nullptr;
+}
+
+void Mouse(QWidget* box, QEvent::Type type, QPoint at, Qt::MouseButton button,
+           Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), box->mapToGlobal(QPointF(at)), button, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(box, &event);
+}
+
+// The view point at the centre of the token, or nothing.
+std::optional<QPoint> CentreOf(frmCombatMap* map, const QString& token) {
+    const clsCM_Item* item = map->m_oMap()->Find(token);
+    if (!item)
+        return std::nullopt;
+    return veld::cm::WorldToMap(map->View(), map->Canvas().Extent(),
+                                {item->X() + item->Width() / 2, item->Y() + item->Height() / 2});
+}
+
+int FoggedBlocks(const clsCM_Map& map) {
+    int n = 0;
+    for (int x = 0; x <= map.Width(); ++x)
+        for (int y = 0; y <= map.Height(); ++y)
+            n += map.FOW(x, y) ? 0 : 1;
+    return n;
+}
+
+// Opens the token menu of the token as a right click does; false without one.
+bool OpenTokenMenu(frmCombatMap* map, QPoint at) {
+    Mouse(map->picMap, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+    Mouse(map->picMap, QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+    const bool open = map->m_nMouseState == 6;
+    map->mnuMapCharMenu->hide();
+    return open;
+}
+
+} // namespace
+
+QList<QStringList> CombatMapCommand(const QStringList& args) {
+    const QString verb = args.value(0);
+    if (verb == QStringLiteral("dump")) {
+        QList<QStringList> out;
+        for (QObject* window : veld::WindowRegistry::Instance().FindAll(veld::kFrmCombatMap))
+            if (auto* map = dynamic_cast<frmCombatMap*>(window))
+                out << QStringList{"cmfog", map->GUID(),
+                                   QString::number(FoggedBlocks(*map->m_oMap()))};
+        out << QStringList{"cm-end"};
+        return out;
+    }
+    frmCombatMap* map = MapOf(args.value(1));
+    if (!map)
+        return {{"cm-error", "no map " + args.value(1)}};
+    map->ReDrawAllOfMap(); // the view's extent for the conversions
+    if (verb == QStringLiteral("drag")) {
+        const auto from = CentreOf(map, args.value(2));
+        if (!from)
+            return {{"cm-error", "no token"}};
+        const QPoint to = *from + QPoint(args.value(3).toInt(), args.value(4).toInt());
+        Mouse(map->picMap, QEvent::MouseButtonPress, *from, Qt::LeftButton, Qt::LeftButton);
+        Mouse(map->picMap, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        Mouse(map->picMap, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        return {{"cm-done"}};
+    }
+    if (verb == QStringLiteral("attack") || verb == QStringLiteral("status")) {
+        const auto from = CentreOf(map, args.value(2));
+        if (!from || !OpenTokenMenu(map, *from))
+            return {{"cm-error", "no token menu"}};
+        if (verb == QStringLiteral("status")) {
+            map->mnuMapCharStatus_CombatStatus.at(args.value(3).toInt())->trigger();
+            return {{"cm-done"}};
+        }
+        const auto to = CentreOf(map, args.value(3));
+        if (!to)
+            return {{"cm-error", "no target"}};
+        map->mnuMapChar_Attack->trigger();
+        Mouse(map->picMap, QEvent::MouseMove, *to, Qt::NoButton, Qt::NoButton);
+        Mouse(map->picMap, QEvent::MouseButtonPress, *to, Qt::LeftButton, Qt::LeftButton);
+        Mouse(map->picMap, QEvent::MouseButtonRelease, *to, Qt::LeftButton, Qt::NoButton);
+        return {{"cm-done"}};
+    }
+    if (verb == QStringLiteral("fogfill")) {
+        map->cmdFogOfWar->click();
+        auto* editor = dynamic_cast<frmCombatMap_FogOfWar*>(
+            veld::WindowRegistry::Instance().Find(veld::kFrmCombatMapFogOfWar));
+        if (!editor)
+            return {{"cm-error", "no fog editor"}};
+        editor->cmdFill->click();
+        editor->cmdApplyChanges->click();
+        editor->close();
+        return {{"cm-done"}};
+    }
+    return {{"cm-error", "unknown " + verb}};
+}
+
+} // namespace veldtest

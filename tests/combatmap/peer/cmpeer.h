@@ -1,0 +1,16 @@
+#pragma once
+// The test peer's combat map commands ("cm ..."): the peer's open combat map
+// worked with real mouse events and its fog editor's buttons, as a user would.
+//   cm drag <map> <token> <dx> <dy>    drags the token from its centre by dx, dy view pixels
+//   cm attack <map> <attacker> <target> the attacker's token menu, Attack..., a drop on the target
+//   cm status <map> <token> <index>    the token menu's combat status of that index (0 to 4)
+//   cm fogfill <map>                   the Fog Of War button, Fill, Apply, then closes the editor
+//   cm dump                            "cmfog <map> <fogged blocks>" per open map, then "cm-end"
+// Each command but dump answers "cm-done" or "cm-error <text>".
+
+#include <QList>
+#include <QStringList>
+
+namespace veldtest {
+QList<QStringList> CombatMapCommand(const QStringList& args);
+} // namespace veldtest
