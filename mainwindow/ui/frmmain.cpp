@@ -195,6 +195,10 @@ void frmMain::buildMenus() {
             [] { veld::cm::LoadCombatMapCommand(); });
     connect(Menu(QStringLiteral("mnuAddCharacter")), &QAction::triggered, this,
             &frmMain::mnuAddCharacter_Click);
+    connect(Menu(QStringLiteral("mnuManageChars")), &QAction::triggered, this,
+            &frmMain::mnuManageChars_Click);
+    connect(Menu(QStringLiteral("mnuADND_PlayerToCharMap")), &QAction::triggered, this,
+            &frmMain::mnuADND_PlayerToCharMap_Click);
 }
 
 // The single maps window, made by the overland maps' creator when it is not open.
