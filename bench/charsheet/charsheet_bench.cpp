@@ -2,6 +2,7 @@
 // as each statistic edit on the sheet does), first stored and saved again,
 // beside the floor: 100 bare prepared inserts of item rows in one transaction
 // on the same kind of database.
+#include "bench/benchdatabase.h"
 #include "characters/clscharacter.h"
 #include "core/playerdbschema.h"
 #include "refdata/clsitem.h"
@@ -13,15 +14,10 @@ namespace {
 
 constexpr int kItems = 100;
 
-struct Database {
-    Database() {
-        PlayerDatabase::CreateNewDatabase(dir.filePath(QStringLiteral("bench.PL2")));
-        db = veld::Connection::Open(dir.filePath(QStringLiteral("bench.PL2")));
-        g_oDB = db; // the lists' own helpers reach the player's database through it
-    }
+// The player's database, also as g_oDB: the lists' own helpers reach it so.
+struct Database : BenchDatabase {
+    Database() { g_oDB = db; }
     ~Database() { g_oDB.reset(); }
-    QTemporaryDir dir;
-    veld::ConnectionPtr db;
 };
 
 std::unique_ptr<clsCharacter> CharacterWithItems() {

@@ -68,17 +68,24 @@ TEST(ItemRow, AnIdentifiedItemShowsItsInitiativeBonusUnderDamageBonus) {
     EXPECT_EQ(row[kColName], QStringLiteral("New Item"));
 }
 
-class StoredItems : public PlayerDbFolder {};
+class StoredItems : public PlayerDbFolder {
+protected:
+    // Stores the character, then gives it one item and stores it again.
+    static std::shared_ptr<clsItem> StoreWithOneItem(clsCharacter& hero) {
+        hero.sName = QStringLiteral("Hero");
+        hero.nClassID1 = 4;
+        hero.Save(g_oDB);
+        auto item = std::make_shared<clsItem>();
+        item->m_nCharID = hero.nCharID;
+        hero.m_oItems.Add(item);
+        hero.Save(g_oDB);
+        return item;
+    }
+};
 
 TEST_F(StoredItems, KeepTheirGUIDWhenTheCharacterIsLoadedAgain) {
     clsCharacter hero;
-    hero.sName = QStringLiteral("Hero");
-    hero.nClassID1 = 4;
-    hero.Save(g_oDB);
-    auto sword = std::make_shared<clsItem>();
-    sword->m_nCharID = hero.nCharID;
-    hero.m_oItems.Add(sword);
-    hero.Save(g_oDB);
+    const auto sword = StoreWithOneItem(hero);
 
     clsCharacter first, second;
     first.Load(g_oDB, hero.nCharID);
@@ -90,13 +97,7 @@ TEST_F(StoredItems, KeepTheirGUIDWhenTheCharacterIsLoadedAgain) {
 
 TEST_F(StoredItems, DeletingACharacterDeletesItsItemSpellAndMacroRows) {
     clsCharacter hero;
-    hero.sName = QStringLiteral("Hero");
-    hero.nClassID1 = 4;
-    hero.Save(g_oDB);
-    auto item = std::make_shared<clsItem>();
-    item->m_nCharID = hero.nCharID;
-    hero.m_oItems.Add(item);
-    hero.Save(g_oDB);
+    StoreWithOneItem(hero);
     g_oDB->Execute(QStringLiteral("INSERT INTO Spells (CharacterID, SpellName) VALUES (?, 'x')"),
                    {hero.nCharID});
     g_oDB->Execute(QStringLiteral("INSERT INTO CharacterMacros (nMacroID, nCharID) VALUES (1, ?)"),
