@@ -1,4 +1,5 @@
 #include "charsheet/ui/frmcharacter.h"
+#include "charsheet/ui/frmplayertocharmap.h"
 
 #include "characters/clscharacter.h"
 #include "characters/clsplayer.h"
@@ -214,6 +215,7 @@ void frmCharacter_3_37_0::closeEvent(QCloseEvent* event) {
 namespace veld {
 
 void InstallCharacterSheetCreator() {
+    InstallPlayerToCharMapCreator();
     WindowRegistry::Instance().SetCreator(kFrmCharacter, [] {
         // The registry owns it from here: the stop sequence's unload ends it.
         return static_cast<QObject*>(new frmCharacter_3_37_0);

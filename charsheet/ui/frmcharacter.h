@@ -291,6 +291,6 @@ private:
 
 namespace veld {
 // Lets the program create the one character sheet, hidden, when it is first
-// referred to.
+// referred to (and the player-to-character chart when it is asked for).
 void InstallCharacterSheetCreator();
 } // namespace veld

@@ -142,15 +142,9 @@ void frmPlayerToCharMap::cmdDone_Click() {
 
 namespace veld {
 
-frmPlayerToCharMap* ShowPlayerToCharMap() {
-    auto* chart =
-        qobject_cast<frmPlayerToCharMap*>(WindowRegistry::Instance().Find(kFrmPlayerToCharMap));
-    if (!chart)
-        chart = new frmPlayerToCharMap;
-    chart->show();
-    chart->raise();
-    chart->activateWindow();
-    return chart;
+void InstallPlayerToCharMapCreator() {
+    WindowRegistry::Instance().SetCreator(
+        kFrmPlayerToCharMap, [] { return static_cast<QObject*>(new frmPlayerToCharMap); });
 }
 
 } // namespace veld

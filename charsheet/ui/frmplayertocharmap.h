@@ -4,6 +4,8 @@
 // click on a player, a character or a minion opens the instant-message window
 // of that pair; a click on oneself only earns a remark.
 
+#include "chat/ui/viewcharacter.h"
+
 #include <QWidget>
 
 class QPushButton;
@@ -33,8 +35,9 @@ private:
 };
 
 namespace veld {
-inline const QString kFrmPlayerToCharMap = QStringLiteral("frmPlayerToCharMap");
-// Shows the chart modeless: the open one is brought forward, otherwise a new
-// one is built from the registries (it deletes itself when closed).
-frmPlayerToCharMap* ShowPlayerToCharMap();
+// Registers the chart's creator, so that veld::ShowPlayerToCharMap() (the chat
+// rooms', the connection window's and the main menu's way to it) builds a new
+// chart from the registries when none is open. The chart deletes itself when
+// closed.
+void InstallPlayerToCharMapCreator();
 } // namespace veld

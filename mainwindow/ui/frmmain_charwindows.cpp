@@ -1,7 +1,7 @@
 // The main menu's character windows: managing the stored characters and the
 // player-to-character chart.
 #include "charsheet/ui/frmcharactermanagement.h"
-#include "charsheet/ui/frmplayertocharmap.h"
+#include "chat/ui/viewcharacter.h"
 #include "core/registry.h"
 #include "core/sessionglobals.h"
 #include "mainwindow/ui/frmmain.h"

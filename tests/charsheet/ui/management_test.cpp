@@ -213,10 +213,15 @@ protected:
         stray->nOwnerNumber = 99;
         g_colMinions.Add(stray, QStringLiteral("#") + stray->sGUID);
         wolf = minion;
-        chart = veld::ShowPlayerToCharMap();
+        veld::InstallPlayerToCharMapCreator();
+        veld::ShowPlayerToCharMap();
+        chart = qobject_cast<frmPlayerToCharMap*>(
+            veld::WindowRegistry::Instance().Find(veld::kFrmPlayerToCharMap));
+        ASSERT_NE(chart, nullptr);
     }
     void TearDown() override {
         delete chart.data();
+        veld::WindowRegistry::Instance().SetCreator(veld::kFrmPlayerToCharMap, {});
         ManagementTest::TearDown();
     }
 
