@@ -205,7 +205,8 @@ public:
     // The CharacterInfo row (every caller passes g_oDB). Load fills the object and
     // has its spells, items and macros load; Save writes the row (inserting one
     // when none is held), keeps its key in nCharID and has the lists save under
-    // it; a minion is never saved. Delete removes the row of nCharID only.
+    // it, all in one transaction; a minion is never saved. Delete removes the row
+    // of nCharID with its item, spell and macro-assignment rows, in one transaction.
     void Load(const veld::ConnectionPtr& dbVLD, std::int32_t nCharacterID);
     // True when the row was written (or nothing was to be written, a minion).
     bool Save(const veld::ConnectionPtr& dbVLD);

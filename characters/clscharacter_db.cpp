@@ -120,6 +120,9 @@ bool clsCharacter::Save(const veld::ConnectionPtr& dbVLD) {
     return veld::Trap(QStringLiteral("clsCharacter.Save"), [&] {
         if (nCharID < 0)
             return; // minions live in files and messages only
+        // The record and every list row commit together: one write to the disk
+        // for a character with many items, and no half-saved character.
+        veld::TransactionGuard tx(*dbVLD);
         TeskRecord& r = Record(dbVLD);
         if (r.IsLoaded() && !r.IsFieldNull(QStringLiteral("Experience1")) &&
             vb::CLng(r.FieldValue(QStringLiteral("Experience1"))) > 0 && nExperience1 == 0)
@@ -202,6 +205,7 @@ bool clsCharacter::Save(const veld::ConnectionPtr& dbVLD) {
         m_oItems.Save(dbVLD);
         m_oMacros.SetScope(nCharID);
         m_oMacros.Save(dbVLD);
+        tx.Commit();
     });
 }
 
@@ -209,8 +213,17 @@ void clsCharacter::Delete(const veld::ConnectionPtr& dbVLD) {
     veld::Trap(QStringLiteral("clsCharacter.Delete"), [&] {
         const auto rs = TeskUtility::OpenRecordset(
             dbVLD, QStringLiteral("SELECT * FROM CharacterInfo WHERE CharacterID = ?"), {nCharID});
-        if (rs->RecordCount() > 0)
-            dbVLD->Execute(QStringLiteral("DELETE FROM CharacterInfo WHERE CharacterID = ?"),
-                           {nCharID});
+        if (rs->RecordCount() == 0)
+            return;
+        // The character goes with everything stored under its id, or not at
+        // all: no orphaned item, spell or macro rows are left behind.
+        veld::TransactionGuard tx(*dbVLD);
+        dbVLD->Execute(QStringLiteral("DELETE FROM CharacterItems WHERE CharacterID = ?"),
+                       {nCharID});
+        dbVLD->Execute(QStringLiteral("DELETE FROM Spells WHERE CharacterID = ?"), {nCharID});
+        dbVLD->Execute(QStringLiteral("DELETE FROM CharacterMacros WHERE nCharID = ?"), {nCharID});
+        dbVLD->Execute(QStringLiteral("DELETE FROM CharacterInfo WHERE CharacterID = ?"),
+                       {nCharID});
+        tx.Commit();
     });
 }

@@ -207,6 +207,9 @@ public:
     virtual ~CharacterSheetRefresh() = default;
     virtual void RefillFrom(clsCharacter& oChar) = 0;
     virtual void LoadItemsForCharacter() = 0;
+    // Shows the item again in the item editor when it is the selected item of
+    // the shown character (a script changed one of its fields).
+    virtual void RefreshItemGUIIfSelected(clsItem& /*oItem*/) {}
 };
 
 // The character sheet's choice of the shown character from outside (a chat

@@ -8,9 +8,25 @@
 #include "platform/trap.h"
 #include "refdata/recordtext.h"
 
+#include <QHash>
+
 namespace {
 const QString kTable = QStringLiteral("CharacterItems");
 const QString kKey = QStringLiteral("ItemID");
+
+// The table keeps no GUID, yet the game keys items by GUID (chat-room item
+// macros, the sheet's list, gifts). So that a stored item is the same item for
+// the whole run, each row keeps the GUID it was first given in this run: a
+// character loaded again (unloaded and loaded, or read by another window) finds
+// its items under the same keys.
+QHash<QString, QString>& RunGuids() {
+    static QHash<QString, QString> guids;
+    return guids;
+}
+
+QString RowKey(const veld::ConnectionPtr& db, std::int32_t nItemID) {
+    return db->Path() + u'#' + QString::number(nItemID);
+}
 
 // The item trims before padding, so blanks typed around a name never pile up.
 QString Stored(const QString& text) {
@@ -61,6 +77,11 @@ void clsItem::Load(const veld::ConnectionPtr& dbVLD, std::int32_t nItemID) {
         m_nCharges = number("nCharges");
         m_sMacros = r.FieldValue(QStringLiteral("sMacros")).toString();
         m_sWeapon_Text = r.FieldValue(QStringLiteral("sWeapon_Text")).toString();
+        const QString row = RowKey(dbVLD, nItemID);
+        if (const auto known = RunGuids().constFind(row); known != RunGuids().constEnd())
+            m_sGUID = *known;
+        else
+            RunGuids().insert(row, m_sGUID);
     });
 }
 
@@ -92,13 +113,16 @@ void clsItem::Save(const veld::ConnectionPtr& dbVLD) {
         r.SetField(QStringLiteral("sMacros"), m_sMacros);
         r.SetField(QStringLiteral("sWeapon_Text"), m_sWeapon_Text);
         m_nItemID = vb::CLng(r.Save());
+        RunGuids().insert(RowKey(dbVLD, m_nItemID), m_sGUID);
     });
 }
 
 void clsItem::Delete(const veld::ConnectionPtr& dbVLD) {
     veld::Trap(QStringLiteral("clsItem.Delete"), [&] {
         TeskRecord& r = Record(dbVLD);
-        if (r.IsLoaded())
+        if (r.IsLoaded()) {
             r.Delete();
+            RunGuids().remove(RowKey(dbVLD, m_nItemID));
+        }
     });
 }

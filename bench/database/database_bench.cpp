@@ -1,6 +1,7 @@
 // Saving a macro list (one transaction, one row each through TeskRecord) and
 // reading rows through a record set, beside the floor: the same rows written and
 // read by bare prepared statements on the same connection.
+#include "bench/benchdatabase.h"
 #include "core/playerdbschema.h"
 #include "emotes_macros/clsmacros.h"
 #include "platform/recordset.h"
@@ -13,14 +14,7 @@ namespace {
 
 constexpr int kRows = 50;
 
-struct Database {
-    Database() {
-        PlayerDatabase::CreateNewDatabase(dir.filePath(QStringLiteral("bench.PL2")));
-        db = veld::Connection::Open(dir.filePath(QStringLiteral("bench.PL2")));
-    }
-    QTemporaryDir dir;
-    veld::ConnectionPtr db;
-};
+using Database = BenchDatabase;
 
 void BM_FloorBareInserts(benchmark::State& state) {
     Database d;

@@ -1,4 +1,5 @@
 #include "charsheet/ui/frmcharacter.h"
+#include "charsheet/ui/frmplayertocharmap.h"
 
 #include "characters/clscharacter.h"
 #include "characters/clsplayer.h"
@@ -141,10 +142,6 @@ void frmCharacter_3_37_0::cboCharacter_Click() {
         cboClass1->SelItemByKey(QString::number(c.nClassID1));
         cboClass2->SelItemByKey(QString::number(c.nClassID2));
         ClassTwoFieldsStatus();
-        for (TeskComboBox* weapon : {cboItemWeapon1, cboItemWeapon2}) {
-            weapon->Clear();
-            weapon->AddItemWithKey(QStringLiteral("<None>"), QString());
-        }
         LoadItemsForCharacter();
         LoadSpellTree();
         LoadDerivedStats();
@@ -194,50 +191,14 @@ void frmCharacter_3_37_0::RefillFrom(clsCharacter& oChar) {
         CharacterForm::SetToForm(oChar, *this);
         if (m_oCharPtr && &oChar == m_oCharPtr.get())
             LoadDerivedStats();
-    });
-}
-
-// The item list and its editor come with the Items tab; until then the sheet
-// offers the character's weapon items to the two weapon choosers.
-void frmCharacter_3_37_0::LoadItemsForCharacter() {
-    veld::Trap(Trace("LoadItemsForCharacter"), [&] {
-        if (!m_oCharPtr)
-            return;
-        for (const auto& entry : m_oCharPtr->m_oItems.Col())
-            AddItemToList(*entry.second);
-        for (int n = 1; n <= 2; ++n) {
-            TeskComboBox* chooser = n == 1 ? cboItemWeapon1 : cboItemWeapon2;
-            const auto item = m_oCharPtr->GetItemWeapon(n);
-            const LoadingGuard loading(m_bLoading);
-            chooser->SelItemByKey(item ? item->m_sGUID : QString());
+        // The binding also writes the character's picture into the item
+        // editor's picture box; the shown item keeps its own.
+        if (const auto item =
+                m_oCharPtr ? m_oCharPtr->m_oItems.FindItem(SelectedItemKey()) : nullptr) {
+            const LoadingGuard showing(m_bLoadingItem);
+            txtItemPicture->setText(item->m_sPicture);
         }
     });
-}
-
-void frmCharacter_3_37_0::AddItemToList(clsItem& oItem) {
-    veld::Trap(Trace("AddItemToList"), [&] {
-        if (!oItem.IsWeapon())
-            return;
-        for (TeskComboBox* chooser : {cboItemWeapon1, cboItemWeapon2})
-            chooser->AddItemWithKey(oItem.ItemName(), oItem.m_sGUID);
-    });
-}
-
-// Weapon n's boxes are editable while the weapon is in use; the dice, bonus and
-// THAC0 boxes are locked while an item serves as that weapon.
-void frmCharacter_3_37_0::SetWeaponStatus(int nWeapon) {
-    if (!m_oCharPtr)
-        return;
-    const bool inUse = nWeapon == 1 || ChkWeapon2->isChecked();
-    const bool item =
-        nWeapon == 1 ? m_oCharPtr->IsItemWeapon1User() : m_oCharPtr->IsItemWeapon2User();
-    static constexpr int kHandValues[2][4] = {{29, 30, 31, 33}, {41, 42, 43, 44}};
-    static constexpr int kOthers[2][3] = {{35, 36, 48}, {45, 46, 32}};
-    for (int index : kHandValues[nWeapon - 1])
-        txtStats[index]->setEnabled(inUse && !item);
-    for (int index : kOthers[nWeapon - 1])
-        txtStats[index]->setEnabled(inUse);
-    (nWeapon == 1 ? cboItemWeapon1 : cboItemWeapon2)->setEnabled(inUse);
 }
 
 // The sheet has no close box; a close asked for by the window manager hides it
@@ -254,6 +215,7 @@ void frmCharacter_3_37_0::closeEvent(QCloseEvent* event) {
 namespace veld {
 
 void InstallCharacterSheetCreator() {
+    InstallPlayerToCharMapCreator();
     WindowRegistry::Instance().SetCreator(kFrmCharacter, [] {
         // The registry owns it from here: the stop sequence's unload ends it.
         return static_cast<QObject*>(new frmCharacter_3_37_0);

@@ -7,8 +7,10 @@
 //
 // Sources: frmcharacter.cpp (window, loading, hiding), frmcharacter_layout.cpp
 // (the tabs), frmcharacter_stats.cpp (editing), frmcharacter_derived.cpp,
-// frmcharacter_profs.cpp (classes, proficiencies, languages) and
-// frmcharacter_spells.cpp (the spell book).
+// frmcharacter_profs.cpp (classes, proficiencies, languages),
+// frmcharacter_spells.cpp (the spell book), frmcharacter_items.cpp (the item
+// list and weapon slots), frmcharacter_itemeditor.cpp (the item editor) and
+// frmcharacter_itemslayout.cpp (the Items tab).
 
 #include "core/windowinterfaces.h"
 
@@ -30,6 +32,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TeskComboBox;
 class TeskListControl;
+class TeskRichTextBox;
 class clsCharacter;
 class clsPlayer;
 class clsSpell;
@@ -54,6 +57,7 @@ public:
                                     const QString& sVal);
     void LoadItemsForCharacter() override;
     void AddItemToList(clsItem& oItem) override;
+    void RefreshItemGUIIfSelected(clsItem& oItem) override;
     void RefillFrom(clsCharacter& oChar) override;
     QTreeWidgetItem* FindChild(QTreeWidgetItem* oParentNode, const QString& sFindKey) const;
 
@@ -103,8 +107,35 @@ public:
     QLabel* lblProf_Weapon = nullptr;
     TeskListControl* lstLanguages = nullptr;
     QLabel* lblLanguages_TotalVsUsed = nullptr;
-    TeskComboBox* cboItem_WeapProf = nullptr; // the item editor's, filled here
-    QLineEdit* txtItemPicture = nullptr;      // the item editor's, bound to sPicture
+    // The Items tab: the list, its buttons and the item editor's three pages.
+    QTreeWidget* lvwItems = nullptr;
+    QPushButton* cmdAddItem = nullptr;
+    QPushButton* cmdDeleteItem = nullptr;
+    QPushButton* cmdItem_GiveItem = nullptr;
+    QCheckBox* chkItem_Active = nullptr;
+    QTabWidget* SSTab2 = nullptr;
+    QLineEdit* txtName = nullptr;
+    QCheckBox* chkIdentified = nullptr;
+    QPlainTextEdit* txtDesc = nullptr;
+    QLabel* imgItem = nullptr;
+    QPushButton* cmdFindItemPic = nullptr;
+    QLineEdit* txtValue = nullptr;
+    QLineEdit* txtCharges = nullptr;
+    QCheckBox* chkMagic = nullptr;
+    QLineEdit* txtMagicType = nullptr;
+    QLineEdit* txtSaveBonus = nullptr;
+    QLineEdit* txtACBonus = nullptr;
+    QLineEdit* txtInitBonus = nullptr;
+    QLineEdit* txtToHitBonus = nullptr;
+    std::array<QRadioButton*, 3> optItem_Type{}; // "Weapon", "Other", "Armor"
+    QLineEdit* txtItem_Weapon_NumDice = nullptr;
+    QLineEdit* txtItem_Weapon_DiceSides = nullptr;
+    QLineEdit* txtItem_Weapon_Damage = nullptr;
+    QLineEdit* txtItem_Weapon_Text = nullptr;
+    std::array<QLineEdit*, 2> txtItemMacroName{};
+    std::array<TeskRichTextBox*, 2> rtbItemMacro{};
+    TeskComboBox* cboItem_WeapProf = nullptr; // filled when the sheet is set up
+    QLineEdit* txtItemPicture = nullptr;      // hidden; bound to sPicture too
     QTimer* tmrAutoSave = nullptr;
 
     // Derived statistics: the row labels and the value labels of each row.
@@ -146,6 +177,22 @@ public:
     void treSpells_Expand(QTreeWidgetItem* node);
     void treSpells_NodeClick(QTreeWidgetItem* node);
     void treSpells_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void lvwItems_ItemClick(QTreeWidgetItem* row);
+    void cmdAddItem_Click();
+    void cmdDeleteItem_Click();
+    void cmdItem_GiveItem_Click();
+    void chkIdentified_Click();
+    void chkItem_Active_Click();
+    void cmdFindItemPic_Click();
+    void chkMagic_Click();
+    void optItem_Type_Click(int index);
+    void cboItemWeapon1_Click();
+    void cboItemWeapon2_Click();
+    void cboItemWeapon_Change(int nWeapon);
+    // Stores the editor's fields into the selected row's item and saves it.
+    void ScreenToItem();
+    // The list row of an item, or none.
+    QTreeWidgetItem* ItemRow(const QString& sGUID) const;
 
     void LoadDerivedStats();
     void LoadSpellTree();
@@ -181,6 +228,11 @@ private:
     QWidget* buildSpellsTab();
     QWidget* buildProficienciesTab();
     QWidget* buildLanguagesTab();
+    QWidget* buildItemsTab();
+    QWidget* buildItemPage();
+    QWidget* buildItemDetailsPage();
+    QWidget* buildItemMacrosPage();
+    void connectItemHandlers();
     QGroupBox* buildDerivedFrame();
     QLineEdit* makeStatBox(int index, const QString& tag, const QString& before = {});
     QComboBox* makeStatCombo(int index, const QString& tag, const QStringList& entries,
@@ -196,6 +248,21 @@ private:
     void ExceptStrStatus();
     void ClassTwoFieldsStatus();
     void SetWeaponStatus(int nWeapon);
+    // Item editor.
+    void ItemToScreen(clsItem& oItem);
+    void ItemFieldsStatus(bool bEnabled);
+    void ShowItemPicture();
+    void WriteItemRow(QTreeWidgetItem* row, const clsItem& oItem);
+    // The selected row's key ("" when no row is selected).
+    QString SelectedItemKey() const;
+    void SelectItemRow(const QString& sGUID);
+    // The weapon number boxes hold whole numbers; otherwise the user is told,
+    // the boxes show the item's values again and false is answered.
+    bool WeaponNumbersValid(clsItem& oItem);
+    // Frees every weapon slot holding the item; true when one was freed.
+    bool FreeWeaponSlots(const clsItem& oItem);
+    void ShowWeaponChoice(int nWeapon);
+    TeskComboBox* WeaponCombo(int nWeapon) const;
     void ShowPortrait();
     void LoadNonWeapProficiencies();
     void LoadWeapProficiencies();
@@ -215,6 +282,7 @@ private:
 
     std::shared_ptr<clsCharacter> m_oCharPtr;
     bool m_bLoading = false;
+    bool m_bLoadingItem = false;
     bool m_bUpdatingWeapProf = false;
     QTreeWidgetItem* m_oSelectedSpellNode = nullptr;
     QTreeWidgetItem* m_inBookRoot = nullptr;
@@ -223,6 +291,6 @@ private:
 
 namespace veld {
 // Lets the program create the one character sheet, hidden, when it is first
-// referred to.
+// referred to (and the player-to-character chart when it is asked for).
 void InstallCharacterSheetCreator();
 } // namespace veld

@@ -1,6 +1,7 @@
 // The sheet's tabs laid out with Qt layouts: readable at the default font on a
 // 1280x800 screen, the tab order following each form from top left.
 #include "charsheet/ui/frmcharacter.h"
+#include "charsheet/ui/layouthelpers.h"
 
 #include "platform/teskutility.h"
 #include "platform/widgets/teskcombobox.h"
@@ -25,25 +26,9 @@
 
 namespace {
 
-QLabel* Caption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    return label;
-}
-
-// A number box a few digits wide.
-void NarrowBox(QLineEdit* box, const QString& sample) {
-    const int width = box->fontMetrics().horizontalAdvance(sample) + 16;
-    box->setMinimumWidth(width);
-    box->setMaximumWidth(width + 24);
-}
-
-QHBoxLayout* Row(std::initializer_list<QWidget*> widgets) {
-    auto* row = new QHBoxLayout;
-    for (QWidget* w : widgets)
-        row->addWidget(w);
-    row->addStretch(1);
-    return row;
-}
+using charsheet::ui::Caption;
+using charsheet::ui::NarrowBox;
+using charsheet::ui::Row;
 
 QFont FixedFont() {
     QFont font =
@@ -89,18 +74,7 @@ void frmCharacter_3_37_0::buildLayout() {
     SSTab1->addTab(buildVitalsTab(), QStringLiteral("Vitals"));
     SSTab1->addTab(buildNotesTab(), QStringLiteral("Notes"));
     SSTab1->addTab(buildSpellsTab(), QStringLiteral("Spells"));
-    tabItems = new QWidget(this);
-    tabItems->setObjectName(QStringLiteral("tabItems"));
-    // The item editor's controls that the sheet's binding and set-up reach; the
-    // item list and editor themselves join this tab later.
-    cboItem_WeapProf = new TeskComboBox(tabItems);
-    cboItem_WeapProf->setObjectName(QStringLiteral("cboItem_WeapProf"));
-    cboItem_WeapProf->hide();
-    txtItemPicture = new QLineEdit(tabItems);
-    txtItemPicture->setObjectName(QStringLiteral("txtItemPicture"));
-    txtItemPicture->setProperty("Tag", QStringLiteral("sPicture"));
-    txtItemPicture->setEnabled(false);
-    txtItemPicture->hide();
+    tabItems = buildItemsTab();
     SSTab1->addTab(tabItems, QStringLiteral("Items"));
     SSTab1->addTab(buildProficienciesTab(), QStringLiteral("Proficien."));
     SSTab1->addTab(buildLanguagesTab(), QStringLiteral("Lang."));

@@ -65,6 +65,7 @@ void frmCharacter_3_37_0::connectHandlers() {
     connect(cboClass2, &TeskComboBox::Click, this, [this] { cboClass2_Click(); });
     connectProficiencyHandlers();
     connectSpellHandlers();
+    connectItemHandlers();
 }
 
 // Boxes commit when they are left or Enter is pressed in them, so a value

@@ -6,6 +6,8 @@
 #include "core/windowinterfaces.h"
 #include "platform/windowregistry.h"
 
+#include <QWidget>
+
 namespace veld {
 
 namespace {
@@ -32,8 +34,12 @@ void ShowCharacterWindow(const QString& sGUID, bool select) {
 }
 
 void ShowPlayerToCharMap() {
-    if (QObject* chart = WindowRegistry::Instance().FindOrCreate(kFrmPlayerToCharMap))
-        SetFormVisible(chart, true);
+    QObject* chart = WindowRegistry::Instance().FindOrCreate(kFrmPlayerToCharMap);
+    SetFormVisible(chart, true);
+    if (auto* window = qobject_cast<QWidget*>(chart)) {
+        window->raise(); // an open chart is brought forward
+        window->activateWindow();
+    }
 }
 
 } // namespace veld

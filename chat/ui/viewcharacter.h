@@ -13,8 +13,8 @@ inline const QString kFrmPlayerToCharMap = QStringLiteral("frmPlayerToCharMap");
 // modeless; with select set, the sheet then shows that character.
 void ShowCharacterWindow(const QString& sGUID, bool select);
 
-// The player-to-character chart, shown modeless (once its window exists in the
-// program; until then nothing opens).
+// The player-to-character chart, shown modeless and brought forward (made by
+// its creator, veld::InstallPlayerToCharMapCreator, when none is open).
 void ShowPlayerToCharMap();
 
 } // namespace veld

@@ -202,6 +202,10 @@ void frmMain::buildMenus() {
             [] { veld::cm::LoadCombatMapCommand(); });
     connect(Menu(QStringLiteral("mnuAddCharacter")), &QAction::triggered, this,
             &frmMain::mnuAddCharacter_Click);
+    connect(Menu(QStringLiteral("mnuManageChars")), &QAction::triggered, this,
+            &frmMain::mnuManageChars_Click);
+    connect(Menu(QStringLiteral("mnuADND_PlayerToCharMap")), &QAction::triggered, this,
+            &frmMain::mnuADND_PlayerToCharMap_Click);
     connect(Menu(QStringLiteral("mnuTransferFile")), &QAction::triggered, this, [] {
         veld::Trap(QStringLiteral("frmMain.mnuTransferFile_Click"), [] {
             if (auto* window = qobject_cast<QWidget*>(

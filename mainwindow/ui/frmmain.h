@@ -44,6 +44,8 @@ public:
     // Opens a new chat room named after the player and the count.
     void mnuCreateChat_Click();
     void mnuAddCharacter_Click();
+    void mnuManageChars_Click();
+    void mnuADND_PlayerToCharMap_Click();
 
     // veld::HiddenWindowsMenu
     int EntryCount() const override;

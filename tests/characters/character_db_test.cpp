@@ -119,7 +119,7 @@ TEST_F(CharacterRows, StoredFormsAndLoadRules) {
 TEST_F(CharacterRows, ExperienceGuardAndMinions) {
     clsCharacter c;
     c.nExperience1 = 0;
-    c.nHP = 10; // a new character's hit points are random; fix them apart from 77
+    c.nHP = 10;    // a new character's hit points are random; fix them apart from 77
     c.Save(g_oDB); // a new character with no experience: the guard does not apply
     ASSERT_GT(c.nCharID, 0);
     g_oDB->Execute("UPDATE CharacterInfo SET Experience1 = 500");
@@ -142,15 +142,20 @@ TEST_F(CharacterRows, ExperienceGuardAndMinions) {
     EXPECT_EQ(Column("SELECT COUNT(*) FROM CharacterInfo"), QVariantList{1});
 }
 
-TEST_F(CharacterRows, DeleteRemovesTheRowOnly) {
+TEST_F(CharacterRows, DeleteRemovesTheRowWithItsSpellsAndNothingElse) {
+    clsCharacter other;
+    auto kept = std::make_shared<clsSpell>();
+    kept->sSpellName = "Sleep";
+    other.m_oSpells.AddSpell(kept);
+    other.Save(g_oDB);
     clsCharacter c;
     auto spell = std::make_shared<clsSpell>();
     spell->sSpellName = "Light";
     c.m_oSpells.AddSpell(spell);
     c.Save(g_oDB);
     c.Delete(g_oDB);
-    EXPECT_EQ(Column("SELECT COUNT(*) FROM CharacterInfo"), QVariantList{0});
-    EXPECT_EQ(Column("SELECT COUNT(*) FROM Spells"), QVariantList{1});
+    EXPECT_EQ(Column("SELECT COUNT(*) FROM CharacterInfo"), QVariantList{1});
+    EXPECT_EQ(Column("SELECT SpellName FROM Spells"), QVariantList{QStringLiteral("Sleep")});
     const int errors = errorLines().size();
     c.Delete(g_oDB);
     EXPECT_EQ(errorLines().size(), errors);

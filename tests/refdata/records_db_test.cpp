@@ -36,7 +36,7 @@ TEST_F(ItemRows, SaveAndLoadRoundTrip) {
     EXPECT_EQ(back.m_nWeapon_DiceSides, 8);
     EXPECT_FALSE(back.m_bIdentified);
     EXPECT_TRUE(back.IsWeapon());
-    EXPECT_NE(back.m_sGUID, item.m_sGUID); // GUIDs are never stored
+    EXPECT_EQ(back.m_sGUID, item.m_sGUID); // the row keeps its GUID for the run
 
     back.m_nWeight = 7;
     back.Save(g_oDB); // a loaded item updates its row
