@@ -3,7 +3,19 @@
 #include "platform/basic.h"
 #include "refdata/clstable.h"
 
+#include <QRegularExpression>
+
 namespace veld {
+
+namespace {
+// A plain decimal number. Basic would also read "1d8" as a number (1 times
+// ten to the 8th), which turned a weapon's damage dice into an initiative
+// bonus of a hundred million; dice stay text here.
+bool IsPlainNumber(const QString& cell) {
+    static const QRegularExpression number(QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)\s*$)"));
+    return number.match(cell).hasMatch();
+}
+} // namespace
 
 std::shared_ptr<clsItem> ItemFromTableRow(const clsTable& oTable, int nRow) {
     auto item = std::make_shared<clsItem>();
@@ -14,7 +26,7 @@ std::shared_ptr<clsItem> ItemFromTableRow(const clsTable& oTable, int nRow) {
         const QString header = oTable.Data(col, 1).trimmed();
         const QString cell = oTable.Data(col, nRow);
         const QString kind = header.toUpper();
-        const bool number = vb::IsNumeric(cell);
+        const bool number = IsPlainNumber(cell);
         if (kind == u"COST") {
             item->m_sValue = cell;
         } else if (kind == u"PICTURE") {

@@ -101,7 +101,9 @@ frmOnlineReference::frmOnlineReference(QWidget* parent)
     dgTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     dgTable->setSelectionMode(QAbstractItemView::SingleSelection);
     dgTable->setWordWrap(false);
-    dgTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Rows keep one line's height: measuring every row's cells again after
+    // each row added would make filling a long table slow.
+    dgTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     dgTable->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     dgTable->horizontalHeader()->setSectionsClickable(true);
     if (auto* corner = dgTable->findChild<QAbstractButton*>())

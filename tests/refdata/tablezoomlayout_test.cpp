@@ -40,8 +40,8 @@ TEST(TableZoomLayout, AWideCellIsCappedAndGrowsInHeight) {
 }
 
 TEST(TableZoomLayout, PairsPast8000TwipsContinueInASecondGroupLevelWithTheSecondPair) {
-    // Each pair is 225 + 195 * (1 + 700 / 4000) = 454.125 twips high; the 18th
-    // pair ends past 8000.
+    // Each pair is 225 + 195 * (1 + 80 / 4000) = 423.9 twips high (the height
+    // takes the width before it is raised to 700): the 19th pair ends past 8000.
     QStringList headers;
     QStringList cells;
     for (int i = 0; i < 20; ++i) {
@@ -71,7 +71,7 @@ TEST(TableZoomLayout, PairsPast8000TwipsContinueInASecondGroupLevelWithTheSecond
 TEST(TableZoomLayout, WhenTheLastPairPasses8000TheWindowIsFullHeightAndCoversItsGroup) {
     QStringList headers;
     QStringList cells;
-    for (int i = 0; i < 18; ++i) {
+    for (int i = 0; i < 19; ++i) {
         headers << QStringLiteral("H");
         cells << QStringLiteral("c");
     }
