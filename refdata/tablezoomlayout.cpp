@@ -7,11 +7,11 @@
 namespace veld {
 
 namespace {
-constexpr double kMargin = 210;        // left and top of the first pair
-constexpr double kBoxIndent = 50;      // a box stands this far right of its label
+constexpr double kMargin = 210;   // left and top of the first pair
+constexpr double kBoxIndent = 50; // a box stands this far right of its label
 constexpr double kMinBoxWidth = 700;
 constexpr double kMaxBoxWidth = 4000;
-constexpr double kGroupBottom = 8000;  // a pair past this starts a new group
+constexpr double kGroupBottom = 8000; // a pair past this starts a new group
 constexpr double kGroupGap = 600;
 constexpr double kEdge = 150;
 constexpr double kGroupedHeight = 8850;
@@ -42,8 +42,8 @@ ZoomLayout LayOutZoomedRow(const QStringList& headers, const QStringList& cells,
         pair.boxLeft = left + kBoxIndent;
         double w = Round(measures.textWidth(cells[c] + QStringLiteral("       ")));
         // A long cell wraps in a box of the widest width, grown in height instead.
-        pair.boxHeight = measures.textHeight(cells[c]) * (1 + w / kMaxBoxWidth) +
-                         measures.boxExtraHeight;
+        pair.boxHeight =
+            measures.textHeight(cells[c]) * (1 + w / kMaxBoxWidth) + measures.boxExtraHeight;
         w = std::clamp(w, kMinBoxWidth, kMaxBoxWidth);
         pair.boxWidth = w;
         if (w > groupWidth)

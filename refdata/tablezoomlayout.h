@@ -13,8 +13,8 @@ namespace veld {
 struct ZoomMeasures {
     std::function<double(const QString&)> textWidth;  // twips
     std::function<double(const QString&)> textHeight; // twips
-    double labelHeight = 225;  // every label keeps its template's height
-    double boxExtraHeight = 0; // the box's frame and margins around its text
+    double labelHeight = 225;                         // every label keeps its template's height
+    double boxExtraHeight = 0;                        // the box's frame and margins around its text
 };
 
 struct ZoomPair {

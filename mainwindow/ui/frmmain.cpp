@@ -197,11 +197,11 @@ void frmMain::buildMenus() {
     connect(Menu(QStringLiteral("mnuAddCharacter")), &QAction::triggered, this,
             &frmMain::mnuAddCharacter_Click);
     connect(Menu(QStringLiteral("mnuOnlineRef")), &QAction::triggered, this, [] {
-        veld::Trap(QStringLiteral("frmMain.mnuOnlineRef_Click"), [] { veld::ShowOnlineReference(); });
+        veld::Trap(QStringLiteral("frmMain.mnuOnlineRef_Click"),
+                   [] { veld::ShowOnlineReference(); });
     });
-    connect(Menu(QStringLiteral("mnuHelp")), &QAction::triggered, this, [] {
-        veld::Trap(QStringLiteral("frmMain.mnuHelp_Click"), [] { veld::ShowHelp(); });
-    });
+    connect(Menu(QStringLiteral("mnuHelp")), &QAction::triggered, this,
+            [] { veld::Trap(QStringLiteral("frmMain.mnuHelp_Click"), [] { veld::ShowHelp(); }); });
 }
 
 // The single maps window, made by the overland maps' creator when it is not open.

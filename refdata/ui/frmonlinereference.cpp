@@ -1,9 +1,9 @@
 #include "refdata/ui/frmonlinereference.h"
 
+#include "characters/clscharacter.h"
 #include "core/dialogutils.h"
 #include "core/globals.h"
 #include "core/windowinterfaces.h"
-#include "characters/clscharacter.h"
 #include "platform/colors.h"
 #include "platform/database.h"
 #include "platform/dialogs.h"
@@ -49,6 +49,17 @@ void LetWindowEventsRun() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+// The Yes/No/Cancel question of a double-click: the question, then what each
+// answer does, one per line.
+int AskChoice(const QString& title, const QString& question, const QString& yes,
+              const QString& no) {
+    const QString indent = QStringLiteral("    ");
+    return veld::Dialogs().MsgBox(question + kLineEnd + indent + QStringLiteral("Yes = ") + yes +
+                                      kLineEnd + indent + QStringLiteral("No = ") + no + kLineEnd +
+                                      indent + QStringLiteral("Cancel = Do Not Show Anything"),
+                                  veld::vbYesNoCancel + veld::vbInformation, title);
+}
+
 [[noreturn]] void RaiseObjectNotSet() {
     throw veld::VeldError(91, QStringLiteral("Object variable or With block variable not set"));
 }
@@ -83,19 +94,12 @@ frmOnlineReference::frmOnlineReference(QWidget* parent)
       treTables(new QTreeWidget), dgTable(new QTableWidget), imgPicture(new QLabel),
       Label1(new QLabel(QStringLiteral("Loading...."))),
       cmdDone(new QPushButton(QStringLiteral("Done"))) {
-    setObjectName(kFrmOnlineReference);
-    setWindowTitle(QStringLiteral("Veldmoran References"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    treTables->setObjectName(QStringLiteral("treTables"));
     dgTable->setObjectName(QStringLiteral("dgTable"));
     imgPicture->setObjectName(QStringLiteral("imgPicture"));
-    Label1->setObjectName(QStringLiteral("Label1"));
     cmdDone->setObjectName(QStringLiteral("cmdDone"));
-
-    treTables->setHeaderHidden(true);
-    treTables->setMinimumWidth(Px(2775));
-    auto* frameLayout = new QVBoxLayout(Frame2);
-    frameLayout->addWidget(treTables);
+    QGridLayout* right = veld::LayOutReferenceWindow(this, kFrmOnlineReference,
+                                                     QStringLiteral("Veldmoran References"), Frame2,
+                                                     treTables, 2775, Label1, dgTable);
 
     dgTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dgTable->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -109,31 +113,15 @@ frmOnlineReference::frmOnlineReference(QWidget* parent)
     if (auto* corner = dgTable->findChild<QAbstractButton*>())
         corner->installEventFilter(new CornerPainter(this));
 
-    QFont big(QStringLiteral("MS Sans Serif"));
-    big.setPointSize(12);
-    big.setBold(true);
-    Label1->setFont(big);
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-
     imgPicture->setFrameShape(QFrame::Box);
     imgPicture->setScaledContents(true);
     imgPicture->setFixedSize(Px(855), Px(825));
 
-    // The status caption lies under the grid: it shows while the grid is hidden.
-    auto* right = new QGridLayout;
-    right->addWidget(Label1, 0, 0);
-    right->addWidget(dgTable, 0, 0);
-    right->setRowStretch(0, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(imgPicture);
     bottom->addStretch(1);
     bottom->addWidget(cmdDone, 0, Qt::AlignBottom);
     right->addLayout(bottom, 1, 0);
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(Frame2);
-    layout->addLayout(right, 1);
-    resize(Px(9570), Px(6705));
-    move(Px(60), Px(345));
 
     connect(treTables, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* node) { treTables_NodeClick(node); });
@@ -205,7 +193,8 @@ void frmOnlineReference::DisplayTable(const clsTable& oTable, std::vector<int> r
             // needs to show its text whole.
             const QHeaderView* header = dgTable->horizontalHeader();
             const QFontMetrics metrics = header->fontMetrics();
-            const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            const int margin =
+                header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
             for (int c = 2; c <= cols; ++c) {
                 const int text = metrics.horizontalAdvance(oTable.Data(c, 1));
                 dgTable->setColumnWidth(c - 2, std::max(text + Px(100), text + 2 * margin + 2));
@@ -233,10 +222,9 @@ void frmOnlineReference::dgTable_Click(int mouseRow, int mouseCol) {
         if (mouseRow != 0) {
             const int pictureCol = table.FindColumn(QStringLiteral("Picture"), 1);
             const QImage picture =
-                pictureCol == -1
-                    ? GlobalFunctions::LoadAPicture(QString(), QString(), true)
-                    : GlobalFunctions::LoadAPicture(g_sOnlineRefPath,
-                                                    GridText(mouseRow, pictureCol - 1), true);
+                pictureCol == -1 ? GlobalFunctions::LoadAPicture(QString(), QString(), true)
+                                 : GlobalFunctions::LoadAPicture(
+                                       g_sOnlineRefPath, GridText(mouseRow, pictureCol - 1), true);
             imgPicture->setPixmap(QPixmap::fromImage(picture));
             return;
         }
@@ -263,20 +251,18 @@ void frmOnlineReference::dgTable_DblClick(int mouseRow) {
 }
 
 void frmOnlineReference::MakeItem(const clsTable& oTable, int nRow) {
-    const int answer = veld::Dialogs().MsgBox(
-        QStringLiteral("Do you wish to add this item to the DM listing?") + kLineEnd +
-            QStringLiteral("    Yes = Add Item") + kLineEnd +
-            QStringLiteral("    No = Add Item To Current Character") + kLineEnd +
-            QStringLiteral("    Cancel = Do Not Show Anything"),
-        veld::vbYesNoCancel + veld::vbInformation, QStringLiteral("Item Choice"));
+    const int answer =
+        AskChoice(QStringLiteral("Item Choice"),
+                  QStringLiteral("Do you wish to add this item to the DM listing?"),
+                  QStringLiteral("Add Item"), QStringLiteral("Add Item To Current Character"));
     if (answer != veld::vbYes && answer != veld::vbNo)
         return;
     const std::shared_ptr<clsItem> item = veld::ItemFromTableRow(oTable, nRow);
     if (answer == veld::vbYes) {
         item->m_nCharID = -1; // the DM's unassigned items
         item->Save(g_oDB);
-        for (auto* pool : veld::WindowRegistry::Instance().AllNamed<veld::DMItemsWindow>(
-                 veld::kFrmDMItems))
+        for (auto* pool :
+             veld::WindowRegistry::Instance().AllNamed<veld::DMItemsWindow>(veld::kFrmDMItems))
             pool->PopulateWithAllUnclaimedItems();
         return;
     }
@@ -292,12 +278,10 @@ void frmOnlineReference::MakeItem(const clsTable& oTable, int nRow) {
 }
 
 void frmOnlineReference::OfferMonster(const clsTable& oTable, int nRow) {
-    const int answer = veld::Dialogs().MsgBox(
-        QStringLiteral("Do you wish to add this monster as a minion?") + kLineEnd +
-            QStringLiteral("    Yes = Add Minion") + kLineEnd +
-            QStringLiteral("    No = View Monster Stats") + kLineEnd +
-            QStringLiteral("    Cancel = Do Not Show Anything"),
-        veld::vbYesNoCancel + veld::vbInformation, QStringLiteral("Monster Choice"));
+    const int answer =
+        AskChoice(QStringLiteral("Monster Choice"),
+                  QStringLiteral("Do you wish to add this monster as a minion?"),
+                  QStringLiteral("Add Minion"), QStringLiteral("View Monster Stats"));
     if (answer == veld::vbYes) {
         const veld::MonsterMinionMaker& make = veld::MonsterMinionHook();
         if (make)
@@ -325,9 +309,9 @@ int frmOnlineReference::TableRowShown(int mouseRow) const {
 QString frmOnlineReference::GridText(int mouseRow, int mouseCol) const {
     if (mouseRow == 0)
         return mouseCol == 0 ? m_cornerText
-                             : dgTable->horizontalHeaderItem(mouseCol - 1)
-                                   ? dgTable->horizontalHeaderItem(mouseCol - 1)->text()
-                                   : QString();
+               : dgTable->horizontalHeaderItem(mouseCol - 1)
+                   ? dgTable->horizontalHeaderItem(mouseCol - 1)->text()
+                   : QString();
     const QTableWidgetItem* item = mouseCol == 0 ? dgTable->verticalHeaderItem(mouseRow - 1)
                                                  : dgTable->item(mouseRow - 1, mouseCol - 1);
     return item ? item->text() : QString();

@@ -53,7 +53,7 @@ private:
     void SetBusy(const QString& caption);
     void SetDone();
 
-    std::vector<int> m_rows;   // grid row 1 .. -> table row
-    QString m_cornerText;      // the key column's header
+    std::vector<int> m_rows; // grid row 1 .. -> table row
+    QString m_cornerText;    // the key column's header
     class CornerPainter;
 };

@@ -49,18 +49,22 @@ frmTableZoom::frmTableZoom(QWidget* parent) : QWidget(parent, Qt::Window) {
 void frmTableZoom::LoadRecord(const clsTable* oTable, int nRow) {
     const bool ok = veld::Trap(QStringLiteral("frmTableZoom.LoadRecord"), [&] {
         if (!oTable)
-            throw veld::VeldError(91, QStringLiteral("Object variable or With block variable not set"));
+            throw veld::VeldError(91,
+                                  QStringLiteral("Object variable or With block variable not set"));
         // Every width and height is measured in the font of the template box.
         setFont(txtCol.front()->font());
         const QFontMetricsF metrics(font());
         const QPlainTextEdit& templateBox = *txtCol.front();
-        const double frame = 2.0 * templateBox.frameWidth() + 2.0 * templateBox.document()->documentMargin();
+        const double frame =
+            2.0 * templateBox.frameWidth() + 2.0 * templateBox.document()->documentMargin();
         veld::ZoomMeasures measures;
         measures.textWidth = [&](const QString& text) {
-            return metrics.boundingRect(QRectF(), Qt::AlignLeft, text).width() * veld::kTwipsPerPixel;
+            return metrics.boundingRect(QRectF(), Qt::AlignLeft, text).width() *
+                   veld::kTwipsPerPixel;
         };
         measures.textHeight = [&](const QString& text) {
-            return metrics.boundingRect(QRectF(), Qt::AlignLeft, text).height() * veld::kTwipsPerPixel;
+            return metrics.boundingRect(QRectF(), Qt::AlignLeft, text).height() *
+                   veld::kTwipsPerPixel;
         };
         // The label's template height, or the font's line when that is taller.
         measures.labelHeight = std::max(225.0, std::ceil(metrics.height()) * veld::kTwipsPerPixel);
@@ -79,7 +83,8 @@ void frmTableZoom::LoadRecord(const clsTable* oTable, int nRow) {
             const auto c = static_cast<qsizetype>(i);
             auto* label = new QLabel(headers[c], this);
             label->setObjectName(QStringLiteral("lblCol"));
-            label->setGeometry(PixelRect(pair.labelLeft, pair.labelTop, pair.labelWidth, pair.labelHeight));
+            label->setGeometry(
+                PixelRect(pair.labelLeft, pair.labelTop, pair.labelWidth, pair.labelHeight));
             auto* box = new QPlainTextEdit(this);
             box->setObjectName(QStringLiteral("txtCol"));
             box->setPlainText(cells[c]);

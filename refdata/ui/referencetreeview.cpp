@@ -1,11 +1,17 @@
 #include "refdata/ui/referencetreeview.h"
 
+#include "platform/colors.h"
 #include "platform/trap.h"
 
 #include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHash>
+#include <QLabel>
 #include <QStyle>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace veld {
 
@@ -28,10 +34,10 @@ QIcon PictureIcon(ReferenceTreeNode::Picture picture) {
 
 } // namespace
 
-void FillReferenceTree(QTreeWidget* tree, const QString& indexPath, const QString& filesFolder,
-                       const QString& traceName,
-                       const std::function<void(const ReferenceTreeNode&, QTreeWidgetItem*)>&
-                           onNode) {
+void FillReferenceTree(
+    QTreeWidget* tree, const QString& indexPath, const QString& filesFolder,
+    const QString& traceName,
+    const std::function<void(const ReferenceTreeNode&, QTreeWidgetItem*)>& onNode) {
     QHash<QString, QTreeWidgetItem*> byKey;
     Trap(traceName, [&] {
         ReadReferenceTree(indexPath, filesFolder, [&](const ReferenceTreeNode& node) {
@@ -51,6 +57,37 @@ void FillReferenceTree(QTreeWidget* tree, const QString& indexPath, const QStrin
 
 int NodePicture(const QTreeWidgetItem* item) {
     return item ? item->data(0, kPictureRole).toInt() : 0;
+}
+
+QGridLayout* LayOutReferenceWindow(QWidget* window, const QString& name, const QString& caption,
+                                   QGroupBox* frame, QTreeWidget* tree, int treeWidthTwips,
+                                   QLabel* status, QWidget* shown) {
+    window->setObjectName(name);
+    window->setWindowTitle(caption);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    tree->setObjectName(QStringLiteral("treTables"));
+    status->setObjectName(QStringLiteral("Label1"));
+    tree->setHeaderHidden(true);
+    tree->setMinimumWidth(TwipsToPixels(treeWidthTwips));
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->addWidget(tree);
+
+    QFont big(QStringLiteral("MS Sans Serif"));
+    big.setPointSize(12);
+    big.setBold(true);
+    status->setFont(big);
+    status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    auto* right = new QGridLayout;
+    right->addWidget(status, 0, 0);
+    right->addWidget(shown, 0, 0); // added later, so it lies on top
+    right->setRowStretch(0, 1);
+    auto* layout = new QHBoxLayout(window);
+    layout->addWidget(frame);
+    layout->addLayout(right, 1);
+    window->resize(TwipsToPixels(9570), TwipsToPixels(6705));
+    window->move(TwipsToPixels(60), TwipsToPixels(345));
+    return right;
 }
 
 } // namespace veld

@@ -338,8 +338,8 @@ TEST_F(MainWindow, OnlineReferenceAndHelpOpenTheirOneWindowAndShowItAgain) {
     for (const auto& [item, window] :
          {std::pair{"mnuOnlineRef", "frmOnlineReference"}, std::pair{"mnuHelp", "frmHelp"}}) {
         main.Menu(QLatin1String(item))->trigger();
-        auto* shown = qobject_cast<QWidget*>(
-            veld::WindowRegistry::Instance().Find(QLatin1String(window)));
+        auto* shown =
+            qobject_cast<QWidget*>(veld::WindowRegistry::Instance().Find(QLatin1String(window)));
         ASSERT_TRUE(shown) << window;
         EXPECT_TRUE(shown->isVisible());
         shown->hide();

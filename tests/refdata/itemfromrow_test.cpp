@@ -14,15 +14,16 @@ clsTable Table(int cols, const QStringList& cells) {
 }
 
 TEST(ItemFromRow, NumbersFillTheirFieldsAndTheRestDescribesTheItem) {
-    const clsTable table = Table(7, {"Item", " Cost ", "weight", "AC", "Damage", "Picture", "Notes",
-                                     "Chain Mail", "75 gp ", "6.5", "4", "1d8", "Chain.bmp", " heavy"});
+    const clsTable table =
+        Table(7, {"Item", " Cost ", "weight", "AC", "Damage", "Picture", "Notes", "Chain Mail",
+                  "75 gp ", "6.5", "4", "1d8", "Chain.bmp", " heavy"});
     const auto item = veld::ItemFromTableRow(table, 2);
     EXPECT_EQ(item->m_sIdentifiedName, u"Chain Mail");
     EXPECT_EQ(item->m_sUnIdentifiedName, u"Chain Mail");
     EXPECT_EQ(item->m_sValue, u"75 gp "); // untrimmed
-    EXPECT_EQ(item->m_nWeight, 6);       // 6.5 rounds to the even 6
-    EXPECT_EQ(item->m_nACBonus, 6);      // 10 - 4
-    EXPECT_EQ(item->m_nInitBonus, 0);    // 1d8 is no number
+    EXPECT_EQ(item->m_nWeight, 6);        // 6.5 rounds to the even 6
+    EXPECT_EQ(item->m_nACBonus, 6);       // 10 - 4
+    EXPECT_EQ(item->m_nInitBonus, 0);     // 1d8 is no number
     EXPECT_EQ(item->m_sPicture, u"Chain.bmp");
     EXPECT_EQ(item->m_sDescription, u"Damage = 1d8\r\nNotes =  heavy\r\n");
     EXPECT_EQ(item->m_nCharID, 0);

@@ -33,12 +33,15 @@ struct Room : ScriptHost {
                 value = QString(), said << upper + u':' + p.join(u'|');
         };
         onData = [this](const QString& name, QString& value, const QString&) {
-            static const QHash<QString, QString> answers{
-                {"CURRENTCHAR", "Arlen"},           {"CURRENTCHAR.HP", "3"},
-                {"CURRENTCHAR.LEVEL1", "7"},        {"CURRENTCHAR.PRONOUN", "\"his\""},
-                {"ARLEN.HP", "3"},                  {"ARLEN.MAXHP", "12"},
-                {"BRISA.HP", "8"},                  {"BRISA.MAXHP", "9"},
-                {"CURRENTITEM.NAME", "Wand of Frost"}};
+            static const QHash<QString, QString> answers{{"CURRENTCHAR", "Arlen"},
+                                                         {"CURRENTCHAR.HP", "3"},
+                                                         {"CURRENTCHAR.LEVEL1", "7"},
+                                                         {"CURRENTCHAR.PRONOUN", "\"his\""},
+                                                         {"ARLEN.HP", "3"},
+                                                         {"ARLEN.MAXHP", "12"},
+                                                         {"BRISA.HP", "8"},
+                                                         {"BRISA.MAXHP", "9"},
+                                                         {"CURRENTITEM.NAME", "Wand of Frost"}};
             if (name.toUpper() == u"CURRENTITEM.CHARGES")
                 value = QString::number(charges);
             else if (answers.contains(name.toUpper()))
