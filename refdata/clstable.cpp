@@ -255,24 +255,42 @@ QString clsTable::FindValue(const QString& sRowVal, const QString& sColVal) cons
     return result;
 }
 
-TableCells clsTable::ReturnSorted(int nSortCol) const {
+std::vector<int> clsTable::SortedRows(int nSortCol, bool numbersAsNumbers) const {
+    const int rows = m_asData.Rows();
+    std::vector<int> order(static_cast<size_t>(std::max(rows - 1, 0)));
+    std::iota(order.begin(), order.end(), 2);
+    // A column outside the table reads empty texts, so the order stays.
+    struct Key {
+        QString text;
+        std::optional<double> number;
+    };
+    std::vector<Key> keys(static_cast<size_t>(rows) + 1);
+    for (int row = 2; row <= rows; ++row) {
+        Key& key = keys[static_cast<size_t>(row)];
+        key.text = Data(nSortCol, row); // a failed read is logged and empty
+        if (numbersAsNumbers && vb::IsNumeric(key.text))
+            key.number = vb::Val(key.text);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int left, int right) {
+        const Key& a = keys[static_cast<size_t>(left)];
+        const Key& b = keys[static_cast<size_t>(right)];
+        if (a.number && b.number)
+            return *a.number < *b.number;
+        if (a.number || b.number)
+            return a.number.has_value(); // numbers before texts
+        return a.text < b.text;
+    });
+    return order;
+}
+
+TableCells clsTable::ReturnSorted(int nSortCol, bool numbersAsNumbers) const {
     TableCells result;
     veld::Trap(QStringLiteral("clsTable.ReturnSorted"), [&] {
         if (m_asData.IsEmpty())
             return;
         const int rows = m_asData.Rows();
         const int cols = m_asData.Cols();
-        // The data rows in ascending order of the sort column's text by
-        // character codes; equal texts keep their table order. A column
-        // outside the table reads empty texts, so the order stays.
-        std::vector<QString> keys(static_cast<size_t>(rows) + 1);
-        for (int row = 2; row <= rows; ++row)
-            keys[static_cast<size_t>(row)] = Data(nSortCol, row);
-        std::vector<int> order(static_cast<size_t>(std::max(rows - 1, 0)));
-        std::iota(order.begin(), order.end(), 2);
-        std::stable_sort(order.begin(), order.end(), [&](int left, int right) {
-            return keys[static_cast<size_t>(left)] < keys[static_cast<size_t>(right)];
-        });
+        const std::vector<int> order = SortedRows(nSortCol, numbersAsNumbers);
         TableCells sorted(cols, rows);
         for (int col = 1; col <= cols; ++col)
             sorted.At(col, 1) = m_asData.At(col, 1);

@@ -50,7 +50,13 @@ public:
     QString Data(int nCol, int nRow) const;
     int Rows() const;
     int Cols() const;
-    TableCells ReturnSorted(int nSortCol) const;
+    // The cells with the data rows ordered by column nSortCol: by character
+    // codes, or, with numbersAsNumbers, cells that read as numbers by value
+    // and before every other text. Ties keep their table order.
+    TableCells ReturnSorted(int nSortCol, bool numbersAsNumbers = false) const;
+    // The same order as the data rows' numbers (2 .. Rows()), for callers that
+    // show the rows and must know which table row each shown row is.
+    std::vector<int> SortedRows(int nSortCol, bool numbersAsNumbers = false) const;
     QString FindValue(const QString& sRowVal, const QString& sColVal) const;
     // A search value is a number (int or double) or a text.
     int FindColumn(const QVariant& vSearchValue, int nRow) const;

@@ -23,6 +23,7 @@
 #include "platform/trap.h"
 #include "platform/widgets/unloadform.h"
 #include "platform/windowregistry.h"
+#include "refdata/ui/referencewindows.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -213,6 +214,12 @@ void frmMain::buildMenus() {
                 window->show();
         });
     });
+    connect(Menu(QStringLiteral("mnuOnlineRef")), &QAction::triggered, this, [] {
+        veld::Trap(QStringLiteral("frmMain.mnuOnlineRef_Click"),
+                   [] { veld::ShowOnlineReference(); });
+    });
+    connect(Menu(QStringLiteral("mnuHelp")), &QAction::triggered, this,
+            [] { veld::Trap(QStringLiteral("frmMain.mnuHelp_Click"), [] { veld::ShowHelp(); }); });
 }
 
 // The single maps window, made by the overland maps' creator when it is not open.

@@ -333,6 +333,23 @@ TEST_F(MainWindow, ConnectOpensTheConnectDialogOnceAndShowsItAgain) {
     EXPECT_TRUE(dialog->isVisible());
 }
 
+TEST_F(MainWindow, OnlineReferenceAndHelpOpenTheirOneWindowAndShowItAgain) {
+    frmMain& main = openMain();
+    main.NetworkStateChanged(veld::kNetStateConnected, false); // the online items are enabled
+    for (const auto& [item, window] :
+         {std::pair{"mnuOnlineRef", "frmOnlineReference"}, std::pair{"mnuHelp", "frmHelp"}}) {
+        main.Menu(QLatin1String(item))->trigger();
+        auto* shown =
+            qobject_cast<QWidget*>(veld::WindowRegistry::Instance().Find(QLatin1String(window)));
+        ASSERT_TRUE(shown) << window;
+        EXPECT_TRUE(shown->isVisible());
+        shown->hide();
+        main.Menu(QLatin1String(item))->trigger();
+        EXPECT_EQ(veld::WindowRegistry::Instance().FindAll(QLatin1String(window)).size(), 1);
+        EXPECT_TRUE(shown->isVisible());
+    }
+}
+
 TEST_F(MainWindow, ManageEmotesOpensOneEditorAndReloadEmotesReadsTheTableAgain) {
     frmMain& main = openMain();
     main.Menu(QStringLiteral("mnuEditEmotes"))->trigger();

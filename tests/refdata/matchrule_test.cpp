@@ -176,4 +176,16 @@ TEST(TableSort, UpperCaseBeforeLowerCaseAndOutsideColumnKeepsOrder) {
     EXPECT_EQ(Column(table.ReturnSorted(7), 1), (QStringList{"Name", "b", "a", "B"}));
 }
 
+TEST(TableSort, NumbersAsNumbersBeforeTextsKeepingTies) {
+    const clsTable table = MakeTable(2, {"Weight", "Name", "10", "ten", "9", "nine", "n/a", "none",
+                                         "2.5", "light", "10", "ten again", "", "blank"});
+    EXPECT_EQ(Column(table.ReturnSorted(1, true), 2),
+              (QStringList{"Name", "light", "nine", "ten", "ten again", "blank", "none"}));
+    const std::vector<int> rows = table.SortedRows(1, true);
+    EXPECT_EQ(rows, (std::vector<int>{5, 3, 2, 6, 7, 4}));
+    // Without the switch the order stays the one of character codes.
+    EXPECT_EQ(Column(table.ReturnSorted(1), 1),
+              (QStringList{"Weight", "", "10", "10", "2.5", "9", "n/a"}));
+}
+
 } // namespace

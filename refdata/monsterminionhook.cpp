@@ -1,0 +1,10 @@
+#include "refdata/monsterminionhook.h"
+
+namespace veld {
+
+MonsterMinionMaker& MonsterMinionHook() {
+    static MonsterMinionMaker maker;
+    return maker;
+}
+
+} // namespace veld
