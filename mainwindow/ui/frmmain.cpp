@@ -195,6 +195,7 @@ void frmMain::buildMenus() {
             [] { veld::cm::LoadCombatMapCommand(); });
     connect(Menu(QStringLiteral("mnuAddCharacter")), &QAction::triggered, this,
             &frmMain::mnuAddCharacter_Click);
+    connectCommands();
 }
 
 // The single maps window, made by the overland maps' creator when it is not open.

@@ -44,6 +44,21 @@ public:
     // Opens a new chat room named after the player and the count.
     void mnuCreateChat_Click();
     void mnuAddCharacter_Click();
+    void mnuLoadLog_Click();
+    void mnuVerChanges_Click();
+    void mnuAbout_Click();
+    void mnuDisconnect_Click();
+    void mnuNameFont_Click();
+    void mnuSelectSuppressFont_Click();
+    void mnuNameColor_Click();
+    void mnuSelectSuppressColor_Click();
+    // The check mark has been inverted by the click: the setting follows it.
+    void mnuSupressFonts_Click();
+    void mnuSupressColor_Click();
+    void mnuReloadEmotes_Click();
+    void mnuAdvancedOptions_Click();
+    void mnuAutoGenNames_Click();
+    void mnuADND_DiceCalculator_Click();
 
     // veld::HiddenWindowsMenu
     int EntryCount() const override;
@@ -61,6 +76,8 @@ protected:
 
 private:
     void buildMenus();
+    // Connects the commands that act by themselves or open this subsystem's windows.
+    void connectCommands();
     void Form_Load();
     // Runs the stop sequence; cancel is set when the user answers No.
     void Form_QueryUnload(bool& cancel);
