@@ -95,7 +95,8 @@ frmOptions::frmOptions(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Options"));
     buildControls();
-    veld::MakeDialog(this, nullptr, nullptr);
+    // No Cancel: Escape closes as OK does, keeping every change.
+    veld::MakeDialog(this, nullptr, cmdOK);
     connectHandlers();
     veld::WindowRegistry::Instance().Add(this);
     Form_Load();

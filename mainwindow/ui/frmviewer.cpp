@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/textfile.h"
 #include "platform/trap.h"
+#include "platform/widgets/dialogwindow.h"
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/windowregistry.h"
 
@@ -85,6 +86,8 @@ void frmViewer::buildControls() {
     buttons->addWidget(cmdDone, 1);
     layout->addLayout(buttons);
 
+    veld::MakeDialog(this, nullptr, cmdDone);
+    setWindowFlag(Qt::WindowMinMaxButtonsHint, true); // a sizable viewer
     connect(cmdSaveAsRTF, &QPushButton::clicked, this, &frmViewer::cmdSaveAsRTF_Click);
     connect(cmdDone, &QPushButton::clicked, this, &frmViewer::cmdDone_Click);
     connect(rtbLog, &TeskRichTextBox::LogFileLoadPercent, this,

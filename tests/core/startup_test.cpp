@@ -11,6 +11,7 @@
 #include "core/version.h"
 #include "mainwindow/ui/frmmain.h"
 #include "mainwindow/ui/frmviewer.h"
+#include "platform/widgets/teskrichtextbox.h"
 #include "mainwindow/ui/mainwindowhooks.h"
 #include "network/ui/networkhooks.h"
 #include "platform/dialogs.h"
