@@ -55,7 +55,6 @@ public:
     // The check mark has been inverted by the click: the setting follows it.
     void mnuSupressFonts_Click();
     void mnuSupressColor_Click();
-    void mnuReloadEmotes_Click();
     void mnuAdvancedOptions_Click();
     void mnuAutoGenNames_Click();
     void mnuADND_DiceCalculator_Click();

@@ -1,12 +1,11 @@
 // The main menu's commands that act by themselves (logs, about, fonts and
-// colours, the suppress switches, reloading emotes) or open this subsystem's
+// colours, the suppress switches) or open this subsystem's
 // tool windows (options, names, dice calculator).
 #include "core/dialogutils.h"
 #include "core/globals.h"
 #include "core/settings.h"
 #include "core/version.h"
 #include "core/windowinterfaces.h"
-#include "mainwindow/reloademotes.h"
 #include "mainwindow/ui/frmdicecalculator.h"
 #include "mainwindow/ui/frmmain.h"
 #include "mainwindow/ui/frmnames.h"
@@ -68,7 +67,6 @@ void frmMain::connectCommands() {
     on("mnuSelectSuppressColor", &frmMain::mnuSelectSuppressColor_Click);
     on("mnuSupressFonts", &frmMain::mnuSupressFonts_Click);
     on("mnuSupressColor", &frmMain::mnuSupressColor_Click);
-    on("mnuReloadEmotes", &frmMain::mnuReloadEmotes_Click);
     on("mnuAdvancedOptions", &frmMain::mnuAdvancedOptions_Click);
     on("mnuAutoGenNames", &frmMain::mnuAutoGenNames_Click);
     on("mnuADND_DiceCalculator", &frmMain::mnuADND_DiceCalculator_Click);
@@ -159,10 +157,6 @@ void frmMain::mnuSupressColor_Click() {
         g_bSupressColors = Menu(QStringLiteral("mnuSupressColor"))->isChecked();
         GlobalFunctions::SaveOptions();
     });
-}
-
-void frmMain::mnuReloadEmotes_Click() {
-    veld::Trap(Trace("mnuReloadEmotes_Click"), [&] { GlobalFunctions::ReloadEmotes(); });
 }
 
 void frmMain::mnuAdvancedOptions_Click() {
