@@ -2,6 +2,7 @@
 
 #include "core/dice.h"
 #include "mainwindow/commondice.h"
+#include "mainwindow/ui/singlewindow.h"
 #include "platform/basic.h"
 #include "platform/trap.h"
 #include "platform/widgets/dialogwindow.h"
@@ -63,13 +64,7 @@ frmDiceCalculator::frmDiceCalculator(QWidget* parent) : QWidget(parent, Qt::Wind
 frmDiceCalculator::~frmDiceCalculator() = default;
 
 frmDiceCalculator* frmDiceCalculator::DisplayMe() {
-    auto* window = qobject_cast<frmDiceCalculator*>(veld::WindowRegistry::Instance().Find(kName));
-    if (!window)
-        window = new frmDiceCalculator; // owned by Qt: deleted when it closes
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
+    return veld::ShowSingleWindow<frmDiceCalculator>(kName);
 }
 
 void frmDiceCalculator::buildControls() {

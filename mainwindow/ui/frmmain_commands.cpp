@@ -11,6 +11,7 @@
 #include "mainwindow/ui/frmnames.h"
 #include "mainwindow/ui/frmoptions.h"
 #include "mainwindow/ui/frmviewer.h"
+#include "mainwindow/ui/singlewindow.h"
 #include "network/tesknetwork.h"
 #include "network/ui/frmconnectstatus.h"
 #include "platform/dialogs.h"
@@ -43,11 +44,8 @@ void EditColor(std::int32_t& color) {
 // it can be made.
 void ShowSingleWindow(const QString& name) {
     if (QObject* window = veld::WindowRegistry::Instance().FindOrCreate(name)) {
-        veld::SetFormVisible(window, true);
-        if (auto* widget = qobject_cast<QWidget*>(window)) {
-            widget->raise();
-            widget->activateWindow();
-        }
+        if (auto* widget = qobject_cast<QWidget*>(window))
+            veld::BringToFront(widget);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "mainwindow/ui/frmnames.h"
 
+#include "mainwindow/ui/singlewindow.h"
 #include "platform/randomname.h"
 #include "platform/trap.h"
 #include "platform/widgets/dialogwindow.h"
@@ -37,13 +38,7 @@ frmNames::frmNames(QWidget* parent) : QWidget(parent, Qt::Window) {
 frmNames::~frmNames() = default;
 
 frmNames* frmNames::DisplayMe() {
-    auto* window = qobject_cast<frmNames*>(veld::WindowRegistry::Instance().Find(kName));
-    if (!window)
-        window = new frmNames; // owned by Qt: deleted when it closes
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
+    return veld::ShowSingleWindow<frmNames>(kName);
 }
 
 void frmNames::buildControls() {

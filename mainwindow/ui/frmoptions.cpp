@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/windowinterfaces.h"
 #include "mainwindow/optionnumbers.h"
+#include "mainwindow/ui/singlewindow.h"
 #include "platform/colors.h"
 #include "platform/dialogs.h"
 #include "platform/trap.h"
@@ -109,13 +110,7 @@ frmOptions::~frmOptions() {
 }
 
 frmOptions* frmOptions::DisplayMe() {
-    auto* window = qobject_cast<frmOptions*>(veld::WindowRegistry::Instance().Find(kName));
-    if (!window)
-        window = new frmOptions; // owned by Qt: deleted when it closes
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
+    return veld::ShowSingleWindow<frmOptions>(kName);
 }
 
 void frmOptions::buildControls() {

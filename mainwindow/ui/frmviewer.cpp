@@ -3,6 +3,7 @@
 #include "core/dialogutils.h"
 #include "core/globals.h"
 #include "mainwindow/legacylog.h"
+#include "mainwindow/ui/singlewindow.h"
 #include "platform/colors.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -95,9 +96,7 @@ void frmViewer::buildControls() {
 }
 
 void frmViewer::showWindow() {
-    show();
-    raise();
-    activateWindow();
+    veld::BringToFront(this);
 }
 
 void frmViewer::setProgress(int nPercent) {
