@@ -9,7 +9,6 @@
 #include "core/globals.h"
 #include "core/startup.h"
 #include "core/startuphooks.h"
-#include "core/ui/standins.h"
 #include "emotes_macros/clsemotes.h"
 #include "mainwindow/ui/mainwindowhooks.h"
 #include "network/ui/networkhooks.h"
@@ -26,7 +25,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Veldmoran"));
     veld::SetDialogService(std::make_unique<veld::QtDialogs>());
-    veld::InstallStandInHooks();
     veld::InstallMainWindowHooks();
     veld::InstallNetworkHooks();
     veld::InstallChatRoomHooks();

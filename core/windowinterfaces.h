@@ -260,3 +260,15 @@ public:
 };
 
 } // namespace veld
+
+namespace veld {
+
+// A chat room's macro buttons rebuilt with the current size rule (the options
+// window asks every open room when the minimum-size option changed).
+class ChatRoomMacroButtons {
+public:
+    virtual ~ChatRoomMacroButtons() = default;
+    virtual void UpdateMacros() = 0;
+};
+
+} // namespace veld

@@ -17,6 +17,13 @@ void SetDialogService(std::unique_ptr<DialogService> s) {
     service() = s ? std::move(s) : std::make_unique<ScriptedDialogs>();
 }
 
+std::optional<bool> DialogService::AboutBox(const QString& title, bool /*debugOn*/,
+                                            const QString& text) {
+    MsgBox(text.isEmpty() ? title : title + QStringLiteral("\n") + text, vbInformation,
+           QStringLiteral("About"));
+    return std::nullopt;
+}
+
 int DefaultAnswer(int buttons) {
     switch (buttons & 7) {
     case vbOKCancel:
@@ -66,9 +73,18 @@ std::optional<QString> ScriptedDialogs::PasswordBox(const QString& prompt, const
 }
 
 std::optional<QString> ScriptedDialogs::FileDialog(const FileRequest& request) {
-    m_asked.push_back(
-        {QStringLiteral("File"), request.filter, request.title, request.save ? 1 : 0});
+    m_asked.push_back({QStringLiteral("File"), request.filter, request.title, request.save ? 1 : 0,
+                       request.initialDir.isEmpty() || request.fileName.isEmpty()
+                           ? request.initialDir + request.fileName
+                           : request.initialDir + u'/' + request.fileName});
     return take<std::optional<QString>>().value_or(std::nullopt);
+}
+
+std::optional<bool> ScriptedDialogs::AboutBox(const QString& title, bool debugOn,
+                                              const QString& /*text*/) {
+    m_asked.push_back({QStringLiteral("About"),
+                       debugOn ? QStringLiteral("True") : QStringLiteral("False"), title, 0});
+    return take<std::optional<bool>>().value_or(std::nullopt);
 }
 
 std::optional<FontChoice> ScriptedDialogs::FontDialog(const FontChoice& initial) {

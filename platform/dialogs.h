@@ -57,6 +57,9 @@ public:
     virtual std::optional<QString> FileDialog(const FileRequest& request) = 0;
     virtual std::optional<FontChoice> FontDialog(const FontChoice& initial) = 0;
     virtual std::optional<long> ColorDialog(long initial) = 0;
+    // The about box: the program's title and text, and the debug switch to show
+    // and change. The switch as the user left it, or nothing when unchanged.
+    virtual std::optional<bool> AboutBox(const QString& title, bool debugOn, const QString& text);
 };
 
 DialogService& Dialogs();
@@ -68,19 +71,21 @@ void SetDialogService(std::unique_ptr<DialogService> service);
 class ScriptedDialogs : public DialogService {
 public:
     struct Asked {
-        QString kind; // "MsgBox", "InputBox", "PasswordBox", "File", "Font", "Color"
+        QString kind; // "MsgBox", "InputBox", "PasswordBox", "File", "Font", "Color", "About"
         QString prompt;
         QString title;
         int buttons = 0;
+        QString path; // a file dialog's proposed folder and file name
     };
-    using Answer =
-        std::variant<int, std::optional<QString>, std::optional<FontChoice>, std::optional<long>>;
+    using Answer = std::variant<int, std::optional<QString>, std::optional<FontChoice>,
+                                std::optional<long>, std::optional<bool>>;
 
     void QueueMsgBox(int answer) { m_answers.emplace_back(answer); }
     void QueueInput(std::optional<QString> text) { m_answers.emplace_back(std::move(text)); }
     void QueueFile(std::optional<QString> path) { m_answers.emplace_back(std::move(path)); }
     void QueueFont(std::optional<FontChoice> font) { m_answers.emplace_back(std::move(font)); }
     void QueueColor(std::optional<long> color) { m_answers.emplace_back(color); }
+    void QueueAbout(std::optional<bool> debugOn) { m_answers.emplace_back(debugOn); }
 
     const std::vector<Asked>& asked() const { return m_asked; }
     int pendingAnswers() const { return static_cast<int>(m_answers.size()); }
@@ -92,6 +97,7 @@ public:
     std::optional<QString> FileDialog(const FileRequest& request) override;
     std::optional<FontChoice> FontDialog(const FontChoice& initial) override;
     std::optional<long> ColorDialog(long initial) override;
+    std::optional<bool> AboutBox(const QString& title, bool debugOn, const QString& text) override;
 
 private:
     template <typename T> std::optional<T> take();

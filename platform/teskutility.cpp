@@ -1,5 +1,6 @@
 #include "platform/teskutility.h"
 #include "platform/basic.h"
+#include "platform/dialogs.h"
 #include "platform/random.h"
 #include "platform/windowregistry.h"
 
@@ -110,6 +111,11 @@ QString GetField(const QString& text, const QString& separator, int n) {
 
 QString ReplaceAll(const QString& text, const QString& find, const QString& replacement, int) {
     return vb::ReplaceAll(text, find, replacement);
+}
+
+void ShowAbout(const QString& title, bool& debugOn, const QString& text) {
+    if (const auto changed = veld::Dialogs().AboutBox(title, debugOn, text))
+        debugOn = *changed;
 }
 
 } // namespace TeskUtility

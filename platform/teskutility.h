@@ -36,6 +36,9 @@ double SinDeg(double degrees);
 QString Pad(const QVariant& value, const QString& padChar, int width, bool padLeft);
 int RandomNumber(int lowest, int highest, bool inclusive = true);
 
+// The about box with the title and text; the user may switch the debug flag.
+void ShowAbout(const QString& title, bool& debugOn, const QString& text);
+
 // A new identity text "<PREFIX:timer,random,counter>": unique across this run and
 // every other copy (the random part is 64 bits), free of record terminators.
 QString NewGUID(const QString& prefix);

@@ -220,6 +220,7 @@ void frmMain::buildMenus() {
     });
     connect(Menu(QStringLiteral("mnuHelp")), &QAction::triggered, this,
             [] { veld::Trap(QStringLiteral("frmMain.mnuHelp_Click"), [] { veld::ShowHelp(); }); });
+    connectCommands();
 }
 
 // The single maps window, made by the overland maps' creator when it is not open.

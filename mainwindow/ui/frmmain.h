@@ -46,6 +46,20 @@ public:
     void mnuAddCharacter_Click();
     void mnuManageChars_Click();
     void mnuADND_PlayerToCharMap_Click();
+    void mnuLoadLog_Click();
+    void mnuVerChanges_Click();
+    void mnuAbout_Click();
+    void mnuDisconnect_Click();
+    void mnuNameFont_Click();
+    void mnuSelectSuppressFont_Click();
+    void mnuNameColor_Click();
+    void mnuSelectSuppressColor_Click();
+    // The check mark has been inverted by the click: the setting follows it.
+    void mnuSupressFonts_Click();
+    void mnuSupressColor_Click();
+    void mnuAdvancedOptions_Click();
+    void mnuAutoGenNames_Click();
+    void mnuADND_DiceCalculator_Click();
 
     // veld::HiddenWindowsMenu
     int EntryCount() const override;
@@ -63,6 +77,8 @@ protected:
 
 private:
     void buildMenus();
+    // Connects the commands that act by themselves or open this subsystem's windows.
+    void connectCommands();
     void Form_Load();
     // Runs the stop sequence; cancel is set when the user answers No.
     void Form_QueryUnload(bool& cancel);

@@ -2,6 +2,7 @@
 
 #include "core/startuphooks.h"
 #include "mainwindow/ui/frmmain.h"
+#include "mainwindow/ui/frmviewer.h"
 
 #include <QPointer>
 
@@ -21,6 +22,7 @@ void InstallMainWindowHooks() {
     hooks.mainWindowTitle = [] { return MainWindow().windowTitle(); };
     hooks.setMainWindowTitle = [](const QString& title) { MainWindow().setWindowTitle(title); };
     hooks.showMainWindow = [] { MainWindow().show(); };
+    hooks.showVersionNotes = [] { frmViewer::Instance()->LoadInVersionChangesFile(); };
 }
 
 } // namespace veld

@@ -1,11 +1,14 @@
 #include "platform/widgets/qtdialogs.h"
 #include "platform/colors.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -156,6 +159,30 @@ std::optional<long> QtDialogs::ColorDialog(long initial) {
     if (!chosen.isValid())
         return std::nullopt;
     return NumberFromColor(chosen);
+}
+
+std::optional<bool> QtDialogs::AboutBox(const QString& title, bool debugOn, const QString& text) {
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("About"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* heading = new QLabel(title, &dialog);
+    QFont bigger = heading->font();
+    bigger.setBold(true);
+    bigger.setPointSizeF(bigger.pointSizeF() * 1.4);
+    heading->setFont(bigger);
+    layout->addWidget(heading);
+    if (!text.isEmpty())
+        layout->addWidget(new QLabel(text, &dialog));
+    auto* debug = new QCheckBox(QStringLiteral("Write the debug log"), &dialog);
+    debug->setChecked(debugOn);
+    layout->addWidget(debug);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    dialog.exec();
+    if (debug->isChecked() == debugOn)
+        return std::nullopt;
+    return debug->isChecked();
 }
 
 } // namespace veld

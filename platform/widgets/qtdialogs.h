@@ -19,6 +19,7 @@ public:
     std::optional<QString> FileDialog(const FileRequest& request) override;
     std::optional<FontChoice> FontDialog(const FontChoice& initial) override;
     std::optional<long> ColorDialog(long initial) override;
+    std::optional<bool> AboutBox(const QString& title, bool debugOn, const QString& text) override;
 };
 
 // A Basic filter ("Text (*.txt)|*.txt|All|*.*;*.bak") in Qt's form

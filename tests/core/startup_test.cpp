@@ -8,9 +8,10 @@
 #include "core/settings.h"
 #include "core/startup.h"
 #include "core/startuphooks.h"
-#include "core/ui/standins.h"
 #include "core/version.h"
 #include "mainwindow/ui/frmmain.h"
+#include "mainwindow/ui/frmviewer.h"
+#include "platform/widgets/teskrichtextbox.h"
 #include "mainwindow/ui/mainwindowhooks.h"
 #include "network/ui/networkhooks.h"
 #include "platform/dialogs.h"
@@ -46,7 +47,6 @@ class StartUp : public ProgramFolder {
 protected:
     void SetUp() override {
         ProgramFolder::SetUp();
-        veld::InstallStandInHooks();
         veld::InstallMainWindowHooks();
         veld::InstallNetworkHooks();
         InstallLoginHooks();
@@ -232,10 +232,9 @@ TEST_F(StartUp, ANewVersionSavesTheSettingsThenShowsTheNotesBeforeTheConnectDial
         EXPECT_TRUE(read(QStringLiteral("Veldmoran.INI")).contains(QStringLiteral("Foreign=kept")));
         EXPECT_TRUE(window("frmMain")->isVisible());
         EXPECT_FALSE(loaded("frmTCPIP_3_23_0"));
-        EXPECT_TRUE(window("frmViewer")
-                        ->property("plainText")
-                        .toString()
-                        .contains(QStringLiteral("What changed.")));
+        auto* viewer = qobject_cast<frmViewer*>(window("frmViewer"));
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_TRUE(viewer->rtbLog->Text().contains(QStringLiteral("What changed.")));
     });
     EXPECT_TRUE(viewerSeen);
     EXPECT_EQ(g_sVerChgLastLoaded, veld::RunningVersionText());

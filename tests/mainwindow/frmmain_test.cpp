@@ -254,7 +254,9 @@ TEST_F(MainWindow, ItemsAreEnabledByNetworkStateAndDMBox) {
     const Case cases[] = {
         {0, false, connect}, {0, true, connect},     // closed
         {2, false, online},  {2, true, online + dm}, // listening
-        {3, true, connect},  {6, true, connect},     // connecting
+        {3, false, connect}, {3, true, connect},     // connecting
+        {4, false, connect}, {4, true, connect},     {5, false, connect},
+        {5, true, connect},  {6, false, connect},    {6, true, connect},
         {7, false, online},  {7, true, online + dm}, // connected
         {9, true, connect},                          // error
     };

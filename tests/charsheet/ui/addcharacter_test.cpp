@@ -36,3 +36,26 @@ TEST_F(SheetTest, AddCharacterCopiesTheFirstShowsTheHiddenSheetWithItAndSendsIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SheetTest, AddCharacterWithoutCharactersMakesADefaultNoNameAndSendsItOnce) {
+    player->RemoveCharacter(*character);
+    ASSERT_EQ(player->m_colCharacters.Count(), 0);
+    frmMain main;
+
+    main.mnuAddCharacter_Click();
+
+    clsCharacter* shown = sheet->m_oChar();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->sName, QStringLiteral("NoName"));
+    EXPECT_EQ(shown->sNotes, QStringLiteral(" "));
+    EXPECT_EQ(shown->nStr, clsCharacter{}.nStr) << "a default character, not a copy";
+    EXPECT_EQ(player->m_colCharacters.Count(), 1);
+    const QList<NetMessage> sent = Sent();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].Code(), veld::codes::kPlayerAllStats);
+    EXPECT_EQ(sent[0].Values().value(1), shown->sGUID);
+}
+
+} // namespace
