@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +28,7 @@ struct Receiver {
     QStringList offered;
     QList<NetFileTransfer> done, canceled;
     int progressEvents = 0;
+    QSet<QString> progressed; // transfers that made progress here
 
     Receiver() {
         QObject::connect(&net, &TeskNetwork::FileTransferRequest,
@@ -41,7 +43,10 @@ struct Receiver {
         QObject::connect(&net, &TeskNetwork::FileTransferCanceled,
                          [this](const NetFileTransfer& t, int) { canceled << t; });
         QObject::connect(&net, &TeskNetwork::FileTransferProgress,
-                         [this](const NetFileTransfer&, int) { ++progressEvents; });
+                         [this](const NetFileTransfer& t, int) {
+                             ++progressEvents;
+                             progressed.insert(t.TransferID());
+                         });
     }
     QStringList Files() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden); }
 };
@@ -195,8 +200,8 @@ TEST_F(FileTransfer, AnInterruptedTransferLeavesNoPartialFile) {
         b.canceled.clear();
         senderCanceled.clear();
         const QString id = Offer(path, {&b});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return b.progressEvents > 0; }, kWaitMs));
-        b.progressEvents = 0;
+        // Progress of this very transfer: the last one's may still come in.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return b.progressed.contains(id); }, kWaitMs));
         if (how == SenderCancels) {
             sender.CancelFileTransfer(id);
             ASSERT_TRUE(QTest::qWaitFor([&] { return b.canceled.size() == 1; }, kWaitMs));
