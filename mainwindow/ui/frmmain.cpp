@@ -184,6 +184,8 @@ void frmMain::buildMenus() {
             &frmMain::mnuConnect_Click);
     connect(Menu(QStringLiteral("mnuADND_OverlandMaps")), &QAction::triggered, this,
             &frmMain::mnuADND_OverlandMaps_Click);
+    connect(Menu(QStringLiteral("mnuADND_EditClasses")), &QAction::triggered, this,
+            &frmMain::mnuADND_EditClasses_Click);
     connect(Menu(QStringLiteral("mnuLoadBM")), &QAction::triggered, this,
             &frmMain::mnuLoadBM_Click);
     connect(Menu(QStringLiteral("mnuCreateChat")), &QAction::triggered, this,
@@ -199,13 +201,24 @@ void frmMain::buildMenus() {
 
 // The single maps window, made by the overland maps' creator when it is not open.
 void frmMain::mnuADND_OverlandMaps_Click() {
-    auto* maps = qobject_cast<QWidget*>(
-        veld::WindowRegistry::Instance().FindOrCreate(veld::kFrmMaps));
+    auto* maps =
+        qobject_cast<QWidget*>(veld::WindowRegistry::Instance().FindOrCreate(veld::kFrmMaps));
     if (!maps)
         return;
     maps->show();
     maps->raise();
     maps->activateWindow();
+}
+
+// The single class editor, shown without waiting.
+void frmMain::mnuADND_EditClasses_Click() {
+    auto* classes =
+        qobject_cast<QWidget*>(veld::WindowRegistry::Instance().FindOrCreate(veld::kFrmClasses));
+    if (!classes)
+        return;
+    classes->show();
+    classes->raise();
+    classes->activateWindow();
 }
 
 QAction* frmMain::Menu(const QString& name) const {
