@@ -213,26 +213,25 @@ void frmMain::buildMenus() {
     });
 }
 
-// The single maps window, made by the overland maps' creator when it is not open.
-void frmMain::mnuADND_OverlandMaps_Click() {
-    auto* maps =
-        qobject_cast<QWidget*>(veld::WindowRegistry::Instance().FindOrCreate(veld::kFrmMaps));
-    if (!maps)
+namespace {
+// A single window of that name, made by its registered creator when it is not
+// open, shown without waiting.
+void ShowSingleWindow(const QString& name) {
+    auto* window = qobject_cast<QWidget*>(veld::WindowRegistry::Instance().FindOrCreate(name));
+    if (!window)
         return;
-    maps->show();
-    maps->raise();
-    maps->activateWindow();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+} // namespace
+
+void frmMain::mnuADND_OverlandMaps_Click() {
+    ShowSingleWindow(veld::kFrmMaps);
 }
 
-// The single class editor, shown without waiting.
 void frmMain::mnuADND_EditClasses_Click() {
-    auto* classes =
-        qobject_cast<QWidget*>(veld::WindowRegistry::Instance().FindOrCreate(veld::kFrmClasses));
-    if (!classes)
-        return;
-    classes->show();
-    classes->raise();
-    classes->activateWindow();
+    ShowSingleWindow(veld::kFrmClasses);
 }
 
 QAction* frmMain::Menu(const QString& name) const {
