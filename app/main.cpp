@@ -2,13 +2,14 @@
 // the start-up sequence. The program lives on in its windows' events.
 #include "battlemap/ui/battlemaphooks.h"
 #include "characters/ui/frmlogin.h"
+#include "charsheet/ui/frmcharacter.h"
 #include "chat/ui/roomhandshake.h"
 #include "combatmap/ui/frmcombatmap.h"
-#include "charsheet/ui/frmcharacter.h"
 #include "core/duplicatesessions.h"
 #include "core/globals.h"
 #include "core/startup.h"
 #include "core/startuphooks.h"
+#include "dmtools/ui/frmclasses.h"
 #include "emotes_macros/clsemotes.h"
 #include "mainwindow/ui/mainwindowhooks.h"
 #include "network/ui/networkhooks.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     veld::InstallNetworkHooks();
     veld::InstallChatRoomHooks();
     overland::InstallOverlandHooks();
+    dmtools::InstallClassEditor();
     veld::InstallBattleMapHooks();
     veld::InstallCombatMapHooks();
     veld::InstallCharacterSheetCreator();

@@ -142,6 +142,7 @@ public:
 inline const QString kFrmMaps = QStringLiteral("frmMaps");
 inline const QString kFrmFileTransfer = QStringLiteral("frmFileTransfer_3_11_0");
 inline const QString kFrmConnectStatus = QStringLiteral("frmConnectStatus");
+inline const QString kFrmClasses = QStringLiteral("frmClasses_3_20_1");
 
 // A chat room's conversation, its talking character and its lists of players.
 class ChatRoomConversation {

@@ -20,6 +20,11 @@ void clsClasses::AddClass(std::shared_ptr<clsClass> oClass) {
     });
 }
 
+void clsClasses::RemoveClass(std::int32_t nClassID) {
+    std::erase_if(m_entries,
+                  [nClassID](const auto& entry) { return entry.second->m_nClassID == nClassID; });
+}
+
 void clsClasses::PopulateWithList(const ListTarget& target) const {
     veld::Trap(QStringLiteral("clsClasses.PopulateWithList"), [&] {
         if (target.clear)

@@ -15,6 +15,8 @@ class clsClasses {
 public:
     // Appends a class keyed with its id (the class editor's new classes).
     void AddClass(std::shared_ptr<clsClass> oClass);
+    // Drops the class with that id (the class editor's deleted classes).
+    void RemoveClass(std::int32_t nClassID);
     // Fills a list control: clear (unless the control keeps its entries), then
     // one entry per class with its name and its id as key text.
     struct ListTarget {

@@ -187,6 +187,8 @@ void frmMain::buildMenus() {
             &frmMain::mnuConnect_Click);
     connect(Menu(QStringLiteral("mnuADND_OverlandMaps")), &QAction::triggered, this,
             &frmMain::mnuADND_OverlandMaps_Click);
+    connect(Menu(QStringLiteral("mnuADND_EditClasses")), &QAction::triggered, this,
+            &frmMain::mnuADND_EditClasses_Click);
     connect(Menu(QStringLiteral("mnuLoadBM")), &QAction::triggered, this,
             &frmMain::mnuLoadBM_Click);
     connect(Menu(QStringLiteral("mnuCreateChat")), &QAction::triggered, this,
@@ -223,15 +225,25 @@ void frmMain::buildMenus() {
     connectCommands();
 }
 
-// The single maps window, made by the overland maps' creator when it is not open.
-void frmMain::mnuADND_OverlandMaps_Click() {
-    auto* maps = qobject_cast<QWidget*>(
-        veld::WindowRegistry::Instance().FindOrCreate(veld::kFrmMaps));
-    if (!maps)
+namespace {
+// A single window of that name, made by its registered creator when it is not
+// open, shown without waiting.
+void ShowSingleWindow(const QString& name) {
+    auto* window = qobject_cast<QWidget*>(veld::WindowRegistry::Instance().FindOrCreate(name));
+    if (!window)
         return;
-    maps->show();
-    maps->raise();
-    maps->activateWindow();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+} // namespace
+
+void frmMain::mnuADND_OverlandMaps_Click() {
+    ShowSingleWindow(veld::kFrmMaps);
+}
+
+void frmMain::mnuADND_EditClasses_Click() {
+    ShowSingleWindow(veld::kFrmClasses);
 }
 
 QAction* frmMain::Menu(const QString& name) const {

@@ -40,6 +40,7 @@ public:
     void mnuExit_Click();
     void mnuConnect_Click();
     void mnuADND_OverlandMaps_Click();
+    void mnuADND_EditClasses_Click();
     void mnuLoadBM_Click();
     // Opens a new chat room named after the player and the count.
     void mnuCreateChat_Click();
