@@ -254,4 +254,13 @@ public:
     virtual void UpdateDMStatus() = 0;
 };
 
+// A chat room's macro buttons and event macros, rebuilt from its talking
+// character's macros (the macro manager on closing, the options window when
+// the small-button setting changed).
+class MacroButtonsWindow {
+public:
+    virtual ~MacroButtonsWindow() = default;
+    virtual void UpdateMacros() = 0;
+};
+
 } // namespace veld

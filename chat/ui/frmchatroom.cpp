@@ -1,5 +1,6 @@
 #include "chat/ui/frmchatroom.h"
 #include "chat/ui/blinkicon.h"
+#include "chat/ui/teskcontrolarray.h"
 
 #include "chat/chatline.h"
 #include "core/globals.h"
@@ -126,6 +127,7 @@ frmChatRoom_3_0_0::frmChatRoom_3_0_0(QWidget* parent) : QWidget(parent, Qt::Wind
     resize(veld::TwipsToPixels(8790), veld::TwipsToPixels(6555));
     IsInFront = [this] { return isActiveWindow(); };
     buildControls();
+    buildScriptControls();
     veld::WindowRegistry::Instance().Add(this);
     Form_Load();
 }
@@ -334,6 +336,7 @@ void frmChatRoom_3_0_0::buildControls() {
 
 void frmChatRoom_3_0_0::Form_Load() {
     m_bLoading = true;
+    createInterpreter();
     int step = 3;
     TrapWithStep(
         Trace("Form_Load"), step,
@@ -350,8 +353,16 @@ void frmChatRoom_3_0_0::Form_Load() {
             RefreshStats();
             step = 8;
             loadReplay();
+            step = 32;
+            cmdOpenDice->setEnabled(static_cast<bool>(veld::chat::Services().ShowDiceCalculator));
+            cmdCast->setEnabled(static_cast<bool>(veld::chat::Services().OpenSpellCasting));
+            startInterpreterTimer();
             step = 33;
             rtbSendString_SelChange(); // the format bar shows the input box's format
+            m_bLoading = false;
+            if (!m_oInter)
+                veld::RaiseError(QStringLiteral("Unable to load TeskInterpreter."),
+                                 QStringLiteral("Veldmoran.frmChatRoom_3_0_0.Form_Load"));
         },
         [](int, const veld::VeldError& e) { return Trace("Form_Load.") + e.description(); },
         [](int n) { return Trace("Form_Load") + QStringLiteral(" (%1)").arg(n); });
@@ -560,6 +571,7 @@ void frmChatRoom_3_0_0::cboCharacters_Click() {
         if (!chosen)
             chosen = GlobalFunctions::GetMinion(key);
         m_oCharTalkingPtr = chosen;
+        UpdateMacros();
         UpdateItemMacros();
         if (m_oCharTalkingPtr)
             GlobalFunctions::ResetFontToCharacterDefault(*rtbSendString, *m_oCharTalkingPtr);

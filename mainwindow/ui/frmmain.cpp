@@ -12,6 +12,7 @@
 #include "core/startuphooks.h"
 #include "core/version.h"
 #include "core/windowinterfaces.h"
+#include "emotes_macros/ui/frmmanagemacros.h"
 #include "network/messagecodes.h"
 #include "network/msghandling.h"
 #include "platform/basic.h"
@@ -195,6 +196,10 @@ void frmMain::buildMenus() {
             [] { veld::cm::LoadCombatMapCommand(); });
     connect(Menu(QStringLiteral("mnuAddCharacter")), &QAction::triggered, this,
             &frmMain::mnuAddCharacter_Click);
+    connect(Menu(QStringLiteral("mnuPref_ManageMacros")), &QAction::triggered, this, [] {
+        veld::Trap(QStringLiteral("frmMain.mnuPref_ManageMacros_Click"),
+                   [] { veld::ShowManageMacros(); });
+    });
 }
 
 // The single maps window, made by the overland maps' creator when it is not open.
