@@ -82,6 +82,7 @@ void frmManageMacros_3_33_0::buildControls() {
     txtMacroName->setObjectName(QStringLiteral("txtMacroName"));
     cboEvent = new TeskComboBox(frame);
     cboEvent->setObjectName(QStringLiteral("cboEvent"));
+    cboEvent->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     rtbQuery = new TeskRichTextBox(frame);
     rtbQuery->setObjectName(QStringLiteral("rtbQuery"));
     rtbQuery->setAcceptRichText(false);
@@ -130,7 +131,9 @@ void frmManageMacros_3_33_0::buildControls() {
     layout->addWidget(cmdDone, 1, 1, Qt::AlignRight);
     layout->setColumnStretch(0, 1);
     layout->setColumnStretch(1, 2);
-    resize(640, 420);
+    resize(820, 440);
+    // The editor starts as browsing shows it: showing a macro never warns.
+    Mode(false);
 
     connect(cmdAddNew, &QPushButton::clicked, this, &frmManageMacros_3_33_0::cmdAddNew_Click);
     connect(cmdEdit, &QPushButton::clicked, this, &frmManageMacros_3_33_0::cmdEdit_Click);
@@ -153,6 +156,7 @@ void frmManageMacros_3_33_0::Form_Load() {
         cboEvent->SetPreventTyping(true);
         for (const EventEntry& e : kEvents)
             cboEvent->AddItemWithKey(QString::fromUtf16(e.text), QString::fromUtf16(e.key));
+        cboEvent->setMinimumWidth(cboEvent->sizeHint().width()); // every event's text fits
         UpdateMacros();
         Mode(false);
         GlobalFunctions::LoadWithAllChars_OLD(*lstCharacters, true, false);
@@ -206,6 +210,7 @@ void frmManageMacros_3_33_0::AssignRecordValues(const clsMacro& oMacro) {
 }
 
 void frmManageMacros_3_33_0::Mode(bool bEditing) {
+    m_nWarnedIndex = bEditing ? cboEvent->ListIndex() : -1;
     txtMacroName->setEnabled(bEditing);
     cboEvent->setEnabled(bEditing);
     rtbQuery->setReadOnly(!bEditing);
@@ -287,6 +292,10 @@ void frmManageMacros_3_33_0::EventWarning() {
     veld::Trap(Trace("EventWarning"), [&] {
         if (!cboEvent->isEnabled() || cboEvent->ListIndex() < 0)
             return;
+        // One choice raises both Click and Change: it warns once.
+        if (cboEvent->ListIndex() == m_nWarnedIndex)
+            return;
+        m_nWarnedIndex = cboEvent->ListIndex();
         const QString key = cboEvent->GetCurrentSelectedItemsKey();
         if (key == QStringLiteral("Event_RollStat(sStatName,nStatScore,sStatRollText)") ||
             key == QStringLiteral("Event_RollInit(sInitText,nInitRolled)") ||

@@ -68,6 +68,7 @@ private:
     void SaveRecordValues();
 
     bool m_bLoading = false;
+    int m_nWarnedIndex = -1; // the event entry the override warning last ran for
     std::shared_ptr<clsMacro> m_oMacro;
 };
 
