@@ -2,7 +2,7 @@
 // Bob.Pronoun_He or EquipedItem1.Weapon_Damage and the room gives the value.
 // Reading never changes, saves or sends anything.
 
-#include "chat/scriptroom.h"
+#include "chat/scriptanswers.h"
 
 #include "characters/clscharacter.h"
 #include "core/registry.h"
@@ -15,18 +15,6 @@ namespace veld::chat {
 namespace {
 
 const QString kTrace = QStringLiteral("frmChatRoom_3_0_0.m_oInter_RequestingData");
-
-QString Quoted(const QString& text) {
-    return u'"' + text + u'"';
-}
-
-std::shared_ptr<clsCharacter> Talking(const ScriptRoom& room) {
-    auto talking = room.TalkingChar();
-    if (!talking)
-        RaiseError(QStringLiteral("No character talks in this room"),
-                   QStringLiteral("Veldmoran.frmChatRoom_3_0_0.m_oInter_RequestingData"));
-    return talking;
-}
 
 // The pronoun of the character's sex: male, female, or anything else.
 QString Pronoun(const clsCharacter& who, const char16_t* male, const char16_t* female,
@@ -51,16 +39,16 @@ void ItemData(ScriptRoom& room, const QString& object, const QString& name, QStr
             fail(QStringLiteral("CurrentItem can only be used in item macros.  Use "
                                 "EquipedItem{1,2} for non-item macros."));
         } else {
-            item = Talking(room)->m_oItems.FindItem(tag.left(tag.size() - 1));
+            item = TalkingCharacter(room)->m_oItems.FindItem(tag.left(tag.size() - 1));
         }
     } else if (object == QStringLiteral("EQUIPEDITEM2")) {
-        const auto who = Talking(room);
+        const auto who = TalkingCharacter(room);
         if (who->IsItemWeapon2User())
             item = who->m_oItems.GetItemByID(who->nWeaponID2);
         else
             fail(QStringLiteral("Their is no weapon equiped in slot 2"));
     } else {
-        const auto who = Talking(room);
+        const auto who = TalkingCharacter(room);
         if (who->IsItemWeapon1User())
             item = who->m_oItems.GetItemByID(who->nWeaponID1);
         else
@@ -81,14 +69,7 @@ void ItemData(ScriptRoom& room, const QString& object, const QString& name, QStr
 
 void CharacterData(ScriptRoom& room, const QString& object, const QString& name, QString& sValue,
                    const QString& instance) {
-    std::shared_ptr<clsCharacter> who;
-    if (object.toUpper() == QStringLiteral("CURRENTCHAR")) {
-        who = Talking(room);
-    } else {
-        who = GlobalFunctions::GetCharacterByName(object);
-        if (!who && object.size() >= 2)
-            who = GlobalFunctions::GetCharacterByName(object.mid(1, object.size() - 2));
-    }
+    const auto who = NamedCharacter(room, object);
     if (!who) {
         room.ReportScriptError(instance, sValue,
                                QStringLiteral("Character not found with the name <") + object +
@@ -128,7 +109,7 @@ void AnswerData(ScriptRoom& room, const QString& sExpr, QString& sValue,
         const qsizetype dot = sExpr.indexOf(u'.');
         if (dot < 0) {
             if (sExpr.left(11).toUpper() == QStringLiteral("CURRENTCHAR"))
-                sValue = Talking(room)->sName;
+                sValue = TalkingCharacter(room)->sName;
             return;
         }
         const QString object = sExpr.left(dot).trimmed();

@@ -4,7 +4,7 @@
 // plain calls. Every failure is reported through the room as a script error
 // and the answer is then left or emptied as each case needs.
 
-#include "chat/scriptroom.h"
+#include "chat/scriptanswers.h"
 
 #include "characters/clscharacter.h"
 #include "characters/clsplayer.h"
@@ -41,10 +41,6 @@ namespace {
 
 const QString kTrace = QStringLiteral("frmChatRoom_3_0_0.m_oInter_RequestingFunction");
 
-QString Quoted(const QString& text) {
-    return u'"' + text + u'"';
-}
-
 // A parameter that must be a number; anything else ends the request.
 double Number(const QString& text) {
     if (!vb::IsNumeric(text))
@@ -58,12 +54,7 @@ bool IsTheNumber(const QString& text, double n) {
 }
 
 clsCharacter& Talking(const ScriptRoom& room) {
-    static const QString source =
-        QStringLiteral("Veldmoran.frmChatRoom_3_0_0.m_oInter_RequestingFunction");
-    const auto talking = room.TalkingChar();
-    if (!talking)
-        RaiseError(QStringLiteral("No character talks in this room"), source);
-    return *talking;
+    return *TalkingCharacter(room);
 }
 
 // The text in the character's chat font and colour, its emote codes converted.
@@ -208,16 +199,7 @@ void EquipWeapon(const Request& r, clsCharacter& who) {
 void CharacterFunction(const Request& r) {
     const QString characterPart = r.name.section(u'.', 0, 0).trimmed();
     const QString functionPart = r.name.section(u'.', 1).trimmed();
-    std::shared_ptr<clsCharacter> who;
-    if (characterPart.toUpper() == QStringLiteral("CURRENTCHAR")) {
-        who = r.room.TalkingChar();
-        Talking(r.room);
-    } else {
-        who = GlobalFunctions::GetCharacterByName(characterPart);
-        if (!who && characterPart.size() >= 2)
-            who =
-                GlobalFunctions::GetCharacterByName(characterPart.mid(1, characterPart.size() - 2));
-    }
+    const auto who = NamedCharacter(r.room, characterPart);
     if (!who)
         return r.Fail(r.sValue,
                       QStringLiteral("Character not found with the name <") + characterPart + u'>');

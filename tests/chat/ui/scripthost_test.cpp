@@ -2,6 +2,7 @@
 // event macros loaded as modules, macro and item-macro buttons starting and
 // stopping instances, errors named by their source, the Rest button, and the
 // events that arrive from other copies (an instant message).
+#include "chat/ui/roomhandshake.h"
 #include "chatroomfixture.h"
 #include "network/messagecodes.h"
 #include "platform/interpreter/teskinterpreter.h"
@@ -53,6 +54,8 @@ TEST_F(ScriptHost, EventsRunTheTalkingCharactersMacroOnceAndQuoteTheirArguments)
              QStringLiteral("Send(\"from \" + sCharFrom)"));
     AddMacro(*kara, QStringLiteral("Fight"), QStringLiteral("Event_CombatBegins()"),
              QStringLiteral("Send(\"Battle!\")"));
+    AddMacro(*kara, QStringLiteral("Hello"), QStringLiteral("Event_PlayerJoinsChat(sPlayersName)"),
+             QStringLiteral("Send(\"Welcome, \" + sPlayersName)"));
     frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
     ASSERT_NE(room->m_oInter, nullptr);
     EXPECT_TRUE(room->tmrInterpeter->isActive());
@@ -82,6 +85,11 @@ TEST_F(ScriptHost, EventsRunTheTalkingCharactersMacroOnceAndQuoteTheirArguments)
         NetMessage(codes::kSendMsg, {sender->sGUID, kara->sGUID, Rtf(QStringLiteral("psst"))}, 42),
         false);
     EXPECT_TRUE(ShowsLine(*room, QStringLiteral("Kara: from Zara \"the (sly)\"")));
+
+    // A player joining the room.
+    room->lstInvites().AddItemWithKey(zed->PlayerName(false), QStringLiteral("42"));
+    MsgHandling::ReceivedChatJoin(QStringLiteral("Tavern"), 42);
+    EXPECT_TRUE(ShowsLine(*room, QStringLiteral("Kara: Welcome, Zed")));
 }
 
 TEST_F(ScriptHost, AFailingEventOrQueryIsReportedWithTheExpressionItStarted) {
