@@ -166,6 +166,8 @@ public:
     virtual void MarkParticipant(const QString& /*playerLine*/, long /*color*/, bool /*bold*/) {}
     // chkAutoInviteIn: "Auto-Invite New Players" is checked.
     virtual bool AutoInviteNewPlayers() const = 0;
+    // Rebuilds the emote panel from the emote table (after a reload).
+    virtual void LoadEmotes() {}
 };
 
 // A file-transfer window: the players a file may go to, keyed by player number.

@@ -12,6 +12,8 @@
 #include "core/startuphooks.h"
 #include "core/version.h"
 #include "core/windowinterfaces.h"
+#include "emotes_macros/emotefile.h"
+#include "emotes_macros/ui/frmeditemotes.h"
 #include "emotes_macros/ui/frmmanagemacros.h"
 #include "network/messagecodes.h"
 #include "network/msghandling.h"
@@ -192,6 +194,11 @@ void frmMain::buildMenus() {
     connect(Menu(QStringLiteral("mnuMsg")), &QAction::triggered, this, [] {
         veld::Trap(QStringLiteral("frmMain.mnuMsg_Click"), [] { veld::OpenMessageWindow(); });
     });
+    connect(Menu(QStringLiteral("mnuEditEmotes")), &QAction::triggered, this, [] {
+        veld::Trap(QStringLiteral("frmMain.mnuEditEmotes_Click"), [] { veld::OpenEmoteEditor(); });
+    });
+    connect(Menu(QStringLiteral("mnuReloadEmotes")), &QAction::triggered, this,
+            [] { GlobalFunctions::ReloadEmotes(); });
     connect(Menu(QStringLiteral("mnuADND_LoadCombatMap")), &QAction::triggered, this,
             [] { veld::cm::LoadCombatMapCommand(); });
     connect(Menu(QStringLiteral("mnuAddCharacter")), &QAction::triggered, this,
@@ -199,6 +206,13 @@ void frmMain::buildMenus() {
     connect(Menu(QStringLiteral("mnuPref_ManageMacros")), &QAction::triggered, this, [] {
         veld::Trap(QStringLiteral("frmMain.mnuPref_ManageMacros_Click"),
                    [] { veld::ShowManageMacros(); });
+    });
+    connect(Menu(QStringLiteral("mnuTransferFile")), &QAction::triggered, this, [] {
+        veld::Trap(QStringLiteral("frmMain.mnuTransferFile_Click"), [] {
+            if (auto* window = qobject_cast<QWidget*>(
+                    veld::WindowRegistry::Instance().CreateNew(veld::kFrmFileTransfer)))
+                window->show();
+        });
     });
 }
 
