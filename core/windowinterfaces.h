@@ -260,15 +260,12 @@ public:
     virtual void UpdateDMStatus() = 0;
 };
 
-} // namespace veld
-
-namespace veld {
-
-// A chat room's macro buttons rebuilt with the current size rule (the options
-// window asks every open room when the minimum-size option changed).
-class ChatRoomMacroButtons {
+// A chat room's macro buttons and event macros, rebuilt from its talking
+// character's macros (the macro manager on closing, the options window when
+// the small-button setting changed).
+class MacroButtonsWindow {
 public:
-    virtual ~ChatRoomMacroButtons() = default;
+    virtual ~MacroButtonsWindow() = default;
     virtual void UpdateMacros() = 0;
 };
 

@@ -211,8 +211,11 @@ QString clsEmotes::tokenPass(QString text) const {
             const qsizetype close = text.indexOf(u']', random + 7);
             if (close >= 0) {
                 const QString number = text.mid(random + 7, close - random - 7);
-                if (vb::IsNumeric(number)) {
-                    const int n = vb::CInt(number); // beyond -32768..32767: Overflow
+                // A number beyond -32768..32767 is left as text like any other
+                // token that is no die: the line keeps everything else.
+                const double rounded = vb::IsNumeric(number) ? std::nearbyint(vb::CDbl(number)) : 0;
+                if (vb::IsNumeric(number) && rounded >= -32768 && rounded <= 32767) {
+                    const int n = vb::CInt(number);
                     const long v = static_cast<long>(std::floor(n * veld::Random().Next() + 1));
                     text.replace(random, close - random + 1, QString::number(v));
                     changed = true;

@@ -35,3 +35,12 @@ QString TeskKeyedList::KeyOf(const QString& item) const {
                          QStringLiteral("TeskKeyedList.KeyOf"));
     return m_keys[i];
 }
+
+void TeskKeyedList::Remove(const QString& key) {
+    const qsizetype i = indexOfKey(key);
+    if (i < 0)
+        veld::RaiseError(QStringLiteral("Key <%1> is not in the list").arg(key),
+                         QStringLiteral("TeskKeyedList.Remove"));
+    m_items.removeAt(i);
+    m_keys.removeAt(i);
+}

@@ -13,6 +13,10 @@ public:
     // The key stored with that item (exact text); raises an error when absent.
     QString KeyOf(const QString& item) const;
     bool HasKey(const QString& key) const;
+    // The item is stored (exact text).
+    bool Contains(const QString& item) const { return m_items.contains(item); }
+    // Removes the pair of that key; raises an error when absent.
+    void Remove(const QString& key);
     int Count() const { return static_cast<int>(m_items.size()); }
     const QStringList& Items() const { return m_items; }
     const QStringList& Keys() const { return m_keys; }

@@ -1,6 +1,7 @@
 #include "chat/ui/frmchatroom.h"
 #include "chat/ui/blinkicon.h"
 #include "chat/ui/frmmessage.h"
+#include "chat/ui/teskcontrolarray.h"
 #include "chat/ui/viewcharacter.h"
 
 #include "chat/chatline.h"
@@ -126,6 +127,7 @@ frmChatRoom_3_0_0::frmChatRoom_3_0_0(QWidget* parent) : QWidget(parent, Qt::Wind
     resize(veld::TwipsToPixels(8790), veld::TwipsToPixels(6555));
     IsInFront = [this] { return isActiveWindow(); };
     buildControls();
+    buildScriptControls();
     veld::WindowRegistry::Instance().Add(this);
     Form_Load();
 }
@@ -345,6 +347,7 @@ void frmChatRoom_3_0_0::buildControls() {
 
 void frmChatRoom_3_0_0::Form_Load() {
     m_bLoading = true;
+    createInterpreter();
     int step = 3;
     TrapWithStep(
         Trace("Form_Load"), step,
@@ -363,8 +366,16 @@ void frmChatRoom_3_0_0::Form_Load() {
             loadReplay();
             step = 30;
             cmdStartCombat->setEnabled(g_nMyPlayerNumber == g_nDMPlayerNumber);
+            step = 32;
+            cmdOpenDice->setEnabled(static_cast<bool>(veld::chat::Services().ShowDiceCalculator));
+            cmdCast->setEnabled(static_cast<bool>(veld::chat::Services().OpenSpellCasting));
+            startInterpreterTimer();
             step = 33;
             rtbSendString_SelChange(); // the format bar shows the input box's format
+            m_bLoading = false;
+            if (!m_oInter)
+                veld::RaiseError(QStringLiteral("Unable to load TeskInterpreter."),
+                                 QStringLiteral("Veldmoran.frmChatRoom_3_0_0.Form_Load"));
         },
         [](int, const veld::VeldError& e) { return Trace("Form_Load.") + e.description(); },
         [](int n) { return Trace("Form_Load") + QStringLiteral(" (%1)").arg(n); });
@@ -573,6 +584,7 @@ void frmChatRoom_3_0_0::cboCharacters_Click() {
         if (!chosen)
             chosen = GlobalFunctions::GetMinion(key);
         m_oCharTalkingPtr = chosen;
+        UpdateMacros();
         UpdateItemMacros();
         if (m_oCharTalkingPtr)
             GlobalFunctions::ResetFontToCharacterDefault(*rtbSendString, *m_oCharTalkingPtr);

@@ -12,7 +12,9 @@
 
 #include "chat/combattracking.h"
 #include "chat/replayring.h"
+#include "chat/scriptroom.h"
 #include "core/windowinterfaces.h"
+#include "platform/teskkeyedlist.h"
 
 #include <QWidget>
 #include <array>
@@ -30,6 +32,11 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 class TeskComboBox;
+class TeskControlArray;
+class TeskInterpreter;
+class QScrollArea;
+class QGridLayout;
+class QHBoxLayout;
 class TeskListControl;
 class TeskRichTextBox;
 class clsCharacter;
@@ -40,7 +47,9 @@ class WindowBlink;
 class frmChatRoom_3_0_0 : public QWidget,
                           public veld::ChatRoomWindow,
                           public veld::ChatRoomConversation,
-                          public veld::CombatWindow {
+                          public veld::CombatWindow,
+                          public veld::MacroButtonsWindow,
+                          public veld::chat::ScriptRoom {
     Q_OBJECT
 
 public:
@@ -90,6 +99,30 @@ public:
     QTimer* tmrEnterHitFix = nullptr;
     QTimer* tmrTaskBar = nullptr;
 
+    // ---- scripts (frmchatroom_scripthost.cpp, frmchatroom_macrobuttons.cpp) -----
+    // The room's interpreter; nullptr when creating it failed (the room then
+    // works without scripts).
+    TeskInterpreter* m_oInter = nullptr;
+    // Gives the interpreter its slice of 10 steps every 50 ms once loaded.
+    QTimer* tmrInterpeter = nullptr;
+    // Macro buttons (key: macro GUID, item: instance id) and event or query
+    // instances (key: instance id, item: the expression started).
+    TeskKeyedList m_oMacroInstances;
+    // Item-macro buttons: key = the button's tag (item GUID + "0" or "2"), item =
+    // the instance id.
+    TeskKeyedList m_oItemMacroInstances;
+    bool m_bReleasingButton = false;
+    bool m_bBuildingMacros = false;
+    // The macro buttons and the item-macro buttons; element 0 of each is the
+    // design element, hidden until a rebuild hands it out.
+    std::vector<QPushButton*> chkQuery;
+    std::vector<QPushButton*> chkQueryItem;
+    QPushButton* cmdOpenDice = nullptr;
+    QPushButton* cmdCast = nullptr;
+    QPushButton* cmdRest = nullptr;
+    // Creates each room's interpreter; tests replace it (nullptr: none).
+    static std::function<TeskInterpreter*(QObject* parent)>& InterpreterFactory();
+
     // ---- public members -------------------------------------------------------
     QString ChatRoomName() const override { return m_sChatRoomName; }
     // Names the room once, right after it is shown; with the Save option on, its
@@ -131,8 +164,42 @@ public:
     veld::KeyedComboList& cboCharacters() override;
     // veld::ChatRoomConversation
     clsCharacter* m_oCharTalking() const override { return m_oCharTalkingPtr.get(); }
-    void UpdateItemMacros() override {}
-    void FireAnEvent(const QString&, clsCharacter*) override {}
+    // Starts one instance per character (oAsWho, else every character of the
+    // local player) for an event call such as "Event_CombatBegins()".
+    void FireAnEvent(const QString& sExpression, clsCharacter* oAsWho) override;
+    // Starts one instance for the script text.
+    void RunQuery(const QString& sExpression);
+    // Rebuilds the macro buttons and event modules of the talking character.
+    void UpdateMacros() override;
+    // Rebuilds the item-macro buttons of the talking character.
+    void UpdateItemMacros() override;
+    void m_oInter_InstanceError(const QString& sInstanceGUID, const QString& sExpr,
+                                int nErrorNumber, const QString& sError);
+    void m_oInter_InstanceFinished(const QString& sInstanceGUID, const QString& sResult);
+    void m_oInter_RequestingFunction(const QString& sFunctionName, const QStringList& vaParamaters,
+                                     int nNumberOfParamaters, QString& sValue,
+                                     const QString& sInstanceGUID);
+    void m_oInter_RequestingData(const QString& sExpr, QString& sValue,
+                                 const QString& sInstanceGUID);
+    void tmrInterpeter_Timer();
+    void chkQuery_Click(int Index);
+    void chkQueryItem_Click(int Index);
+    void cmdOpenDice_Click();
+    void cmdCast_Click();
+    void cmdRest_Click();
+    // The macro button of a macro GUID, the item-macro button of a tag; nullptr
+    // when the last rebuild made none.
+    QPushButton* MacroButton(const QString& sGUID) const;
+    QPushButton* ItemMacroButton(const QString& sTag) const;
+
+    // veld::chat::ScriptRoom
+    std::shared_ptr<clsCharacter> TalkingChar() const override { return m_oCharTalkingPtr; }
+    QString RoomName() const override { return ChatRoomName(); }
+    QString ItemMacroTagOf(const QString& sInstanceGUID) const override;
+    void ReportScriptError(const QString& sInstanceGUID, const QString& sExpr,
+                           const QString& sError) override;
+    void PrepareToSend(const QString& sText) override;
+    void PauseScripts(bool bPause) override;
     veld::KeyedList& lstInvites() override;
     void AddChatLine(const QString& text, long color, const QFont& font) override;
     void RemoveParticipant(const QString& playerLine) override;
@@ -190,6 +257,21 @@ private:
     void rtbEmotes_Click();
     void rtbPlayers_MouseUp(int button);
     void lstInvites_DblClick();
+    void buildScriptControls();
+    void createInterpreter();
+    void releaseButton(QPushButton* button);
+    void layOutItemMacroButtons();
+
+    std::unique_ptr<TeskControlArray> m_oMacroButtons;
+    std::unique_ptr<TeskControlArray> m_oItemMacroButtons;
+    QScrollArea* m_macroPanel = nullptr;
+    QGridLayout* m_macroGrid = nullptr;
+    QWidget* m_itemMacroRow = nullptr;
+    QHBoxLayout* m_itemMacroLayout = nullptr;
+    int m_nScriptPauses = 0;    // PauseScripts(true) calls not yet undone
+    bool m_bTimerWasOn = false; // the interpreter's timer ran when the pause began
+    // Starts the interpreter's timer, or, while paused, lets the pause's end start it.
+    void startInterpreterTimer();
 
     // Combat and rolls (chatroomcombat.cpp, chatroomrolls.cpp).
     void buildInitTab(QWidget* tab);

@@ -14,6 +14,7 @@
 #include "core/windowinterfaces.h"
 #include "emotes_macros/emotefile.h"
 #include "emotes_macros/ui/frmeditemotes.h"
+#include "emotes_macros/ui/frmmanagemacros.h"
 #include "network/messagecodes.h"
 #include "network/msghandling.h"
 #include "platform/basic.h"
@@ -209,6 +210,10 @@ void frmMain::buildMenus() {
             &frmMain::mnuManageChars_Click);
     connect(Menu(QStringLiteral("mnuADND_PlayerToCharMap")), &QAction::triggered, this,
             &frmMain::mnuADND_PlayerToCharMap_Click);
+    connect(Menu(QStringLiteral("mnuPref_ManageMacros")), &QAction::triggered, this, [] {
+        veld::Trap(QStringLiteral("frmMain.mnuPref_ManageMacros_Click"),
+                   [] { veld::ShowManageMacros(); });
+    });
     connect(Menu(QStringLiteral("mnuTransferFile")), &QAction::triggered, this, [] {
         veld::Trap(QStringLiteral("frmMain.mnuTransferFile_Click"), [] {
             if (auto* window = qobject_cast<QWidget*>(

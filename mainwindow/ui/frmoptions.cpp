@@ -398,7 +398,7 @@ void frmOptions::Form_QueryUnload() {
         GlobalFunctions::SaveOptions();
         if (g_bChatRoom_MinimumMacroButtonSize == m_bOldMinimumMacroButtonSize)
             return;
-        for (auto* room : veld::OpenWindows<veld::ChatRoomMacroButtons>(veld::kFrmChatRoom))
+        for (auto* room : veld::OpenWindows<veld::MacroButtonsWindow>(veld::kFrmChatRoom))
             room->UpdateMacros();
     });
 }

@@ -157,7 +157,12 @@ TEST_F(EmotesTest, ConvertEmotesTable) {
         {"[RANDOM x] [RANDOM 6]", "[RANDOM x] [RANDOM 6]"},
         {"[RANDOM 6] [RANDOM", "4 [RANDOM"},
         {"[RANDOM 0]", "1"},
-        {"[RANDOM 40000]", ""},
+        // Out of range: the token stays as text (so does a later one) and the line
+        // keeps its other text.
+        {"hit [RANDOM 40000] [RANDOM 6] now", "hit [RANDOM 40000] [RANDOM 6] now"},
+        {"[RANDOM -32769]", "[RANDOM -32769]"},
+        {"[RANDOM -32768]", "-16383"},
+        {"[RANDOM 32767]", "16384"},
         {"[NEWLINE][NEWLINE]", " \\par  \\par "},
         {"a[TAB]b", "a\tBEE"}, // the emote pass runs first
     };

@@ -45,6 +45,11 @@ TEST(TeskKeyedList, ItemsAndKeys) {
     EXPECT_EQ(Raised([&] { list.Item(QStringLiteral("none")); }), -1);
     EXPECT_EQ(Raised([&] { list.KeyOf(QStringLiteral("monster manual")); }), -1); // exact text
     EXPECT_EQ(list.Count(), 2);
+    EXPECT_TRUE(list.Contains(QStringLiteral("Monster Manual")));
+    list.Remove(QStringLiteral("Phb.dat"));
+    EXPECT_FALSE(list.Contains(QStringLiteral("Players Handbook")));
+    EXPECT_EQ(Raised([&] { list.Remove(QStringLiteral("PHB.DAT")); }), -1);
+    EXPECT_EQ(list.Count(), 1);
 }
 
 } // namespace

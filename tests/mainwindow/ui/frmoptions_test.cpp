@@ -24,7 +24,7 @@
 namespace {
 
 // An open chat room as far as the options window sees it: its macro buttons.
-class FakeRoom : public QObject, public veld::ChatRoomMacroButtons {
+class FakeRoom : public QObject, public veld::MacroButtonsWindow {
 public:
     FakeRoom() {
         setObjectName(veld::kFrmChatRoom);
