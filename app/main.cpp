@@ -10,6 +10,7 @@
 #include "core/startup.h"
 #include "core/startuphooks.h"
 #include "core/ui/standins.h"
+#include "dmtools/ui/dmtoolshooks.h"
 #include "emotes_macros/clsemotes.h"
 #include "mainwindow/ui/mainwindowhooks.h"
 #include "network/ui/networkhooks.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     overland::InstallOverlandHooks();
     veld::InstallBattleMapHooks();
     veld::InstallCombatMapHooks();
+    veld::InstallDMToolsHooks();
     veld::InstallCharacterSheetCreator();
     InstallLoginHooks();
     veld::Hooks().loadOldMacros = [](const QString& path) { TeskMacroStore::Global().Load(path); };

@@ -12,6 +12,7 @@
 #include "core/startuphooks.h"
 #include "core/version.h"
 #include "core/windowinterfaces.h"
+#include "dmtools/ui/dmtoolshooks.h"
 #include "network/messagecodes.h"
 #include "network/msghandling.h"
 #include "platform/basic.h"
@@ -195,6 +196,12 @@ void frmMain::buildMenus() {
             [] { veld::cm::LoadCombatMapCommand(); });
     connect(Menu(QStringLiteral("mnuAddCharacter")), &QAction::triggered, this,
             &frmMain::mnuAddCharacter_Click);
+    connect(Menu(QStringLiteral("mnuDMControl")), &QAction::triggered, this,
+            [] { veld::ShowDMControl(); });
+    connect(Menu(QStringLiteral("mnuDemo")), &QAction::triggered, this,
+            [] { veld::ShowDMTabs(); });
+    connect(Menu(QStringLiteral("mnuManageMinions")), &QAction::triggered, this,
+            [] { veld::ShowMinions(); });
 }
 
 // The single maps window, made by the overland maps' creator when it is not open.
