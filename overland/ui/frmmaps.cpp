@@ -2,6 +2,7 @@
 
 #include "core/dialogutils.h"
 #include "core/globals.h"
+#include "core/sessionglobals.h"
 #include "core/settings.h"
 #include "core/windowinterfaces.h"
 #include "network/messagecodes.h"
@@ -480,6 +481,13 @@ void frmMaps::cmdUpdate_Click() {
     veld::Trap(QStringLiteral("frmMaps.cmdUpdate_Click"), [&] {
         if (!m_oCurMap)
             return;
+        // The host takes whole maps from the DM only: a player's send would be
+        // dropped there while this copy said it was sent.
+        if (g_nMyPlayerNumber != g_nDMPlayerNumber) {
+            Message(QStringLiteral("Only the DM can send a map to the other players."),
+                    veld::vbExclamation, QStringLiteral("Map Update Not Sent"));
+            return;
+        }
         MsgHandling::MakeProcessSendMsg(veld::codes::kUpdatedOverlandMap, m_oCurMap->Serialize());
         Message(QStringLiteral("Update of map ") + m_oCurMap->m_sName +
                     QStringLiteral(" has been sent."),

@@ -78,21 +78,9 @@ protected:
                 return line.mid(2);
         return {};
     }
-    // A chat line from that copy seen by every other marks that all it sent before arrived.
-    // (Spoken by the copy's own character: a line without speaker comes only
-    // from the DM or the host.)
-    void sync(PeerProcess& from, const QString& sender, const QString& marker) {
-        from.Send({"speak", marker});
-        const QString line = QStringLiteral("{\\rtf1 ") + marker + u'}';
-        for (PeerProcess* p : all())
-            if (p != &from)
-                ASSERT_TRUE(p->WaitUntil([&] {
-                    for (const QStringList& l : p->Lines())
-                        if (l.value(0) == "msg" && l.value(1) == sender &&
-                            l.value(2) == veld::codes::kSendChatMsg && l.value(5) == line)
-                            return true;
-                    return false;
-                })) << marker.toStdString();
+    // Waits until every other copy has handled all that `from` sent before.
+    void sync(PeerProcess& from, const QString& number, const QString& marker) {
+        veldtest::Settle(from, number, marker, all());
     }
     int tokenMessages(PeerProcess& p, const QString& guid) {
         int n = 0;

@@ -76,22 +76,9 @@ protected:
                         const QString& map) {
         return p.CountLines({"msg", sender, code, map});
     }
-    // A chat line sent by the copy and seen by every other copy marks that all
-    // it sent before has been handled there.
-    // (Spoken by the copy's own character: a line without speaker comes only
-    // from the DM or the host.)
+    // Waits until every other copy has handled all that `from` sent before.
     void Settle(PeerProcess& from, const QString& number, const QString& marker) {
-        from.Send({"speak", marker});
-        const QString line = QStringLiteral("{\\rtf1 ") + marker + u'}';
-        for (PeerProcess* p : all())
-            if (p != &from)
-                ASSERT_TRUE(p->WaitUntil([&] {
-                    for (const QStringList& l : p->Lines())
-                        if (l.value(0) == "msg" && l.value(1) == number &&
-                            l.value(2) == kSendChatMsg && l.value(5) == line)
-                            return true;
-                    return false;
-                })) << marker.toStdString();
+        veldtest::Settle(from, number, marker, all());
     }
 
     QString port;

@@ -3,6 +3,8 @@
 // its standard input, its event lines are collected as they arrive, and waits
 // run the event loop with a deadline.
 
+#include "network/messagecodes.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -166,6 +168,24 @@ inline QList<QStringList> Select(const QList<QStringList>& dump, const QString& 
         if (line.value(0) == verb)
             out << line.mid(1);
     return out;
+}
+
+// Makes `from` (player `number`) speak a marker line as its own character and waits
+// until every other copy has it: by then all `from` sent before was handled there.
+// (A line without speaker comes only from the DM or the host.)
+inline void Settle(PeerProcess& from, const QString& number, const QString& marker,
+                   const QList<PeerProcess*>& copies) {
+    from.Send({QStringLiteral("speak"), marker});
+    const QString line = QStringLiteral("{\\rtf1 ") + marker + u'}';
+    for (PeerProcess* p : copies)
+        if (p != &from)
+            ASSERT_TRUE(p->WaitUntil([&] {
+                for (const QStringList& l : p->Lines())
+                    if (l.value(0) == QStringLiteral("msg") && l.value(1) == number &&
+                        l.value(2) == veld::codes::kSendChatMsg && l.value(5) == line)
+                        return true;
+                return false;
+            })) << marker.toStdString();
 }
 
 } // namespace veldtest

@@ -86,4 +86,17 @@ TEST_F(MapExchange, APlayersSendIsRefused) {
     EXPECT_EQ(maps->lstItems->count(), 1);
 }
 
+TEST_F(MapExchange, APlayersSendUpdatedVersionSendsNothingAndSaysSo) {
+    ThreePlaceMap()->Save(g_oDB);
+    g_nDMPlayerNumber = client.MyNumber(); // this copy is a player's
+    Open();
+    Select(0);
+    maps->cmdUpdate->click();
+    ASSERT_FALSE(dialogs->asked().empty());
+    EXPECT_EQ(dialogs->asked().back().prompt,
+              QStringLiteral("Only the DM can send a map to the other players."));
+    EXPECT_EQ(dialogs->asked().back().title, QStringLiteral("Map Update Not Sent"));
+    EXPECT_TRUE(Received(codes::kUpdatedOverlandMap, 1).isEmpty());
+}
+
 } // namespace

@@ -22,9 +22,10 @@ constexpr qint64 kSliceBoundMs = 1000;
 // A text of 2^20 characters, made by doubling (the longest text allowed is 2^21).
 const QString kMegaText = QStringLiteral("a = \"x\": for(i = 0, i < 20, i = i + 1, a = a + a)");
 
-// A ten-thousand-character text, made the same way.
+// A text of 163,840 characters, made the same way: a dozen appends of it reach the
+// limit, so how soon they do does not depend on the machine's speed.
 const QString kChunk =
-    QStringLiteral("c = \"0123456789\": for(k = 0, k < 10, k = k + 1, c = c + c)");
+    QStringLiteral("c = \"0123456789\": for(k = 0, k < 14, k = k + 1, c = c + c)");
 
 struct Hostile {
     const char* what;

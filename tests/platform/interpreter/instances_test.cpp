@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <memory>
 
 namespace {
@@ -46,9 +48,18 @@ TEST_F(Instances, EndlessLoopCostsTenStepsATick) {
     in.StartInstance(QStringLiteral("for(i = 0, True, , x = Ping)"));
     in.Run(10);
     EXPECT_EQ(requests, 4); // init, then test and body alternate
-    for (int tick = 0; tick < 100; ++tick)
+    for (int tick = 0; tick < 100; ++tick) {
+        // A tick that ran out of its time slice (a busy or sanitised machine) may do less,
+        // never more; one within its time does all ten steps.
+        const int before = requests;
+        QElapsedTimer took;
+        took.start();
         in.Run(10);
-    EXPECT_EQ(requests, 504);
+        if (took.elapsed() < TeskInterpreter::kRunSliceMs)
+            EXPECT_EQ(requests - before, 5) << "tick " << tick;
+        else
+            EXPECT_LE(requests - before, 5) << "tick " << tick;
+    }
     EXPECT_EQ(in.RunningCount(), 1);
 
     // A user function's recursion is bounded the same way.
