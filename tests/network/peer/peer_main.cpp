@@ -45,6 +45,7 @@
 #include "core/registry.h"
 #include "core/sessionglobals.h"
 #include "core/settings.h"
+#include "dmtools/ui/dmtoolshooks.h"
 #include "network/messagecodes.h"
 #include "network/msghandling.h"
 #include "network/ui/frmconnectstatus.h"
@@ -58,6 +59,7 @@
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/windowregistry.h"
 #include "tests/battlemap/peer/bmpeer.h"
+#include "tests/dmtools/peer/dmpeer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -66,8 +68,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlRecord>
 #include <QSocketNotifier>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -140,6 +142,9 @@ public:
             DbChars();
         else if (verb == QStringLiteral("bm"))
             for (const QStringList& line : veldtest::BattleMapCommand(command.mid(1)))
+                Say(line);
+        else if (verb == QStringLiteral("dmt"))
+            for (const QStringList& line : veldtest::DMToolsCommand(command.mid(1)))
                 Say(line);
         else if (verb == QStringLiteral("quit"))
             QCoreApplication::exit(0); // no window is asked: a combat map only hides when closed
@@ -362,6 +367,7 @@ int main(int argc, char** argv) {
     Peer peer(folder.path());
     veld::InstallBattleMapHooks();
     veld::InstallCombatMapHooks();
+    veld::InstallDMToolsHooks();
 
     QByteArray pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
