@@ -1,5 +1,6 @@
 // The battle map window on one copy, painted offscreen and read back by pixel.
 #include "battlemap/bmrules.h"
+#include "battlemap/ui/battlemaphooks.h"
 #include "bmwindowfixture.h"
 #include "core/settings.h"
 #include "network/messagecodes.h"
@@ -263,6 +264,26 @@ TEST_F(BattleMap, TheDMClosingShutsTheMapAndOthersOnlyHideIt) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(map.isNull());
     EXPECT_FALSE(veld::WindowRegistry::Instance().IsLoaded(veld::kFrmBattleMap));
+}
+
+TEST_F(BattleMap, TheDMOpensTheMapAgainAfterClosingIt) {
+    veld::InstallBattleMapHooks();
+    map->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(map.isNull());
+    for (int round = 0; round < 2; ++round) {
+        MsgHandling::MakeProcessSendMsg(veld::codes::kLoadBM, QStringLiteral("Map_Blank.bmp"));
+        QApplication::processEvents();
+        map =
+            qobject_cast<frmBattleMap*>(veld::WindowRegistry::Instance().Find(veld::kFrmBattleMap));
+        ASSERT_FALSE(map.isNull()) << "round " << round;
+        EXPECT_TRUE(map->isVisible()) << "round " << round;
+        EXPECT_EQ(map->m_sLastMapLoaded, QStringLiteral("Map_Blank.bmp"));
+        map->close();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(map.isNull()) << "round " << round;
+    }
 }
 
 TEST_F(BattleMap, AClickOnTheMiniMapCentresTheView) {
