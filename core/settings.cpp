@@ -47,6 +47,7 @@ bool g_bCast_MarkOff = false;
 std::int32_t g_nCast_SortColumn = 0;
 bool g_bDMItems_AutomaticallyUpdate = false;
 bool g_bBM_HideLabelInformation = false;
+std::int32_t g_nMaxTransferMB = 1024;
 bool g_bCM_ShowMiniNames = false;
 bool g_bCM_KeepAspectRatios = false;
 std::int32_t g_nCM_FOWBrushSize = 0;
@@ -184,6 +185,7 @@ const std::vector<SettingKey>& settingKeys() {
             wholeKey("nCM_FOWBrushSize", &g_nCM_FOWBrushSize, 1),
             boolKey("bCM_FOWTransparent", &g_bCM_FOWTransparent, true),
             boolKey("bCM_FOWShowTerrain", &g_bCM_FOWShowTerrain, true),
+            wholeKey("MaxTransferMB", &g_nMaxTransferMB, 1024),
         };
         k.insert(k.end(), rest.begin(), rest.end());
         return k;

@@ -51,6 +51,8 @@ extern bool g_bCM_KeepAspectRatios;
 extern std::int32_t g_nCM_FOWBrushSize;
 extern bool g_bCM_FOWTransparent;
 extern bool g_bCM_FOWShowTerrain;
+// The largest file a player accepts from another, in megabytes.
+extern std::int32_t g_nMaxTransferMB;
 
 // The four fonts: two fixed, two from the settings file (each colour apart).
 extern QFont g_oDefaultCharFont;

@@ -99,6 +99,8 @@ class MinionsWindow {
 public:
     virtual ~MinionsWindow() = default;
     virtual void UpdateMinions() = 0;
+    // Makes the minion's entry current; nothing when it is not listed.
+    virtual void SelectMinion(const QString& /*sGUID*/) {}
 };
 
 // The battle map (a single window).
@@ -166,6 +168,8 @@ public:
     virtual void MarkParticipant(const QString& /*playerLine*/, long /*color*/, bool /*bold*/) {}
     // chkAutoInviteIn: "Auto-Invite New Players" is checked.
     virtual bool AutoInviteNewPlayers() const = 0;
+    // Rebuilds the emote panel from the emote table (after a reload).
+    virtual void LoadEmotes() {}
 };
 
 // A file-transfer window: the players a file may go to, keyed by player number.

@@ -40,16 +40,22 @@ public:
         m_pos += 4;
         return value;
     }
-    QString text() {
+    QByteArray bytes() {
         const std::int32_t size = int32();
         if (size < 0 || !need(size)) {
             m_ok = false;
             return {};
         }
-        const QByteArray bytes = m_data.mid(m_pos, size);
+        const QByteArray out = m_data.mid(m_pos, size);
         m_pos += size;
-        QString decoded = QString::fromUtf8(bytes);
-        if (decoded.toUtf8() != bytes) // not valid UTF-8
+        return out;
+    }
+    QString text() {
+        const QByteArray raw = bytes();
+        if (!m_ok)
+            return {};
+        QString decoded = QString::fromUtf8(raw);
+        if (decoded.toUtf8() != raw) // not valid UTF-8
             m_ok = false;
         return decoded;
     }
@@ -93,6 +99,16 @@ QByteArray EncodeFrame(const Frame& frame) {
         for (const QString& value : frame.values)
             putText(payload, value);
         break;
+    case FrameKind::File:
+        putInt(payload, frame.number);
+        putInt(payload, frame.target);
+        putText(payload, frame.code);
+        payload.append(static_cast<char>(frame.values.size()));
+        for (const QString& value : frame.values)
+            putText(payload, value);
+        putInt(payload, static_cast<std::int32_t>(frame.data.size()));
+        payload.append(frame.data);
+        break;
     }
     QByteArray out;
     out.reserve(payload.size() + 4);
@@ -125,8 +141,11 @@ std::optional<Frame> DecodePayload(const QByteArray& payload, QString& error) {
         frame.name = in.text();
         frame.version = in.text();
         break;
-    case FrameKind::Message: {
+    case FrameKind::Message:
+    case FrameKind::File: {
         frame.number = in.int32();
+        if (frame.kind == FrameKind::File)
+            frame.target = in.int32();
         frame.code = in.text();
         const int count = in.byte();
         if (count > kMaxValues) {
@@ -136,6 +155,8 @@ std::optional<Frame> DecodePayload(const QByteArray& payload, QString& error) {
         }
         for (int i = 0; i < count && in.ok(); ++i)
             frame.values << in.text();
+        if (frame.kind == FrameKind::File)
+            frame.data = in.bytes();
         break;
     }
     default:

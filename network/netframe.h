@@ -31,6 +31,7 @@ enum class FrameKind : std::uint8_t {
     PlayerJoined = 3, // host -> client: number, name, version
     PlayerLeft = 4,   // host -> client: number
     Message = 5,      // either way: sender number, code, values
+    File = 6,         // either way: sender, target player, operation, values, bytes
 };
 
 struct Frame {
@@ -38,8 +39,10 @@ struct Frame {
     std::int32_t number = 0; // player number (Welcome, PlayerJoined/Left) or sender
     QString name;            // Hello, PlayerJoined
     QString version;         // Hello, PlayerJoined
-    QString code;            // Message
-    QStringList values;      // Message
+    QString code;            // Message; File: the operation
+    QStringList values;      // Message, File
+    std::int32_t target = 0; // File: the one player the frame is for
+    QByteArray data;         // File: a piece of the file
 };
 
 // The whole frame, length prefix included.

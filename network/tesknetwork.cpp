@@ -33,7 +33,23 @@ struct TeskNetwork::Peer {
     }
 };
 
-TeskNetwork::TeskNetwork(QObject* parent) : QObject(parent) {}
+TeskNetwork::TeskNetwork(QObject* parent)
+    : QObject(parent),
+      m_files(std::make_unique<veld::net::FileTransfers>(
+          [this](const Frame& frame) { sendFileFrame(frame); }, [this] { return m_myNumber; })) {
+    using veld::net::FileTransfers;
+    connect(m_files.get(), &FileTransfers::Request, this, &TeskNetwork::FileTransferRequest);
+    connect(m_files.get(), &FileTransfers::Response, this,
+            [this](const NetFileTransfer& t, std::int32_t number, bool accepted) {
+                emit FileTransferResponse(t, GetPlayer(number).value_or(NetPlayer{number, {}, {}}),
+                                          accepted);
+            });
+    connect(m_files.get(), &FileTransfers::Progress, this,
+            [this](const NetFileTransfer& t) { emit FileTransferProgress(t, 0); });
+    connect(m_files.get(), &FileTransfers::Done, this, &TeskNetwork::FileTransferDone);
+    connect(m_files.get(), &FileTransfers::Canceled, this,
+            [this](const NetFileTransfer& t) { emit FileTransferCanceled(t, 0); });
+}
 
 TeskNetwork::~TeskNetwork() {
     // Sockets die with us; their signals must not reach a half-destroyed object.
@@ -88,6 +104,7 @@ void TeskNetwork::resetSession(bool flush) {
     }
     m_peers.clear();
     veld::net::ForgetAllPeers();
+    m_files->Reset();
     if (m_server) {
         m_server->close();
         m_server->deleteLater();
@@ -183,6 +200,7 @@ void TeskNetwork::removePlayer(std::int32_t number) {
             continue;
         const NetPlayer gone = m_players.Items.takeAt(i);
         debugLine(QStringLiteral("Player %1 removed").arg(number));
+        m_files->PlayerGone(number);
         emit PlayerRemoved(gone);
         return;
     }
@@ -253,6 +271,59 @@ void TeskNetwork::SendMessageTo(std::int32_t number, NetMessage& message) {
         return;
     message.SetSenderNumber(m_myNumber);
     sendTo(*peer, {FrameKind::Message, m_myNumber, {}, {}, message.Code(), message.Values()});
+}
+
+// ---- file transfer -------------------------------------------------------------
+
+QString TeskNetwork::CreateFileTransfer(const QString& path, bool, bool) {
+    return m_files->Create(path);
+}
+
+void TeskNetwork::AddFileRecipient(const QString& number) {
+    bool ok = false;
+    const int player = number.trimmed().toInt(&ok);
+    if (ok && GetPlayer(player))
+        m_files->AddRecipient(player);
+}
+
+bool TeskNetwork::RespondToFileTransfer(bool accept, const QString& transferId, const QString&) {
+    return m_files->Respond(accept, transferId);
+}
+
+void TeskNetwork::StartFileTransfer() {
+    m_files->StartReady();
+}
+
+void TeskNetwork::CancelFileTransfer(const QString& transferId) {
+    m_files->Cancel(transferId);
+}
+
+// A file frame goes to its one target: from a client through the host, from
+// the host straight to that client.
+void TeskNetwork::sendFileFrame(Frame frame) {
+    frame.number = m_myNumber;
+    Peer* peer = m_isHost ? peerOf(frame.target)
+                          : (m_peers.empty() ? nullptr : m_peers.begin()->second.get());
+    if (peer && m_myNumber != 0)
+        sendTo(*peer, frame);
+}
+
+// The host passes a client's file frame to its target alone, stamped with the
+// client's number; a frame for the host is its own.
+void TeskNetwork::hostRelayFile(Peer* from, Frame frame) {
+    frame.number = from->number;
+    if (frame.target == m_myNumber) {
+        m_files->HandleFrame(frame);
+        return;
+    }
+    Peer* to = frame.target != from->number ? peerOf(frame.target) : nullptr;
+    if (!to || !to->socket)
+        return;
+    sendTo(*to, frame);
+    if (to->socket && to->socket->bytesToWrite() > m_limits.maxUnsent)
+        dropPeer(
+            to,
+            QStringLiteral("too slow to read (%1 bytes waiting)").arg(to->socket->bytesToWrite()));
 }
 
 // ---- receiving ---------------------------------------------------------------
@@ -373,6 +444,10 @@ void TeskNetwork::hostHandleFrame(Peer* peer, const Frame& frame) {
         addPlayer(joined, false);
         return;
     }
+    if (frame.kind == FrameKind::File) {
+        hostRelayFile(peer, frame);
+        return;
+    }
     if (frame.kind != FrameKind::Message) {
         dropPeer(
             peer,
@@ -416,6 +491,10 @@ void TeskNetwork::clientHandleFrame(const Frame& frame) {
         return;
     case FrameKind::Message:
         emit MessageReceived(NetMessage(frame.code, frame.values, frame.number), 0);
+        return;
+    case FrameKind::File:
+        if (frame.target == m_myNumber)
+            m_files->HandleFrame(frame);
         return;
     default:
         dropPeer(

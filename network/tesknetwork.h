@@ -15,6 +15,7 @@
 // RelayCheck accepts it. Closing on purpose (a kick, Disconnect) first lets
 // what was written go out, for a short while at most.
 
+#include "network/filetransfers.h"
 #include "network/netframe.h"
 #include "network/netmessage.h"
 
@@ -111,12 +112,27 @@ public:
     // this accepts it (it logs its own refusals). Unset: everything passes.
     std::function<bool(const NetMessage&)> RelayCheck;
 
+    // File transfer (see filetransfers.h). The two flags select nothing.
+    QString CreateFileTransfer(const QString& path, bool unused1 = false, bool unused2 = false);
+    // A recipient (player number as text) of the transfer just created.
+    void AddFileRecipient(const QString& number);
+    // True when a Yes was sent (the save path could be written).
+    bool RespondToFileTransfer(bool accept, const QString& transferId, const QString& fileName);
+    void StartFileTransfer();
+    void CancelFileTransfer(const QString& transferId);
+
 signals:
     void NetworkStateChange(int oldState, int newState);
     void MessageReceived(const NetMessage& message, int unused);
     void PlayerAdded(const NetPlayer& player, bool bIsMe);
     void PlayerRemoved(const NetPlayer& player);
     void Error(int number, const QString& description, const QString& source);
+    void FileTransferRequest(const NetFileTransfer& transfer, const QString& fileName);
+    void FileTransferResponse(const NetFileTransfer& transfer, const NetPlayer& player,
+                              bool accepted);
+    void FileTransferProgress(const NetFileTransfer& transfer, int unused);
+    void FileTransferDone(const NetFileTransfer& transfer);
+    void FileTransferCanceled(const NetFileTransfer& transfer, int unused);
 
 private:
     struct Peer; // one connection: the host's to a client, or a client's to its host
@@ -138,6 +154,8 @@ private:
     void sendTo(Peer& peer, const veld::net::Frame& frame);
     void resetSession(bool flush = false);
     Peer* peerOf(std::int32_t number) const;
+    void sendFileFrame(veld::net::Frame frame);
+    void hostRelayFile(Peer* from, veld::net::Frame frame);
 
     QTcpServer* m_server = nullptr;
     std::map<QTcpSocket*, std::unique_ptr<Peer>> m_peers;
@@ -148,4 +166,5 @@ private:
     std::int32_t m_nextNumber = 2;
     qint64 m_maxFrameSize = veld::net::kDefaultMaxFrameSize;
     Limits m_limits;
+    std::unique_ptr<veld::net::FileTransfers> m_files;
 };

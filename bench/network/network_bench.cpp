@@ -1,15 +1,18 @@
 // Messages between copies over 127.0.0.1: the round trip client -> host ->
 // client and back through the network control, beside the floor of a raw socket
-// echo in the same run; and 10,000 chat-sized messages relayed by the host to
-// four clients.
+// echo in the same run; 10,000 chat-sized messages relayed by the host to four
+// clients; and a 100 MB file sent from one client to another through the host,
+// beside a raw socket copy of the same bytes.
 #include "network/messagecodes.h"
 #include "network/tesknetwork.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <memory>
@@ -122,5 +125,70 @@ void BM_TenThousandChatLinesToFourClients(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kMessages);
 }
 BENCHMARK(BM_TenThousandChatLinesToFourClients)->Unit(benchmark::kMillisecond);
+
+constexpr qint64 kFileBytes = 100 * 1024 * 1024;
+
+void BM_FloorRawSocketCopy100MB(benchmark::State& state) {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    QTcpSocket* sink = nullptr;
+    qint64 got = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        sink = server.nextPendingConnection();
+        QObject::connect(sink, &QTcpSocket::readyRead, [&] { got += sink->readAll().size(); });
+    });
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    RunUntil([&] { return sink != nullptr && client.state() == QAbstractSocket::ConnectedState; });
+    const QByteArray block(1024 * 1024, 'x');
+    for (auto _ : state) {
+        got = 0;
+        for (qint64 sent = 0; sent < kFileBytes; sent += block.size()) {
+            client.write(block);
+            // Keep the writer's buffer small, as a file sender would.
+            RunUntil([&] { return client.bytesToWrite() < 4 * block.size(); });
+        }
+        RunUntil([&] { return got >= kFileBytes; });
+    }
+    state.SetBytesProcessed(state.iterations() * kFileBytes);
+}
+BENCHMARK(BM_FloorRawSocketCopy100MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FileTransfer100MBThroughTheHost(benchmark::State& state) {
+    Session s(2);
+    TeskNetwork& sender = *s.members[0];
+    TeskNetwork& receiver = *s.members[1];
+    QTemporaryDir folder;
+    const QString source = folder.filePath(QStringLiteral("source.bin"));
+    {
+        QFile file(source);
+        file.open(QIODevice::WriteOnly);
+        const QByteArray block(1024 * 1024, 'x');
+        for (qint64 n = 0; n < kFileBytes; n += block.size())
+            file.write(block);
+    }
+    int done = 0;
+    QObject::connect(&receiver, &TeskNetwork::FileTransferRequest,
+                     [&](const NetFileTransfer& t, const QString&) {
+                         NetFileTransfer(t).SetSavePath(
+                             folder.filePath(QStringLiteral("copy.bin")));
+                         receiver.RespondToFileTransfer(true, t.TransferID(), t.FileName());
+                     });
+    QObject::connect(&receiver, &TeskNetwork::FileTransferDone,
+                     [&](const NetFileTransfer&) { ++done; });
+    QObject::connect(
+        &sender, &TeskNetwork::FileTransferResponse,
+        [&](const NetFileTransfer&, const NetPlayer&, bool) { sender.StartFileTransfer(); });
+    for (auto _ : state) {
+        const int want = done + 1;
+        sender.CreateFileTransfer(source);
+        sender.AddFileRecipient(QString::number(receiver.MyNumber()));
+        RunUntil([&] { return done >= want; });
+        if (done < want)
+            state.SkipWithError("the transfer did not finish");
+    }
+    state.SetBytesProcessed(state.iterations() * kFileBytes);
+}
+BENCHMARK(BM_FileTransfer100MBThroughTheHost)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "chat/ui/frmchatroom.h"
 #include "chat/ui/blinkicon.h"
+#include "chat/ui/frmmessage.h"
+#include "chat/ui/viewcharacter.h"
 
 #include "chat/chatline.h"
 #include "core/globals.h"
@@ -50,8 +52,6 @@
 namespace {
 
 const QString kForm = QStringLiteral("frmChatRoom_3_0_0.");
-using veld::kBubbleIcon;
-using veld::kProgramIcon;
 
 // Windows virtual-key codes the input box reacts to.
 constexpr int kKeyEnter = 13;
@@ -210,8 +210,21 @@ void frmChatRoom_3_0_0::buildControls() {
     sstDisplay->setObjectName(QStringLiteral("sstDisplay"));
     auto* emotes = new QWidget;
     auto* emotesLayout = new QVBoxLayout(emotes);
-    emotesLayout->addWidget(new QLabel(QStringLiteral("Loading...."), emotes));
-    emotesLayout->addStretch(1);
+    // The list fills right after the room opens; the label holds its place.
+    rtbEmotes = new TeskRichTextBox(emotes);
+    rtbEmotes->setObjectName(QStringLiteral("rtbEmotes"));
+    rtbEmotes->setReadOnly(true);
+    rtbEmotes->SetAutoVerbMenu(false);
+    rtbEmotes->SetClickHighlightsEntireLine(true);
+    rtbEmotes->viewport()->setCursor(Qt::ArrowCursor);
+    rtbEmotes->setVisible(false);
+    lblEmotesLoading = new QLabel(QStringLiteral("Loading...."), emotes);
+    lblEmotesLoading->setObjectName(QStringLiteral("Label4"));
+    lblEmotesLoading->setFont(
+        TeskUtility::MakeFont(QStringLiteral("MS Sans Serif"), 12, true, false, false, false));
+    emotesLayout->addWidget(rtbEmotes, 1);
+    emotesLayout->addWidget(lblEmotesLoading);
+    emotesLayout->addStretch(0);
     sstDisplay->addTab(emotes, QStringLiteral("Emotes"));
 
     auto* init = new QWidget;
@@ -256,13 +269,17 @@ void frmChatRoom_3_0_0::buildControls() {
     int row = 2;
     const std::pair<const char*, const char*> laterStats[] = {{"Roll Attack", "cmdRollAttack"},
                                                               {"Roll Init", "cmdRollInit"},
-                                                              {"Char", "cmdChar"},
+                                                              {"Char", "cmdViewChar"},
                                                               {"Rest", "cmdRest"},
                                                               {"Cast", "cmdCast"}};
     for (const auto& [caption, name] : laterStats) {
-        statsLayout->addWidget(
-            LaterButton(QString::fromLatin1(caption), QString::fromLatin1(name), stats), row, 0, 1,
-            4);
+        QPushButton* button =
+            LaterButton(QString::fromLatin1(caption), QString::fromLatin1(name), stats);
+        if (button->objectName() == u"cmdViewChar") {
+            cmdViewChar = button;
+            cmdViewChar->setEnabled(true);
+        }
+        statsLayout->addWidget(button, row, 0, 1, 4);
         ++row;
     }
     statsLayout->setRowStretch(row, 1);
@@ -285,7 +302,6 @@ void frmChatRoom_3_0_0::buildControls() {
     inviteLayout->addWidget(chkAutoInviteIn);
     inviteLayout->addWidget(cmdInvite);
     sstDisplay->addTab(invite, QStringLiteral("Invite"));
-    sstDisplay->setTabEnabled(0, false);
     sstDisplay->setTabEnabled(1, false);
 
     // The right-hand column keeps its width and follows the right edge; the
@@ -305,8 +321,13 @@ void frmChatRoom_3_0_0::buildControls() {
 
     tmrEnterHitFix = new QTimer(this);
     tmrEnterHitFix->setInterval(5);
-    tmrTaskBar = new QTimer(this);
-    tmrTaskBar->setInterval(500);
+    m_blink = new veld::WindowBlink(*this, QStringLiteral("frmChatRoom_3_0_0"),
+                                    [this] { return IsInFront && IsInFront(); });
+    tmrTaskBar = m_blink->Timer();
+    connect(m_blink, &veld::WindowBlink::IconChanged, this, &frmChatRoom_3_0_0::BlinkIconChanged);
+    tmrEmoteLoad = new QTimer(this);
+    tmrEmoteLoad->setSingleShot(true);
+    tmrEmoteLoad->setInterval(1);
 
     connect(cmdSend, &QPushButton::clicked, this, &frmChatRoom_3_0_0::cmdSend_Click);
     connect(cboCharacterList, &TeskComboBox::Click, this, &frmChatRoom_3_0_0::cboCharacters_Click);
@@ -326,8 +347,15 @@ void frmChatRoom_3_0_0::buildControls() {
             &frmChatRoom_3_0_0::cboFontSize_Change);
     connect(cmdFontColor, &QPushButton::clicked, this, &frmChatRoom_3_0_0::cmdFontColor_Click);
     connect(tmrEnterHitFix, &QTimer::timeout, this, &frmChatRoom_3_0_0::tmrEnterHitFix_Timer);
-    connect(tmrTaskBar, &QTimer::timeout, this, &frmChatRoom_3_0_0::tmrTaskBar_Timer);
+    connect(tmrEmoteLoad, &QTimer::timeout, this, &frmChatRoom_3_0_0::tmrEmoteLoad_Timer);
+    connect(rtbEmotes, &TeskRichTextBox::Click, this, &frmChatRoom_3_0_0::rtbEmotes_Click);
+    connect(rtbPlayers, &TeskRichTextBox::MouseUp, this,
+            [this](int button, int, int, int) { rtbPlayers_MouseUp(button); });
+    connect(lstInviteList, &TeskListControl::DblClick, this,
+            &frmChatRoom_3_0_0::lstInvites_DblClick);
+    connect(cmdViewChar, &QPushButton::clicked, this, &frmChatRoom_3_0_0::cmdViewChar_Click);
     tmrEnterHitFix->start();
+    tmrEmoteLoad->start();
 }
 
 // ---- loading, naming, closing -------------------------------------------------
@@ -757,36 +785,15 @@ void frmChatRoom_3_0_0::cmdFontColor_Click() {
 // ---- blinking ----------------------------------------------------------------------
 
 void frmChatRoom_3_0_0::Blinky() {
-    veld::Trap(Trace("Blinky"), [&] {
-        if (IsInFront && IsInFront())
-            return;
-        m_nBlinkPhase = 0;
-        tmrTaskBar->start(500);
-    });
+    m_blink->Blinky();
 }
 
 void frmChatRoom_3_0_0::UnBlinky() {
-    veld::Trap(Trace("UnBlinky"), [&] {
-        tmrTaskBar->stop();
-        setBlinkIcon(kProgramIcon);
-    });
+    m_blink->UnBlinky();
 }
 
-void frmChatRoom_3_0_0::tmrTaskBar_Timer() {
-    veld::Trap(Trace("tmrTaskBar_Timer"), [&] {
-        if (IsInFront && IsInFront())
-            UnBlinky();
-        if (tmrTaskBar->isActive())
-            setBlinkIcon(m_nBlinkPhase == 1 ? kBubbleIcon : kProgramIcon);
-        m_nBlinkPhase = (m_nBlinkPhase + 1) % 2;
-    });
-}
-
-void frmChatRoom_3_0_0::setBlinkIcon(const QString& fileName) {
-    // A missing file gives an empty icon; the blink goes on.
-    veld::SetBlinkIcon(*this, fileName);
-    m_sBlinkIcon = fileName;
-    emit BlinkIconChanged(fileName);
+QString frmChatRoom_3_0_0::BlinkIconName() const {
+    return m_blink->IconName();
 }
 
 namespace veld {

@@ -30,6 +30,9 @@ class TeskComboBox;
 class TeskListControl;
 class TeskRichTextBox;
 class clsCharacter;
+namespace veld {
+class WindowBlink;
+}
 
 class frmChatRoom_3_0_0 : public QWidget,
                           public veld::ChatRoomWindow,
@@ -66,6 +69,11 @@ public:
     TeskListControl* lstInviteList = nullptr; // lstInvites
     QCheckBox* chkAutoInviteIn = nullptr;
     QPushButton* cmdInvite = nullptr;
+    TeskRichTextBox* rtbEmotes = nullptr;
+    QLabel* lblEmotesLoading = nullptr; // Label4 "Loading...."
+    QTimer* tmrEmoteLoad = nullptr;
+    QPushButton* cmdViewChar = nullptr; // "Char"
+
     QPushButton* cmdStartCombat = nullptr;
     QPushButton* cmdNextRound = nullptr;
     QTimer* tmrEnterHitFix = nullptr;
@@ -91,6 +99,10 @@ public:
     void cmdSend_Click();
     // Invites every picked player of the invitation list into this room.
     void cmdInvite_Click();
+    // The emote panel: one line per picture emote of the emote table.
+    void LoadEmotes() override;
+    // The talking character's sheet (a minion's: the minions window).
+    void cmdViewChar_Click();
 
     // The talking character's hit and spell points into their boxes.
     void RefreshStats() override;
@@ -102,7 +114,7 @@ public:
     // The window is the one in front. Tests may replace it.
     std::function<bool()> IsInFront;
     // The icon file shown last by the blink ("" before the first blink).
-    QString BlinkIconName() const { return m_sBlinkIcon; }
+    QString BlinkIconName() const;
 
     // veld::ChatRoomWindow
     veld::KeyedComboList& cboCharacters() override;
@@ -145,16 +157,18 @@ private:
     void chkStyle_Click(QPushButton* box);
     void cboFontSize_Change();
     void cmdFontColor_Click();
-    void tmrTaskBar_Timer();
-    void setBlinkIcon(const QString& fileName);
+    void tmrEmoteLoad_Timer();
+    void rtbEmotes_Click();
+    void rtbPlayers_MouseUp(int button);
+    void lstInvites_DblClick();
 
     std::shared_ptr<clsCharacter> m_oCharTalkingPtr;
     QString m_sChatRoomName;
     bool m_bLoading = false;
     bool m_bSyncingFormat = false;
-    int m_nBlinkPhase = 0;
-    QString m_sBlinkIcon;
-    QString m_sFontCheck; // the last line handed to CheckIfWeHaveThisFont
+    veld::WindowBlink* m_blink = nullptr;
+    int m_nEmoteLoads = 0; // a newer fill of the emote panel ends an older one
+    QString m_sFontCheck;  // the last line handed to CheckIfWeHaveThisFont
     veld::chat::ReplayRing m_replay;
 };
 

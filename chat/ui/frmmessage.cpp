@@ -2,6 +2,7 @@
 
 #include "chat/chatline.h"
 #include "chat/ui/blinkicon.h"
+#include "chat/ui/viewcharacter.h"
 #include "core/dialogutils.h"
 #include "core/globals.h"
 #include "core/pickers.h"
@@ -93,9 +94,9 @@ void frmMessage_3_2_0::buildControls() {
     cmdSend->setDefault(true);
     cmdViewChar = new QPushButton(QStringLiteral("Char"), this);
     cmdViewChar->setObjectName(QStringLiteral("cmdViewChar"));
-    // The character sheets and rolls open from the chat room for now.
-    cmdViewChar->setEnabled(false);
-    tmrTaskBar = new QTimer(this);
+    m_blink = new veld::WindowBlink(*this, QStringLiteral("frmMessage_3_2_0"),
+                                    [this] { return IsInFront && IsInFront(); });
+    tmrTaskBar = m_blink->Timer();
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(Frame1, 0, 0);
@@ -113,7 +114,7 @@ void frmMessage_3_2_0::buildControls() {
     connect(cmdSend, &QPushButton::clicked, this, &frmMessage_3_2_0::cmdSend_Click);
     connect(txtSendString, &QPlainTextEdit::textChanged, this,
             &frmMessage_3_2_0::txtSendString_Change);
-    connect(tmrTaskBar, &QTimer::timeout, this, &frmMessage_3_2_0::tmrTaskBar_Timer);
+    connect(cmdViewChar, &QPushButton::clicked, this, &frmMessage_3_2_0::cmdViewChar_Click);
 }
 
 void frmMessage_3_2_0::Form_Load() {
@@ -228,32 +229,22 @@ void frmMessage_3_2_0::txtSendString_KeyUp(int keyCode) {
 }
 
 void frmMessage_3_2_0::Blinky() {
-    veld::Trap(Trace("Blinky"), [&] {
-        if (IsInFront && IsInFront())
-            return;
-        m_nBlinkPhase = 0;
-        tmrTaskBar->start(500);
-    });
+    m_blink->Blinky();
 }
 
 void frmMessage_3_2_0::UnBlinky() {
-    veld::Trap(Trace("UnBlinky"), [&] {
-        tmrTaskBar->stop();
-        veld::SetBlinkIcon(*this, veld::kProgramIcon);
-    });
+    m_blink->UnBlinky();
 }
 
 bool frmMessage_3_2_0::Blinking() const {
-    return tmrTaskBar->isActive();
+    return m_blink->Blinking();
 }
 
-void frmMessage_3_2_0::tmrTaskBar_Timer() {
-    veld::Trap(Trace("tmrTaskBar_Timer"), [&] {
-        if (IsInFront && IsInFront())
-            UnBlinky();
-        if (tmrTaskBar->isActive())
-            veld::SetBlinkIcon(*this, m_nBlinkPhase == 1 ? veld::kBubbleIcon : veld::kProgramIcon);
-        m_nBlinkPhase = (m_nBlinkPhase + 1) % 2;
+void frmMessage_3_2_0::cmdViewChar_Click() {
+    veld::Trap(Trace("cmdViewChar_Click"), [&] {
+        const QString key = cboMyCharList->GetCurrentSelectedItemsKey();
+        if (!key.isEmpty())
+            veld::ShowCharacterWindow(key, false);
     });
 }
 

@@ -17,6 +17,9 @@ class QTimer;
 class TeskComboBox;
 class TeskRichTextBox;
 class clsCharacter;
+namespace veld {
+class WindowBlink;
+}
 
 class frmMessage_3_2_0 : public QWidget, public veld::MessageWindow {
     Q_OBJECT
@@ -50,6 +53,8 @@ public:
     bool Blinking() const;
 
     void cmdSend_Click();
+    // The From character's sheet (a minion's: the minions window).
+    void cmdViewChar_Click();
 
     // veld::MessageWindow
     veld::KeyedComboList& cboMyChars() override;
@@ -68,11 +73,10 @@ private:
     void cboTheirCharacters_Click();
     void txtSendString_Change();
     void txtSendString_KeyUp(int keyCode);
-    void tmrTaskBar_Timer();
 
     std::shared_ptr<clsCharacter> m_oCharTalkingPtr;
     QString m_sIMName;
-    int m_nBlinkPhase = 0;
+    veld::WindowBlink* m_blink = nullptr;
 };
 
 namespace veld {

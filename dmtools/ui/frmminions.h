@@ -52,7 +52,7 @@ public:
 
     // veld::MinionsWindow
     void UpdateMinions() override;
-    void SelectMinion(const QString& sGUID);
+    void SelectMinion(const QString& sGUID) override;
     // Writes the value into the current minion's field and sends the minion.
     void StatsChanged(const QString& sTag, const QString& sVal);
 

@@ -13,6 +13,8 @@
 #include "core/version.h"
 #include "core/windowinterfaces.h"
 #include "dmtools/ui/dmtoolshooks.h"
+#include "emotes_macros/emotefile.h"
+#include "emotes_macros/ui/frmeditemotes.h"
 #include "network/messagecodes.h"
 #include "network/msghandling.h"
 #include "platform/basic.h"
@@ -192,10 +194,22 @@ void frmMain::buildMenus() {
     connect(Menu(QStringLiteral("mnuMsg")), &QAction::triggered, this, [] {
         veld::Trap(QStringLiteral("frmMain.mnuMsg_Click"), [] { veld::OpenMessageWindow(); });
     });
+    connect(Menu(QStringLiteral("mnuEditEmotes")), &QAction::triggered, this, [] {
+        veld::Trap(QStringLiteral("frmMain.mnuEditEmotes_Click"), [] { veld::OpenEmoteEditor(); });
+    });
+    connect(Menu(QStringLiteral("mnuReloadEmotes")), &QAction::triggered, this,
+            [] { GlobalFunctions::ReloadEmotes(); });
     connect(Menu(QStringLiteral("mnuADND_LoadCombatMap")), &QAction::triggered, this,
             [] { veld::cm::LoadCombatMapCommand(); });
     connect(Menu(QStringLiteral("mnuAddCharacter")), &QAction::triggered, this,
             &frmMain::mnuAddCharacter_Click);
+    connect(Menu(QStringLiteral("mnuTransferFile")), &QAction::triggered, this, [] {
+        veld::Trap(QStringLiteral("frmMain.mnuTransferFile_Click"), [] {
+            if (auto* window = qobject_cast<QWidget*>(
+                    veld::WindowRegistry::Instance().CreateNew(veld::kFrmFileTransfer)))
+                window->show();
+        });
+    });
     connect(Menu(QStringLiteral("mnuDMControl")), &QAction::triggered, this,
             [] { veld::ShowDMControl(); });
     connect(Menu(QStringLiteral("mnuDemo")), &QAction::triggered, this,

@@ -103,6 +103,15 @@ frmConnectStatus::frmConnectStatus(QWidget* parent) : QWidget(parent) {
     connect(fNet, &TeskNetwork::PlayerAdded, this, &frmConnectStatus::fNet_PlayerAdded);
     connect(fNet, &TeskNetwork::PlayerRemoved, this, &frmConnectStatus::fNet_PlayerRemoved);
     connect(fNet, &TeskNetwork::Error, this, &frmConnectStatus::fNet_Error);
+    connect(fNet, &TeskNetwork::FileTransferRequest, this,
+            &frmConnectStatus::fNet_FileTransferRequest);
+    connect(fNet, &TeskNetwork::FileTransferResponse, this,
+            &frmConnectStatus::fNet_FileTransferResponse);
+    connect(fNet, &TeskNetwork::FileTransferProgress, this,
+            &frmConnectStatus::fNet_FileTransferProgress);
+    connect(fNet, &TeskNetwork::FileTransferDone, this, &frmConnectStatus::fNet_FileTransferDone);
+    connect(fNet, &TeskNetwork::FileTransferCanceled, this,
+            &frmConnectStatus::fNet_FileTransferCanceled);
 
     veld::WindowRegistry::Instance().Add(this);
     MsgHandling::SetNetwork(fNet);

@@ -71,6 +71,12 @@ public:
     void fNet_PlayerAdded(const NetPlayer& player, bool bIsMe);
     void fNet_PlayerRemoved(const NetPlayer& player);
     void fNet_Error(int number, const QString& description, const QString& source);
+    void fNet_FileTransferRequest(const NetFileTransfer& oFileT, const QString& sFileName);
+    void fNet_FileTransferResponse(const NetFileTransfer& oFileT, const NetPlayer& oPlayer,
+                                   bool bAccepted);
+    void fNet_FileTransferProgress(const NetFileTransfer& oFileT, int unused);
+    void fNet_FileTransferDone(const NetFileTransfer& oFileT);
+    void fNet_FileTransferCanceled(const NetFileTransfer& oFileT, int unused);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -91,6 +91,7 @@ const DefaultCase kDefaults[] = {
     {"nCM_FOWBrushSize", "1"},
     {"bCM_FOWTransparent", "True"},
     {"bCM_FOWShowTerrain", "True"},
+    {"MaxTransferMB", "1024"},
 };
 
 TEST_F(Settings, FirstRunCreatesTheFileAndEveryKeyTakesItsDefault) {
@@ -107,7 +108,7 @@ TEST_F(Settings, FirstRunCreatesTheFileAndEveryKeyTakesItsDefault) {
         EXPECT_EQ(pairs[i].first, QLatin1String(kDefaults[i].key));
         EXPECT_EQ(pairs[i].second, QString::fromUtf8(kDefaults[i].written));
     }
-    EXPECT_EQ(veld::SettingsKeys().size(), 54);
+    EXPECT_EQ(veld::SettingsKeys().size(), 55);
 }
 
 TEST_F(Settings, DefaultsReachTheGlobalsAndFonts) {

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/startuphooks.h"
 #include "core/windowinterfaces.h"
+#include "emotes_macros/clsemotes.h"
 #include "mainwindow/ui/frmmain.h"
 #include "platform/database.h"
 #include "platform/dialogs.h"
@@ -330,6 +331,21 @@ TEST_F(MainWindow, ConnectOpensTheConnectDialogOnceAndShowsItAgain) {
     main.Menu(QStringLiteral("mnuConnect"))->trigger();
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(MainWindow, ManageEmotesOpensOneEditorAndReloadEmotesReadsTheTableAgain) {
+    frmMain& main = openMain();
+    main.Menu(QStringLiteral("mnuEditEmotes"))->trigger();
+    main.Menu(QStringLiteral("mnuEditEmotes"))->trigger();
+    const auto editors = veld::WindowRegistry::Instance().FindAll(QStringLiteral("frmEditEmotes"));
+    ASSERT_EQ(editors.size(), 1);
+    EXPECT_TRUE(qobject_cast<QWidget*>(editors[0])->isVisible());
+
+    CreateGlobalEmotes(g_sAppPath, g_sEmotesPath); // no Emotes.ini yet: an empty table
+    write(QStringLiteral("Emotes.ini"), QStringLiteral("\"lol\",\"laughs\",\"Laugh\"\r\n"));
+    main.Menu(QStringLiteral("mnuReloadEmotes"))->trigger();
+    EXPECT_EQ(g_oEmotes->Count(), 1);
+    g_oEmotes.reset();
 }
 
 TEST_F(MainWindow, ExitAnsweredNoKeepsEveryWindowButWritesTheSettings) {

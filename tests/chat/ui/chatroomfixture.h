@@ -115,6 +115,18 @@ protected:
         return c;
     }
 
+    // The other copy's player Zed, known here with his character Bran.
+    void MeetZedAndBran() {
+        zed = GlobalFunctions::GetPlayer(other->MyNumber());
+        zed->sName = QStringLiteral("Zed");
+        zed->nNumber = other->MyNumber();
+        zed->sUnique = u'#' + QString::number(zed->nNumber);
+        bran = std::make_shared<clsCharacter>();
+        bran->sName = QStringLiteral("Bran");
+        bran->nOwnerNumber = zed->nNumber;
+        zed->AddCharacter(bran);
+    }
+
     frmChatRoom_3_0_0* Open(const QString& name) {
         frmChatRoom_3_0_0* room = veld::OpenChatRoom(name);
         rooms << room;
@@ -145,6 +157,8 @@ protected:
     int markers = 0;
     std::shared_ptr<clsPlayer> me;
     std::shared_ptr<clsCharacter> kara, bors;
+    std::shared_ptr<clsPlayer> zed;      // after MeetZedAndBran
+    std::shared_ptr<clsCharacter> bran;
     QList<QPointer<frmChatRoom_3_0_0>> rooms;
     veld::ScopedScriptedDialogs dialogs;
 };

@@ -20,13 +20,7 @@ protected:
     void SetUp() override {
         ChatRoomTest::SetUp();
         veld::InstallChatRoomHooks();
-        zed = GlobalFunctions::GetPlayer(other->MyNumber());
-        zed->sName = QStringLiteral("Zed");
-        zed->nNumber = other->MyNumber();
-        bran = std::make_shared<clsCharacter>();
-        bran->sName = QStringLiteral("Bran");
-        bran->nOwnerNumber = zed->nNumber;
-        zed->AddCharacter(bran);
+        MeetZedAndBran();
         // Lines from the other copy are handled here, as the connection window would.
         QObject::connect(net.get(), &TeskNetwork::MessageReceived, [](const NetMessage& m, int) {
             MsgHandling::ProcessSingleMessage(m, false);
@@ -49,9 +43,6 @@ protected:
         return w->cboTheirCharacters().GetCurrentSelectedItemsKey();
     }
     static QString Shown(frmMessage_3_2_0* w) { return w->rtbMsg->toPlainText(); }
-
-    std::shared_ptr<clsPlayer> zed;
-    std::shared_ptr<clsCharacter> bran;
 };
 
 TEST_F(InstantMessageTest, AMessageOpensOneWindowForItsPairAndTheNextReusesIt) {

@@ -65,7 +65,6 @@ protected:
     }
 
     std::int32_t zedNumber = 0;
-    std::shared_ptr<clsPlayer> zed;
     QPointer<frmConnectStatus> status;
 };
 

@@ -1,6 +1,9 @@
 // The minions window with the real dispatcher behind it: adding, copying and
 // killing come back through the local echo and refill the list.
+#include "chat/ui/viewcharacter.h"
+#include "dmtools/ui/dmtoolshooks.h"
 #include "dmtools/ui/frmminions.h"
+#include "platform/windowregistry.h"
 #include "tests/dmtools/sessionfixture.h"
 
 #include "network/messagecodes.h"
@@ -159,4 +162,19 @@ TEST_F(MinionsWindowTest, SaveAndLoadButtonsUseTheFileDialog) {
     dialogs->QueueFile(std::nullopt);
     w->cmdLoad->click();
     EXPECT_EQ(g_colMinions.Count(), 2);
+}
+
+TEST_F(MinionsWindowTest, AChatRoomsCharButtonShowsTheWindowWithTheMinionSelected) {
+    veld::InstallDMToolsHooks();
+    Minion(QStringLiteral("A"), 1);
+    const auto b = Minion(QStringLiteral("B"), 1);
+    veld::ShowCharacterWindow(b->sGUID, true);
+    auto* w = qobject_cast<frmMinions_3_27_0*>(WindowRegistry::Instance().Find(kFrmMinions));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->txtStats[13]->text(), QStringLiteral("B"));
+    delete w;
+    WindowRegistry::Instance().SetCreator(kFrmMinions, {});
+    WindowRegistry::Instance().SetCreator(kFrmDMControl, {});
+    WindowRegistry::Instance().SetCreator(QStringLiteral("frmDMtabs"), {});
 }

@@ -31,6 +31,24 @@
 //   errors                        "errorline <text>" per line of Error.OUT, then "errors-end"
 //   dbchars                       the characters stored in the player's database, ending with "end"
 //   bm ...                        the battle map (tests/battlemap/peer/bmpeer.h)
+//   presence <you> <they>         rooms answer joins, invitations and leaves and route private
+//                                 messages; typing is announced, with these delays (ms)
+//   answer yes|no                 the answer to the next question asked (an invitation)
+//   invite <room> <number>        picks the player in the room's invitation list, presses
+//                                 "&Invite"; answers "invited"
+//   type <room> <text>            the text into the room's input box, as typed; answers "typed"
+//   people <room>                 "person <room> <line>" per participant line, "invitee <room>
+//                                 <number>" per invitation entry, then "people-end"
+//   look <room> <text>            how the text stands in the room's participant list (room "":
+//                                 the connection window's list): "look <room> <found> <bold>
+//                                 <r,g,b>"
+//   close <room>                  closes the rooms of that name; answers "closed"
+//   guid <character name>         "guid <name> <GUID>" of a known character or minion
+//   imsend <from> <to> <text>     a new message window, the two characters picked by name,
+//                                 the text typed, Send; answers "imsent"
+//   ims                           "imw <from> <to> <shown text>" per open message window,
+//                                 then "ims-end"
+//   closeims                      closes every message window; answers "imsclosed"
 //   quit
 // Events: "state <n>", "added <n> <me>", "removed <n>",
 //         "msg <sender> <code> <values...>", "error <text>".
@@ -39,6 +57,8 @@
 #include "characters/clscharacter.h"
 #include "characters/playerlogin.h"
 #include "chat/ui/frmchatroom.h"
+#include "chat/ui/frmmessage.h"
+#include "chat/ui/roomhandshake.h"
 #include "combatmap/ui/frmcombatmap.h"
 #include "core/globals.h"
 #include "core/playerdbschema.h"
@@ -56,6 +76,7 @@
 #include "platform/teskutility.h"
 #include "platform/textfile.h"
 #include "platform/widgets/teskcombobox.h"
+#include "platform/widgets/tesklistcontrol.h"
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/windowregistry.h"
 #include "tests/battlemap/peer/bmpeer.h"
@@ -66,6 +87,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSocketNotifier>
@@ -146,6 +168,29 @@ public:
         else if (verb == QStringLiteral("dmt"))
             for (const QStringList& line : veldtest::DMToolsCommand(command.mid(1)))
                 Say(line);
+        else if (verb == QStringLiteral("presence"))
+            Presence(command.value(1).toInt(), command.value(2).toInt());
+        else if (verb == QStringLiteral("answer"))
+            static_cast<veld::ScriptedDialogs&>(veld::Dialogs())
+                .QueueMsgBox(command.value(1) == QStringLiteral("yes") ? veld::vbYes : veld::vbNo);
+        else if (verb == QStringLiteral("invite"))
+            Invite(command.value(1), command.value(2));
+        else if (verb == QStringLiteral("type"))
+            Type(command.value(1), command.value(2));
+        else if (verb == QStringLiteral("people"))
+            People(command.value(1));
+        else if (verb == QStringLiteral("look"))
+            Look(command.value(1), command.value(2));
+        else if (verb == QStringLiteral("close"))
+            CloseRooms(command.value(1));
+        else if (verb == QStringLiteral("guid"))
+            Guid(command.value(1));
+        else if (verb == QStringLiteral("imsend"))
+            SendIM(command.value(1), command.value(2), command.value(3));
+        else if (verb == QStringLiteral("ims"))
+            ListIMs();
+        else if (verb == QStringLiteral("closeims"))
+            CloseIMs();
         else if (verb == QStringLiteral("quit"))
             QCoreApplication::exit(0); // no window is asked: a combat map only hides when closed
         else
@@ -346,6 +391,127 @@ private:
     }
 
     QList<frmChatRoom_3_0_0*> rooms;
+
+    void Presence(int youTypeDelay, int theyListenDelay) {
+        veld::InstallChatRoomHooks();
+        g_bBroadcastTyping = true;
+        g_nYouTypeDelay = youTypeDelay;
+        g_nTheyListenDelay = theyListenDelay;
+        Say({QStringLiteral("presence")});
+    }
+
+    frmChatRoom_3_0_0* FirstRoom(const QString& name) {
+        const auto found = Rooms(name);
+        if (found.isEmpty())
+            Say({QStringLiteral("error"), QStringLiteral("no room ") + name});
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    void Invite(const QString& roomName, const QString& number) {
+        if (frmChatRoom_3_0_0* room = FirstRoom(roomName)) {
+            room->lstInviteList->SetSelectedByKey(number, true);
+            room->cmdInvite->click();
+            Say({QStringLiteral("invited")});
+        }
+    }
+
+    void Type(const QString& roomName, const QString& text) {
+        if (frmChatRoom_3_0_0* room = FirstRoom(roomName)) {
+            room->rtbSendString->SetText(text);
+            Say({QStringLiteral("typed")});
+        }
+    }
+
+    void People(const QString& roomName) {
+        for (frmChatRoom_3_0_0* room : Rooms(roomName)) {
+            for (QTextBlock b = room->rtbPlayers->document()->begin(); b.isValid(); b = b.next())
+                if (!b.text().isEmpty())
+                    Say({QStringLiteral("person"), roomName, b.text()});
+            for (int i = 0; i < room->lstInviteList->ListCount(); ++i)
+                Say({QStringLiteral("invitee"), roomName, room->lstInviteList->ItemKey(i)});
+        }
+        Say({QStringLiteral("people-end")});
+    }
+
+    void Look(const QString& roomName, const QString& text) {
+        frmChatRoom_3_0_0* room = roomName.isEmpty() ? nullptr : FirstRoom(roomName);
+        const TeskRichTextBox* box =
+            room ? room->rtbPlayers
+                 : (roomName.isEmpty() ? veld::ConnectStatusWindow().rtbPlayers : nullptr);
+        const QTextCursor hit = box ? box->document()->find(text) : QTextCursor();
+        if (hit.isNull()) {
+            Say({QStringLiteral("look"), roomName, QStringLiteral("0")});
+            return;
+        }
+        QTextCursor inside(box->document());
+        inside.setPosition(hit.selectionStart() + 1);
+        const QTextCharFormat f = inside.charFormat();
+        const QColor color = f.foreground().color();
+        Say({QStringLiteral("look"), roomName, QStringLiteral("1"),
+             f.fontWeight() >= QFont::Bold ? QStringLiteral("1") : QStringLiteral("0"),
+             QStringLiteral("%1,%2,%3").arg(color.red()).arg(color.green()).arg(color.blue())});
+    }
+
+    void CloseRooms(const QString& roomName) {
+        for (frmChatRoom_3_0_0* room : Rooms(roomName)) {
+            rooms.removeAll(room);
+            room->close();
+        }
+        Say({QStringLiteral("closed")});
+    }
+
+    static std::shared_ptr<clsCharacter> CharacterNamed(const QString& name) {
+        for (const auto& player : g_colPlayers)
+            for (const auto& c : player.second->m_colCharacters)
+                if (c.second->sName == name)
+                    return c.second;
+        for (const auto& minion : g_colMinions)
+            if (minion.second->sName == name)
+                return minion.second;
+        return nullptr;
+    }
+
+    void Guid(const QString& name) {
+        const auto found = CharacterNamed(name);
+        Say({QStringLiteral("guid"), name, found ? found->sGUID : QString()});
+    }
+
+    void SendIM(const QString& from, const QString& to, const QString& text) {
+        const auto me = CharacterNamed(from);
+        const auto them = CharacterNamed(to);
+        if (!me || !them) {
+            Say({QStringLiteral("error"), QStringLiteral("no character ") + from + u' ' + to});
+            return;
+        }
+        frmMessage_3_2_0* window = veld::OpenMessageWindow();
+        window->cboMyChars().SelItemByKey(me->sGUID);
+        window->cboTheirCharacters().SelItemByKey(them->sGUID);
+        window->txtSendString->setPlainText(text);
+        window->cmdSend->click();
+        Say({QStringLiteral("imsent")});
+    }
+
+    static QList<frmMessage_3_2_0*> MessageWindows() {
+        QList<frmMessage_3_2_0*> out;
+        for (QObject* window : veld::WindowRegistry::Instance().FindAll(veld::kFrmMessage))
+            if (auto* im = qobject_cast<frmMessage_3_2_0*>(window))
+                out << im;
+        return out;
+    }
+
+    void ListIMs() {
+        for (frmMessage_3_2_0* w : MessageWindows())
+            Say({QStringLiteral("imw"), w->cboMyCharList->Text(), w->cboTheirCharList->Text(),
+                 w->rtbMsg->toPlainText()});
+        Say({QStringLiteral("ims-end")});
+    }
+
+    void CloseIMs() {
+        for (frmMessage_3_2_0* w : MessageWindows())
+            delete w;
+        Say({QStringLiteral("imsclosed")});
+    }
+
     void DbChars() {
         for (const QSqlRecord& row :
              g_oDB->Select(QStringLiteral("SELECT CharacterID, Name FROM CharacterInfo")))

@@ -1,0 +1,116 @@
+// The connection status window's part in file transfers: it answers offers and
+// passes the network control's transfer events to the transfer's window.
+#include "core/dialogutils.h"
+#include "core/settings.h"
+#include "network/tesknetwork.h"
+#include "network/ui/frmconnectstatus.h"
+#include "network/ui/frmfiletransfer.h"
+#include "platform/dialogs.h"
+#include "platform/trap.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QTabWidget>
+
+namespace {
+
+constexpr int kProgressTab = 2;
+
+// Offers above the settings' limit are refused before the user is asked.
+bool WithinLimit(const NetFileTransfer& t) {
+    const qint64 limit = qint64(std::max(g_nMaxTransferMB, 0)) * 1024 * 1024;
+    if (t.TotalBytes() <= limit)
+        return true;
+    const QLocale locale = QLocale::system();
+    veld::Dialogs().MsgBox(
+        QStringLiteral("The file %1 (%2 bytes) is larger than the largest file you accept "
+                       "(%3 MB, the setting MaxTransferMB).  It was refused.")
+            .arg(t.FileName(), locale.toString(t.TotalBytes()), QString::number(g_nMaxTransferMB)),
+        veld::vbExclamation, QStringLiteral("Download Request"));
+    return false;
+}
+
+// The transfer's window closes and the end is told; a transfer without a
+// window ends quietly.
+void CloseWithBox(const NetFileTransfer& t, const QString& text) {
+    frmFileTransfer_3_11_0* window = frmFileTransfer_3_11_0::ForTransfer(t.TransferID());
+    if (!window)
+        return;
+    window->close();
+    veld::Dialogs().MsgBox(text + t.FileName(), veld::vbInformation,
+                           QStringLiteral("Download Complete"));
+}
+
+} // namespace
+
+void frmConnectStatus::fNet_FileTransferRequest(const NetFileTransfer& oFileT,
+                                                const QString& sFileName) {
+    veld::Trap(QStringLiteral("frmConnectStatus.fNet_FileTransferRequest"), [&] {
+        NetFileTransfer transfer = oFileT;
+        bool accepted = false;
+        if (WithinLimit(transfer) &&
+            veld::Dialogs().MsgBox(QStringLiteral("A download is being sent to you.  Do you "
+                                                  "wish\r\nto accept the file ") +
+                                       sFileName + u'?',
+                                   veld::vbYesNo | veld::vbInformation,
+                                   QStringLiteral("Download Request")) == veld::vbYes) {
+            const QString path =
+                GlobalFunctions::GetFile(transfer.FileName(), true,
+                                         QStringLiteral("All Files (*.*)|*.*"), false)
+                    .trimmed();
+            if (!path.isEmpty()) {
+                transfer.SetSavePath(path);
+                accepted = !transfer.FileName().isEmpty();
+            }
+        }
+        const bool taken =
+            fNet->RespondToFileTransfer(accepted, transfer.TransferID(), transfer.FileName());
+        if (accepted && !taken) {
+            veld::Dialogs().MsgBox(QStringLiteral("The file could not be saved as ") +
+                                       transfer.SavePath() + u'.',
+                                   veld::vbCritical, QStringLiteral("Download Request"));
+            return;
+        }
+        if (!taken)
+            return;
+        auto* window = new frmFileTransfer_3_11_0;
+        window->Tag = transfer.TransferID();
+        window->SSTab1->setCurrentIndex(kProgressTab);
+        window->UpdateDisplay(transfer);
+        window->show();
+    });
+}
+
+void frmConnectStatus::fNet_FileTransferResponse(const NetFileTransfer& oFileT,
+                                                 const NetPlayer& oPlayer, bool bAccepted) {
+    veld::Trap(QStringLiteral("frmConnectStatus.fNet_FileTransferResponse"), [&] {
+        frmFileTransfer_3_11_0* window = frmFileTransfer_3_11_0::ForTransfer(oFileT.TransferID());
+        if (!window)
+            return;
+        window->PlayerResponded(oPlayer.Number, bAccepted);
+        if (oFileT.PendingAnswers() <= 0 && oFileT.AnyAccepted() != 0) {
+            window->lblFileName->setText(QStringLiteral("Transfering File ") + oFileT.FileName());
+            window->SSTab1->setCurrentIndex(kProgressTab);
+            fNet->StartFileTransfer();
+        }
+    });
+}
+
+void frmConnectStatus::fNet_FileTransferProgress(const NetFileTransfer& oFileT, int) {
+    veld::Trap(QStringLiteral("frmConnectStatus.fNet_FileTransferProgress"), [&] {
+        if (frmFileTransfer_3_11_0* window =
+                frmFileTransfer_3_11_0::ForTransfer(oFileT.TransferID()))
+            window->UpdateDisplay(oFileT);
+    });
+}
+
+void frmConnectStatus::fNet_FileTransferDone(const NetFileTransfer& oFileT) {
+    veld::Trap(QStringLiteral("frmConnectStatus.fNet_FileTransferDone"),
+               [&] { CloseWithBox(oFileT, QStringLiteral("File has finished downloading.\r")); });
+}
+
+void frmConnectStatus::fNet_FileTransferCanceled(const NetFileTransfer& oFileT, int) {
+    veld::Trap(QStringLiteral("frmConnectStatus.fNet_FileTransferCanceled"), [&] {
+        CloseWithBox(oFileT, QStringLiteral("File transfer has been canceled by .\r"));
+    });
+}
