@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/startup.h"
 #include "core/startuphooks.h"
+#include "dmtools/ui/dmtoolshooks.h"
 #include "dmtools/ui/frmclasses.h"
 #include "emotes_macros/clsemotes.h"
 #include "mainwindow/ui/mainwindowhooks.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     dmtools::InstallClassEditor();
     veld::InstallBattleMapHooks();
     veld::InstallCombatMapHooks();
+    veld::InstallDMToolsHooks();
     veld::InstallCharacterSheetCreator();
     InstallLoginHooks();
     veld::Hooks().loadOldMacros = [](const QString& path) { TeskMacroStore::Global().Load(path); };

@@ -99,6 +99,8 @@ class MinionsWindow {
 public:
     virtual ~MinionsWindow() = default;
     virtual void UpdateMinions() = 0;
+    // Makes the minion's entry current; nothing when it is not listed.
+    virtual void SelectMinion(const QString& /*sGUID*/) {}
 };
 
 // The battle map (a single window).

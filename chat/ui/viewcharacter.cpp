@@ -24,6 +24,8 @@ void ShowWindow(const QString& name) {
 void ShowCharacterWindow(const QString& sGUID, bool select) {
     if (!GlobalFunctions::GetPlayerForCharacter(sGUID)) {
         ShowWindow(kFrmMinions);
+        if (auto* minions = LoadedWindow<MinionsWindow>(kFrmMinions))
+            minions->SelectMinion(sGUID);
         return;
     }
     ShowWindow(kFrmCharacter);

@@ -12,6 +12,7 @@
 #include "core/startuphooks.h"
 #include "core/version.h"
 #include "core/windowinterfaces.h"
+#include "dmtools/ui/dmtoolshooks.h"
 #include "emotes_macros/emotefile.h"
 #include "emotes_macros/ui/frmeditemotes.h"
 #include "emotes_macros/ui/frmmanagemacros.h"
@@ -228,6 +229,12 @@ void frmMain::buildMenus() {
     connect(Menu(QStringLiteral("mnuHelp")), &QAction::triggered, this,
             [] { veld::Trap(QStringLiteral("frmMain.mnuHelp_Click"), [] { veld::ShowHelp(); }); });
     connectCommands();
+    connect(Menu(QStringLiteral("mnuDMControl")), &QAction::triggered, this,
+            [] { veld::ShowDMControl(); });
+    connect(Menu(QStringLiteral("mnuDemo")), &QAction::triggered, this,
+            [] { veld::ShowDMTabs(); });
+    connect(Menu(QStringLiteral("mnuManageMinions")), &QAction::triggered, this,
+            [] { veld::ShowMinions(); });
 }
 
 namespace {

@@ -33,6 +33,7 @@
 //   bm ...                        the battle map (tests/battlemap/peer/bmpeer.h)
 //   combat ...                    rooms' and combat maps' combat (tests/chat/peer/combatpeer.h)
 //   cm ...                        the combat map's mouse and fog (tests/combatmap/peer/cmpeer.h)
+//   dmt ...                       the DM's tools (tests/dmtools/peer/dmpeer.h)
 //   presence <you> <they>         rooms answer joins, invitations and leaves and route private
 //                                 messages; typing is announced, with these delays (ms)
 //   answer yes|no                 the answer to the next question asked (an invitation)
@@ -67,6 +68,7 @@
 #include "core/registry.h"
 #include "core/sessionglobals.h"
 #include "core/settings.h"
+#include "dmtools/ui/dmtoolshooks.h"
 #include "network/messagecodes.h"
 #include "network/msghandling.h"
 #include "network/ui/frmconnectstatus.h"
@@ -83,6 +85,7 @@
 #include "tests/battlemap/peer/bmpeer.h"
 #include "tests/chat/peer/combatpeer.h"
 #include "tests/combatmap/peer/cmpeer.h"
+#include "tests/dmtools/peer/dmpeer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -172,6 +175,9 @@ public:
                 Say(line);
         else if (verb == QStringLiteral("cm"))
             for (const QStringList& line : veldtest::CombatMapCommand(command.mid(1)))
+                Say(line);
+        else if (verb == QStringLiteral("dmt"))
+            for (const QStringList& line : veldtest::DMToolsCommand(command.mid(1)))
                 Say(line);
         else if (verb == QStringLiteral("presence"))
             Presence(command.value(1).toInt(), command.value(2).toInt());
@@ -538,6 +544,7 @@ int main(int argc, char** argv) {
     Peer peer(folder.path());
     veld::InstallBattleMapHooks();
     veld::InstallCombatMapHooks();
+    veld::InstallDMToolsHooks();
 
     QByteArray pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
