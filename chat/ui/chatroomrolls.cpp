@@ -132,10 +132,8 @@ void frmChatRoom_3_0_0::cmdRollStat_Click(int index, Qt::KeyboardModifiers keys)
 // ---- the rolls -----------------------------------------------------------------------
 
 bool frmChatRoom_3_0_0::RollGoesToMacro(const QString& eventName) const {
-    // The talking character's macro of that event takes the roll. Until the
-    // room hosts scripts no macro is defined, so the input box takes it.
-    (void)eventName;
-    return false;
+    // The talking character's macro of that event takes the roll.
+    return m_oInter && m_oInter->FindFunction(eventName);
 }
 
 QString frmChatRoom_3_0_0::PlainText(const QString& rtf) {

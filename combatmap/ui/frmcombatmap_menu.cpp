@@ -24,9 +24,9 @@ QString Trace(const char* procedure) {
     return veld::cm::TraceName("frmCombatMap", procedure);
 }
 
-constexpr int kIdle = 0;
-constexpr int kAttackTargeting = 3;
-constexpr int kLootTargeting = 7;
+using veld::cm::kAttackTargeting;
+using veld::cm::kIdle;
+using veld::cm::kLootTargeting;
 
 // Sets the mark of the list's entry keyed by the GUID when it has none, as a
 // user's click sets it (no event guard), so the list's own check handling

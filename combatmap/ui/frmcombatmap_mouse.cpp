@@ -31,13 +31,6 @@ QString Trace(const char* procedure) {
     return veld::cm::TraceName("frmCombatMap", procedure);
 }
 
-constexpr int kIdle = 0;
-constexpr int kDragging = 1;
-constexpr int kZooming = 2;
-constexpr int kAttackTargeting = 3;
-constexpr int kTokenMenu = 6;
-constexpr int kLootTargeting = 7;
-
 const QColor kAttackColor(255, 0, 0);
 const QColor kLootColor(0, 0, 255);
 

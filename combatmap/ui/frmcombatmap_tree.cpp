@@ -3,6 +3,7 @@
 // reference tables whose rows load on first expansion), and placing their
 // tokens on the map.
 #include "combatmap/ui/frmcombatmap.h"
+#include "dmtools/monsterminion.h"
 
 #include "combatmap/ui/cmwindowhelpers.h"
 
@@ -35,10 +36,6 @@ QString Trace(const char* procedure) {
     return veld::cm::TraceName("frmCombatMap", procedure);
 }
 
-constexpr int kIdle = 0;
-constexpr int kDragging = 1;
-constexpr int kTreeCharacter = 4;
-constexpr int kTreeNode = 5;
 constexpr int kKeyRole = Qt::UserRole;
 constexpr int kPictureRole = Qt::UserRole + 1;
 constexpr int kFolderPicture = 1;
@@ -58,20 +55,6 @@ std::shared_ptr<clsCharacter> CharacterOrMinion(const QString& key) {
 }
 
 } // namespace
-
-#if __has_include("dmtools/monsterminion.h")
-#include "dmtools/monsterminion.h"
-#else
-namespace GlobalFunctions {
-// Until the dungeon master's tools make monster minions, none is made.
-inline std::shared_ptr<clsCharacter> CreateMonsterousMinion(const QString& sMonsterName,
-                                                            const QString&, bool) {
-    veld::RaiseError(QStringLiteral("Monster <") + sMonsterName +
-                         QStringLiteral("> cannot be made a minion here."),
-                     QStringLiteral("GlobalFunctions.CreateMonsterousMinion"));
-}
-} // namespace GlobalFunctions
-#endif
 
 void frmCombatMap::BuildTreeMenu() {
     mnuTreItemsMenu = new QMenu(QStringLiteral("treItemsMenu"), this);

@@ -1,5 +1,9 @@
 #include "dmtools/ui/dmtoolshooks.h"
 
+#include "chat/scriptroom.h"
+#include "dmtools/monsterminion.h"
+#include "refdata/monsterminionhook.h"
+
 #include "core/hiddenwindows.h"
 #include "core/windowinterfaces.h"
 #include "dmtools/ui/frmdmcontrol.h"
@@ -29,6 +33,11 @@ void InstallDMToolsHooks() {
     WindowRegistry::Instance().SetCreator(kFrmDMControl, [] { return new frmDMControl; });
     WindowRegistry::Instance().SetCreator(kFrmMinions, [] { return new frmMinions_3_27_0; });
     WindowRegistry::Instance().SetCreator(kFrmDMtabs, [] { return new frmDMtabs; });
+    // Monster minions for the reference browser and the rooms' scripts.
+    MonsterMinionHook() = [](const QString& sMonster, const QString& sName, bool bFlag) {
+        GlobalFunctions::CreateMonsterousMinion(sMonster, sName, bFlag);
+    };
+    chat::Services().CreateMonsterousMinion = &GlobalFunctions::CreateMonsterousMinion;
 }
 
 void ShowDMControl() {

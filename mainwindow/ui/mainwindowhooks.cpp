@@ -1,5 +1,8 @@
 #include "mainwindow/ui/mainwindowhooks.h"
 
+#include "chat/scriptroom.h"
+#include "mainwindow/ui/frmdicecalculator.h"
+
 #include "core/startuphooks.h"
 #include "mainwindow/ui/frmmain.h"
 #include "mainwindow/ui/frmviewer.h"
@@ -23,6 +26,8 @@ void InstallMainWindowHooks() {
     hooks.setMainWindowTitle = [](const QString& title) { MainWindow().setWindowTitle(title); };
     hooks.showMainWindow = [] { MainWindow().show(); };
     hooks.showVersionNotes = [] { frmViewer::Instance()->LoadInVersionChangesFile(); };
+    // A room's Dice button opens the calculator.
+    chat::Services().ShowDiceCalculator = [] { frmDiceCalculator::DisplayMe(); };
 }
 
 } // namespace veld
