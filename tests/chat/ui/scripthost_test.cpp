@@ -49,6 +49,17 @@ protected:
     }
 };
 
+// A roll macro of the talking character takes the roll instead of the input box.
+TEST_F(ScriptHost, ARollMacroTakesTheRollAndTheInputBoxStaysEmpty) {
+    AddMacro(*kara, QStringLiteral("Check"),
+             QStringLiteral("Event_RollStat(sStatName,nStatScore,sStatRollText)"),
+             QStringLiteral("Send(\"rolled \" + sStatName)"));
+    frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+    room->cmdRollStat_Click(5, Qt::NoModifier); // "Str"
+    ASSERT_TRUE(ShowsLine(*room, QStringLiteral("Kara: rolled Str")));
+    EXPECT_TRUE(room->rtbSendString->Text().isEmpty());
+}
+
 TEST_F(ScriptHost, EventsRunTheTalkingCharactersMacroOnceAndQuoteTheirArguments) {
     AddMacro(*kara, QStringLiteral("On IM"), QStringLiteral("Event_ReceivedIM(sCharFrom)"),
              QStringLiteral("Send(\"from \" + sCharFrom)"));
