@@ -20,6 +20,16 @@ namespace codes = veld::codes;
 
 namespace {
 
+// The host's resident memory bound with 200 silent connections. Under
+// AddressSanitizer the shadow memory and the freed-block quarantine add their
+// own tens of megabytes, so the bound is looser there; a host that made room
+// for every announced 8 MiB frame would still be far above either.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kResidentLimit = 250'000'000;
+#else
+constexpr qint64 kResidentLimit = 100'000'000;
+#endif
+
 const QString kMal = QStringLiteral("Character:mal");
 
 QString Record(const QString& guid, const QString& name, std::int32_t owner) {
@@ -229,7 +239,7 @@ TEST_F(Hostile, TwoHundredSilentConnectionsCostTheHostLessThan100MB) {
     std::printf("host resident memory with 200 silent connections: %.1f MB\n", resident / 1e6);
     RecordProperty("host_resident_bytes", std::to_string(resident));
     EXPECT_GT(resident, 0);
-    EXPECT_LT(resident, 100'000'000);
+    EXPECT_LT(resident, kResidentLimit);
     // Each kind of dropped connection is logged once, then counted.
     EXPECT_LE(linesWith(host->Errors(), "TeskNetwork"), 3)
         << host->Errors().join(u'\n').toStdString();
