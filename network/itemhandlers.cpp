@@ -7,6 +7,7 @@
 #include "core/sessionglobals.h"
 #include "core/settings.h"
 #include "core/windowinterfaces.h"
+#include "network/experienceamount.h"
 #include "platform/basic.h"
 #include "platform/database.h"
 #include "platform/dialogs.h"
@@ -57,7 +58,11 @@ void GiveExp(const MessageValues& v) {
         return;
     clsCharacter& c = *character;
     const QString& typed = v.Text(QStringLiteral("amount"));
-    const double amount = vb::CDbl(typed);
+    // "5,000" as the pool window proposes it; text holding no number is refused.
+    const std::optional<double> read = ExperienceAmount(typed);
+    if (!read)
+        RaiseTypeMismatch();
+    const double amount = *read;
     if (c.IsDualClassed()) {
         c.nExperience1 = vb::CLng(amount / 2 + c.nExperience1);
         c.nExperience2 = vb::CLng(amount / 2 + c.nExperience2);

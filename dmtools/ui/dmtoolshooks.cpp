@@ -7,7 +7,9 @@
 #include "core/hiddenwindows.h"
 #include "core/windowinterfaces.h"
 #include "dmtools/ui/frmdmcontrol.h"
+#include "dmtools/ui/frmdmitems.h"
 #include "dmtools/ui/frmdmtabs.h"
+#include "dmtools/ui/frmgiveitemtoplayer.h"
 #include "dmtools/ui/frmminions.h"
 #include "platform/trap.h"
 #include "platform/windowregistry.h"
@@ -33,6 +35,9 @@ void InstallDMToolsHooks() {
     WindowRegistry::Instance().SetCreator(kFrmDMControl, [] { return new frmDMControl; });
     WindowRegistry::Instance().SetCreator(kFrmMinions, [] { return new frmMinions_3_27_0; });
     WindowRegistry::Instance().SetCreator(kFrmDMtabs, [] { return new frmDMtabs; });
+    WindowRegistry::Instance().SetCreator(kFrmDMItems, [] { return new frmDMItems_3_22_0; });
+    WindowRegistry::Instance().SetCreator(kFrmGiveItemToPlayer,
+                                          [] { return new frmGiveItemToPlayer; });
     // Monster minions for the reference browser and the rooms' scripts.
     MonsterMinionHook() = [](const QString& sMonster, const QString& sName, bool bFlag) {
         GlobalFunctions::CreateMonsterousMinion(sMonster, sName, bFlag);

@@ -12,5 +12,7 @@ void ShowDMControl();
 void ShowDMTabs();
 // "Manage Minions...": shows the window again when it is hidden, then shows it.
 void ShowMinions();
+// "Manage Items...": shows the DM's item pool, loading it first (frmdmitems.cpp).
+void ShowDMItems();
 
 } // namespace veld

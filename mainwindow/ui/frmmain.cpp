@@ -235,6 +235,8 @@ void frmMain::buildMenus() {
             [] { veld::ShowDMTabs(); });
     connect(Menu(QStringLiteral("mnuManageMinions")), &QAction::triggered, this,
             [] { veld::ShowMinions(); });
+    connect(Menu(QStringLiteral("mnuADND_DMItems")), &QAction::triggered, this,
+            [] { veld::ShowDMItems(); });
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "tests/dmtools/peer/dmpeer.h"
+#include "tests/dmtools/peer/itempeer.h"
 
 #include "characters/clscharacter.h"
 #include "core/globals.h"
@@ -45,6 +46,8 @@ int StoredItems(const clsCharacter& c) {
 } // namespace
 
 QList<QStringList> DMToolsCommand(const QStringList& args) {
+    if (QList<QStringList> items = ItemCommand(args); !items.isEmpty())
+        return items;
     const QString verb = args.value(0);
     if (verb == QStringLiteral("open")) {
         veld::ShowDMControl();

@@ -15,6 +15,21 @@
 //                                    for each own character, then "dmt end"
 //   dmt minions                      "dmt m <guid> <name> <owner> <hp> <condition> <ai> <notes>",
 //                                    then "dmt end"
+//   dmt refdata <folder>             the reference tables from that folder
+//   dmt pool add <name>              "Manage Items...", Add New, the name typed, Save;
+//                                    answers "dmt pooladded <item id>"
+//   dmt pool give <item> <names>...  the pool item and the recipients highlighted, Give Item;
+//                                    answers "dmt poolgiven"
+//   dmt pool exp <amount> <names>... the recipients highlighted, Give Exp, the amount typed;
+//                                    answers "dmt expgiven"
+//   dmt pool rows                    "dmt poolrow <id> <name>" per pool row, then "dmt end"
+//   dmt sheet                        the character sheet of the own player; "dmt sheet"
+//   dmt additem <character> <name>   a new stored item of the own character; "dmt itemadded"
+//   dmt giveaway <character> <item> <names>...  the item chosen on the sheet, "Give Item To
+//                                    Player", the recipients highlighted, Give Item;
+//                                    answers "dmt gaveaway"
+//   dmt items <character>            "dmt item <name>" per stored row of the own character,
+//                                    "dmt exp <stored experience 1>", then "dmt end"
 
 #include <QList>
 #include <QStringList>
