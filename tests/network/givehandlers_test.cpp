@@ -54,6 +54,8 @@ TEST_F(GiveHandlers, ExperienceIsSplitForDualClassesAndRoundedToEven) {
     } cases[] = {
         {true, 0, 0, "7", 4, 4},    {true, 0, 0, "5", 2, 2},    {true, 1, 1, "5", 4, 4},
         {false, 10, 0, "5", 15, 0}, {false, 0, 0, "2.5", 2, 0},
+        // As the pool window proposes it: digit groups.
+        {false, 0, 0, "5,000", 5000, 0}, {true, 0, 0, "1,001", 500, 500},
     };
     for (const auto& c : cases) {
         g_colPlayers.Clear();
@@ -74,6 +76,15 @@ TEST_F(GiveHandlers, ExperienceIsSplitForDualClassesAndRoundedToEven) {
     EXPECT_EQ(dialogs->asked().front().prompt,
               QStringLiteral("The DM just gave Hero  7 experiance.  Because you are dual classed "
                              "the experiance was equally divided between both classes."));
+}
+
+TEST_F(GiveHandlers, AnAmountHoldingNoNumberChangesNothing) {
+    const auto hero = Hero(1, false, 10, 0);
+    FromDM(veld::codes::kGiveExp, {hero->sGUID, QStringLiteral("5,00")});
+    FromDM(veld::codes::kGiveExp, {hero->sGUID, QStringLiteral("lots")});
+    EXPECT_EQ(hero->nExperience1, 10);
+    for (const auto& asked : dialogs->asked())
+        EXPECT_NE(asked.title, QStringLiteral("Exp Distributed"));
 }
 
 TEST_F(GiveHandlers, GiftsToAnotherPlayersCharacterChangeNothingHere) {
