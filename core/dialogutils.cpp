@@ -86,6 +86,11 @@ QString GetFile(const QString& defaultPath, bool save, const QString& filter,
     return result;
 }
 
+QString ChooseItemPicture(const QString& currentName) {
+    return GetFile(g_sOnlineRefPath + currentName, false,
+                   QStringLiteral("BitMaps (*.BMP)|*.BMP|All Files (*.*)|*.*"), true);
+}
+
 bool ValidateTxtNum(QObject* control, bool showMessage) {
     bool result = false;
     veld::Trap(QStringLiteral("GlobalFunctions.ValidateTxtNum"), [&] {

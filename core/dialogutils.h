@@ -23,6 +23,11 @@ void ComDlgForNewFont(QFont& font);
 QString GetFile(const QString& defaultPath, bool save, const QString& filter,
                 bool onlyFromDefaultFolder);
 
+// An item's picture: the open dialog in the reference-picture folder with the
+// current name proposed; the bare name of the chosen file there, "" when
+// cancelled.
+QString ChooseItemPicture(const QString& currentName);
+
 // True when the control's "text" property reads as a number; otherwise the
 // text becomes "0" (after the message, when asked for) and the answer is false.
 bool ValidateTxtNum(QObject* control, bool showMessage);

@@ -1,6 +1,7 @@
 #include "platform/teskutility.h"
 #include "platform/basic.h"
 #include "platform/dialogs.h"
+#include "platform/errors.h"
 #include "platform/random.h"
 #include "platform/windowregistry.h"
 
@@ -99,6 +100,16 @@ QString NewGUID(const QString& prefix) {
     return QStringLiteral("<%1:%2,%3,%4>")
         .arg(prefix, QString::number(timer, 'f', 2), QString::number(random),
              QString::number(++counter));
+}
+
+std::int32_t ValOrDefault(const QString& text, std::int32_t defaultValue) {
+    if (!vb::IsNumeric(text))
+        return defaultValue;
+    try {
+        return vb::CLng(text);
+    } catch (const veld::VeldError&) {
+        return defaultValue;
+    }
 }
 
 QVariant NullToDefault(const QVariant& value, const QVariant& defaultValue) {

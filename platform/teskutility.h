@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QString>
 #include <QVariant>
+#include <cstdint>
 
 namespace TeskUtility {
 
@@ -44,6 +45,9 @@ void ShowAbout(const QString& title, bool& debugOn, const QString& text);
 QString NewGUID(const QString& prefix);
 
 QVariant NullToDefault(const QVariant& value, const QVariant& defaultValue);
+// The whole number (32 bits, rounded as CLng) the text holds; the default when
+// it holds none or one beyond the range.
+std::int32_t ValOrDefault(const QString& text, std::int32_t defaultValue);
 QString GetField(const QString& text, const QString& separator, int n);
 QString ReplaceAll(const QString& text, const QString& find, const QString& replacement,
                    int compare = 0);

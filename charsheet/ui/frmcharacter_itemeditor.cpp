@@ -17,7 +17,9 @@
 #include "platform/database.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/teskutility.h"
 #include "platform/trap.h"
+#include "platform/widgets/leavewatcher.h"
 #include "platform/widgets/teskcombobox.h"
 #include "platform/widgets/teskrichtextbox.h"
 #include "refdata/clsitem.h"
@@ -36,34 +38,9 @@ namespace {
 
 const QString kAlteration = QStringLiteral("Alteration");
 
-// Runs a commit when the watched multi-line box loses the focus.
-class LeaveWatcher : public QObject {
-public:
-    LeaveWatcher(QWidget* box, std::function<void()> onLeave)
-        : QObject(box), m_onLeave(std::move(onLeave)) {
-        box->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut)
-            m_onLeave();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_onLeave;
-};
-
 // The number a text holds, or 0 when it holds none (or one beyond the range).
 std::int32_t NumberOrZero(const QString& text) {
-    if (!vb::IsNumeric(text))
-        return 0;
-    try {
-        return vb::CLng(text);
-    } catch (const veld::VeldError&) {
-        return 0;
-    }
+    return TeskUtility::ValOrDefault(text, 0);
 }
 
 bool IsWholeNumber(const QString& text) {
@@ -131,9 +108,9 @@ void frmCharacter_3_37_0::connectItemHandlers() {
         document->setModified(false);
         ScreenToItem();
     };
-    new LeaveWatcher(txtDesc, [=, this] { commitDocument(txtDesc->document()); });
+    new veld::LeaveWatcher(txtDesc, [=, this] { commitDocument(txtDesc->document()); });
     for (TeskRichTextBox* code : rtbItemMacro)
-        new LeaveWatcher(code, [=] { commitDocument(code->document()); });
+        new veld::LeaveWatcher(code, [=] { commitDocument(code->document()); });
 }
 
 void frmCharacter_3_37_0::ItemToScreen(clsItem& oItem) {

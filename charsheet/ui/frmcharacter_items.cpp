@@ -246,9 +246,7 @@ void frmCharacter_3_37_0::chkItem_Active_Click() {
 
 void frmCharacter_3_37_0::cmdFindItemPic_Click() {
     veld::Trap(Trace("cmdFindItemPic_Click"), [&] {
-        const QString name = GlobalFunctions::GetFile(
-            g_sOnlineRefPath + txtItemPicture->text(), false,
-            QStringLiteral("BitMaps (*.BMP)|*.BMP|All Files (*.*)|*.*"), true);
+        const QString name = GlobalFunctions::ChooseItemPicture(txtItemPicture->text());
         if (name.trimmed().isEmpty())
             return;
         txtItemPicture->setText(name);

@@ -9,7 +9,9 @@
 #include "platform/basic.h"
 #include "platform/database.h"
 #include "platform/errors.h"
+#include "platform/teskutility.h"
 #include "platform/trap.h"
+#include "platform/widgets/leavewatcher.h"
 #include "platform/widgets/teskcombobox.h"
 #include "platform/widgets/teskformmanager.h"
 #include "platform/widgets/tesklistcontrol.h"
@@ -32,36 +34,6 @@ namespace {
 QString Trace(const char* procedure) {
     return QStringLiteral("frmDMItems_3_22_0.") + QString::fromLatin1(procedure);
 }
-
-// The number a box holds as a 32-bit integer; 0 when it holds none.
-std::int32_t NumberOrZero(const QString& text) {
-    if (!vb::IsNumeric(text))
-        return 0;
-    try {
-        return vb::CLng(text);
-    } catch (const veld::VeldError&) {
-        return 0;
-    }
-}
-
-// Runs the notes' save when the notes box loses the focus.
-class FocusOutFilter : public QObject {
-public:
-    FocusOutFilter(QObject* watched, std::function<void()> onLeave)
-        : QObject(watched), m_onLeave(std::move(onLeave)) {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut)
-            m_onLeave();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_onLeave;
-};
 
 } // namespace
 
@@ -88,7 +60,7 @@ void frmDMItems_3_22_0::ConnectHandlers() {
         });
     connect(chkMagic, &QCheckBox::toggled, this, &frmDMItems_3_22_0::chkMagic_Click);
     connect(cmdFindItemPic, &QPushButton::clicked, this, &frmDMItems_3_22_0::cmdFindItemPic_Click);
-    m_notesLeave = new FocusOutFilter(rtbItemNotes, [this] { rtbItemNotes_LostFocus(); });
+    m_notesLeave = new veld::LeaveWatcher(rtbItemNotes, [this] { rtbItemNotes_LostFocus(); });
 
     connect(lstCharacterList, &TeskListControl::Click, this,
             &frmDMItems_3_22_0::lstCharacters_Click);
@@ -181,19 +153,19 @@ void frmDMItems_3_22_0::ScreenToObject(clsItem& oItem) const {
     oItem.m_sTypeOfMagic = txtMagicType->text();
     oItem.m_bIdentified = chkIdentified->isChecked();
     oItem.m_sValue = txtValue->text();
-    oItem.m_nCharges = NumberOrZero(txtCharges->text());
-    oItem.m_nSavingThrowBonus = NumberOrZero(txtSaveBonus->text());
-    oItem.m_nACBonus = NumberOrZero(txtACBonus->text());
-    oItem.m_nInitBonus = NumberOrZero(txtDamBonus->text());
-    oItem.m_nTHACOBonus = NumberOrZero(txtToHitBonus->text());
+    oItem.m_nCharges = TeskUtility::ValOrDefault(txtCharges->text(), 0);
+    oItem.m_nSavingThrowBonus = TeskUtility::ValOrDefault(txtSaveBonus->text(), 0);
+    oItem.m_nACBonus = TeskUtility::ValOrDefault(txtACBonus->text(), 0);
+    oItem.m_nInitBonus = TeskUtility::ValOrDefault(txtDamBonus->text(), 0);
+    oItem.m_nTHACOBonus = TeskUtility::ValOrDefault(txtToHitBonus->text(), 0);
     oItem.m_sPicture = txtItemPicture->text();
     oItem.m_bActive = chkItem_Active->isChecked();
     oItem.IsArmor(optItem_Type[kArmor]->isChecked());
     oItem.IsOther(optItem_Type[kOther]->isChecked());
     oItem.IsWeapon(optItem_Type[kWeapon]->isChecked());
-    oItem.m_nWeapon_NumDice = NumberOrZero(txtItem_Weapon_NumDice->text());
-    oItem.m_nWeapon_DiceSides = NumberOrZero(txtItem_Weapon_DiceSides->text());
-    oItem.m_nWeapon_Damage = NumberOrZero(txtItem_Weapon_Damage->text());
+    oItem.m_nWeapon_NumDice = TeskUtility::ValOrDefault(txtItem_Weapon_NumDice->text(), 0);
+    oItem.m_nWeapon_DiceSides = TeskUtility::ValOrDefault(txtItem_Weapon_DiceSides->text(), 0);
+    oItem.m_nWeapon_Damage = TeskUtility::ValOrDefault(txtItem_Weapon_Damage->text(), 0);
     oItem.m_sWeapProfType = cboWeapProf->Text();
     oItem.m_sWeapon_Text = txtItem_Weapon_Text->text();
     oItem.m_sMacros =
@@ -309,9 +281,7 @@ void frmDMItems_3_22_0::m_oFormManager_DeleteItem() {
 
 void frmDMItems_3_22_0::cmdFindItemPic_Click() {
     veld::Trap(Trace("cmdFindItemPic_Click"), [&] {
-        const QString name = GlobalFunctions::GetFile(
-            g_sOnlineRefPath + txtItemPicture->text(), false,
-            QStringLiteral("BitMaps (*.BMP)|*.BMP|All Files (*.*)|*.*"), true);
+        const QString name = GlobalFunctions::ChooseItemPicture(txtItemPicture->text());
         if (name.trimmed().isEmpty())
             return;
         txtItemPicture->setText(name);
