@@ -135,6 +135,7 @@ void frmBattleMap::buildWindow() {
     framSittingView->onPress = [this](QMouseEvent* e) { tokenPressed(false, e); };
     framSittingView->onRelease = [this](QMouseEvent* e) { tokenReleased(e); };
     framSittingView->onResize = [this] { ArrangeUnUsedTokens(); };
+    framSittingView->onToolTip = [this](QPoint at) { return WaitingTip(Twips(at)); };
     cmdHideMe = new QPushButton(QStringLiteral("Hide Me"));
     connect(cmdHideMe, &QPushButton::clicked, this, &frmBattleMap::cmdHideMe_Click);
     auto* left = new QVBoxLayout;
@@ -767,6 +768,17 @@ TokenLabelBox frmBattleMap::WaitingLabel(const QString& sGUID) const {
     if (i < 0 || m_oTokens[i].onMap)
         return {};
     return LabelBox(waitingToken(i), waitingFont());
+}
+
+QString frmBattleMap::WaitingTip(QPointF twips) const {
+    for (int i = 0; i < m_oTokens.Count(); ++i) {
+        if (!m_oTokens.InUse(i) || m_oTokens[i].onMap)
+            continue;
+        if (m_oTokens[i].rect.contains(twips) ||
+            LabelBox(waitingToken(i), waitingFont()).rect.contains(twips))
+            return chkHideCharInfo->isChecked() ? QString() : m_oTokens[i].label;
+    }
+    return {};
 }
 
 void frmBattleMap::ArrangeUsedTokens() {

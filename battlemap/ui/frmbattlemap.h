@@ -150,6 +150,10 @@ public:
     // The label of a token waiting in the "Players" frame as the frame paints it
     // (in twips); an empty box for a token that is not waiting there.
     veld::bm::TokenLabelBox WaitingLabel(const QString& sGUID) const;
+    // The whole label of the waiting token whose square or label lies at that
+    // point of the frame (in twips), shown as a tip since the frame may cut it
+    // short; "" elsewhere.
+    QString WaitingTip(QPointF twips) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

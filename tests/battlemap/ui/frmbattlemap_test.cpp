@@ -268,6 +268,10 @@ TEST_F(BattleMap, LongNamesInTheWaitingFrameAreCutShortAndNeverRunIntoEachOther)
     EXPECT_LT(left.rect.right(), right.rect.left());
     EXPECT_GT(alone.rect.width(), left.rect.width()) << "a token alone in its row has the frame";
     EXPECT_FALSE(alone.rect.intersects(left.rect));
+    // The whole name shows as a tip over the token or its label, nowhere else.
+    EXPECT_EQ(map->WaitingTip(map->TokenRect("g-zork").center()), longName);
+    EXPECT_EQ(map->WaitingTip(left.rect.center()), longName);
+    EXPECT_EQ(map->WaitingTip(QPointF(10, 5000)), QString());
 
     // Short names stay whole and centred above their tokens; a token on the map
     // has no label in the frame.
