@@ -87,20 +87,6 @@ protected:
         return answer;
     }
 
-    // Zara, the character of another player (Zed, number 42), registered.
-    static std::shared_ptr<clsCharacter> OthersCharacter() {
-        auto zed = std::make_shared<clsPlayer>();
-        zed->nNumber = 42;
-        zed->sName = QStringLiteral("Zed");
-        zed->sUnique = QStringLiteral("#42");
-        auto zara = std::make_shared<clsCharacter>();
-        zara->sName = QStringLiteral("Zara");
-        zara->nOwnerNumber = 42;
-        zed->AddCharacter(zara);
-        GlobalFunctions::AddPlayerToCollection(zed);
-        return zara;
-    }
-
     std::shared_ptr<clsItem> AddItem(clsCharacter& who, const QString& name, bool weapon) {
         auto item = std::make_shared<clsItem>();
         item->m_sIdentifiedName = name;
@@ -308,7 +294,7 @@ TEST_F(ScriptRequests, CharacterFilesAreBareNamesOfBoundedSizeAndOnlyForOwnChara
     EXPECT_EQ(kara->Serialize(false), before);
 
     // Another player's character, and a minion.
-    const auto zara = OthersCharacter();
+    const auto zara = OthersCharacter(QStringLiteral("Zara"));
     room.errors.clear();
     Run(QStringLiteral("Zara.LoadCharFromFile(\"ok.txt\")"));
     EXPECT_EQ(room.errors, QStringList{"ok.txt | Character <Zara> is not your character and cannot "
@@ -316,7 +302,7 @@ TEST_F(ScriptRequests, CharacterFilesAreBareNamesOfBoundedSizeAndOnlyForOwnChara
 }
 
 TEST_F(ScriptRequests, UpdateStatChangesOnlyOwnCharactersAndSavesAndSends) {
-    const auto zara = OthersCharacter();
+    const auto zara = OthersCharacter(QStringLiteral("Zara"));
     zara->nHP = 9;
 
     Run(QStringLiteral("UpdateStat(\"Zara\", \"hp\", 1)"));
