@@ -11,11 +11,9 @@
 #include "tests/support/fakekeyedlist.h"
 
 #include "platform/widgets/tesklistcontrol.h"
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <type_traits>
 
 namespace {
 
@@ -45,27 +43,8 @@ private:
 
 // An unmarked initiative entry keyed by the GUID, and whether it is marked, on
 // the window's list (a keyed check list, or a plain list keeping the key as data).
-template <typename List> void AddInitiativeEntry(List& list, const QString& key) {
-    if constexpr (std::is_base_of_v<veld::KeyedCheckList, List>) {
-        list.AddItemWithKey(QStringLiteral("05 - Orc"), key);
-    } else {
-        auto* entry = new QListWidgetItem(QStringLiteral("05 - Orc"), &list);
-        entry->setData(Qt::UserRole, key);
-        entry->setCheckState(Qt::Unchecked);
-    }
-}
-template <typename List> bool InitiativeMarkedIn(List& list, const QString& key) {
-    if constexpr (std::is_base_of_v<veld::KeyedCheckList, List>) {
-        return list.SelectedByKey(key);
-    } else {
-        for (int i = 0; i < list.count(); ++i)
-            if (list.item(i)->data(Qt::UserRole).toString() == key)
-                return list.item(i)->checkState() == Qt::Checked;
-        return false;
-    }
-}
 bool InitiativeMarked(frmCombatMap* window, const QString& key) {
-    return InitiativeMarkedIn(*window->lstInit, key);
+    return window->lstInit->SelectedByKey(key);
 }
 
 class CombatMapMouse : public CombatMapWindow {
@@ -277,7 +256,7 @@ TEST_F(CombatMapMouse, AnAttackRollsEveryAttackOfTheRoundAndMarksTheAttacker) {
     AddCharacter("Aldo", "<ALDO>", 2);
     Token("<ORC>", 30, 30);
     Token("<ALDO>", 150, 90);
-    AddInitiativeEntry(*window->lstInit, QStringLiteral("<ORC>")); // unmarked
+    window->CharInit(QStringLiteral("<ORC>"), 5); // unmarked
 
     Press(box, CentreOf(window->m_oMap()->Find("<ORC>")), Qt::RightButton);
     window->mnuMapChar_Attack->trigger();
@@ -300,6 +279,8 @@ TEST_F(CombatMapMouse, AnAttackRollsEveryAttackOfTheRoundAndMarksTheAttacker) {
         EXPECT_EQ(attacks[i].value(5), i < 2 ? orc->AttackText1() : orc->AttackText2());
     }
     EXPECT_TRUE(InitiativeMarked(window, QStringLiteral("<ORC>")));
+    EXPECT_EQ(SentWith(veld::codes::kInitCheck),
+              (QList<QStringList>{{veld::codes::kInitCheck, "<ORC>", "True"}}));
 }
 
 TEST_F(CombatMapMouse, ARightReleaseCancelsTargetingAndAnAttackOnEmptyGroundGoesOn) {
