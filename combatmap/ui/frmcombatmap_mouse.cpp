@@ -69,9 +69,14 @@ void frmCombatMap::SendToken(const clsCM_Item& token) {
 
 void frmCombatMap::picMap_MouseDown(Qt::MouseButton button, double x, double y) {
     veld::Trap(Trace("picMap_MouseDown"), [&] {
-        m_nMouseDownX = ToPixel(x);
-        m_nMouseDownY = ToPixel(y);
-        const QPoint world = ToWorld(m_nMouseDownX, m_nMouseDownY);
+        // A token handed over by the items tree keeps its grab point, so the
+        // click that places it puts it where its outline stands under the
+        // pointer, not back in the corner where the tree put it.
+        if (m_nMouseState != kDragging) {
+            m_nMouseDownX = ToPixel(x);
+            m_nMouseDownY = ToPixel(y);
+        }
+        const QPoint world = ToWorld(ToPixel(x), ToPixel(y));
         const clsCM_Item* token = m_map->GetMapItemAt(world.x(), world.y());
         if (m_nMouseState != kIdle) {
             // The first click after a token menu closed without a command only ends it.
