@@ -88,8 +88,12 @@ void frmCombatMap::picMap_MouseDown(Qt::MouseButton button, double x, double y) 
             return;
         if (button == Qt::LeftButton) {
             // Only the token's owner and the DM move it; every copy checks the
-            // sender of the move again.
-            if (!veld::MayHandleToken(token->GUID(), g_nMyPlayerNumber))
+            // sender of the move again. Of tokens lying on one another the user
+            // takes one that he may move, so his own is never stuck under another's.
+            token = m_map->GetMapItemAt(world.x(), world.y(), [](const clsCM_Item& item) {
+                return veld::MayHandleToken(item.GUID(), g_nMyPlayerNumber);
+            });
+            if (!token)
                 return;
             m_nMouseState = kDragging;
             m_sSelectedGUID = token->GUID();

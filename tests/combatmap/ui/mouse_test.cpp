@@ -118,6 +118,25 @@ TEST_F(CombatMapMouse, APlayerDraggingAnotherPlayersTokenDoesNothing) {
     EXPECT_FALSE(box->Band().has_value());
 }
 
+TEST_F(CombatMapMouse, APlayerDragsHisOwnTokenFromUnderAnothersToken) {
+    g_nMyPlayerNumber = 2;
+    AddCharacter("Bera", "<BERA>", 3);
+    AddCharacter("Zork", "<ZORK>", 2);
+    clsCM_Item* bera = Token("<BERA>", 90, 90); // first: the plain hit test finds it
+    clsCM_Item* zork = Token("<ZORK>", 90, 90);
+    const QPoint from = CentreOf(zork);
+
+    Press(box, from, Qt::LeftButton);
+    MoveHeld(box, from + QPoint(50, 50), Qt::LeftButton);
+    Release(box, from + QPoint(50, 50), Qt::LeftButton);
+
+    EXPECT_GT(zork->X(), 90);
+    EXPECT_EQ(bera->X(), 90);
+    const auto moves = SentWith(veld::codes::kCMUpdateItem);
+    ASSERT_EQ(moves.size(), 1);
+    EXPECT_EQ(moves[0].value(2), "<ZORK>");
+}
+
 TEST_F(CombatMapMouse, TheDMMayDragAnyToken) {
     AddCharacter("Bera", "<BERA>", 3);
     clsCM_Item* token = Token("<BERA>", 90, 90);
