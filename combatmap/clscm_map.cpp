@@ -120,10 +120,16 @@ void clsCM_Map::Update(const QString& sGUID, std::int32_t nX, std::int32_t nY, s
 }
 
 clsCM_Item* clsCM_Map::GetMapItemAt(std::int32_t nWorldX, std::int32_t nWorldY) const {
+    return GetMapItemAt(nWorldX, nWorldY, [](const clsCM_Item&) { return true; });
+}
+
+clsCM_Item* clsCM_Map::GetMapItemAt(std::int32_t nWorldX, std::int32_t nWorldY,
+                                    const std::function<bool(const clsCM_Item&)>& accept) const {
     for (const auto& [key, item] : m_col) {
         const std::int64_t right = static_cast<std::int64_t>(item->X()) + item->Width();
         const std::int64_t bottom = static_cast<std::int64_t>(item->Y()) + item->Height();
-        if (item->X() < nWorldX && nWorldX < right && item->Y() < nWorldY && nWorldY < bottom)
+        if (item->X() < nWorldX && nWorldX < right && item->Y() < nWorldY && nWorldY < bottom &&
+            accept(*item))
             return item.get();
     }
     return nullptr;

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -73,6 +74,9 @@ public:
 
     // The first token that strictly contains the world point, or nullptr.
     clsCM_Item* GetMapItemAt(std::int32_t nWorldX, std::int32_t nWorldY) const;
+    // The same among the tokens that `accept` takes.
+    clsCM_Item* GetMapItemAt(std::int32_t nWorldX, std::int32_t nWorldY,
+                             const std::function<bool(const clsCM_Item&)>& accept) const;
 
     // One fog cell; an index outside the grid raises an error.
     bool FOW(std::int32_t nX, std::int32_t nY) const;

@@ -194,6 +194,8 @@ public:
     virtual ~DMControlActions() = default;
     virtual void UpdateCombatTracking() = 0;
     virtual void AckReplyReceived(std::int16_t nPlayerNumber) = 0;
+    // The battle map has just opened.
+    virtual void BattleMapOpened() {}
 };
 
 // A spell-casting window's display of its caster's spell points.

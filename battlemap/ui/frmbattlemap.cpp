@@ -373,8 +373,9 @@ void frmBattleMap::Form_Load() {
             if (minion.second->sGUID != veld::kDMMinionGUID)
                 place(minion.second);
         ArrangeUnUsedTokens();
-        // The DM control's "Monsters Go" follows the open battle map: the DM
-        // tools enable it when they find this window loaded.
+        // The minions' turn needs this map's scale: the DM control offers it now.
+        if (auto* dm = veld::LoadedWindow<veld::DMControlActions>(veld::kFrmDMControl))
+            dm->BattleMapOpened();
     });
 }
 

@@ -12,11 +12,8 @@
 #include "network/messagecodes.h"
 #include "platform/errors.h"
 #include "platform/trap.h"
-#include "platform/widgets/tesklistcontrol.h"
 
-#include <QListWidget>
 #include <QMenu>
-#include <type_traits>
 
 namespace {
 
@@ -27,26 +24,6 @@ QString Trace(const char* procedure) {
 using veld::cm::kAttackTargeting;
 using veld::cm::kIdle;
 using veld::cm::kLootTargeting;
-
-// Sets the mark of the list's entry keyed by the GUID when it has none, as a
-// user's click sets it (no event guard), so the list's own check handling
-// announces it to every copy. The keyed check list answers by key; a plain
-// list keeps the key as the entry's data.
-template <typename List> void MarkEntry(List& list, const QString& key) {
-    if constexpr (std::is_base_of_v<veld::KeyedCheckList, List>) {
-        if (list.IndexOfKey(key) >= 0 && !list.SelectedByKey(key))
-            list.SetSelectedByKey(key, true);
-    } else {
-        for (int i = 0; i < list.count(); ++i) {
-            QListWidgetItem* entry = list.item(i);
-            if (entry->data(Qt::UserRole).toString() != key)
-                continue;
-            if (entry->checkState() != Qt::Checked)
-                entry->setCheckState(Qt::Checked);
-            return;
-        }
-    }
-}
 
 const char* const kCombatStatuses[5] = {"Melee", "Ranged", "Parrying", "Running", "Flying"};
 const char* const kStateStatuses[5] = {"Lying Down", "Sleeping", "Unconscious", "Dead", "Frozen"};
@@ -230,5 +207,6 @@ void frmCombatMap::CharAttacksChar(const QString& sAttackerGUID, const QString& 
 }
 
 void frmCombatMap::MarkAttackerInInitiative(const QString& sGUID) {
-    MarkEntry(*lstInit, sGUID);
+    // As a user's click: the list's own check handling announces it to every copy.
+    m_init->MarkAttacker(sGUID);
 }

@@ -69,9 +69,14 @@ void frmCombatMap::SendToken(const clsCM_Item& token) {
 
 void frmCombatMap::picMap_MouseDown(Qt::MouseButton button, double x, double y) {
     veld::Trap(Trace("picMap_MouseDown"), [&] {
-        m_nMouseDownX = ToPixel(x);
-        m_nMouseDownY = ToPixel(y);
-        const QPoint world = ToWorld(m_nMouseDownX, m_nMouseDownY);
+        // A token handed over by the items tree keeps its grab point, so the
+        // click that places it puts it where its outline stands under the
+        // pointer, not back in the corner where the tree put it.
+        if (m_nMouseState != kDragging) {
+            m_nMouseDownX = ToPixel(x);
+            m_nMouseDownY = ToPixel(y);
+        }
+        const QPoint world = ToWorld(ToPixel(x), ToPixel(y));
         const clsCM_Item* token = m_map->GetMapItemAt(world.x(), world.y());
         if (m_nMouseState != kIdle) {
             // The first click after a token menu closed without a command only ends it.
@@ -83,8 +88,12 @@ void frmCombatMap::picMap_MouseDown(Qt::MouseButton button, double x, double y) 
             return;
         if (button == Qt::LeftButton) {
             // Only the token's owner and the DM move it; every copy checks the
-            // sender of the move again.
-            if (!veld::MayHandleToken(token->GUID(), g_nMyPlayerNumber))
+            // sender of the move again. Of tokens lying on one another the user
+            // takes one that he may move, so his own is never stuck under another's.
+            token = m_map->GetMapItemAt(world.x(), world.y(), [](const clsCM_Item& item) {
+                return veld::MayHandleToken(item.GUID(), g_nMyPlayerNumber);
+            });
+            if (!token)
                 return;
             m_nMouseState = kDragging;
             m_sSelectedGUID = token->GUID();

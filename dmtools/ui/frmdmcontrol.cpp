@@ -275,6 +275,14 @@ void frmDMControl::UpdateCombatTracking() {
     });
 }
 
+void frmDMControl::BattleMapOpened() {
+    Trap(Trace("BattleMapOpened"), [&] {
+        UpdateCombatTracking();
+        // The minions' turn needs only the map's scale: offered in and out of combat.
+        cmdMonstGo->setEnabled(true);
+    });
+}
+
 void frmDMControl::cmdBeginCombat_Click() {
     Trap(Trace("cmdBeginCombat_Click"), [&] {
         if (g_nCombatRound < 0)

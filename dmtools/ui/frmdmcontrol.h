@@ -60,6 +60,8 @@ public:
     // veld::DMControlActions
     void UpdateCombatTracking() override;
     void AckReplyReceived(std::int16_t nWho) override;
+    // Offers "Monsters Go" at once, and "End Round Then Monsters Go" in combat.
+    void BattleMapOpened() override;
     // veld::CharacterListWindow
     veld::KeyedList& lstCharacters() override;
 

@@ -33,6 +33,13 @@ TEST(CombatMapModel, HitTestIsStrictlyInsideAndTheFirstAddedWins) {
     }
 }
 
+TEST(CombatMapModel, AHitTestWithAFilterSkipsTheTokensItRefuses) {
+    const clsCM_Map map = TwoTokens();
+    const auto onlyB = [](const clsCM_Item& item) { return item.GUID() == "B"; };
+    EXPECT_EQ(map.GetMapItemAt(39, 39, onlyB)->GUID(), "B") << "under A in the overlap";
+    EXPECT_EQ(map.GetMapItemAt(11, 11, onlyB), nullptr) << "A alone";
+}
+
 TEST(CombatMapModel, FindComparesWholeTextWithCase) {
     clsCM_Map empty;
     EXPECT_EQ(empty.Find("A"), nullptr);

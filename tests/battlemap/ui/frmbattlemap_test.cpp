@@ -3,6 +3,7 @@
 #include "battlemap/ui/battlemaphooks.h"
 #include "bmwindowfixture.h"
 #include "core/settings.h"
+#include "dmtools/ui/frmdmcontrol.h"
 #include "network/messagecodes.h"
 #include "platform/basic.h"
 #include "platform/textfile.h"
@@ -320,6 +321,24 @@ TEST_F(BattleMap, TheDMOpensTheMapAgainAfterClosingIt) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(map.isNull()) << "round " << round;
     }
+}
+
+TEST_F(BattleMap, OpeningTheMapOffersTheDMControlsMonstersGo) {
+    delete map.data();
+    for (const int round : {-1, 2}) {
+        g_nCombatRound = round;
+        frmDMControl dm; // open before the map is
+        dm.setObjectName(veld::kFrmDMControl);
+        veld::WindowRegistry::Instance().Add(&dm);
+        dm.UpdateCombatTracking();
+        ASSERT_FALSE(dm.cmdMonstGo->isEnabled()) << round;
+        open();
+        EXPECT_TRUE(dm.cmdMonstGo->isEnabled()) << round;
+        EXPECT_EQ(dm.cmdEndRoundThenMonstGo->isEnabled(), round >= 0) << round;
+        EXPECT_EQ(dm.cmdEndRound->isEnabled(), round >= 0) << round;
+        delete map.data();
+    }
+    g_nCombatRound = -1;
 }
 
 TEST_F(BattleMap, AClickOnTheMiniMapCentresTheView) {

@@ -55,8 +55,12 @@ QList<QStringList> Dump() {
         auto* map = dynamic_cast<frmCombatMap*>(window);
         if (!map)
             continue;
-        out << QStringList{QStringLiteral("map"), map->GUID(), Flag(!map->framCombat->isHidden()),
-                           map->lblCurRound->text(), map->cmdCombat->text()};
+        out << QStringList{QStringLiteral("map"),
+                           map->GUID(),
+                           Flag(!map->framCombat->isHidden()),
+                           map->lblCurRound->text(),
+                           map->cmdCombat->text(),
+                           Flag(!map->cmdNextRound->isHidden())};
         ListLines(out, QStringLiteral("minit"), map->GUID(), *map->lstInit);
     }
     out << QStringList{QStringLiteral("combat-end")};

@@ -9,7 +9,8 @@
 //   combat dump                       "room <name> <caption> <start caption> <start enabled>
 //                                     <next enabled>", "rinit <name> <text> <key> <0|1>" per
 //                                     entry; "map <guid> <frame shown> <round caption>
-//                                     <combat caption>", "minit <guid> <text> <key> <0|1>";
+//                                     <combat caption> <next shown>", "minit <guid> <text>
+//                                     <key> <0|1>";
 //                                     then "combat-end"
 // Each command but dump answers "combat-done" or "combat-error <text>".
 

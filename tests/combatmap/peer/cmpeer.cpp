@@ -64,9 +64,17 @@ QList<QStringList> CombatMapCommand(const QStringList& args) {
     if (verb == QStringLiteral("dump")) {
         QList<QStringList> out;
         for (QObject* window : veld::WindowRegistry::Instance().FindAll(veld::kFrmCombatMap))
-            if (auto* map = dynamic_cast<frmCombatMap*>(window))
-                out << QStringList{"cmfog", map->GUID(),
-                                   QString::number(FoggedBlocks(*map->m_oMap()))};
+            if (auto* map = dynamic_cast<frmCombatMap*>(window)) {
+                const clsCM_Map& model = *map->m_oMap();
+                out << QStringList{"cmfog", map->GUID(), QString::number(FoggedBlocks(model))};
+                out << QStringList{"cmgrid",
+                                   map->GUID(),
+                                   model.MapName(),
+                                   model.MapBitMapName(),
+                                   QString::number(model.Width()),
+                                   QString::number(model.Height()),
+                                   model.SerializeFOW()};
+            }
         out << QStringList{"cm-end"};
         return out;
     }
@@ -101,13 +109,20 @@ QList<QStringList> CombatMapCommand(const QStringList& args) {
         Mouse(map->picMap, QEvent::MouseButtonRelease, *to, Qt::LeftButton, Qt::NoButton);
         return {{"cm-done"}};
     }
-    if (verb == QStringLiteral("fogfill")) {
+    if (verb == QStringLiteral("fogfill") || verb == QStringLiteral("fogopen")) {
         map->cmdFogOfWar->click();
         auto* editor = dynamic_cast<frmCombatMap_FogOfWar*>(
             veld::WindowRegistry::Instance().Find(veld::kFrmCombatMapFogOfWar));
         if (!editor)
             return {{"cm-error", "no fog editor"}};
         editor->cmdFill->click();
+        if (verb == QStringLiteral("fogopen")) {
+            const QPoint middle = editor->picMap->rect().center();
+            Mouse(editor->picMap, QEvent::MouseButtonPress, middle, Qt::RightButton,
+                  Qt::RightButton);
+            Mouse(editor->picMap, QEvent::MouseButtonRelease, middle, Qt::RightButton,
+                  Qt::NoButton);
+        }
         editor->cmdApplyChanges->click();
         editor->close();
         return {{"cm-done"}};

@@ -5,7 +5,11 @@
 //   cm attack <map> <attacker> <target> the attacker's token menu, Attack..., a drop on the target
 //   cm status <map> <token> <index>    the token menu's combat status of that index (0 to 4)
 //   cm fogfill <map>                   the Fog Of War button, Fill, Apply, then closes the editor
-//   cm dump                            "cmfog <map> <fogged blocks>" per open map, then "cm-end"
+//   cm fogopen <map>                   the same, with a right press (clear) at the middle of the
+//                                      editor's map between Fill and Apply
+//   cm dump                            "cmfog <map> <fogged blocks>" and "cmgrid <map> <name>
+//                                      <background> <width> <height> <fog text>" per open map,
+//                                      then "cm-end"
 // Each command but dump answers "cm-done" or "cm-error <text>".
 
 #include <QList>

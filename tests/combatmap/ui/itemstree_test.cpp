@@ -114,14 +114,18 @@ TEST_F(ItemsTree, ALeftPressOnAnEntryMakesAnObjectMinionAndHandsItsTokenToTheDro
     EXPECT_EQ(SentWith(veld::codes::kMinionAllStats).size(), 1);
     EXPECT_EQ(SentWith(veld::codes::kCMUpdateItem).size(), 1);
 
-    // A press and release on the map move it by the distance between them.
+    // Its outline follows the pointer, and a click puts it where the outline stands.
     veld::cm::CMMapBox* box = window->picMap;
     const clsCM_Item* token = window->m_oMap()->Find(guid);
-    const QPoint start = ViewOf(window, {token->X(), token->Y()});
+    MoveHeld(box, {200, 150}, Qt::NoButton);
+    ASSERT_TRUE(box->Band().has_value());
+    EXPECT_EQ(box->Band()->topLeft(), QPoint(200, 150));
     Press(box, {200, 150}, Qt::LeftButton);
-    Release(box, {260, 180}, Qt::LeftButton);
+    MoveHeld(box, {200, 150}, Qt::LeftButton);
+    EXPECT_EQ(box->Band()->topLeft(), QPoint(200, 150)) << "the press keeps the grab point";
+    Release(box, {200, 150}, Qt::LeftButton);
     EXPECT_EQ(window->m_nMouseState, 0);
-    EXPECT_EQ(QPoint(token->X(), token->Y()), WorldOf(window, start + QPoint(60, 30)));
+    EXPECT_EQ(QPoint(token->X(), token->Y()), WorldOf(window, {200, 150}));
     EXPECT_EQ(SentWith(veld::codes::kCMUpdateItem).size(), 2);
 }
 

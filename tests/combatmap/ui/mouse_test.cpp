@@ -11,11 +11,9 @@
 #include "tests/support/fakekeyedlist.h"
 
 #include "platform/widgets/tesklistcontrol.h"
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <type_traits>
 
 namespace {
 
@@ -45,27 +43,8 @@ private:
 
 // An unmarked initiative entry keyed by the GUID, and whether it is marked, on
 // the window's list (a keyed check list, or a plain list keeping the key as data).
-template <typename List> void AddInitiativeEntry(List& list, const QString& key) {
-    if constexpr (std::is_base_of_v<veld::KeyedCheckList, List>) {
-        list.AddItemWithKey(QStringLiteral("05 - Orc"), key);
-    } else {
-        auto* entry = new QListWidgetItem(QStringLiteral("05 - Orc"), &list);
-        entry->setData(Qt::UserRole, key);
-        entry->setCheckState(Qt::Unchecked);
-    }
-}
-template <typename List> bool InitiativeMarkedIn(List& list, const QString& key) {
-    if constexpr (std::is_base_of_v<veld::KeyedCheckList, List>) {
-        return list.SelectedByKey(key);
-    } else {
-        for (int i = 0; i < list.count(); ++i)
-            if (list.item(i)->data(Qt::UserRole).toString() == key)
-                return list.item(i)->checkState() == Qt::Checked;
-        return false;
-    }
-}
 bool InitiativeMarked(frmCombatMap* window, const QString& key) {
-    return InitiativeMarkedIn(*window->lstInit, key);
+    return window->lstInit->SelectedByKey(key);
 }
 
 class CombatMapMouse : public CombatMapWindow {
@@ -137,6 +116,25 @@ TEST_F(CombatMapMouse, APlayerDraggingAnotherPlayersTokenDoesNothing) {
     EXPECT_EQ(token->Y(), 90);
     EXPECT_TRUE(sent.isEmpty());
     EXPECT_FALSE(box->Band().has_value());
+}
+
+TEST_F(CombatMapMouse, APlayerDragsHisOwnTokenFromUnderAnothersToken) {
+    g_nMyPlayerNumber = 2;
+    AddCharacter("Bera", "<BERA>", 3);
+    AddCharacter("Zork", "<ZORK>", 2);
+    clsCM_Item* bera = Token("<BERA>", 90, 90); // first: the plain hit test finds it
+    clsCM_Item* zork = Token("<ZORK>", 90, 90);
+    const QPoint from = CentreOf(zork);
+
+    Press(box, from, Qt::LeftButton);
+    MoveHeld(box, from + QPoint(50, 50), Qt::LeftButton);
+    Release(box, from + QPoint(50, 50), Qt::LeftButton);
+
+    EXPECT_GT(zork->X(), 90);
+    EXPECT_EQ(bera->X(), 90);
+    const auto moves = SentWith(veld::codes::kCMUpdateItem);
+    ASSERT_EQ(moves.size(), 1);
+    EXPECT_EQ(moves[0].value(2), "<ZORK>");
 }
 
 TEST_F(CombatMapMouse, TheDMMayDragAnyToken) {
@@ -277,7 +275,7 @@ TEST_F(CombatMapMouse, AnAttackRollsEveryAttackOfTheRoundAndMarksTheAttacker) {
     AddCharacter("Aldo", "<ALDO>", 2);
     Token("<ORC>", 30, 30);
     Token("<ALDO>", 150, 90);
-    AddInitiativeEntry(*window->lstInit, QStringLiteral("<ORC>")); // unmarked
+    window->CharInit(QStringLiteral("<ORC>"), 5); // unmarked
 
     Press(box, CentreOf(window->m_oMap()->Find("<ORC>")), Qt::RightButton);
     window->mnuMapChar_Attack->trigger();
@@ -300,6 +298,8 @@ TEST_F(CombatMapMouse, AnAttackRollsEveryAttackOfTheRoundAndMarksTheAttacker) {
         EXPECT_EQ(attacks[i].value(5), i < 2 ? orc->AttackText1() : orc->AttackText2());
     }
     EXPECT_TRUE(InitiativeMarked(window, QStringLiteral("<ORC>")));
+    EXPECT_EQ(SentWith(veld::codes::kInitCheck),
+              (QList<QStringList>{{veld::codes::kInitCheck, "<ORC>", "True"}}));
 }
 
 TEST_F(CombatMapMouse, ARightReleaseCancelsTargetingAndAnAttackOnEmptyGroundGoesOn) {

@@ -7,6 +7,12 @@
 // Commands:
 //   login <name> <character>...   a new player database holding these characters
 //   folder <path>                 the program folder from now on (copies may share one)
+//   appdata <path>                copies the shipped files (rule tables, CMItems.ini, pictures)
+//                                 from that folder into the program folder; answers "copied"
+//   charsheet                     sets the character sheet up for the own player, as a
+//                                 connection start does (the classes load); answers "sheet"
+//   class <character> <id>        gives the own character that class and saves it; answers
+//                                 "classed <guid>"
 //   create <name> <password>      the login window's Create New, as the user presses it
 //   logon <name> <password>       the login window's Ok; answers "loggedin" or "refused <text>"
 //   wantdm 0|1                    the DM choice to make in the connect dialog
@@ -59,11 +65,13 @@
 #include "battlemap/ui/battlemaphooks.h"
 #include "characters/clscharacter.h"
 #include "characters/playerlogin.h"
+#include "charsheet/ui/frmcharacter.h"
 #include "chat/ui/frmchatroom.h"
 #include "chat/ui/frmmessage.h"
 #include "chat/ui/roomhandshake.h"
 #include "combatmap/ui/frmcombatmap.h"
 #include "core/globals.h"
+#include "core/openwindows.h"
 #include "core/playerdbschema.h"
 #include "core/registry.h"
 #include "core/sessionglobals.h"
@@ -90,7 +98,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -131,6 +141,12 @@ public:
             Login(command.value(1), command.mid(2));
         else if (verb == QStringLiteral("folder"))
             BuildFolderPaths(command.value(1));
+        else if (verb == QStringLiteral("appdata"))
+            CopyShippedFiles(command.value(1));
+        else if (verb == QStringLiteral("charsheet"))
+            SetUpCharacterSheet();
+        else if (verb == QStringLiteral("class"))
+            GiveClass(command.value(1), command.value(2).toInt());
         else if (verb == QStringLiteral("create") || verb == QStringLiteral("logon"))
             RealLogin(verb == QStringLiteral("create"), command.value(1), command.value(2));
         else if (verb == QStringLiteral("wantdm"))
@@ -224,6 +240,41 @@ private:
             character.Save(g_oDB);
         }
         Say({QStringLiteral("ok")});
+    }
+
+    // The shipped files as the program folder holds them, without the players' own.
+    void CopyShippedFiles(const QString& source) {
+        const QDir from(source);
+        QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString relative = from.relativeFilePath(file);
+            if (relative.startsWith(QStringLiteral("Players/")))
+                continue;
+            const QString target = g_sAppPath + relative;
+            QDir().mkpath(QFileInfo(target).path());
+            QFile::copy(file, target);
+        }
+        Say({QStringLiteral("copied")});
+    }
+
+    void SetUpCharacterSheet() {
+        veld::InstallCharacterSheetCreator();
+        if (auto* sheet =
+                veld::LoadedOrCreatedWindow<veld::CharacterSheetDisplay>(veld::kFrmCharacter))
+            sheet->DisplayMe(GlobalFunctions::GetPlayer(g_nMyPlayerNumber));
+        Say({QStringLiteral("sheet")});
+    }
+
+    void GiveClass(const QString& name, int classID) {
+        for (const auto& entry : GlobalFunctions::GetPlayer(g_nMyPlayerNumber)->m_colCharacters)
+            if (entry.second->sName == name) {
+                entry.second->nClassID1 = classID;
+                entry.second->Save(g_oDB);
+                Say({QStringLiteral("classed"), entry.second->sGUID});
+                return;
+            }
+        Say({QStringLiteral("error"), QStringLiteral("no character ") + name});
     }
 
     void SetDMBox(bool checked) {
