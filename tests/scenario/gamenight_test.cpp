@@ -147,6 +147,38 @@ protected:
         return out;
     }
 
+    // "bm dump": "bm open ..." or "bm none", "token ..." lines, "bm end".
+    static Lines BattleMap(PeerProcess& p) {
+        const int from = static_cast<int>(p.Lines().size());
+        p.Send({"bm", "dump"});
+        p.WaitForLine(QStringList{"bm", "end"}, from);
+        Lines out;
+        for (int i = from; i < p.Lines().size(); ++i)
+            if (p.Lines()[i].value(0) == "bm" || p.Lines()[i].value(0) == "token")
+                out << p.Lines()[i];
+        return out;
+    }
+    // The copy shows the battle map (waiting for it).
+    static bool BattleMapOpen(PeerProcess& p) {
+        QDeadlineTimer deadline(PeerProcess::kTimeoutMs);
+        while (BattleMap(p).value(0).value(1) != "open")
+            if (deadline.hasExpired())
+                return false;
+        return true;
+    }
+    // Where the token stands on a copy ("x,y"), waiting until it stands there.
+    static QString TokenAt(PeerProcess& p, const QString& guid, const QString& expected) {
+        QDeadlineTimer deadline(PeerProcess::kTimeoutMs);
+        QString at;
+        do {
+            at.clear();
+            for (const QStringList& l : BattleMap(p))
+                if (l.value(0) == "token" && l.value(1) == guid)
+                    at = l.value(2) + u',' + l.value(3);
+        } while (at != expected && !expected.isEmpty() && !deadline.hasExpired());
+        return at;
+    }
+
     // ---- a copy's life ------------------------------------------------------
 
     // Starts the seat's program on its folder and logs in (creating the account).
@@ -361,36 +393,8 @@ void GameNight::RollAndInitiativeRound() {
 
 void GameNight::BattleMapTokens() {
     Night(*dm.peer, {"menu", "mnuLoadBM"});
-    // "bm dump": "bm open ..." or "bm none", "token ..." lines, "bm end".
-    const auto battleMap = [](PeerProcess& p) {
-        const int from = static_cast<int>(p.Lines().size());
-        p.Send({"bm", "dump"});
-        p.WaitForLine(QStringList{"bm", "end"}, from);
-        Lines out;
-        for (int i = from; i < p.Lines().size(); ++i)
-            if (p.Lines()[i].value(0) == "bm" || p.Lines()[i].value(0) == "token")
-                out << p.Lines()[i];
-        return out;
-    };
-    for (Seat* s : seats()) {
-        QDeadlineTimer deadline(PeerProcess::kTimeoutMs);
-        Lines map = battleMap(*s->peer);
-        while (map.value(0).value(1) != "open" && !deadline.hasExpired())
-            map = battleMap(*s->peer);
-        EXPECT_EQ(map.value(0).value(1), "open") << s->account.toStdString();
-    }
-    // Where each token stands on a copy ("x,y"), once it stands there.
-    const auto tokenAt = [&](PeerProcess& p, const QString& guid, const QString& expected) {
-        QDeadlineTimer deadline(PeerProcess::kTimeoutMs);
-        QString at;
-        do {
-            at.clear();
-            for (const QStringList& l : battleMap(p))
-                if (l.value(0) == "token" && l.value(1) == guid)
-                    at = l.value(2) + u',' + l.value(3);
-        } while (at != expected && !expected.isEmpty() && !deadline.hasExpired());
-        return at;
-    };
+    for (Seat* s : seats())
+        EXPECT_TRUE(BattleMapOpen(*s->peer)) << s->account.toStdString();
     ann.peer->Send({"bm", "drop", ann.guid, "1500", "900"});
     bob.peer->Send({"bm", "drop", bob.guid, "3000", "1200"});
     // Every copy shows both tokens where their players dropped them.
@@ -398,12 +402,12 @@ void GameNight::BattleMapTokens() {
         QString dropped;
         QDeadlineTimer deadline(PeerProcess::kTimeoutMs);
         do
-            dropped = tokenAt(*player->peer, player->guid, {});
+            dropped = TokenAt(*player->peer, player->guid, {});
         while ((dropped.isEmpty() || dropped == "0,0") && !deadline.hasExpired());
         ASSERT_FALSE(dropped.isEmpty()) << player->account.toStdString();
         positions[player->guid] = dropped;
         for (Seat* s : seats())
-            EXPECT_EQ(tokenAt(*s->peer, player->guid, dropped), dropped)
+            EXPECT_EQ(TokenAt(*s->peer, player->guid, dropped), dropped)
                 << s->account.toStdString() << " about " << player->account.toStdString();
     }
 }
@@ -539,6 +543,21 @@ void GameNight::PlayerKilledAndRestarted() {
     const Lines dump =
         bob.peer->DumpUntil([](const Lines& d) { return !Select(d, "cmap").isEmpty(); });
     EXPECT_EQ(Select(dump, "cmap").value(0).value(0), combatMap);
+    // Everyone knows his character again (under the new GUID of this run); the
+    // battle map shows the tokens where they stood.
+    bob.peer->Send({"guid", bob.character});
+    bob.guid = bob.peer->WaitForLine(QStringList{"guid", bob.character}).value(2);
+    ASSERT_FALSE(bob.guid.isEmpty());
+    for (Seat* s : seats()) {
+        QMap<QString, QStringList> known;
+        s->peer->DumpUntil([&](const Lines&) {
+            known = Characters(*s->peer);
+            return known.value(bob.guid).value(0) == bob.character;
+        });
+        EXPECT_EQ(known.value(bob.guid).value(0), bob.character) << s->account.toStdString();
+    }
+    ASSERT_TRUE(BattleMapOpen(*bob.peer));
+    EXPECT_EQ(TokenAt(*bob.peer, ann.guid, positions.value(ann.guid)), positions.value(ann.guid));
     bob.peer->Send({"say", room, bob.character, "Back again"});
     EveryoneSees(bob.character + ": Back again");
 }
