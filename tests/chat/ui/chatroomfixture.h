@@ -115,6 +115,21 @@ protected:
         return c;
     }
 
+    // A character of that name of player 42 (Zed), who has no copy in the test;
+    // registered here.
+    static std::shared_ptr<clsCharacter> OthersCharacter(const QString& name) {
+        auto player = std::make_shared<clsPlayer>();
+        player->nNumber = 42;
+        player->sName = QStringLiteral("Zed");
+        player->sUnique = QStringLiteral("#42");
+        auto c = std::make_shared<clsCharacter>();
+        c->sName = name;
+        c->nOwnerNumber = 42;
+        player->AddCharacter(c);
+        GlobalFunctions::AddPlayerToCollection(player);
+        return c;
+    }
+
     // The other copy's player Zed, known here with his character Bran.
     void MeetZedAndBran() {
         zed = GlobalFunctions::GetPlayer(other->MyNumber());
@@ -157,7 +172,7 @@ protected:
     int markers = 0;
     std::shared_ptr<clsPlayer> me;
     std::shared_ptr<clsCharacter> kara, bors;
-    std::shared_ptr<clsPlayer> zed;      // after MeetZedAndBran
+    std::shared_ptr<clsPlayer> zed; // after MeetZedAndBran
     std::shared_ptr<clsCharacter> bran;
     QList<QPointer<frmChatRoom_3_0_0>> rooms;
     veld::ScopedScriptedDialogs dialogs;
