@@ -129,6 +129,18 @@ std::optional<QString> RecordMismatch(const QString& guid, const QStringList& fi
     return std::nullopt;
 }
 
+// A player's loot of a minion he does not own: the minion may be looted, and
+// the record is the minion as this copy holds it, with its items taken. Only
+// the items change hands; a record that changes anything else is no loot.
+bool IsLootOf(const clsCharacter& minion, const QString& record) {
+    if (!minion.bCanLootMinion || minion.m_oItems.Col().Count() == 0)
+        return false;
+    const auto looted = minion.Copy();
+    looted->DeSerialize(record);
+    return looted->m_oItems.Col().Count() == 0 &&
+           looted->Serialize(false) == minion.Serialize(false);
+}
+
 } // namespace
 
 std::optional<QString> RefusalReason(const CatalogEntry& entry, const MessageValues& v) {
@@ -209,6 +221,9 @@ std::optional<QString> RefusalReason(const CatalogEntry& entry, const MessageVal
             return std::nullopt;
         }
         if (const auto minion = GlobalFunctions::GetMinion(guid)) {
+            if (minion->nOwnerNumber != sender &&
+                IsLootOf(*minion, v.Text(QStringLiteral("record"))))
+                return std::nullopt;
             if (minion->nOwnerNumber != sender && minion->nOwnerNumber != -1)
                 return QString(
                     QStringLiteral("the minion belongs to player %1").arg(minion->nOwnerNumber));

@@ -4,6 +4,7 @@
 #include "core/registry.h"
 #include "core/sessionglobals.h"
 #include "core/settings.h"
+#include "core/tokenrights.h"
 #include "core/windowinterfaces.h"
 #include "network/connectionwindow.h"
 #include "network/messagecodes.h"
@@ -92,6 +93,15 @@ void AddPlayer(const QString& sName, std::int32_t nID, const QString& sVersion) 
                                                     record->SerializeCombatMap());
             }
         }
+        // The newcomer's battle map (the host opens it for him above) shows the
+        // tokens this copy speaks for where they stand; sent after the map, so
+        // they arrive after it.
+        if (nID != g_nMyPlayerNumber)
+            if (auto* map = veld::LoadedWindow<veld::BattleMapMessages>(veld::kFrmBattleMap))
+                for (const QString& guid : map->TokensInUse())
+                    if (const auto c = GetCharacter(guid); c && veld::SpeaksForToken(guid))
+                        MsgHandling::MakeProcessSendMsg(kUpdateBMPeice, c->sGUID, c->sCondition,
+                                                        c->nDirection, c->nX, c->nY, c->sState);
         if (status)
             status->PlayWavFile(g_sEnterSound);
     });

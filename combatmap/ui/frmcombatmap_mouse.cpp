@@ -246,8 +246,9 @@ void frmCombatMap::LootTransfer(clsCharacter& looter, clsCharacter& looted) {
                 veld::Trap(QStringLiteral("clsItem.Save"), [&] { item->Save(g_oDB); });
         }
         looted.m_oItems.RemoveAll();
-        veld::SendGameMessage(veld::codes::kMinionAllStats,
-                              {looted.sGUID, looted.Serialize(false)});
+        // With its (now empty) item list: every copy's replica gives up the
+        // items, so nobody loots them a second time.
+        veld::SendGameMessage(veld::codes::kMinionAllStats, {looted.sGUID, looted.Serialize(true)});
         if (looted.bGoesAwayWhenLooted)
             veld::SendGameMessage(veld::codes::kCMRemoveItem, {m_sGUID, looted.sGUID});
         if (auto* sheet = veld::LoadedWindow<veld::CharacterSheetWindow>(veld::kFrmCharacter))
@@ -256,9 +257,11 @@ void frmCombatMap::LootTransfer(clsCharacter& looter, clsCharacter& looted) {
                     refresh->LoadItemsForCharacter();
         for (veld::ChatRoomConversation* room :
              veld::OpenWindows<veld::ChatRoomConversation>(veld::kFrmChatRoom))
-            veld::SendGameMessage(veld::codes::kSendChatMsg,
-                                  {looter.sGUID, room->ChatRoomName(),
-                                   QStringLiteral("[loots ") + looted.sName + u']'});
+            veld::SendGameMessage(
+                veld::codes::kSendChatMsg,
+                {looter.sGUID, room->ChatRoomName(),
+                 TeskUtility::MakeRTF(QStringLiteral("[loots ") + looted.sName + u']',
+                                      looter.m_nFontColor, looter.m_oFont, false)});
         const QString rtf =
             TeskUtility::MakeRTF(QStringLiteral("When you looted me you received ") + list + u'.',
                                  looted.m_nFontColor, looted.m_oFont, false);

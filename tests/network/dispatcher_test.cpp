@@ -6,10 +6,12 @@
 #include "network/msghandling.h"
 #include "network/refusallog.h"
 #include "platform/dialogs.h"
+#include "refdata/clsitem.h"
 #include "tests/core/registryfixture.h"
 
 #include <QRegularExpression>
 #include <QSet>
+#include <functional>
 
 namespace codes = veld::codes;
 
@@ -251,6 +253,47 @@ TEST_F(Dispatcher, AFirstMinionRecordRegistersItAndALaterRenameFansOutOnce) {
     EXPECT_EQ(orc->sName, QStringLiteral("Orc Chief"));
     EXPECT_EQ(log.count(QStringLiteral("im.theirs remove m-orc")), 1);
     EXPECT_EQ(im.theirs.Texts(), QStringList{QStringLiteral("Orc Chief")});
+}
+
+// A player looting the DM's minion sends its record with the items taken:
+// accepted from him only as such a loot, so every replica gives the items up.
+TEST_F(Dispatcher, AnotherPlayerMaySendALootableMinionOnlyWithItsItemsTaken) {
+    Cast();
+    const auto orc = GlobalFunctions::GetMinion(QStringLiteral("m-orc"));
+    auto dagger = std::make_shared<clsItem>();
+    dagger->m_sIdentifiedName = QStringLiteral("Dagger");
+    orc->m_oItems.Add(dagger);
+    const auto looted = [&](const std::function<void(clsCharacter&)>& change) {
+        const auto copy = orc->Copy();
+        copy->m_oItems.RemoveAll();
+        change(*copy);
+        return copy->Serialize(true);
+    };
+    struct Case {
+        const char* what;
+        bool lootable;
+        std::function<void(clsCharacter&)> change;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"the items taken", true, [](clsCharacter&) {}, true},
+        {"the items taken from a minion that cannot be looted", false, [](clsCharacter&) {}, false},
+        {"the items taken and the hit points changed", true, [](clsCharacter& c) { c.nHP = 99; },
+         false},
+        {"the items taken and the minion made his", true,
+         [](clsCharacter& c) { c.nOwnerNumber = 3; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        orc->bCanLootMinion = c.lootable;
+        orc->m_oItems.RemoveAll();
+        orc->m_oItems.Add(dagger);
+        veld::net::ForgetAllPeers(); // each refusal logged
+        const int refusedBefore = ErrorLines(QStringLiteral("Refused"));
+        Receive(codes::kMinionAllStats, {"m-orc", looted(c.change)}, 3);
+        EXPECT_EQ(orc->m_oItems.Col().Count() == 0, c.accepted);
+        EXPECT_EQ(ErrorLines(QStringLiteral("Refused")) - refusedBefore, c.accepted ? 0 : 1);
+    }
 }
 
 TEST_F(Dispatcher, ACharacterOfAPlayerNotSeenYetRegistersThatPlayerFirst) {

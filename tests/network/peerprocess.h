@@ -127,6 +127,15 @@ public:
     }
 
     bool Running() const { return m_process.state() == QProcess::Running; }
+    // Ends the process at once, as a crash or a killed program would end.
+    void Kill() {
+        m_process.kill();
+        m_process.waitForFinished(kTimeoutMs);
+    }
+    // Waits for the process to end by itself; false on time-out.
+    bool WaitForEnd() {
+        return WaitUntil([this] { return m_process.state() == QProcess::NotRunning; });
+    }
 
 private:
     void take() {

@@ -2,6 +2,7 @@
 // bring the newcomer up to date, in order.
 #include "core/registry.h"
 #include "core/settings.h"
+#include "core/windowinterfaces.h"
 #include "fakeconversation.h"
 #include "joinlocal.h"
 #include "network/connectionwindow.h"
@@ -9,6 +10,7 @@
 #include "network/msghandling.h"
 #include "network/presence.h"
 #include "network/tesknetwork.h"
+#include "tests/core/fakewindows.h"
 #include "tests/core/registryfixture.h"
 
 #include <QSignalSpy>
@@ -29,6 +31,26 @@ public:
     void SetDMBoxChecked(bool checked) override { dm = checked; }
     void EnableDMBox(bool enabled) override { Note(QStringLiteral("dm box %1").arg(enabled)); }
     bool dm = false;
+};
+
+// The battle map as the presence procedures see it: its tokens in use.
+class FakeBattleMap : public veldtest::FakeWindow, public veld::BattleMapMessages {
+public:
+    explicit FakeBattleMap(QStringList* log)
+        : FakeWindow(veld::kFrmBattleMap, QStringLiteral("bm"), log) {}
+    QString sMapName() const override { return QStringLiteral("Map_Blank.bmp"); }
+    std::int32_t m_nPixelsEqualingAFoot() const override { return 10; }
+    void SetPixelsEqualingAFoot(std::int32_t) override {}
+    void UpdateLargeMapDisplay() override {}
+    void LoadNewBackground(const QString&) override {}
+    void MoveBMDraw(const QString&, double, double, double, double, std::int32_t, std::int32_t,
+                    std::int32_t, std::int32_t) override {}
+    void DelBMDraw(const QString&, std::int32_t, bool) override {}
+    bool TokenLabelOnMap(const QString&) override { return true; }
+    void SetTokenLabel(const QString&, const QString&) override {}
+    void SetScaleControlsVisible(bool) override {}
+    QStringList TokensInUse() const override { return tokens; }
+    QStringList tokens;
 };
 
 class Presence : public RegistryTest {
@@ -126,3 +148,20 @@ TEST_F(Presence, ALeaveTakesThePlayerHisCharactersAndHisMinionsEntriesOut) {
 }
 
 } // namespace
+
+// A player who joins (or rejoins after his copy ended) gets the battle map from
+// the host and then each token where it stands, from the copy that speaks for it.
+TEST_F(Presence, AJoinRestatesTheBattleMapTokensThisCopySpeaksForAfterTheMap) {
+    FakeBattleMap map(&log);
+    map.tokens = {QStringLiteral("g-bob"), QStringLiteral("m-imp"), QStringLiteral("m-orc")};
+    GlobalFunctions::GetCharacter(QStringLiteral("g-bob"))->nX = 120;
+
+    GlobalFunctions::AddPlayer(QStringLiteral("Zed"), 2, QStringLiteral("4.0.18.40"));
+
+    const QStringList sent = Sent(7);
+    ASSERT_EQ(sent.size(), 7);
+    // Player 3's imp is his copy's to restate, not this one's.
+    EXPECT_EQ(sent.mid(4),
+              (QStringList{codes::kLoadBM + " Map_Blank.bmp", codes::kUpdateBMPeice + " g-bob",
+                           codes::kUpdateBMPeice + " m-orc"}));
+}

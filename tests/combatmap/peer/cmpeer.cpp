@@ -92,7 +92,8 @@ QList<QStringList> CombatMapCommand(const QStringList& args) {
         Mouse(map->picMap, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
         return {{"cm-done"}};
     }
-    if (verb == QStringLiteral("attack") || verb == QStringLiteral("status")) {
+    if (verb == QStringLiteral("attack") || verb == QStringLiteral("loot") ||
+        verb == QStringLiteral("status")) {
         const auto from = CentreOf(map, args.value(2));
         if (!from || !OpenTokenMenu(map, *from))
             return {{"cm-error", "no token menu"}};
@@ -103,7 +104,7 @@ QList<QStringList> CombatMapCommand(const QStringList& args) {
         const auto to = CentreOf(map, args.value(3));
         if (!to)
             return {{"cm-error", "no target"}};
-        map->mnuMapChar_Attack->trigger();
+        (verb == QStringLiteral("loot") ? map->mnuMapChar_Loot : map->mnuMapChar_Attack)->trigger();
         Mouse(map->picMap, QEvent::MouseMove, *to, Qt::NoButton, Qt::NoButton);
         Mouse(map->picMap, QEvent::MouseButtonPress, *to, Qt::LeftButton, Qt::LeftButton);
         Mouse(map->picMap, QEvent::MouseButtonRelease, *to, Qt::LeftButton, Qt::NoButton);

@@ -3,6 +3,7 @@
 // worked with real mouse events and its fog editor's buttons, as a user would.
 //   cm drag <map> <token> <dx> <dy>    drags the token from its centre by dx, dy view pixels
 //   cm attack <map> <attacker> <target> the attacker's token menu, Attack..., a drop on the target
+//   cm loot <map> <looter> <target>    the looter's token menu, Loot..., a drop on the target
 //   cm status <map> <token> <index>    the token menu's combat status of that index (0 to 4)
 //   cm fogfill <map>                   the Fog Of War button, Fill, Apply, then closes the editor
 //   cm fogopen <map>                   the same, with a right press (clear) at the middle of the

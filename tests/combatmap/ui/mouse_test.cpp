@@ -354,14 +354,20 @@ TEST_F(CombatMapMouse, ALootMovesTheItemsAndAnnouncesItInEveryRoom) {
     const auto stats = SentWith(veld::codes::kMinionAllStats);
     ASSERT_EQ(stats.size(), 1);
     EXPECT_EQ(stats[0].value(1), "<CHEST>");
-    EXPECT_FALSE(stats[0].value(2).contains("Rope")); // the record goes without items
+    // The record goes with its emptied item list, so every replica gives the items up.
+    clsCharacter replica;
+    replica.m_oItems.Add(std::make_shared<clsItem>());
+    replica.DeSerialize(stats[0].value(2));
+    EXPECT_EQ(replica.m_oItems.Col().Count(), 0);
     EXPECT_EQ(SentWith(veld::codes::kCMRemoveItem).size(), 1);
     const auto notices = SentWith(veld::codes::kSendChatMsg);
     ASSERT_EQ(notices.size(), 2);
     QStringList rooms;
     for (const QStringList& n : notices) {
         EXPECT_EQ(n.value(1), "<ALDO>");
-        EXPECT_EQ(n.value(3), "[loots Chest]");
+        // Rich text as every chat line, or no copy shows it.
+        EXPECT_TRUE(n.value(3).startsWith("{\\rtf1")) << n.value(3).toStdString();
+        EXPECT_TRUE(n.value(3).contains("[loots Chest]"));
         rooms << n.value(2);
     }
     rooms.sort();

@@ -40,6 +40,8 @@
 //   combat ...                    rooms' and combat maps' combat (tests/chat/peer/combatpeer.h)
 //   cm ...                        the combat map's mouse and fog (tests/combatmap/peer/cmpeer.h)
 //   dmt ...                       the DM's tools (tests/dmtools/peer/dmpeer.h)
+//   night ...                     the program's own set-up, menus and windows
+//                                 (tests/scenario/peer/nightpeer.h)
 //   presence <you> <they>         rooms answer joins, invitations and leaves and route private
 //                                 messages; typing is announced, with these delays (ms)
 //   answer yes|no                 the answer to the next question asked (an invitation)
@@ -94,6 +96,7 @@
 #include "tests/chat/peer/combatpeer.h"
 #include "tests/combatmap/peer/cmpeer.h"
 #include "tests/dmtools/peer/dmpeer.h"
+#include "tests/scenario/peer/nightpeer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -194,6 +197,9 @@ public:
                 Say(line);
         else if (verb == QStringLiteral("dmt"))
             for (const QStringList& line : veldtest::DMToolsCommand(command.mid(1)))
+                Say(line);
+        else if (verb == QStringLiteral("night"))
+            for (const QStringList& line : veldtest::NightCommand(command.mid(1)))
                 Say(line);
         else if (verb == QStringLiteral("presence"))
             Presence(command.value(1).toInt(), command.value(2).toInt());
