@@ -26,6 +26,7 @@
 #include "platform/widgets/teskcombobox.h"
 #include "platform/widgets/tesklistcontrol.h"
 #include "platform/widgets/teskrichtextbox.h"
+#include "platform/widgets/unloadform.h"
 #include "platform/windowregistry.h"
 
 #include <QApplication>
@@ -403,6 +404,13 @@ void frmChatRoom_3_0_0::closeEvent(QCloseEvent* event) {
 
 void frmChatRoom_3_0_0::Form_Unload() {
     veld::Trap(Trace("Form_Unload"), [&] {
+        // The spell casting windows of this room cast as its talking character.
+        for (QObject* window :
+             veld::WindowRegistry::Instance().FindAll(veld::kFrmSpellCasting)) {
+            auto* casting = dynamic_cast<veld::SpellCastingWindow*>(window);
+            if (casting && casting->ChatRoomNameBound() == ChatRoomName())
+                veld::UnloadForm(qobject_cast<QWidget*>(window));
+        }
         tmrTaskBar->stop();
         MsgHandling::MakeProcessSendMsg(veld::codes::kQuitChat, ChatRoomName(),
                                         static_cast<int>(g_nMyPlayerNumber));
@@ -596,10 +604,15 @@ void frmChatRoom_3_0_0::RefreshStats() {
     veld::Trap(Trace("RefreshStats"), [&] {
         if (!m_oCharTalkingPtr)
             return;
+        // The boxes show the character's own points: their change handlers, which
+        // store and send what the user typed, stay quiet, so a record received or
+        // a cast spell is not sent back out a second time.
         const auto show = [](QLineEdit* box, std::int32_t value) {
             const QString text = QString::number(value);
-            if (box->text() != text) // the same text raises no change
+            if (box->text() != text) {
+                const QSignalBlocker quiet(box);
                 box->setText(text);
+            }
         };
         lblMaxHP->setText(QString::number(m_oCharTalkingPtr->nMaxHP));
         show(txtHP, m_oCharTalkingPtr->nHP);

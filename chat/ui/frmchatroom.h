@@ -168,7 +168,7 @@ public:
     // local player) for an event call such as "Event_CombatBegins()".
     void FireAnEvent(const QString& sExpression, clsCharacter* oAsWho) override;
     // Starts one instance for the script text.
-    void RunQuery(const QString& sExpression);
+    void RunQuery(const QString& sExpression) override;
     // Rebuilds the macro buttons and event modules of the talking character.
     void UpdateMacros() override;
     // Rebuilds the item-macro buttons of the talking character.

@@ -36,6 +36,7 @@ public:
         input += (input.isEmpty() ? QString() : QStringLiteral("\r\n")) + text;
     }
     void PauseScripts(bool pause) override { pauses += pause ? 1 : -1; }
+    void RunQuery(const QString&) override {}
 };
 
 class ScriptRequests : public ChatRoomTest {
