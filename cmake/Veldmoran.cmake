@@ -56,9 +56,21 @@ function(veld_add_test name)
   target_compile_definitions(${name} PRIVATE
       VELD_SOURCE_APPDATA="${PROJECT_SOURCE_DIR}/appdata/"
       VELD_TEST_SCRATCH="${CMAKE_BINARY_DIR}/test-scratch/${name}/")
-  gtest_discover_tests(${name}
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-      DISCOVERY_TIMEOUT 60)
+  if(VELD_TEST_SHARDS GREATER 0)
+    # Each case in a process of its own costs a program start per case, which the
+    # sanitizers make slow; the CI build runs each program in a few shards instead.
+    math(EXPR last "${VELD_TEST_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}.shard${shard} COMMAND ${name})
+      set_tests_properties(${name}.shard${shard} PROPERTIES
+          ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${VELD_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}"
+          TIMEOUT 1500)
+    endforeach()
+  else()
+    gtest_discover_tests(${name}
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # veld_folder_tests(<folder>): one test program per folder from every *_test.cpp

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace codes = veld::codes;
 
@@ -199,7 +200,8 @@ TEST_F(RoomCombat, ShiftSendsTheRollCtrlRollsForEveryCharacterAndStatRollsSkipTh
 TEST_F(RoomCombat, APlainStatRollStaysInTheInputBoxBelowWhatWasTyped) {
     frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
     room->rtbSendString->SetText(QStringLiteral("Here goes"));
-    room->cmdRollStat[7]->click(); // "Con", no key held
+    // A real click without a key held: the room reads the held keys from the last input event.
+    QTest::mouseClick(room->cmdRollStat[7], Qt::LeftButton, Qt::NoModifier); // "Con"
     const QStringList lines = room->rtbSendString->Text().split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], QStringLiteral("Here goes"));
