@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -77,9 +78,17 @@ frmSpellCasting::frmSpellCasting(QWidget* parent) : QWidget(parent) {
     lvwSpells->header()->setStretchLastSection(false);
     lvwSpells->setMinimumSize(305, 281);
     const int twips[] = {401, 450, 401, 2301, 671};
-    for (int column = 0; column < 5; ++column)
+    int columnsWidth = 0;
+    for (int column = 0; column < 5; ++column) {
         lvwSpells->setColumnWidth(
             column, std::max(twips[column] / 15, lvwSpells->header()->sectionSizeHint(column)));
+        columnsWidth += lvwSpells->columnWidth(column);
+    }
+    // All five columns show without scrolling sideways.
+    lvwSpells->setMinimumWidth(
+        std::max(lvwSpells->minimumWidth(),
+                 columnsWidth + 2 * lvwSpells->frameWidth() +
+                     lvwSpells->style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
     auto* filters = new QGridLayout(Frame1);
     filters->addWidget(new QLabel(QStringLiteral("Filter:"), Frame1), 0, 0);
     filters->addWidget(cboFilters, 0, 1, 1, 2);
