@@ -7,6 +7,7 @@
 #include "refdata/clsspell.h"
 #include "refdata/clstables.h"
 #include "tests/core/programfolder.h"
+#include "tests/dmtools/spellbookfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,11 +108,7 @@ class SpellTables : public ProgramFolder {
 protected:
     void SetUp() override {
         ProgramFolder::SetUp();
-        QDir().mkpath(g_sDataPath);
-        for (const char* file : {"OnlineR.DAT", "MageSpells.DAT", "PriestSpells.DAT"})
-            QFile::copy(QStringLiteral(VELD_SOURCE_APPDATA "Data/") + QLatin1StringView(file),
-                        g_sDataPath + QLatin1StringView(file));
-        g_oTables.Reset();
+        veldtest::UseShippedSpellTables();
         Learn(1, "Mage", "Magic Missile", 3);
         Learn(1, "Mage", "Shield", 1);
         Learn(3, "Mage", "Fireball", 2);
@@ -123,12 +120,7 @@ protected:
         ProgramFolder::TearDown();
     }
     void Learn(int level, const char* type, const char* name, int quantity) {
-        auto spell = std::make_shared<clsSpell>();
-        spell->nSpellLevel = level;
-        spell->sSpellType = QString::fromLatin1(type);
-        spell->sSpellName = QString::fromLatin1(name);
-        spell->nSpellQuantity = quantity;
-        caster.m_oSpells.AddSpell(spell);
+        veldtest::Learn(caster, level, type, name, quantity);
     }
     QStringList Listed(const SpellFilter& filter) {
         QStringList out;

@@ -43,11 +43,7 @@ class ScriptRequests : public ChatRoomTest {
 protected:
     void SetUp() override {
         ChatRoomTest::SetUp();
-        veld::Connection::SetDurableWrites(false);
-        const QString dbPath = path(QStringLiteral("Players/test.PL2"));
-        QDir().mkpath(QFileInfo(dbPath).path());
-        PlayerDatabase::CreateNewDatabase(dbPath);
-        g_oDB = veld::Connection::Open(dbPath);
+        OpenPlayerDatabase();
         kara->sSex = QStringLiteral("Woman");
         bors->sSex = QStringLiteral("Man");
         room.talking = kara;

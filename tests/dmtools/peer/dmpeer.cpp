@@ -1,4 +1,5 @@
 #include "tests/dmtools/peer/dmpeer.h"
+#include "tests/chat/peer/combatpeer.h"
 
 #include "characters/clscharacter.h"
 #include "chat/ui/frmchatroom.h"
@@ -52,14 +53,6 @@ int StoredItems(const clsCharacter& c) {
     return rows.empty() ? -1 : rows.front().value(0).toInt();
 }
 
-frmChatRoom_3_0_0* Room(const QString& name) {
-    for (QObject* window : veld::WindowRegistry::Instance().FindAll(veld::kFrmChatRoom))
-        if (auto* room = qobject_cast<frmChatRoom_3_0_0*>(window);
-            room && room->ChatRoomName() == name)
-            return room;
-    return nullptr;
-}
-
 QVariant Stored(const QString& sql, const QVariantList& values) {
     const auto rows = g_oDB->Select(sql, values);
     return rows.empty() ? QVariant(-1) : rows.front().value(0);
@@ -104,7 +97,7 @@ QList<QStringList> SpellCommand(const QString& verb, const QStringList& args) {
                      .toString()}};
     }
     if (verb == QStringLiteral("cast")) {
-        frmChatRoom_3_0_0* room = Room(args.value(1));
+        frmChatRoom_3_0_0* room = RoomNamed(args.value(1));
         if (!room)
             return {{"dmt", "error", "no room " + args.value(1)}};
         room->cmdCast->click();

@@ -10,6 +10,7 @@
 #include "refdata/clsspell.h"
 #include "refdata/clstables.h"
 #include "tests/chat/ui/chatroomfixture.h"
+#include "tests/dmtools/spellbookfixture.h"
 #include "tests/support/clippedtext.h"
 
 #include <QCheckBox>
@@ -28,16 +29,8 @@ class SpellCastingTest : public ChatRoomTest {
 protected:
     void SetUp() override {
         ChatRoomTest::SetUp();
-        veld::Connection::SetDurableWrites(false);
-        const QString dbPath = path(QStringLiteral("Players/test.PL2"));
-        QDir().mkpath(QFileInfo(dbPath).path());
-        PlayerDatabase::CreateNewDatabase(dbPath);
-        g_oDB = veld::Connection::Open(dbPath);
-        QDir().mkpath(g_sDataPath);
-        for (const char* file : {"OnlineR.DAT", "MageSpells.DAT", "PriestSpells.DAT"})
-            QFile::copy(QStringLiteral(VELD_SOURCE_APPDATA "Data/") + QLatin1StringView(file),
-                        g_sDataPath + QLatin1StringView(file));
-        g_oTables.Reset();
+        OpenPlayerDatabase();
+        veldtest::UseShippedSpellTables();
         veld::chat::Services().OpenSpellCasting = &veld::OpenSpellCasting;
         g_nCast_Filter = 1;
         g_sCast_Level = QStringLiteral("All");
@@ -62,12 +55,7 @@ protected:
         ChatRoomTest::TearDown();
     }
     void Learn(int level, const char* type, const char* name, int quantity) {
-        auto spell = std::make_shared<clsSpell>();
-        spell->nSpellLevel = level;
-        spell->sSpellType = QString::fromLatin1(type);
-        spell->sSpellName = QString::fromLatin1(name);
-        spell->nSpellQuantity = quantity;
-        kara->m_oSpells.AddSpell(spell);
+        veldtest::Learn(*kara, level, type, name, quantity);
     }
 
     frmSpellCasting* Cast() {
