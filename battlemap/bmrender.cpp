@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace veld::bm {
@@ -58,11 +59,20 @@ QColor PaintColor(std::int32_t number) {
     return ColorFromNumber(number);
 }
 
-QRectF LabelRect(const QRectF& token, const QString& label, const QFont& font) {
+TokenLabelBox LabelBox(const PaintedToken& token, const QFont& font) {
     const QFontMetricsF metrics(font); // a font sized in the painter's units (twips)
-    const double w = metrics.horizontalAdvance(label) + 4 * kTwipsPerPixel;
+    const double padding = 4 * kTwipsPerPixel;
+    const bool bounded = token.labelRight > token.labelLeft;
+    const double room = token.labelRight - token.labelLeft;
+    QString text = token.label;
+    if (bounded && metrics.horizontalAdvance(text) + padding > room)
+        text = metrics.elidedText(text, Qt::ElideRight, room - padding);
+    const double w = metrics.horizontalAdvance(text) + padding;
     const double h = metrics.height() + 2 * kTwipsPerPixel;
-    return QRectF(token.center().x() - w / 2, token.top() - h, w, h);
+    double left = token.rect.center().x() - w / 2;
+    if (bounded)
+        left = std::clamp(left, token.labelLeft, std::max(token.labelLeft, token.labelRight - w));
+    return {QRectF(left, token.rect.top() - h, w, h), text};
 }
 
 void PaintShape(QPainter& p, const clsBMShape& s, const ViewState& view, bool blue) {
@@ -85,10 +95,10 @@ void PaintToken(QPainter& p, const PaintedToken& token) {
     p.drawImage(token.rect, token.picture);
     if (!token.labelVisible || token.label.isEmpty())
         return;
-    const QRectF label = LabelRect(token.rect, token.label, p.font());
-    p.fillRect(label, kLabelBackColor);
+    const TokenLabelBox label = LabelBox(token, p.font());
+    p.fillRect(label.rect, kLabelBackColor);
     p.setPen(Qt::black);
-    p.drawText(label, Qt::AlignCenter, token.label);
+    p.drawText(label.rect, Qt::AlignCenter, label.text);
 }
 
 void PaintView(QImage& target, const ViewScene& scene) {

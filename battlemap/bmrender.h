@@ -26,6 +26,10 @@ struct PaintedToken {
     QImage picture;
     QString label;
     bool labelVisible = true;
+    // The stretch the label must keep within (left and right in the painter's
+    // units); none when right is not beyond left: the label is as wide as its text.
+    double labelLeft = 0;
+    double labelRight = 0;
 };
 
 struct ViewScene {
@@ -41,9 +45,15 @@ inline const QColor kLabelBackColor(0xE0, 0xE0, 0xE0);
 inline constexpr std::int32_t kBlue = 0xFF0000;
 inline constexpr double kTwipsPerPixel = 15.0;
 
-// The label's box: centred just above the token square; the font is sized in
-// the same units as the square.
-QRectF LabelRect(const QRectF& token, const QString& label, const QFont& font);
+// A token's label as painted: its text, cut short with an ellipsis where the
+// token's stretch is narrower than the text needs, and its box, centred just
+// above the token square but moved into that stretch. The font is sized in the
+// same units as the square.
+struct TokenLabelBox {
+    QRectF rect;
+    QString text;
+};
+TokenLabelBox LabelBox(const PaintedToken& token, const QFont& font);
 
 // Paints the whole view into the image (pixels; 15 view twips to a pixel).
 void PaintView(QImage& target, const ViewScene& scene);

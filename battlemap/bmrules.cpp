@@ -28,6 +28,15 @@ TwipPoint WaitingTokenPlace(int frameWidth, int labelHeight, int n) {
     return {firstLeft + (n % 2) * step, rowGap + 300 + (n / 2) * (kWaitingTokenSide + rowGap)};
 }
 
+TwipSpan WaitingLabelSpan(int frameWidth, int n, int count) {
+    const bool shared = n % 2 == 1 || n + 1 < count;
+    if (!shared)
+        return {0, frameWidth};
+    const int half = RoundEven(frameWidth / 2.0);
+    constexpr int gap = 30; // two pixels each side of the middle
+    return n % 2 == 0 ? TwipSpan{0, half - gap} : TwipSpan{half + gap, frameWidth};
+}
+
 std::optional<TwipPoint> KeepInside(std::int32_t x, std::int32_t y, std::int32_t foot,
                                     double pictureW, double pictureH) {
     if (foot <= 0 || pictureW < 2.0 * foot || pictureH < 2.0 * foot)

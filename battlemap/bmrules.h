@@ -48,6 +48,16 @@ struct TwipPoint {
     bool operator==(const TwipPoint&) const = default;
 };
 TwipPoint WaitingTokenPlace(int frameWidth, int labelHeight, int n);
+// The stretch of the frame the label of the n-th of `count` waiting tokens
+// keeps within: its half of the frame, a small gap from the middle, when
+// another token shares its row; the whole frame when it stands alone. So long
+// names never run into each other or out of the frame.
+struct TwipSpan {
+    int left = 0;
+    int right = 0;
+    bool operator==(const TwipSpan&) const = default;
+};
+TwipSpan WaitingLabelSpan(int frameWidth, int n, int count);
 
 // The keep-inside pass for one token on the map: the corrected centre, or
 // nothing when it may stay. A picture less than two feet across (or none) has

@@ -127,17 +127,15 @@ void frmBattleMap::buildWindow() {
     framSittingView->onPaint = [this](QPainter& p) {
         p.fillRect(framSittingView->rect(), palette().window());
         p.scale(1 / kTw, 1 / kTw);
-        QFont font = p.font();
-        font.setPointSizeF(font.pointSizeF() * kTw);
-        p.setFont(font);
+        p.setFont(waitingFont());
         for (int i = 0; i < m_oTokens.Count(); ++i)
             if (m_oTokens.InUse(i) && !m_oTokens[i].onMap)
-                PaintToken(p, {m_oTokens[i].rect, m_oTokens[i].picture, m_oTokens[i].label,
-                               !chkHideCharInfo->isChecked()});
+                PaintToken(p, waitingToken(i));
     };
     framSittingView->onPress = [this](QMouseEvent* e) { tokenPressed(false, e); };
     framSittingView->onRelease = [this](QMouseEvent* e) { tokenReleased(e); };
     framSittingView->onResize = [this] { ArrangeUnUsedTokens(); };
+    framSittingView->onToolTip = [this](QPoint at) { return WaitingTip(Twips(at)); };
     cmdHideMe = new QPushButton(QStringLiteral("Hide Me"));
     connect(cmdHideMe, &QPushButton::clicked, this, &frmBattleMap::cmdHideMe_Click);
     auto* left = new QVBoxLayout;
@@ -732,15 +730,55 @@ void frmBattleMap::KillCharacter(const QString& sGUID) {
 void frmBattleMap::ArrangeUnUsedTokens() {
     veld::Trap(QStringLiteral("frmBattleMap.ArrangeUnUsedTokens"), [&] {
         const int frameWidth = std::max(1380, RoundEven(framSitting->width() * kTw));
+        // The labels keep within what the frame shows of them.
+        const int shownWidth = RoundEven(framSittingView->width() * kTw);
+        int count = 0;
+        for (int i = 0; i < m_oTokens.Count(); ++i)
+            count += m_oTokens.InUse(i) && !m_oTokens[i].onMap;
         int n = 0;
         for (int i = 0; i < m_oTokens.Count(); ++i) {
             if (!m_oTokens.InUse(i) || m_oTokens[i].onMap)
                 continue;
-            const TwipPoint place = WaitingTokenPlace(frameWidth, kLabelHeightTwips, n++);
+            const TwipPoint place = WaitingTokenPlace(frameWidth, kLabelHeightTwips, n);
             m_oTokens[i].rect = QRectF(place.x, place.y, kWaitingTokenSide, kWaitingTokenSide);
+            m_oTokens[i].waitingLabel = WaitingLabelSpan(shownWidth, n++, count);
         }
         framSittingView->update();
     });
+}
+
+PaintedToken frmBattleMap::waitingToken(int index) const {
+    const Token& t = m_oTokens[index];
+    return {t.rect,
+            t.picture,
+            t.label,
+            !chkHideCharInfo->isChecked(),
+            static_cast<double>(t.waitingLabel.left),
+            static_cast<double>(t.waitingLabel.right)};
+}
+
+QFont frmBattleMap::waitingFont() const {
+    QFont font = framSittingView->font(); // sized in twips, as the frame paints
+    font.setPointSizeF(font.pointSizeF() * kTw);
+    return font;
+}
+
+TokenLabelBox frmBattleMap::WaitingLabel(const QString& sGUID) const {
+    const int i = m_oTokens.IndexOf(sGUID);
+    if (i < 0 || m_oTokens[i].onMap)
+        return {};
+    return LabelBox(waitingToken(i), waitingFont());
+}
+
+QString frmBattleMap::WaitingTip(QPointF twips) const {
+    for (int i = 0; i < m_oTokens.Count(); ++i) {
+        if (!m_oTokens.InUse(i) || m_oTokens[i].onMap)
+            continue;
+        if (m_oTokens[i].rect.contains(twips) ||
+            LabelBox(waitingToken(i), waitingFont()).rect.contains(twips))
+            return chkHideCharInfo->isChecked() ? QString() : m_oTokens[i].label;
+    }
+    return {};
 }
 
 void frmBattleMap::ArrangeUsedTokens() {

@@ -6,11 +6,13 @@
 // the message handlers call.
 
 #include "battlemap/bmrender.h"
+#include "battlemap/bmrules.h"
 #include "battlemap/bmview.h"
 #include "battlemap/clsbmshape.h"
 #include "battlemap/keyedelements.h"
 #include "core/windowinterfaces.h"
 
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QPointer>
@@ -49,7 +51,8 @@ public:
         QString label;
         bool enabled = false;
         QImage picture;
-        int z = 0; // later placements lie above earlier ones
+        int z = 0;                       // later placements lie above earlier ones
+        veld::bm::TwipSpan waitingLabel; // in the frame: the stretch its label keeps within
     };
 
     QString m_sLastMapLoaded;
@@ -144,6 +147,13 @@ public:
     PaintedPanel* MapView() const { return picMap; }
     PaintedPanel* WaitingArea() const { return framSittingView; }
     QRectF TokenRect(const QString& sGUID) const;
+    // The label of a token waiting in the "Players" frame as the frame paints it
+    // (in twips); an empty box for a token that is not waiting there.
+    veld::bm::TokenLabelBox WaitingLabel(const QString& sGUID) const;
+    // The whole label of the waiting token whose square or label lies at that
+    // point of the frame (in twips), shown as a tip since the frame may cut it
+    // short; "" elsewhere.
+    QString WaitingTip(QPointF twips) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -156,6 +166,8 @@ private:
     QImage Picture(const QString& folder, const QString& name, bool fallback);
     void renderView();
     void renderTokenPicture(Token& token, const clsCharacter& c);
+    veld::bm::PaintedToken waitingToken(int index) const;
+    QFont waitingFont() const;
     void sendToken(const clsCharacter& c, double x, double y, const QString& state,
                    const QString& condition, int direction);
     // The token under a point of the view or the frame (topmost), or -1.

@@ -1,11 +1,25 @@
 #include "battlemap/ui/paintedpanel.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 PaintedPanel::PaintedPanel(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+bool PaintedPanel::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip || !onToolTip)
+        return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = onToolTip(help->pos());
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, this);
+    return true;
 }
 
 void PaintedPanel::paintEvent(QPaintEvent*) {

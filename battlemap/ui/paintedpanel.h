@@ -20,8 +20,11 @@ public:
     std::function<void(QMouseEvent*)> onRelease;
     std::function<void(QKeyEvent*)> onKey;
     std::function<void()> onResize;
+    // The tip to show at a point of the panel; none when it answers "".
+    std::function<QString(QPoint)> onToolTip;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

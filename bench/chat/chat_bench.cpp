@@ -3,16 +3,10 @@
 // and its saves), beside the floor of appending the same words as plain text to
 // a bare QTextEdit in the same run.
 #include "chat/ui/frmchatroom.h"
-#include "core/globals.h"
-#include "core/registry.h"
-#include "core/settings.h"
-#include "emotes_macros/clsemotes.h"
 #include "platform/richtext/makertf.h"
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/widgets/unloadform.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <benchmark/benchmark.h>
@@ -65,21 +59,3 @@ BENCHMARK(BM_RoomShows1000LinesWithEmotes)->Unit(benchmark::kMillisecond)->Itera
 BENCHMARK(BM_FloorBareQTextEditPlain1000Lines)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // A scratch program folder: the replay file is written there; the emote
-    // table is the shipped one.
-    QTemporaryDir folder;
-    BuildFolderPaths(folder.path());
-    g_bSave = false;
-    g_nReplayXLines = 50;
-    const QString appdata = QStringLiteral(VELD_SOURCE_APPDATA);
-    CreateGlobalEmotes(appdata, appdata + QStringLiteral("Graphics/Emotes/"));
-    GlobalFunctions::GetPlayer(0)->sName = QStringLiteral("Ann");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -6,15 +6,11 @@
 #include "characters/clscharacter.h"
 #include "characters/clsplayer.h"
 #include "chat/ui/frmchatroom.h"
-#include "core/globals.h"
 #include "core/registry.h"
-#include "core/settings.h"
 #include "platform/interpreter/teskinterpreter.h"
 #include "platform/widgets/unloadform.h"
 
-#include <QApplication>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
@@ -66,16 +62,3 @@ BENCHMARK(BM_RoomSliceWith10ButtonMacros)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Floor_BareRun10Over10Instances)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir folder;
-    BuildFolderPaths(folder.path());
-    g_bSave = false;
-    GlobalFunctions::GetPlayer(0)->sName = QStringLiteral("Ann");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

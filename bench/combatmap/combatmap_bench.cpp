@@ -4,7 +4,6 @@
 #include "combatmap/cmcanvas.h"
 #include "platform/textfile.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
@@ -98,12 +97,3 @@ void BM_ReDrawAllOfMapAfterAZoom(benchmark::State& st) {
 BENCHMARK(BM_ReDrawAllOfMapAfterAZoom)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

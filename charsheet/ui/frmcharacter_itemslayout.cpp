@@ -22,6 +22,7 @@
 
 using charsheet::ui::Caption;
 using charsheet::ui::NarrowBox;
+using charsheet::ui::RoomyButton;
 using charsheet::ui::Row;
 
 namespace {
@@ -67,6 +68,8 @@ QWidget* frmCharacter_3_37_0::buildItemsTab() {
     SSTab2->addTab(buildItemDetailsPage(), QStringLiteral("Details"));
     SSTab2->addTab(buildItemMacrosPage(), QStringLiteral("Macros"));
 
+    for (QPushButton* button : {cmdAddItem, cmdDeleteItem, cmdItem_GiveItem})
+        RoomyButton(button);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(cmdAddItem);
     buttons->addWidget(cmdDeleteItem);

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <initializer_list>
 
 namespace charsheet::ui {
@@ -17,6 +18,13 @@ inline void NarrowBox(QLineEdit* box, const QString& sample) {
     const int width = box->fontMetrics().horizontalAdvance(sample) + 16;
     box->setMinimumWidth(width);
     box->setMaximumWidth(width + 24);
+}
+
+// A button whose caption keeps some air on both sides: the style's own margin
+// alone leaves a long caption pressed against the frame.
+inline void RoomyButton(QPushButton* button) {
+    button->setMinimumWidth(button->sizeHint().width() +
+                            2 * button->fontMetrics().averageCharWidth());
 }
 
 // The widgets side by side, the rest of the line empty.

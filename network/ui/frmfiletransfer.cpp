@@ -41,8 +41,9 @@ QString RowKey(const QString& number) {
 frmFileTransfer_3_11_0::frmFileTransfer_3_11_0(QWidget* parent) : QWidget(parent) {
     setObjectName(veld::kFrmFileTransfer);
     setWindowTitle(QStringLiteral("File Transfer"));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    // The customize hint keeps window managers from adding minimise and maximise boxes.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
+                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
 
     SSTab1 = new QTabWidget(this);

@@ -18,6 +18,18 @@ TEST(BattleMapWaitingTokens, TwoColumnsInTheFrame) {
         EXPECT_EQ(WaitingTokenPlace(1380, 195, n), expected[n]) << n;
 }
 
+TEST(BattleMapWaitingTokens, ALabelHasItsHalfOfTheFrameUnlessItsTokenStandsAlone) {
+    const struct {
+        int n, count;
+        TwipSpan span;
+    } cases[] = {
+        {0, 1, {0, 1380}}, {0, 2, {0, 660}}, {1, 2, {720, 1380}},
+        {2, 3, {0, 1380}}, {2, 4, {0, 660}}, {3, 4, {720, 1380}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WaitingLabelSpan(1380, c.n, c.count), c.span) << c.n << " of " << c.count;
+}
+
 TEST(BattleMapKeepInside, TokensComeBackInsideThePicture) {
     const struct {
         int x, y;

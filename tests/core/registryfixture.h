@@ -1,38 +1,28 @@
 #pragma once
-// Empty registries, a local player number, a character sheet made on demand and
-// a recording message sender for each registry test; fake windows log into `log`.
+// A fresh session with a character sheet made on demand, and each message sent
+// written into `log`; fake windows log into it too.
 
-#include "core/messagesender.h"
-#include "core/registry.h"
-#include "core/sessionglobals.h"
 #include "fakewindows.h"
-#include "programfolder.h"
+#include "sessionglobalstest.h"
 
 #include <memory>
 
-class RegistryTest : public ProgramFolder {
+class RegistryTest : public SessionGlobalsTest {
 protected:
     void SetUp() override {
-        ProgramFolder::SetUp();
-        g_colPlayers.Clear();
-        g_colMinions.Clear();
-        g_nMyPlayerNumber = 1;
+        SessionGlobalsTest::SetUp();
         veld::WindowRegistry::Instance().SetCreator(veld::kFrmCharacter, [this] {
             sheet = std::make_unique<veldtest::FakeCharacterSheet>(&log);
             log << QStringLiteral("sheet created");
             return sheet.get();
         });
-        veld::SetMessageSender([this](const QString& code, const QStringList& values) {
-            log << QStringLiteral("send ") + code + u' ' + values.join(u',');
-        });
     }
     void TearDown() override {
         veld::WindowRegistry::Instance().SetCreator(veld::kFrmCharacter, {});
-        veld::SetMessageSender({});
-        g_colPlayers.Clear();
-        g_colMinions.Clear();
-        g_nMyPlayerNumber = 0;
-        ProgramFolder::TearDown();
+        SessionGlobalsTest::TearDown();
+    }
+    void Sent(const QString& code, const QStringList& values) override {
+        log << QStringLiteral("send ") + code + u' ' + values.join(u',');
     }
 
     static std::shared_ptr<clsCharacter> Character(const QString& name, const QString& guid,

@@ -1,13 +1,11 @@
 #pragma once
-// A copy's registries with a message sender that records each message and
-// then handles it here, as the real sender's local echo does.
+// A fresh session in which this copy is the DM, with a message sender that
+// records each message and then handles it here, as the real sender's local
+// echo does.
 
-#include "core/messagesender.h"
-#include "core/registry.h"
-#include "core/sessionglobals.h"
 #include "network/msghandling.h"
 #include "platform/dialogs.h"
-#include "tests/core/programfolder.h"
+#include "tests/core/sessionglobalstest.h"
 
 #include <memory>
 
@@ -16,28 +14,15 @@ struct SentMessage {
     QStringList values;
 };
 
-class SessionTest : public ProgramFolder {
+class SessionTest : public SessionGlobalsTest {
 protected:
     void SetUp() override {
-        ProgramFolder::SetUp();
-        g_colPlayers.Clear();
-        g_colMinions.Clear();
-        g_nMyPlayerNumber = 1;
+        SessionGlobalsTest::SetUp();
         g_nDMPlayerNumber = 1;
-        g_nCombatRound = -1;
-        veld::SetMessageSender([this](const QString& code, const QStringList& values) {
-            sent.push_back({code, values});
-            MsgHandling::ProcessSingleMessage(NetMessage(code, values, g_nMyPlayerNumber), true);
-        });
     }
-    void TearDown() override {
-        veld::SetMessageSender({});
-        g_colPlayers.Clear();
-        g_colMinions.Clear();
-        g_nMyPlayerNumber = 0;
-        g_nDMPlayerNumber = -1;
-        g_nCombatRound = -1;
-        ProgramFolder::TearDown();
+    void Sent(const QString& code, const QStringList& values) override {
+        sent.push_back({code, values});
+        MsgHandling::ProcessSingleMessage(NetMessage(code, values, g_nMyPlayerNumber), true);
     }
 
     std::vector<SentMessage> SentWith(const QString& code) const {

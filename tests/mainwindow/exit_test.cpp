@@ -10,7 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/windowregistry.h"
 #include "tests/core/fixturedb.h"
-#include "tests/core/programfolder.h"
+#include "tests/core/sessionglobalstest.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -44,10 +44,7 @@ protected:
         ProgramFolder::TearDown();
     }
     static void resetSession() {
-        g_colPlayers.Clear();
-        g_colMinions.Clear();
-        g_nMyPlayerNumber = 0;
-        g_nDMPlayerNumber = -1;
+        ResetSessionGlobals();
         g_bWantDM = false;
         g_bIsHost = false;
     }

@@ -13,13 +13,7 @@ namespace {
 
 class CombatSenders : public RegistryTest {
 protected:
-    void SetUp() override {
-        RegistryTest::SetUp();
-        g_nCombatRound = -1;
-    }
     void TearDown() override {
-        g_nDMPlayerNumber = -1;
-        g_nCombatRound = -1;
         veld::combat::NewRound();
         RegistryTest::TearDown();
     }

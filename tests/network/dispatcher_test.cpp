@@ -21,12 +21,6 @@ protected:
         RegistryTest::SetUp();
         veld::net::ForgetAllPeers();
         g_nDMPlayerNumber = 2;
-        g_nCombatRound = -1;
-    }
-    void TearDown() override {
-        g_nDMPlayerNumber = -1;
-        g_nCombatRound = -1;
-        RegistryTest::TearDown();
     }
     void Receive(const QString& code, const QStringList& values, std::int32_t sender) {
         MsgHandling::ProcessSingleMessage(NetMessage(code, values, sender), false);

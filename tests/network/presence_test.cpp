@@ -55,7 +55,6 @@ protected:
     void TearDown() override {
         MsgHandling::SetNetwork(nullptr);
         g_bIsHost = false;
-        g_nDMPlayerNumber = -1;
         g_sEnterSound.clear();
         g_sExitSound.clear();
         RegistryTest::TearDown();

@@ -29,7 +29,6 @@ protected:
             QDir().mkpath(QFileInfo(target).path());
             QFile::copy(QStringLiteral(VELD_SOURCE_APPDATA) + QString::fromLatin1(name), target);
         }
-        g_nMyPlayerNumber = 1;
         g_nDMPlayerNumber = 1;
         bob = Character("Bob", "g-bob", 1);
         bob->nHP = 5;
@@ -47,7 +46,6 @@ protected:
     void TearDown() override {
         delete map.data();
         MsgHandling::SetNetwork(nullptr);
-        g_nDMPlayerNumber = -1;
         g_bBM_HideLabelInformation = false;
         RegistryTest::TearDown();
     }

@@ -248,6 +248,42 @@ TEST_F(BattleMap, WaitingTokensLineUpInTwoColumnsAndAKilledOneLeavesNoGap) {
     EXPECT_EQ(map->TokenRect("m-orc").topLeft(), QPointF(767, 522));
 }
 
+TEST_F(BattleMap, LongNamesInTheWaitingFrameAreCutShortAndNeverRunIntoEachOther) {
+    // Bob and Zork wait side by side in the first row, the Orc alone below Bob.
+    const QString longName = QStringLiteral("Bartholomew Ironfist of the Northern Marches");
+    for (const auto& c : {bob, zork, orc})
+        c->sName = longName;
+    for (const auto& c : {bob, zork, orc})
+        map->MoveBMPeice(c->sGUID, 0, 0, 0, kNoChange, kStateUnUsed, false);
+    const double frameWidth = map->WaitingArea()->width() * kTwipsPerPixel;
+    const TokenLabelBox left = map->WaitingLabel("g-bob");
+    const TokenLabelBox right = map->WaitingLabel("g-zork");
+    const TokenLabelBox alone = map->WaitingLabel("m-orc");
+    for (const TokenLabelBox& label : {left, right, alone}) {
+        EXPECT_TRUE(label.text.startsWith(QStringLiteral("Bar"))) << label.text.toStdString();
+        EXPECT_TRUE(label.text.endsWith(QChar(0x2026))) << label.text.toStdString();
+        EXPECT_GE(label.rect.left(), 0);
+        EXPECT_LE(label.rect.right(), frameWidth);
+    }
+    EXPECT_LT(left.rect.right(), right.rect.left());
+    EXPECT_GT(alone.rect.width(), left.rect.width()) << "a token alone in its row has the frame";
+    EXPECT_FALSE(alone.rect.intersects(left.rect));
+    // The whole name shows as a tip over the token or its label, nowhere else.
+    EXPECT_EQ(map->WaitingTip(map->TokenRect("g-zork").center()), longName);
+    EXPECT_EQ(map->WaitingTip(left.rect.center()), longName);
+    EXPECT_EQ(map->WaitingTip(QPointF(10, 5000)), QString());
+
+    // Short names stay whole and centred above their tokens; a token on the map
+    // has no label in the frame.
+    zork->sName = QStringLiteral("Zork");
+    map->MoveBMPeice("g-zork", 0, 0, 0, kNoChange, kStateUnUsed, false);
+    EXPECT_EQ(map->WaitingLabel("g-zork").text, "Zork");
+    EXPECT_DOUBLE_EQ(map->WaitingLabel("g-zork").rect.center().x(),
+                     map->TokenRect("g-zork").center().x());
+    Place("g-bob", 3000, 3000);
+    EXPECT_TRUE(map->WaitingLabel("g-bob").rect.isNull());
+}
+
 TEST_F(BattleMap, ATokenBeyondThePictureComesBackInsideOnce) {
     Place("g-bob", 9500, 100);
     EXPECT_EQ(bob->nX, 9600 - 2 * 218);

@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -348,6 +350,24 @@ TEST_F(ItemsTest, TheTabFitsWithNothingClipped) {
         EXPECT_LE(sheet->frameGeometry().width(), 1280) << page;
         EXPECT_LE(sheet->frameGeometry().height(), 800 - 40) << page;
         EXPECT_EQ(veldtest::ClippedTexts(sheet.get()), QStringList()) << "page " << page;
+    }
+}
+
+TEST_F(ItemsTest, TheItemButtonsKeepAirAroundTheirCaptions) {
+    // The style's own margin alone leaves "Give Item To Player" pressed
+    // against its frame.
+    sheet->show();
+    sheet->adjustSize();
+    QCoreApplication::processEvents();
+    for (QPushButton* button : {sheet->cmdAddItem, sheet->cmdDeleteItem, sheet->cmdItem_GiveItem}) {
+        QStyleOptionButton opt;
+        opt.initFrom(button);
+        opt.text = button->text();
+        const int room =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button).width();
+        const QFontMetrics fm = button->fontMetrics();
+        EXPECT_GE(room - fm.horizontalAdvance(button->text()), 2 * fm.averageCharWidth())
+            << button->text().toStdString();
     }
 }
 

@@ -126,6 +126,21 @@ protected:
         return c;
     }
 
+    // A character of that name of player 42 (Zed), who has no copy in the test;
+    // registered here.
+    static std::shared_ptr<clsCharacter> OthersCharacter(const QString& name) {
+        auto player = std::make_shared<clsPlayer>();
+        player->nNumber = 42;
+        player->sName = QStringLiteral("Zed");
+        player->sUnique = QStringLiteral("#42");
+        auto c = std::make_shared<clsCharacter>();
+        c->sName = name;
+        c->nOwnerNumber = 42;
+        player->AddCharacter(c);
+        GlobalFunctions::AddPlayerToCollection(player);
+        return c;
+    }
+
     // The other copy's player Zed, known here with his character Bran.
     void MeetZedAndBran() {
         zed = GlobalFunctions::GetPlayer(other->MyNumber());

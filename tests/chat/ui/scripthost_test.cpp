@@ -83,22 +83,15 @@ TEST_F(ScriptHost, EventsRunTheTalkingCharactersMacroOnceAndQuoteTheirArguments)
 
     // An instant message from another copy: the sender's name, quotes and
     // parentheses included, reaches the macro as one text.
-    auto zed = std::make_shared<clsPlayer>();
-    zed->nNumber = 42;
-    zed->sName = QStringLiteral("Zed");
-    zed->sUnique = QStringLiteral("#42");
-    auto sender = std::make_shared<clsCharacter>();
-    sender->sName = QStringLiteral("Zara \"the (sly)\"");
-    sender->nOwnerNumber = 42;
-    zed->AddCharacter(sender);
-    GlobalFunctions::AddPlayerToCollection(zed);
+    const auto sender = OthersCharacter(QStringLiteral("Zara \"the (sly)\""));
     MsgHandling::ProcessSingleMessage(
         NetMessage(codes::kSendMsg, {sender->sGUID, kara->sGUID, Rtf(QStringLiteral("psst"))}, 42),
         false);
     EXPECT_TRUE(ShowsLine(*room, QStringLiteral("Kara: from Zara \"the (sly)\"")));
 
     // A player joining the room.
-    room->lstInvites().AddItemWithKey(zed->PlayerName(false), QStringLiteral("42"));
+    const auto stranger = GlobalFunctions::GetPlayerForCharacter(sender->sGUID);
+    room->lstInvites().AddItemWithKey(stranger->PlayerName(false), QStringLiteral("42"));
     MsgHandling::ReceivedChatJoin(QStringLiteral("Tavern"), 42);
     EXPECT_TRUE(ShowsLine(*room, QStringLiteral("Kara: Welcome, Zed")));
 }

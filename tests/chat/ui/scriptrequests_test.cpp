@@ -291,15 +291,7 @@ TEST_F(ScriptRequests, CharacterFilesAreBareNamesOfBoundedSizeAndOnlyForOwnChara
     EXPECT_EQ(kara->Serialize(false), before);
 
     // Another player's character, and a minion.
-    auto zed = std::make_shared<clsPlayer>();
-    zed->nNumber = 42;
-    zed->sName = QStringLiteral("Zed");
-    zed->sUnique = QStringLiteral("#42");
-    auto zara = std::make_shared<clsCharacter>();
-    zara->sName = QStringLiteral("Zara");
-    zara->nOwnerNumber = 42;
-    zed->AddCharacter(zara);
-    GlobalFunctions::AddPlayerToCollection(zed);
+    const auto zara = OthersCharacter(QStringLiteral("Zara"));
     room.errors.clear();
     Run(QStringLiteral("Zara.LoadCharFromFile(\"ok.txt\")"));
     EXPECT_EQ(room.errors, QStringList{"ok.txt | Character <Zara> is not your character and cannot "
@@ -307,16 +299,8 @@ TEST_F(ScriptRequests, CharacterFilesAreBareNamesOfBoundedSizeAndOnlyForOwnChara
 }
 
 TEST_F(ScriptRequests, UpdateStatChangesOnlyOwnCharactersAndSavesAndSends) {
-    auto zed = std::make_shared<clsPlayer>();
-    zed->nNumber = 42;
-    zed->sName = QStringLiteral("Zed");
-    zed->sUnique = QStringLiteral("#42");
-    auto zara = std::make_shared<clsCharacter>();
-    zara->sName = QStringLiteral("Zara");
-    zara->nOwnerNumber = 42;
+    const auto zara = OthersCharacter(QStringLiteral("Zara"));
     zara->nHP = 9;
-    zed->AddCharacter(zara);
-    GlobalFunctions::AddPlayerToCollection(zed);
 
     Run(QStringLiteral("UpdateStat(\"Zara\", \"hp\", 1)"));
     EXPECT_EQ(zara->nHP, 9);

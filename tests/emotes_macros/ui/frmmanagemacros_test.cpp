@@ -6,7 +6,6 @@
 #include "core/playerdbschema.h"
 #include "core/registry.h"
 #include "core/sessionglobals.h"
-#include "core/windowinterfaces.h"
 #include "emotes_macros/clsmacros.h"
 #include "emotes_macros/ui/frmmanagemacros.h"
 #include "platform/database.h"
@@ -18,6 +17,7 @@
 #include "platform/windowregistry.h"
 #include "tests/core/programfolder.h"
 #include "tests/support/clippedtext.h"
+#include "tests/support/fakemacroroom.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -26,18 +26,6 @@
 #include <QTest>
 
 namespace {
-
-// An open chat room as the manager sees it: its macro buttons rebuilt.
-class FakeRoom : public QObject, public veld::MacroButtonsWindow {
-public:
-    FakeRoom() {
-        setObjectName(veld::kFrmChatRoom);
-        veld::WindowRegistry::Instance().Add(this);
-    }
-    ~FakeRoom() override { veld::WindowRegistry::Instance().Remove(this); }
-    void UpdateMacros() override { ++rebuilds; }
-    int rebuilds = 0;
-};
 
 class ManageMacros : public ProgramFolder {
 protected:
@@ -174,7 +162,7 @@ TEST_F(ManageMacros, ANewMacroIsStoredAtOnceAndTheRollOverrideWarns) {
 TEST_F(ManageMacros, CheckMarksAssignMacrosToCharactersAndClosingRebuildsEveryRoom) {
     Stored(QStringLiteral("Hello"));
     Stored(QStringLiteral("Bye"));
-    FakeRoom tavern, camp;
+    FakeMacroRoom tavern, camp;
     frmManageMacros_3_33_0* w = Open();
     w->SSTab1->setCurrentIndex(1);
     EXPECT_FALSE(w->lstMacros->isEnabled()) << "no character chosen yet";

@@ -2,13 +2,12 @@
 // number rules and the replay message, and closing writes the settings file and
 // rebuilds the rooms' macro buttons only when their size option changed.
 #include "core/settings.h"
-#include "core/windowinterfaces.h"
 #include "mainwindow/ui/frmoptions.h"
 #include "platform/dialogs.h"
 #include "platform/widgets/unloadform.h"
-#include "platform/windowregistry.h"
 #include "tests/core/programfolder.h"
 #include "tests/support/clippedtext.h"
+#include "tests/support/fakemacroroom.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,17 +21,6 @@
 #include <QTabWidget>
 
 namespace {
-
-// An open chat room as far as the options window sees it: its macro buttons.
-class FakeRoom : public QObject, public veld::MacroButtonsWindow {
-public:
-    FakeRoom() {
-        setObjectName(veld::kFrmChatRoom);
-        veld::WindowRegistry::Instance().Add(this);
-    }
-    void UpdateMacros() override { ++rebuilt; }
-    int rebuilt = 0;
-};
 
 class Options : public ProgramFolder {
 protected:
@@ -214,25 +202,25 @@ TEST_F(Options, SoundsFollowTheSelectedEventAndPlaySoundsDisablesTheirControls) 
 }
 
 TEST_F(Options, ClosingWritesTheSettingsAndRebuildsNoRoomWhenTheSizeOptionCameBack) {
-    FakeRoom room;
+    FakeMacroRoom room;
     window->chkChatRoom_UseMinimumMacroSize->click();
     window->chkChatRoom_UseMinimumMacroSize->click();
     ASSERT_EQ(settingsFileSize(), -1);
     window->cmdOK->click();
     EXPECT_TRUE(window.isNull() || !window->isVisible());
     EXPECT_GT(settingsFileSize(), 0);
-    EXPECT_EQ(room.rebuilt, 0);
+    EXPECT_EQ(room.rebuilds, 0);
 }
 
 TEST_F(Options, ChangingTheMacroSizeRebuildsEveryOpenRoomOnClosingByTheCloseBox) {
-    FakeRoom first;
-    FakeRoom second;
+    FakeMacroRoom first;
+    FakeMacroRoom second;
     window->chkChatRoom_UseMinimumMacroSize->click();
-    EXPECT_EQ(first.rebuilt, 0) << "only when the window closes";
+    EXPECT_EQ(first.rebuilds, 0) << "only when the window closes";
     veld::UnloadForm(window);
     EXPECT_TRUE(window.isNull());
-    EXPECT_EQ(first.rebuilt, 1);
-    EXPECT_EQ(second.rebuilt, 1);
+    EXPECT_EQ(first.rebuilds, 1);
+    EXPECT_EQ(second.rebuilds, 1);
     EXPECT_TRUE(veld::ReadTextFile(veld::SettingsFilePath())
                     .contains(QStringLiteral("ChatRoom_MinimumMacroButtonSize=True")));
 }

@@ -7,7 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/windowregistry.h"
-#include "tests/core/programfolder.h"
+#include "tests/core/sessionglobalstest.h"
 #include "tests/network/joinlocal.h"
 #include "tests/support/clippedtext.h"
 #include "tests/support/qtprinters.h"
@@ -37,20 +37,14 @@ class ConnectStatus : public ProgramFolder {
 protected:
     void SetUp() override {
         ProgramFolder::SetUp();
-        g_colPlayers.Clear();
-        g_colMinions.Clear();
-        g_nMyPlayerNumber = 0;
-        g_nDMPlayerNumber = -1;
+        ResetSessionGlobals();
         g_bWantDM = false;
         g_bIsHost = true;
         window = std::make_unique<frmConnectStatus>();
     }
     void TearDown() override {
         window.reset();
-        g_colPlayers.Clear();
-        g_colMinions.Clear();
-        g_nMyPlayerNumber = 0;
-        g_nDMPlayerNumber = -1;
+        ResetSessionGlobals();
         g_bWantDM = false;
         g_bIsHost = false;
         ProgramFolder::TearDown();

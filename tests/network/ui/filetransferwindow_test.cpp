@@ -167,6 +167,19 @@ TEST_F(FileTransferWindow, AnOfferAboveTheLimitIsRefusedWithoutAsking) {
     EXPECT_TRUE(Windows().isEmpty());
 }
 
+TEST_F(FileTransferWindow, HasACloseBoxButNothingToMinimiseOrMaximiseAndAFixedSize) {
+    QPointer<frmFileTransfer_3_11_0> window = new frmFileTransfer_3_11_0;
+    window->show();
+    // Without the customize hint a window manager adds its default buttons.
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+}
+
 TEST_F(FileTransferWindow, CancelBeforeStartClosesAfterTheBox) {
     QPointer<frmFileTransfer_3_11_0> window = new frmFileTransfer_3_11_0;
     window->setAttribute(Qt::WA_DeleteOnClose);
