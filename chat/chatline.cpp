@@ -1,5 +1,8 @@
 #include "chat/chatline.h"
 
+#include "characters/clscharacter.h"
+#include "emotes_macros/clsemotes.h"
+#include "platform/richtext/makertf.h"
 #include "platform/richtext/rtfreader.h"
 
 #include <QTextCursor>
@@ -34,6 +37,11 @@ QString NewRoomName(const QString& playerName, int count) {
 
 QString DailyLogPath(const QString& logsPath, const QDate& day) {
     return logsPath + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_Veldmoran.VM2");
+}
+
+QString InCharactersFont(const QString& text, const clsCharacter& who) {
+    const QString rtf = TeskUtility::MakeRTF(text, who.m_nFontColor, who.m_oFont, false);
+    return g_oEmotes ? g_oEmotes->ConvertEmotes(rtf) : rtf;
 }
 
 } // namespace veld::chat

@@ -8,6 +8,8 @@
 #include <QString>
 #include <optional>
 
+class clsCharacter;
+
 namespace veld::chat {
 
 // A line longer than this (in characters of RTF) is not shown: a chat line
@@ -27,5 +29,10 @@ QString NewRoomName(const QString& playerName, int count);
 
 // The day's conversation log in the Logs folder: Logs/yyyy-mm-dd_Veldmoran.VM2.
 QString DailyLogPath(const QString& logsPath, const QDate& day);
+
+// A line a character speaks without the input box (a script's Send, a spell's
+// chant): rich text in the character's chat font and colour, emote codes
+// converted.
+QString InCharactersFont(const QString& text, const clsCharacter& who);
 
 } // namespace veld::chat

@@ -7,6 +7,7 @@
 #include "chat/scriptanswers.h"
 
 #include "characters/clscharacter.h"
+#include "chat/chatline.h"
 #include "characters/clsplayer.h"
 #include "core/characterfanout.h"
 #include "core/dice.h"
@@ -55,12 +56,6 @@ bool IsTheNumber(const QString& text, double n) {
 
 clsCharacter& Talking(const ScriptRoom& room) {
     return *TalkingCharacter(room);
-}
-
-// The text in the character's chat font and colour, its emote codes converted.
-QString InCharactersFont(const QString& text, const clsCharacter& who) {
-    const QString rtf = TeskUtility::MakeRTF(text, who.m_nFontColor, who.m_oFont, false);
-    return g_oEmotes ? g_oEmotes->ConvertEmotes(rtf) : rtf;
 }
 
 // The item an item macro's instance runs for, or none.

@@ -33,6 +33,9 @@ public:
     virtual void PrepareToSend(const QString& sText) = 0;
     // Holds the room's interpreter while a script step waits in a modal box.
     virtual void PauseScripts(bool bPause) = 0;
+    // Starts the script as a new instance of the room's interpreter, run as the
+    // talking character; nothing when the room has no interpreter.
+    virtual void RunQuery(const QString& sExpression) = 0;
 };
 
 // What a room and its scripts reach of other subsystems' windows; whoever

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class clsCharacter;
 class clsItem;
@@ -92,6 +93,9 @@ class SpellCastingWindow {
 public:
     virtual ~SpellCastingWindow() = default;
     virtual KeyedList& lstTarget() = 0;
+    // The name of the chat room whose talking character casts; nothing once the
+    // window has lost its room.
+    virtual std::optional<QString> ChatRoomNameBound() const { return std::nullopt; }
 };
 
 // The DM's minions window.

@@ -3,6 +3,7 @@
 
 #include "core/characterfanout.h"
 #include "core/openwindows.h"
+#include "core/receivedstats.h"
 #include "core/registry.h"
 #include "core/sessionglobals.h"
 #include "core/windowinterfaces.h"
@@ -29,8 +30,13 @@ void RefreshOwnWindows(clsCharacter& character, bool refillSheet) {
     for (QObject* window : WindowRegistry::Instance().Forms()) {
         if (window->objectName() == kFrmChatRoom) {
             auto* room = dynamic_cast<ChatRoomConversation*>(window);
-            if (room && room->m_oCharTalking() && room->m_oCharTalking()->sGUID == character.sGUID)
-                room->RefreshStats();
+            if (room && room->m_oCharTalking() &&
+                room->m_oCharTalking()->sGUID == character.sGUID) {
+                if (auto* quiet = dynamic_cast<ReceivedStatsDisplay*>(window))
+                    quiet->ShowReceivedStats();
+                else
+                    room->RefreshStats();
+            }
         } else if (window->objectName() == kFrmSpellCasting) {
             if (auto* casting = dynamic_cast<SpellPointsDisplay*>(window))
                 casting->UpdateSpellPoints();

@@ -2,6 +2,8 @@
 // The bench's fixed answers to the interpreter's requests, and the one-line
 // script form. Names compare without regard to letter case.
 
+#include "platform/interpreter/teskscriptline.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,9 +14,8 @@ QString AnswerData(const QString& name, const QString& passed, const QString& sp
 // The answer for a function, or `passed` unchanged for a function the bench does not know.
 QString AnswerFunction(const QString& name, const QStringList& params, const QString& passed);
 
-// Every CR LF becomes "<CRLF>", then every double quote "<PAREN>".
-QString ToScriptLineForm(const QString& script);
-// Every "<CRLF>" becomes CR LF, then every "<PAREN>" a double quote.
-QString FromScriptLineForm(const QString& line);
+// The one-line script form of the bench's second box.
+using tesk::FromScriptLineForm;
+using tesk::ToScriptLineForm;
 
 } // namespace runbench

@@ -26,6 +26,7 @@
 #include "platform/widgets/teskcombobox.h"
 #include "platform/widgets/tesklistcontrol.h"
 #include "platform/widgets/teskrichtextbox.h"
+#include "platform/widgets/unloadform.h"
 #include "platform/windowregistry.h"
 
 #include <QApplication>
@@ -255,9 +256,8 @@ void frmChatRoom_3_0_0::buildControls() {
     statsLayout->addWidget(lblMaxSP, 1, 3);
     int row = 2;
     buildRollButtons(stats, statsLayout, row);
-    const std::pair<const char*, const char*> laterStats[] = {{"Char", "cmdViewChar"},
-                                                              {"Rest", "cmdRest"},
-                                                              {"Cast", "cmdCast"}};
+    const std::pair<const char*, const char*> laterStats[] = {
+        {"Char", "cmdViewChar"}, {"Rest", "cmdRest"}, {"Cast", "cmdCast"}};
     for (const auto& [caption, name] : laterStats) {
         QPushButton* button =
             LaterButton(QString::fromLatin1(caption), QString::fromLatin1(name), stats);
@@ -403,6 +403,12 @@ void frmChatRoom_3_0_0::closeEvent(QCloseEvent* event) {
 
 void frmChatRoom_3_0_0::Form_Unload() {
     veld::Trap(Trace("Form_Unload"), [&] {
+        // The spell casting windows of this room cast as its talking character.
+        for (QObject* window : veld::WindowRegistry::Instance().FindAll(veld::kFrmSpellCasting)) {
+            auto* casting = dynamic_cast<veld::SpellCastingWindow*>(window);
+            if (casting && casting->ChatRoomNameBound() == ChatRoomName())
+                veld::UnloadForm(qobject_cast<QWidget*>(window));
+        }
         tmrTaskBar->stop();
         MsgHandling::MakeProcessSendMsg(veld::codes::kQuitChat, ChatRoomName(),
                                         static_cast<int>(g_nMyPlayerNumber));
@@ -592,14 +598,25 @@ void frmChatRoom_3_0_0::cboCharacters_Click() {
     });
 }
 
+void frmChatRoom_3_0_0::ShowReceivedStats() {
+    m_bShowingReceived = true;
+    RefreshStats();
+    m_bShowingReceived = false;
+}
+
 void frmChatRoom_3_0_0::RefreshStats() {
     veld::Trap(Trace("RefreshStats"), [&] {
         if (!m_oCharTalkingPtr)
             return;
-        const auto show = [](QLineEdit* box, std::int32_t value) {
+        // A box whose text changes runs its change handler, which announces the
+        // character, unless the points shown are a record just received: that
+        // record is everyone's already and is not sent back out.
+        const auto show = [this](QLineEdit* box, std::int32_t value) {
             const QString text = QString::number(value);
-            if (box->text() != text) // the same text raises no change
+            if (box->text() != text) {
+                const QSignalBlocker quiet(m_bShowingReceived ? box : nullptr);
                 box->setText(text);
+            }
         };
         lblMaxHP->setText(QString::number(m_oCharTalkingPtr->nMaxHP));
         show(txtHP, m_oCharTalkingPtr->nHP);

@@ -13,6 +13,7 @@
 #include "chat/combattracking.h"
 #include "chat/replayring.h"
 #include "chat/scriptroom.h"
+#include "core/receivedstats.h"
 #include "core/windowinterfaces.h"
 #include "platform/teskkeyedlist.h"
 
@@ -49,7 +50,8 @@ class frmChatRoom_3_0_0 : public QWidget,
                           public veld::ChatRoomConversation,
                           public veld::CombatWindow,
                           public veld::MacroButtonsWindow,
-                          public veld::chat::ScriptRoom {
+                          public veld::chat::ScriptRoom,
+                          public veld::ReceivedStatsDisplay {
     Q_OBJECT
 
 public:
@@ -150,6 +152,7 @@ public:
 
     // The talking character's hit and spell points into their boxes.
     void RefreshStats() override;
+    void ShowReceivedStats() override;
     void CheckIfWeHaveThisFont(const QString& sMsg);
 
     // The icon blink while the window is not in front.
@@ -168,7 +171,7 @@ public:
     // local player) for an event call such as "Event_CombatBegins()".
     void FireAnEvent(const QString& sExpression, clsCharacter* oAsWho) override;
     // Starts one instance for the script text.
-    void RunQuery(const QString& sExpression);
+    void RunQuery(const QString& sExpression) override;
     // Rebuilds the macro buttons and event modules of the talking character.
     void UpdateMacros() override;
     // Rebuilds the item-macro buttons of the talking character.
@@ -294,6 +297,7 @@ private:
     std::shared_ptr<clsCharacter> m_oCharTalkingPtr;
     QString m_sChatRoomName;
     bool m_bLoading = false;
+    bool m_bShowingReceived = false; // RefreshStats shows a received record
     bool m_bSyncingFormat = false;
     veld::WindowBlink* m_blink = nullptr;
     int m_nEmoteLoads = 0; // a newer fill of the emote panel ends an older one

@@ -11,6 +11,7 @@
 #include "dmtools/ui/frmdmtabs.h"
 #include "dmtools/ui/frmgiveitemtoplayer.h"
 #include "dmtools/ui/frmminions.h"
+#include "dmtools/ui/frmspellcasting.h"
 #include "platform/trap.h"
 #include "platform/windowregistry.h"
 
@@ -43,6 +44,8 @@ void InstallDMToolsHooks() {
         GlobalFunctions::CreateMonsterousMinion(sMonster, sName, bFlag);
     };
     chat::Services().CreateMonsterousMinion = &GlobalFunctions::CreateMonsterousMinion;
+    // The rooms' Cast button.
+    chat::Services().OpenSpellCasting = &OpenSpellCasting;
 }
 
 void ShowDMControl() {

@@ -10,15 +10,16 @@
 #include <QPushButton>
 
 namespace veldtest {
-namespace {
 
-frmChatRoom_3_0_0* Room(const QString& name) {
+frmChatRoom_3_0_0* RoomNamed(const QString& name) {
     for (QObject* window : veld::WindowRegistry::Instance().FindAll(veld::kFrmChatRoom))
         if (auto* room = qobject_cast<frmChatRoom_3_0_0*>(window);
             room && room->ChatRoomName() == name)
             return room;
     return nullptr;
 }
+
+namespace {
 
 frmCombatMap* FirstMap() {
     for (QObject* window : veld::WindowRegistry::Instance().FindAll(veld::kFrmCombatMap))
@@ -99,7 +100,7 @@ QList<QStringList> CombatCommand(const QStringList& args) {
             return {Error(QStringLiteral("unknown ") + verb)};
         return {{QStringLiteral("combat-done")}};
     }
-    frmChatRoom_3_0_0* room = Room(args.value(1));
+    frmChatRoom_3_0_0* room = RoomNamed(args.value(1));
     if (!room)
         return {Error(QStringLiteral("no room ") + args.value(1))};
     QPushButton* button = nullptr;

@@ -17,6 +17,10 @@
 #include <QList>
 #include <QStringList>
 
+class frmChatRoom_3_0_0;
+
 namespace veldtest {
 QList<QStringList> CombatCommand(const QStringList& args);
+// The first open chat room of that name, or nullptr.
+frmChatRoom_3_0_0* RoomNamed(const QString& name);
 } // namespace veldtest

@@ -5,11 +5,13 @@
 // scripted dialog service. Rooms are opened as the creators open them.
 
 #include "chat/ui/frmchatroom.h"
+#include "core/playerdbschema.h"
 #include "core/registry.h"
 #include "core/sessionglobals.h"
 #include "core/settings.h"
 #include "network/msghandling.h"
 #include "network/tesknetwork.h"
+#include "platform/database.h"
 #include "platform/dialogs.h"
 #include "platform/richtext/makertf.h"
 #include "platform/widgets/teskcombobox.h"
@@ -100,6 +102,15 @@ protected:
         g_colMinions.Clear();
         g_nMyPlayerNumber = 0;
         ProgramFolder::TearDown();
+    }
+
+    // A new player database as g_oDB (the test resets it when it ends).
+    void OpenPlayerDatabase() {
+        veld::Connection::SetDurableWrites(false);
+        const QString dbPath = path(QStringLiteral("Players/test.PL2"));
+        QDir().mkpath(QFileInfo(dbPath).path());
+        PlayerDatabase::CreateNewDatabase(dbPath);
+        g_oDB = veld::Connection::Open(dbPath);
     }
 
     std::shared_ptr<clsCharacter> AddCharacter(const QString& name, int hp, int maxHP) {

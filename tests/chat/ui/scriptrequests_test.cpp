@@ -36,17 +36,14 @@ public:
         input += (input.isEmpty() ? QString() : QStringLiteral("\r\n")) + text;
     }
     void PauseScripts(bool pause) override { pauses += pause ? 1 : -1; }
+    void RunQuery(const QString&) override {}
 };
 
 class ScriptRequests : public ChatRoomTest {
 protected:
     void SetUp() override {
         ChatRoomTest::SetUp();
-        veld::Connection::SetDurableWrites(false);
-        const QString dbPath = path(QStringLiteral("Players/test.PL2"));
-        QDir().mkpath(QFileInfo(dbPath).path());
-        PlayerDatabase::CreateNewDatabase(dbPath);
-        g_oDB = veld::Connection::Open(dbPath);
+        OpenPlayerDatabase();
         kara->sSex = QStringLiteral("Woman");
         bors->sSex = QStringLiteral("Man");
         room.talking = kara;

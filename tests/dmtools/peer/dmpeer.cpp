@@ -1,7 +1,9 @@
 #include "tests/dmtools/peer/dmpeer.h"
 #include "tests/dmtools/peer/itempeer.h"
+#include "tests/chat/peer/combatpeer.h"
 
 #include "characters/clscharacter.h"
+#include "chat/ui/frmchatroom.h"
 #include "core/globals.h"
 #include "core/messagesender.h"
 #include "core/registry.h"
@@ -9,13 +11,22 @@
 #include "dmtools/ui/dmtoolshooks.h"
 #include "dmtools/ui/frmdmcontrol.h"
 #include "dmtools/ui/frmminions.h"
+#include "dmtools/ui/frmspellcasting.h"
 #include "network/messagecodes.h"
 #include "platform/database.h"
 #include "platform/dialogs.h"
+#include "platform/widgets/teskcombobox.h"
 #include "platform/windowregistry.h"
+#include "refdata/clsspell.h"
+#include "refdata/clstables.h"
 
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlRecord>
+#include <QTreeWidget>
 
 namespace veldtest {
 namespace {
@@ -43,12 +54,89 @@ int StoredItems(const clsCharacter& c) {
     return rows.empty() ? -1 : rows.front().value(0).toInt();
 }
 
+QVariant Stored(const QString& sql, const QVariantList& values) {
+    const auto rows = g_oDB->Select(sql, values);
+    return rows.empty() ? QVariant(-1) : rows.front().value(0);
+}
+
+QList<QStringList> SpellCommand(const QString& verb, const QStringList& args) {
+    if (verb == QStringLiteral("spelltables")) {
+        for (const char* file : {"OnlineR.DAT", "MageSpells.DAT", "PriestSpells.DAT"}) {
+            QFile::remove(g_sDataPath + QLatin1StringView(file));
+            QDir().mkpath(g_sDataPath);
+            QFile::copy(args.value(1) + u'/' + QLatin1StringView(file),
+                        g_sDataPath + QLatin1StringView(file));
+        }
+        g_oTables.Reset();
+        return {{"dmt", "spelltables"}};
+    }
+    if (verb == QStringLiteral("sp")) {
+        const auto c = GlobalFunctions::GetCharacter(args.value(1));
+        return {{"dmt", "sp", c ? QString::number(c->nSP) : QStringLiteral("none")}};
+    }
+    const auto c = OwnCharacter(args.value(1));
+    if (verb == QStringLiteral("learn") && c) {
+        auto spell = std::make_shared<clsSpell>();
+        spell->nSpellLevel = args.value(2).toInt();
+        spell->sSpellType = args.value(3);
+        spell->sSpellName = args.value(4);
+        spell->nSpellQuantity = args.value(5).toInt();
+        c->m_oSpells.AddSpell(spell);
+        c->nSP = c->nMaxSP = args.value(6).toInt();
+        c->Save(g_oDB);
+        return {{"dmt", "learnt"}};
+    }
+    if (verb == QStringLiteral("book") && c) {
+        const auto spell = c->m_oSpells.FindSpell(args.value(2), QStringLiteral("Mage"));
+        return {{"dmt", "book", spell ? QString::number(spell->nSpellQuantity) : "none",
+                 Stored(QStringLiteral("SELECT SpellQuantity FROM Spells WHERE CharacterID = ? "
+                                       "AND SpellName = ?"),
+                        {c->nCharID, args.value(2)})
+                     .toString(),
+                 Stored(QStringLiteral("SELECT SP FROM CharacterInfo WHERE CharacterID = ?"),
+                        {c->nCharID})
+                     .toString()}};
+    }
+    if (verb == QStringLiteral("cast")) {
+        frmChatRoom_3_0_0* room = RoomNamed(args.value(1));
+        if (!room)
+            return {{"dmt", "error", "no room " + args.value(1)}};
+        room->cmdCast->click();
+        frmSpellCasting* w = nullptr;
+        for (QObject* window : veld::WindowRegistry::Instance().FindAll(veld::kFrmSpellCasting))
+            if (auto* casting = qobject_cast<frmSpellCasting*>(window);
+                casting && casting->ChatRoomNameBound() == args.value(1))
+                w = casting;
+        if (!w)
+            return {{"dmt", "error", "no spell casting window"}};
+        // The peer never read a settings file: the choices a first start makes.
+        w->cboFilters->SetListIndex(2);
+        w->cboSpellLevel->SelItemByKey(QStringLiteral("All"));
+        for (QCheckBox* box : {w->chkMage, w->chkPriest, w->chkAutoSend, w->chkRemoveFromMemory})
+            box->setChecked(true);
+        w->cmdSearch->click();
+        QTreeWidgetItem* entry = w->EntryByKey(args.value(2));
+        if (!entry)
+            return {{"dmt", "error", "no spell " + args.value(2)}};
+        w->lvwSpells->clearSelection();
+        entry->setSelected(true);
+        w->txtTarget->setText(args.value(3));
+        w->cmdCast->click();
+        const auto caster = room->TalkingCharacter();
+        return {{"dmt", "cast", entry->text(frmSpellCasting::kMemorised),
+                 caster ? QString::number(caster->nSP) : QStringLiteral("none")}};
+    }
+    return {{"dmt", "error", "no character " + args.value(1)}};
+}
+
 } // namespace
 
 QList<QStringList> DMToolsCommand(const QStringList& args) {
     if (QList<QStringList> items = ItemCommand(args); !items.isEmpty())
         return items;
     const QString verb = args.value(0);
+    if (QStringList{"spelltables", "learn", "cast", "sp", "book"}.contains(verb))
+        return SpellCommand(verb, args);
     if (verb == QStringLiteral("open")) {
         veld::ShowDMControl();
         return {{"dmt", "opened", Control() ? Control()->windowTitle() : QString()}};

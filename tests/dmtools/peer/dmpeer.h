@@ -30,6 +30,16 @@
 //                                    answers "dmt gaveaway"
 //   dmt items <character>            "dmt item <name>" per stored row of the own character,
 //                                    "dmt exp <stored experience 1>", then "dmt end"
+//   dmt spelltables <folder>         the spell tables (and their index) from that Data folder
+//   dmt learn <character> <level> <type> <spell> <quantity> <sp>
+//                                    a book spell and the spell points of the own character,
+//                                    saved; answers "dmt learnt"
+//   dmt cast <room> <spell key> <target>
+//                                    the room's Cast button, "Spells In Book", the spell
+//                                    selected, the target typed, "Cast Spell"; answers
+//                                    "dmt cast <# column> <spell points>"
+//   dmt sp <guid>                    "dmt sp <spell points>" of a known character or minion
+//   dmt book <character> <spell>     "dmt book <quantity> <stored quantity> <stored sp>"
 
 #include <QList>
 #include <QStringList>
