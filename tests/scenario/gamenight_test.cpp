@@ -96,6 +96,13 @@ protected:
             EXPECT_NE(line.value(1), "error") << line.join(u' ').toStdString();
         return out;
     }
+    // A "dmt ..." command: its lines up to its `answer` line.
+    static Lines Dmt(PeerProcess& p, const QStringList& args, const QString& answer) {
+        const int from = static_cast<int>(p.Lines().size());
+        p.Send(QStringList{"dmt"} + args);
+        p.WaitForLine(QStringList{"dmt", answer}, from);
+        return p.Lines().mid(from);
+    }
     // Asks again until the answer is good or the time is up; answers the last.
     static Lines AskUntil(PeerProcess& p, const QStringList& command, const QString& end,
                           const std::function<bool(const Lines&)>& good) {
@@ -237,6 +244,7 @@ public:
     void RollAndInitiativeRound();
     void BattleMapTokens();
     void CombatMapFogAttackAndLoot();
+    void ItemAndExperienceGiven();
     void OverlandMapSent();
     void FileSent();
     void PlayerKilledAndRestarted();
@@ -486,6 +494,39 @@ void GameNight::CombatMapFogAttackAndLoot() {
     EveryoneSees(bob.character + ": [loots Goblin]");
 }
 
+void GameNight::ItemAndExperienceGiven() {
+    // The DM adds a longsword to his item pool and gives it to Kara, then
+    // experience as he types it to both characters.
+    Dmt(*dm.peer, {"refdata", QStringLiteral(VELD_SOURCE_APPDATA) + "Data/"}, "refdata");
+    Dmt(*dm.peer, {"pool", "add", "Longsword"}, "pooladded");
+    Dmt(*dm.peer, {"pool", "give", "Longsword", ann.character}, "poolgiven");
+    const auto storedExperience = [&](Seat& s) {
+        for (const QStringList& l : Dmt(*s.peer, {"items", s.character}, "end"))
+            if (l.value(1) == "exp")
+                return l.value(2);
+        return QString();
+    };
+    const auto annItems = [&] {
+        return Rows(*ann.peer, "SELECT IdentifiedName FROM CharacterItems ORDER BY IdentifiedName");
+    };
+    QDeadlineTimer deadline(PeerProcess::kTimeoutMs);
+    while (annItems() != QStringList{"Longsword"} && !deadline.hasExpired())
+        Settle(dm, "waiting for the gift");
+    EXPECT_EQ(annItems(), QStringList{"Longsword"});
+    // The pool keeps its row; Bob's copy stores nothing new.
+    EXPECT_EQ(Rows(*dm.peer, "SELECT IdentifiedName FROM CharacterItems WHERE CharacterID = -1"),
+              QStringList{"Longsword"});
+    EXPECT_EQ(Rows(*bob.peer, "SELECT IdentifiedName FROM CharacterItems"), QStringList{"Dagger"});
+
+    Dmt(*dm.peer, {"pool", "exp", "5,000", ann.character, bob.character}, "expgiven");
+    for (Seat* s : {&ann, &bob}) {
+        QDeadlineTimer expDeadline(PeerProcess::kTimeoutMs);
+        while (storedExperience(*s) != "5000" && !expDeadline.hasExpired())
+            Settle(dm, "waiting for the experience");
+        EXPECT_EQ(storedExperience(*s), "5000") << s->account.toStdString();
+    }
+}
+
 void GameNight::OverlandMapSent() {
     const Lines sent = Night(*dm.peer, {"overland", "Westmarch"});
     EXPECT_EQ(sent.value(0).value(2), "Update of map Westmarch has been sent.");
@@ -583,6 +624,10 @@ void GameNight::EverythingIsThereAfterRestart() {
               (QStringList{"Ready", "Wave"}));
     EXPECT_EQ(Rows(*ann.peer, "SELECT COUNT(*) FROM CharacterMacros"), QStringList{"2"});
     EXPECT_EQ(Rows(*bob.peer, "SELECT IdentifiedName FROM CharacterItems"), QStringList{"Dagger"});
+    EXPECT_EQ(Rows(*ann.peer, "SELECT IdentifiedName FROM CharacterItems"),
+              QStringList{"Longsword"});
+    EXPECT_EQ(Rows(*dm.peer, "SELECT IdentifiedName FROM CharacterItems WHERE CharacterID = -1"),
+              QStringList{"Longsword"});
     for (Seat* s : {&ann, &bob})
         EXPECT_EQ(Rows(*s->peer, "SELECT sName FROM Maps"), QStringList{"Westmarch"});
     EXPECT_EQ(Rows(*dm.peer, "SELECT sName FROM Maps"), QStringList{"Westmarch"});
@@ -604,8 +649,7 @@ const Step kNight[] = {
     {"a roll and an initiative round", &GameNight::RollAndInitiativeRound},
     {"the battle map with a token moved by each player", &GameNight::BattleMapTokens},
     {"a combat map with fog, an attack and a loot", &GameNight::CombatMapFogAttackAndLoot},
-    // GAP: "an item and experience given" belongs here; it waits for the
-    // DM's item pool and the giving windows, which are not built yet.
+    {"an item and experience given", &GameNight::ItemAndExperienceGiven},
     {"an overland map sent", &GameNight::OverlandMapSent},
     {"a file sent", &GameNight::FileSent},
     {"a player's copy killed and restarted", &GameNight::PlayerKilledAndRestarted},
