@@ -4,8 +4,9 @@
 // step the test looks at what every copy holds (registries, open windows,
 // shown lines, database rows). A player's copy is killed and restarted in the
 // middle; at the end everyone quits, and every account comes back as it was
-// left, with its daily backup.
-#include "combatmap/clscm_item.h"
+// left, with its daily backup. Two more nights kill one player's copy after
+// every step: the others lose nothing, he finds all he had saved, rejoins and
+// is shown the open rooms and maps again, and the night goes on with him.
 #include "core/backup.h"
 #include "core/playerdbschema.h"
 #include "network/messagecodes.h"
@@ -49,6 +50,8 @@ void LayOutProgramFolder(const QString& folder) {
 }
 
 // One player at the table: his account, his copy's folder and process.
+struct Holding;
+
 struct Seat {
     QString account;
     QString password;
@@ -248,8 +251,11 @@ public:
     void OverlandMapSent();
     void FileSent();
     void PlayerKilledAndRestarted();
+    void KillAndRejoin(Seat& victim);
+    Holding Look(Seat& s);
     void EveryoneQuits();
     void EverythingIsThereAfterRestart();
+    void Play(Seat* victim);
 
 protected:
     Seat dm, ann, bob;
@@ -364,18 +370,21 @@ void GameNight::ButtonAndEventMacros() {
 }
 
 void GameNight::RollAndInitiativeRound() {
-    const int before = static_cast<int>(RoomLines(*dm.peer, room).size());
+    QMap<Seat*, qsizetype> before;
+    for (Seat* s : seats())
+        before[s] = RoomLines(*s->peer, room).size();
     Night(*bob.peer, {"roll", room, "5"}); // Str
     QStringList shown;
     for (Seat* s : seats()) {
-        QStringList lines;
-        AskUntil(*s->peer, {"lines", room}, "lines-end",
-                 [&](const Lines& l) { return l.size() > before; });
-        lines = RoomLines(*s->peer, room);
-        ASSERT_GT(lines.size(), before) << s->account.toStdString();
+        AskUntil(*s->peer, {"lines", room}, "lines-end", [&](const Lines& l) {
+            return l.size() > before[s] && l.last().value(2).contains(" Str Check ");
+        });
+        const QStringList lines = RoomLines(*s->peer, room);
+        ASSERT_GT(lines.size(), before[s]) << s->account.toStdString();
         if (shown.isEmpty())
             shown = lines;
-        EXPECT_EQ(lines.last(), shown.last()) << "every copy shows the same roll";
+        EXPECT_EQ(lines.last(), shown.last()) << "every copy shows the same roll:\n"
+                                              << lines.join(u'\n').toStdString();
     }
     EXPECT_TRUE(shown.last().startsWith(bob.character)) << shown.last().toStdString();
 
@@ -420,34 +429,54 @@ void GameNight::BattleMapTokens() {
     }
 }
 
-QString TokenRecord(const QString& guid, int x, int y) {
-    clsCM_Item token;
-    token.SetGUID(guid);
-    token.SetX(x);
-    token.SetY(y);
-    token.SetWidth(30);
-    token.SetHeight(30);
-    return token.Serialize();
-}
-
 void GameNight::CombatMapFogAttackAndLoot() {
-    using namespace veld::codes;
-    combatMap = "<CombatMap:night>";
+    // The DM's goblin, then his "Load Combat Map...": the new map opens on every copy.
     const int from = static_cast<int>(dm.peer->Lines().size());
     dm.peer->Send({"dmt", "minion", "Goblin", "400", "100", "30"});
     goblin = dm.peer->WaitForLine(QStringList{"dmt", "minion"}, from).value(2);
     ASSERT_FALSE(goblin.isEmpty());
-    dm.peer->Send({"send", kStartCM, combatMap});
-    dm.peer->Send({"send", kCMUpdateItem, combatMap, ann.guid, TokenRecord(ann.guid, 100, 100)});
-    dm.peer->Send({"send", kCMUpdateItem, combatMap, bob.guid, TokenRecord(bob.guid, 200, 100)});
-    dm.peer->Send({"send", kCMUpdateItem, combatMap, goblin, TokenRecord(goblin, 140, 100)});
-    Settle(dm, "the map is laid out");
+    Settle(dm, "the goblin is out");
+    Night(*dm.peer, {"menu", "mnuADND_LoadCombatMap"});
+    combatMap =
+        Select(dm.peer->DumpUntil([](const Lines& d) { return !Select(d, "cmap").isEmpty(); }),
+               "cmap")
+            .value(0)
+            .value(0);
+    ASSERT_TRUE(combatMap.startsWith("<CombatMap:")) << combatMap.toStdString();
+    for (Seat* s : {&ann, &bob})
+        EXPECT_EQ(
+            Select(s->peer->DumpUntil([](const Lines& d) { return !Select(d, "cmap").isEmpty(); }),
+                   "cmap")
+                .value(0)
+                .value(0),
+            combatMap)
+            << s->account.toStdString();
+
+    // Each places what his items tree holds with "Add All Chars": the DM his
+    // character and the goblin, each player his character. They all start in
+    // the view's corner, so the players drag theirs apart.
     for (Seat* s : seats()) {
-        const Lines dump =
-            s->peer->DumpUntil([&](const Lines& d) { return Select(d, "cmtoken").size() == 3; });
-        EXPECT_EQ(Select(dump, "cmap").value(0).value(0), combatMap) << s->account.toStdString();
-        EXPECT_EQ(Select(dump, "cmtoken").size(), 3) << s->account.toStdString();
+        Ask(*s->peer, {"cm", "addall", combatMap}, "cm-done");
+        Settle(*s, "tokens placed");
     }
+    Ask(*ann.peer, {"cm", "drag", combatMap, ann.guid, "0", "90"}, "cm-done");
+    Ask(*bob.peer, {"cm", "drag", combatMap, bob.guid, "90", "90"}, "cm-done");
+    Settle(ann, "Kara moved");
+    Settle(bob, "Bors moved");
+    const auto tokens = [&](PeerProcess& p) {
+        QStringList out;
+        for (const QStringList& t : Select(p.Dump(), "cmtoken"))
+            if (t.value(0) == combatMap)
+                out << t.mid(1, 3).join(u' ');
+        out.sort();
+        return out;
+    };
+    const QStringList placed = tokens(*dm.peer);
+    ASSERT_EQ(placed.size(), 4) << placed.join(u'\n').toStdString();
+    for (const QString& guid : {dm.guid, ann.guid, bob.guid, goblin})
+        EXPECT_EQ(placed.filter(guid + u' ').size(), 1) << guid.toStdString();
+    for (Seat* s : {&ann, &bob})
+        EXPECT_EQ(tokens(*s->peer), placed) << s->account.toStdString();
 
     // Fog: the DM fills it; every copy shows the same fogged blocks.
     Ask(*dm.peer, {"cm", "fogfill", combatMap}, "cm-done");
@@ -553,54 +582,163 @@ void GameNight::FileSent() {
     ASSERT_TRUE(ann.peer->WaitUntil([&] { return QFileInfo(kept).size() == 50000; }));
 }
 
-void GameNight::PlayerKilledAndRestarted() {
-    const QStringList dmLines = RoomLines(*dm.peer, room);
-    const QStringList annLines = RoomLines(*ann.peer, room);
-    bob.peer->Kill();
-    for (Seat* s : {&dm, &ann})
-        s->peer->DumpUntil([](const Lines& d) { return Select(d, "player").size() == 2; });
-    // The others lose nothing but Bob: their rooms, maps and characters stay.
-    for (Seat* s : {&dm, &ann}) {
-        const Lines dump = s->peer->Dump();
-        EXPECT_EQ(Select(dump, "player").size(), 2) << s->account.toStdString();
-        EXPECT_EQ(Select(dump, "cmap").value(0).value(0), combatMap);
-        EXPECT_TRUE(RoomsOf(*s->peer).contains(room));
-    }
-    EXPECT_TRUE(RoomLines(*dm.peer, room).mid(0, dmLines.size()) == dmLines);
-    EXPECT_TRUE(RoomLines(*ann.peer, room).mid(0, annLines.size()) == annLines);
+// What a copy holds: what it knows of the session and shows, and what its
+// player database has saved.
+struct Holding {
+    QStringList players;                   // numbers
+    QMap<QString, QStringList> characters; // GUID -> name, owner, hp, items
+    QStringList minions;
+    QMap<QString, QStringList> rooms; // name -> shown lines
+    QStringList combatMaps;           // "guid name"
+    QStringList combatTokens;         // "map token x y status"
+    Lines battleMap;
+    QStringList saved; // "table: row" of the tables a night writes
+};
 
-    // Bob starts again and rejoins.
-    Start(bob, false);
+Holding GameNight::Look(Seat& s) {
+    Holding h;
+    const Lines dump = s.peer->Dump();
+    for (const QStringList& p : Select(dump, "player"))
+        h.players << p.value(0);
+    h.players.sort();
+    h.characters = Characters(*s.peer);
+    for (const QStringList& m : Select(dump, "minion"))
+        h.minions << m.join(u' ');
+    for (const QString& name : RoomsOf(*s.peer))
+        h.rooms[name] = RoomLines(*s.peer, name);
+    for (const QStringList& m : Select(dump, "cmap"))
+        h.combatMaps << m.value(0) + u' ' + m.value(2);
+    for (const QStringList& t : Select(dump, "cmtoken"))
+        h.combatTokens << t.join(u' ');
+    h.combatTokens.sort();
+    h.battleMap = BattleMap(*s.peer);
+    for (const char* table : {"CharacterInfo", "CharacterItems", "Spells", "Macros",
+                              "CharacterMacros", "Maps", "MapItems", "PlayerInfo"})
+        for (const QString& row : Rows(*s.peer, QStringLiteral("SELECT * FROM ") + table))
+            h.saved << table + QStringLiteral(": ") + row;
+    h.saved.sort();
+    return h;
+}
+
+// The victim's process dies. The others lose nothing but him; he starts
+// again, finds all he had saved, rejoins (when there is a session) and is
+// shown the open rooms and maps again.
+void GameNight::KillAndRejoin(Seat& victim) {
+    QList<Seat*> others;
+    for (Seat* s : seats())
+        if (s != &victim)
+            others << s;
+    QMap<Seat*, Holding> before;
+    for (Seat* s : seats())
+        before[s] = Look(*s);
+    const QString oldNumber = victim.number;
+
+    victim.peer->Kill();
+    ASSERT_TRUE(victim.peer->WaitForEnd());
+    QStringList remaining = before[others[0]].players;
+    remaining.removeAll(oldNumber);
+    if (!port.isEmpty())
+        for (Seat* s : others)
+            s->peer->DumpUntil(
+                [&](const Lines& d) { return Select(d, "player").size() == remaining.size(); });
+    for (Seat* s : others) {
+        SCOPED_TRACE(s->account.toStdString() + " after " + victim.account.toStdString() +
+                     " was killed");
+        const Holding was = before[s];
+        const Holding now = Look(*s);
+        EXPECT_EQ(now.players, remaining);
+        QMap<QString, QStringList> characters = was.characters;
+        for (auto it = characters.begin(); it != characters.end();)
+            it = it.value().value(1) == oldNumber ? characters.erase(it) : std::next(it);
+        EXPECT_EQ(now.characters, characters);
+        EXPECT_EQ(now.minions, was.minions);
+        EXPECT_EQ(now.rooms.keys(), was.rooms.keys());
+        for (const QString& name : was.rooms.keys())
+            EXPECT_EQ(now.rooms.value(name).mid(0, was.rooms.value(name).size()),
+                      was.rooms.value(name))
+                << "the room " << name.toStdString() << " lost lines";
+        EXPECT_EQ(now.combatMaps, was.combatMaps);
+        EXPECT_EQ(now.combatTokens, was.combatTokens);
+        // His characters leave the battle map with him; their tokens go.
+        Lines battleMap = was.battleMap;
+        battleMap.removeIf([&](const QStringList& l) {
+            return l.value(0) == "token" && was.characters.value(l.value(1)).value(1) == oldNumber;
+        });
+        EXPECT_EQ(now.battleMap, battleMap);
+        EXPECT_EQ(now.saved, was.saved);
+    }
+
+    Start(victim, false);
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(Rows(*bob.peer, "SELECT Name FROM CharacterInfo"), QStringList{bob.character});
-    EXPECT_EQ(Rows(*bob.peer, "SELECT IdentifiedName FROM CharacterItems"), QStringList{"Dagger"});
-    bob.number = Join(bob);
-    ASSERT_FALSE(bob.number.isEmpty());
-    EveryoneKnows({"1", "2", bob.number});
-    // The room invites him again, and the DM's maps open on his copy.
-    const Lines rooms = AskUntil(*bob.peer, {"night", "rooms"}, "night-end",
-                                 [](const Lines& l) { return !l.isEmpty(); });
-    EXPECT_EQ(rooms.value(0).value(2), room);
-    const Lines dump =
-        bob.peer->DumpUntil([](const Lines& d) { return !Select(d, "cmap").isEmpty(); });
-    EXPECT_EQ(Select(dump, "cmap").value(0).value(0), combatMap);
-    // Everyone knows his character again (under the new GUID of this run); the
-    // battle map shows the tokens where they stood.
-    bob.peer->Send({"guid", bob.character});
-    bob.guid = bob.peer->WaitForLine(QStringList{"guid", bob.character}).value(2);
-    ASSERT_FALSE(bob.guid.isEmpty());
+    EXPECT_EQ(Look(victim).saved, before[&victim].saved) << "what he had saved";
+    if (port.isEmpty())
+        return; // no session yet
+    victim.number = Join(victim);
+    ASSERT_FALSE(victim.number.isEmpty());
+    EveryoneKnows(remaining + QStringList{victim.number});
+    victim.peer->Send({"guid", victim.character});
+    victim.guid = victim.peer->WaitForLine(QStringList{"guid", victim.character}).value(2);
+    ASSERT_FALSE(victim.guid.isEmpty());
     for (Seat* s : seats()) {
         QMap<QString, QStringList> known;
         s->peer->DumpUntil([&](const Lines&) {
             known = Characters(*s->peer);
-            return known.value(bob.guid).value(0) == bob.character;
+            return known.value(victim.guid).value(0) == victim.character;
         });
-        EXPECT_EQ(known.value(bob.guid).value(0), bob.character) << s->account.toStdString();
+        EXPECT_EQ(known.value(victim.guid).value(0), victim.character) << s->account.toStdString();
     }
-    ASSERT_TRUE(BattleMapOpen(*bob.peer));
-    EXPECT_EQ(TokenAt(*bob.peer, ann.guid, positions.value(ann.guid)), positions.value(ann.guid));
-    bob.peer->Send({"say", room, bob.character, "Back again"});
-    EveryoneSees(bob.character + ": Back again");
+
+    // He is invited into the rooms again and shown the DM's maps as they stand.
+    const QStringList hisRooms = before[&victim].rooms.keys();
+    const Lines rooms = AskUntil(*victim.peer, {"night", "rooms"}, "night-end",
+                                 [&](const Lines& l) { return l.size() >= hisRooms.size(); });
+    QStringList names;
+    for (const QStringList& l : rooms)
+        names << l.value(2);
+    names.sort();
+    EXPECT_EQ(names, hisRooms);
+    const Holding dmNow = Look(dm);
+    QStringList maps;
+    victim.peer->DumpUntil([&](const Lines& d) {
+        maps.clear();
+        for (const QStringList& m : Select(d, "cmap"))
+            maps << m.value(0) + u' ' + m.value(2);
+        return maps == dmNow.combatMaps;
+    });
+    EXPECT_EQ(maps, dmNow.combatMaps);
+    if (dmNow.battleMap.value(0).value(1) == "open") {
+        ASSERT_TRUE(BattleMapOpen(*victim.peer));
+        for (const QStringList& token : dmNow.battleMap)
+            if (token.value(0) == "token" && token.value(1) != victim.guid)
+                EXPECT_EQ(
+                    TokenAt(*victim.peer, token.value(1), token.value(2) + u',' + token.value(3)),
+                    token.value(2) + u',' + token.value(3))
+                    << token.join(u' ').toStdString();
+    }
+    // He speaks in each room again: every copy shows one more line of his.
+    const QString back = victim.character + ": Back again";
+    for (const QString& name : hisRooms) {
+        QMap<Seat*, qsizetype> shownBefore;
+        for (Seat* s : seats())
+            shownBefore[s] = RoomLines(*s->peer, name).count(back);
+        victim.peer->Send({"say", name, victim.character, "Back again"});
+        for (Seat* s : seats()) {
+            QStringList shown;
+            AskUntil(*s->peer, {"lines", name}, "lines-end", [&](const Lines& lines) {
+                shown.clear();
+                for (const QStringList& l : lines)
+                    shown << l.value(2);
+                return shown.count(back) > shownBefore[s];
+            });
+            EXPECT_EQ(shown.count(back), shownBefore[s] + 1)
+                << s->account.toStdString() << " shows:\n"
+                << shown.join(u'\n').toStdString();
+        }
+    }
+}
+
+void GameNight::PlayerKilledAndRestarted() {
+    KillAndRejoin(bob);
 }
 
 void GameNight::EveryoneQuits() {
@@ -659,10 +797,19 @@ const Step kNight[] = {
 
 } // namespace
 
-TEST_F(GameNight, FromAccountsToQuitting) {
+// Plays the night. With a victim, his copy is killed and restarted after
+// every step that leaves the session open, instead of at one place.
+void GameNight::Play(Seat* victim) {
     for (const Step& step : kNight) {
+        if (victim && step.run == &GameNight::PlayerKilledAndRestarted)
+            continue;
         SCOPED_TRACE(step.name);
         (this->*step.run)();
+        if (!HasFatalFailure() && victim && step.run != &GameNight::EveryoneQuits &&
+            step.run != &GameNight::EverythingIsThereAfterRestart) {
+            SCOPED_TRACE(victim->account.toStdString() + "'s copy killed after this step");
+            KillAndRejoin(*victim);
+        }
         // No copy logged an error on the way.
         for (Seat* s : seats())
             if (s->peer && s->peer->Running()) {
@@ -674,3 +821,19 @@ TEST_F(GameNight, FromAccountsToQuitting) {
             return;
     }
 }
+
+TEST_F(GameNight, FromAccountsToQuitting) {
+    Play(nullptr);
+}
+
+// Killing a player's process at any step of the night.
+class GameNightKills : public GameNight, public ::testing::WithParamInterface<QString> {};
+
+TEST_P(GameNightKills, AfterEveryStepThePlayerRejoinsAndNothingIsLost) {
+    for (Seat* s : seats())
+        if (s->account == GetParam())
+            Play(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Players, GameNightKills, ::testing::Values("Ann", "Bob"),
+                         [](const auto& info) { return info.param.toStdString(); });

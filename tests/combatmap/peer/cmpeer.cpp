@@ -81,7 +81,11 @@ QList<QStringList> CombatMapCommand(const QStringList& args) {
     frmCombatMap* map = MapOf(args.value(1));
     if (!map)
         return {{"cm-error", "no map " + args.value(1)}};
-    map->ReDrawAllOfMap(); // the view's extent for the conversions
+    map->ReDrawAllOfMap();                  // the view's extent for the conversions
+    if (verb == QStringLiteral("addall")) { // the items tree's "Add All Chars"
+        map->mnuTreItems_AddAllChars->trigger();
+        return {{"cm-done"}};
+    }
     if (verb == QStringLiteral("drag")) {
         const auto from = CentreOf(map, args.value(2));
         if (!from)

@@ -1,6 +1,7 @@
 #pragma once
 // The test peer's combat map commands ("cm ..."): the peer's open combat map
 // worked with real mouse events and its fog editor's buttons, as a user would.
+//   cm addall <map>                    the items tree menu's "Add All Chars"
 //   cm drag <map> <token> <dx> <dy>    drags the token from its centre by dx, dy view pixels
 //   cm attack <map> <attacker> <target> the attacker's token menu, Attack..., a drop on the target
 //   cm loot <map> <looter> <target>    the looter's token menu, Loot..., a drop on the target
