@@ -251,7 +251,8 @@ public:
     void OverlandMapSent();
     void FileSent();
     void PlayerKilledAndRestarted();
-    void KillAndRejoin(Seat& victim);
+    void KillAndRejoin(Seat& victim, const std::function<void()>& justBefore = {});
+    void KilledWhileReceivingAFile(Seat& victim);
     Holding Look(Seat& s);
     void EveryoneQuits();
     void EverythingIsThereAfterRestart();
@@ -623,7 +624,7 @@ Holding GameNight::Look(Seat& s) {
 // The victim's process dies. The others lose nothing but him; he starts
 // again, finds all he had saved, rejoins (when there is a session) and is
 // shown the open rooms and maps again.
-void GameNight::KillAndRejoin(Seat& victim) {
+void GameNight::KillAndRejoin(Seat& victim, const std::function<void()>& justBefore) {
     QList<Seat*> others;
     for (Seat* s : seats())
         if (s != &victim)
@@ -632,6 +633,9 @@ void GameNight::KillAndRejoin(Seat& victim) {
     for (Seat* s : seats())
         before[s] = Look(*s);
     const QString oldNumber = victim.number;
+    if (justBefore)
+        justBefore();
+    ASSERT_FALSE(HasFatalFailure());
 
     victim.peer->Kill();
     ASSERT_TRUE(victim.peer->WaitForEnd());
@@ -737,6 +741,49 @@ void GameNight::KillAndRejoin(Seat& victim) {
     }
 }
 
+// The DM sends the victim a large file; the victim's copy dies halfway. The
+// DM's transfer ends and its window closes, the victim keeps no part of the
+// file, and once he is back a file sent to him arrives whole.
+void GameNight::KilledWhileReceivingAFile(Seat& victim) {
+    const QString file = dm.folder.filePath("Atlas.bin");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(out.resize(qint64(256) << 20)); // zeros, without filling the disk
+    }
+    const QString kept = victim.folder.filePath("Atlas from the DM.bin");
+    const auto transferWindows = [&] {
+        QStringList titles;
+        for (const QStringList& l : Night(*dm.peer, {"windows"}))
+            if (l.value(2) == "frmFileTransfer_3_11_0" && l.value(3) == "1")
+                titles << l.value(4);
+        return titles;
+    };
+    KillAndRejoin(victim, [&] {
+        Night(*victim.peer, {"accept", kept});
+        Night(*dm.peer, {"sendfile", file, victim.number});
+        // Under way: the sender's window title shows the share sent.
+        QString title;
+        QDeadlineTimer deadline(PeerProcess::kTimeoutMs);
+        do
+            title = transferWindows().value(0);
+        while ((!title.startsWith(u'%') || title.startsWith("%0.00 ")) && !deadline.hasExpired());
+        ASSERT_TRUE(title.startsWith(u'%') && !title.startsWith("%100")) << title.toStdString();
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(transferWindows().isEmpty()) << "the DM's transfer window stays open";
+    QStringList left = QDir(victim.folder.path()).entryList({"Atlas*"}, QDir::Files);
+    EXPECT_EQ(left, QStringList()) << "a part of the file was kept";
+
+    // A second file, once he is back, arrives whole.
+    const QString handout = dm.folder.filePath("Handout.txt");
+    const QString handoutKept = victim.folder.filePath("Second handout.txt");
+    Night(*victim.peer, {"accept", handoutKept});
+    Night(*dm.peer, {"sendfile", handout, victim.number});
+    EXPECT_TRUE(victim.peer->WaitUntil(
+        [&] { return QFileInfo(handoutKept).size() == QFileInfo(handout).size(); }));
+}
+
 void GameNight::PlayerKilledAndRestarted() {
     KillAndRejoin(bob);
 }
@@ -808,7 +855,10 @@ void GameNight::Play(Seat* victim) {
         if (!HasFatalFailure() && victim && step.run != &GameNight::EveryoneQuits &&
             step.run != &GameNight::EverythingIsThereAfterRestart) {
             SCOPED_TRACE(victim->account.toStdString() + "'s copy killed after this step");
-            KillAndRejoin(*victim);
+            if (step.run == &GameNight::FileSent)
+                KilledWhileReceivingAFile(*victim);
+            else
+                KillAndRejoin(*victim);
         }
         // No copy logged an error on the way.
         for (Seat* s : seats())
