@@ -352,8 +352,10 @@ clsCM_Item* frmCombatMap::AddNewObject(const QString& sMinionName) {
 void frmCombatMap::mnuTreItems_AddChar_Click() {
     veld::Trap(Trace("mnuTreItems_AddChar_Click"), [&] {
         AddNewCharOrObject(false);
-        ReDrawAllOfMap();
+        // Idle before the redraw: a token being placed is not drawn, and this
+        // one is placed already.
         m_nMouseState = kIdle;
+        ReDrawAllOfMap();
     });
 }
 

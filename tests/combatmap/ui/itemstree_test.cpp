@@ -132,6 +132,7 @@ TEST_F(ItemsTree, ALeftPressOnAnEntryMakesAnObjectMinionAndHandsItsTokenToTheDro
 TEST_F(ItemsTree, TheMenuOfACharacterOffersAddOrRemoveByWhetherItIsOnTheMap) {
     AddCharacter("Ann", "<ANN>", 1);
     frmCombatMap* window = OpenWith(kItems);
+    const QImage empty = window->picMap->Image();
     PressNode(window, "<ANN>", Qt::RightButton);
     EXPECT_EQ(window->m_nMouseState, 4);
     EXPECT_EQ(window->mnuTreItems_AddChar->text(), "Add Ann To Map");
@@ -143,6 +144,7 @@ TEST_F(ItemsTree, TheMenuOfACharacterOffersAddOrRemoveByWhetherItIsOnTheMap) {
     ASSERT_NE(window->m_oMap()->Find("<ANN>"), nullptr);
     EXPECT_EQ(window->m_oMap()->Find("<ANN>")->X(), 15);
     EXPECT_EQ(SentWith(veld::codes::kCMUpdateItem).size(), 1);
+    EXPECT_NE(window->picMap->Image(), empty) << "the placed token is drawn at once";
     window->mnuTreItemsMenu->hide();
 
     PressNode(window, "<ANN>", Qt::RightButton);
