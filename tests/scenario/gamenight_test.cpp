@@ -245,6 +245,7 @@ public:
     void PrivateMessage();
     void ButtonAndEventMacros();
     void RollAndInitiativeRound();
+    void CombatRoundShownAndEnded();
     void BattleMapTokens();
     void CombatMapFogAttackAndLoot();
     void ItemAndExperienceGiven();
@@ -261,9 +262,10 @@ public:
 protected:
     Seat dm, ann, bob;
     QString port;
-    QString room;                     // the DM's chat room
-    QString combatMap;                // the DM's combat map
-    QString goblin;                   // the DM's minion on it
+    QString room;      // the DM's chat room
+    QString combatMap; // the DM's combat map
+    QString goblin;    // the DM's minion on it
+    Seat* cameBackDuringCombat = nullptr;
     QMap<QString, QString> positions; // battle map tokens as the DM's copy shows them
 };
 
@@ -392,21 +394,38 @@ void GameNight::RollAndInitiativeRound() {
     Ask(*dm.peer, {"combat", "start", room}, "combat-done");
     EveryoneSees(ann.character + ": draws her sword"); // her event macro
     Ask(*dm.peer, {"combat", "next", room}, "combat-done");
+}
+
+void GameNight::CombatRoundShownAndEnded() {
     Settle(dm, "after the first round");
-    QString caption;
-    for (Seat* s : seats()) {
-        const Lines dump = Ask(*s->peer, {"combat", "dump"}, "combat-end");
-        QString own;
-        for (const QStringList& l : dump)
+    const auto caption = [&](Seat& s) {
+        for (const QStringList& l : Ask(*s.peer, {"combat", "dump"}, "combat-end"))
             if (l.value(0) == "room" && l.value(1) == room)
-                own = l.value(2);
-        EXPECT_FALSE(own.isEmpty()) << s->account.toStdString();
-        if (caption.isEmpty())
-            caption = own;
-        EXPECT_EQ(own, caption) << s->account.toStdString() << " shows another round";
+                return l.value(2);
+        return QString();
+    };
+    // Rounds are counted by each room: one that came back during combat is
+    // in combat from the next round on, counting from there.
+    QString round = "<Combat: Round 2>";
+    if (cameBackDuringCombat) {
+        Ask(*dm.peer, {"combat", "next", room}, "combat-done");
+        Settle(dm, "after the next round");
+        round = "<Combat: Round 3>";
     }
-    // The round is over: the DM ends combat, so no minion acts on its own later.
+    const QString shown = caption(dm);
+    EXPECT_TRUE(shown.endsWith(round)) << shown.toStdString();
+    for (Seat* s : {&ann, &bob}) {
+        if (s == cameBackDuringCombat)
+            EXPECT_TRUE(caption(*s).contains("<Combat: Round ")) << caption(*s).toStdString();
+        else
+            EXPECT_EQ(caption(*s), shown) << s->account.toStdString() << " shows another round";
+    }
+    // The round is over: the DM ends combat, so no minion acts on its own
+    // later, and every room leaves combat.
     Ask(*dm.peer, {"combat", "start", room}, "combat-done");
+    Settle(dm, "combat is over");
+    for (Seat* s : seats())
+        EXPECT_FALSE(caption(*s).contains("<Combat")) << s->account.toStdString();
 }
 
 void GameNight::BattleMapTokens() {
@@ -831,7 +850,8 @@ const Step kNight[] = {
     {"a chat room with emotes and invitations", &GameNight::ChatRoomWithEmotesAndInvitations},
     {"a private message", &GameNight::PrivateMessage},
     {"a button macro and an event macro", &GameNight::ButtonAndEventMacros},
-    {"a roll and an initiative round", &GameNight::RollAndInitiativeRound},
+    {"a roll, and the DM begins combat", &GameNight::RollAndInitiativeRound},
+    {"every copy shows the round, and combat ends", &GameNight::CombatRoundShownAndEnded},
     {"the battle map with a token moved by each player", &GameNight::BattleMapTokens},
     {"a combat map with fog, an attack and a loot", &GameNight::CombatMapFogAttackAndLoot},
     {"an item and experience given", &GameNight::ItemAndExperienceGiven},
@@ -855,6 +875,8 @@ void GameNight::Play(Seat* victim) {
         if (!HasFatalFailure() && victim && step.run != &GameNight::EveryoneQuits &&
             step.run != &GameNight::EverythingIsThereAfterRestart) {
             SCOPED_TRACE(victim->account.toStdString() + "'s copy killed after this step");
+            if (step.run == &GameNight::RollAndInitiativeRound)
+                cameBackDuringCombat = victim;
             if (step.run == &GameNight::FileSent)
                 KilledWhileReceivingAFile(*victim);
             else
