@@ -278,7 +278,8 @@ TEST_F(Dispatcher, AnotherPlayerMaySendALootableMinionOnlyWithItsItemsTaken) {
     const Case cases[] = {
         {"the items taken", true, [](clsCharacter&) {}, true},
         {"the items taken from a minion that cannot be looted", false, [](clsCharacter&) {}, false},
-        {"the items taken and the hit points changed", true, [](clsCharacter& c) { c.nHP = 99; },
+        {"the items taken and the hit points changed", true,
+         [](clsCharacter& c) { ++c.nHP; }, // its hit points are rolled
          false},
         {"the items taken and the minion made his", true,
          [](clsCharacter& c) { c.nOwnerNumber = 3; }, false},
