@@ -457,20 +457,15 @@ void GameNight::CombatMapFogAttackAndLoot() {
     ASSERT_FALSE(goblin.isEmpty());
     Settle(dm, "the goblin is out");
     Night(*dm.peer, {"menu", "mnuADND_LoadCombatMap"});
-    combatMap =
-        Select(dm.peer->DumpUntil([](const Lines& d) { return !Select(d, "cmap").isEmpty(); }),
-               "cmap")
-            .value(0)
-            .value(0);
+    // The combat map a copy shows, once it shows one.
+    const auto openMap = [](PeerProcess& p) {
+        const Lines dump = p.DumpUntil([](const Lines& d) { return !Select(d, "cmap").isEmpty(); });
+        return Select(dump, "cmap").value(0).value(0);
+    };
+    combatMap = openMap(*dm.peer);
     ASSERT_TRUE(combatMap.startsWith("<CombatMap:")) << combatMap.toStdString();
     for (Seat* s : {&ann, &bob})
-        EXPECT_EQ(
-            Select(s->peer->DumpUntil([](const Lines& d) { return !Select(d, "cmap").isEmpty(); }),
-                   "cmap")
-                .value(0)
-                .value(0),
-            combatMap)
-            << s->account.toStdString();
+        EXPECT_EQ(openMap(*s->peer), combatMap) << s->account.toStdString();
 
     // Each places what his items tree holds with "Add All Chars": the DM his
     // character and the goblin, each player his character. They all start in
