@@ -1,5 +1,6 @@
 #include "runbench/ui/frmmain.h"
 
+#include "platform/widgets/titlebar.h"
 #include "runbench/sampleanswers.h"
 #include "runbench/samplescript.h"
 
@@ -119,7 +120,10 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
     connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
 
     ShowMessage = [this](const QString& text) {
-        QMessageBox::information(this, QStringLiteral("Runbench"), text);
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Runbench"), text, QMessageBox::Ok,
+                        this);
+        veld::WidenBoxForTitle(box);
+        box.exec();
     };
 
     // The designed client area, or more where the texts need it.
