@@ -6,6 +6,7 @@
 #include "platform/teskutility.h"
 #include "platform/widgets/teskcombobox.h"
 #include "platform/widgets/tesklistcontrol.h"
+#include "platform/widgets/wholeentries.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -106,6 +107,7 @@ QWidget* frmCharacter_3_37_0::buildStatsTab() {
     cboCharacterBox = new TeskComboBox(nameFrame);
     cboCharacterBox->setObjectName(QStringLiteral("cboCharacter"));
     cboCharacterBox->setMinimumContentsLength(18);
+    veld::KeepEntriesWhole(cboCharacterBox); // long character names show whole
     cmdChangeName = new QPushButton(QStringLiteral("Chnge Name"), nameFrame);
     cmdChangeName->setObjectName(QStringLiteral("cmdChangeName"));
     auto* nameRow = new QHBoxLayout(nameFrame);
@@ -341,6 +343,7 @@ QWidget* frmCharacter_3_37_0::buildVitalsTab() {
         chooser = new TeskComboBox(frame);
         chooser->setObjectName(name);
         chooser->setMinimumContentsLength(14);
+        veld::KeepEntriesWhole(chooser); // long item names show whole
         auto* grid = new QGridLayout(frame);
         int row = 0;
         if (head)
