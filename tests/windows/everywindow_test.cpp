@@ -206,7 +206,8 @@ void Shoot(QWidget* window, const QString& name) {
     window->raise();
     window->activateWindow();
     QTest::qWait(400);
-    const QRect frame = window->frameGeometry();
+    // With a margin: the frame may not be known to Qt yet.
+    const QRect frame = window->frameGeometry().adjusted(-8, -40, 8, 8);
     QGuiApplication::primaryScreen()
         ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
         .save(folder + u'/' + name + QStringLiteral(".png"));
@@ -432,6 +433,10 @@ struct BoxCase {
     const char* title;
     const char* prompt;
 };
+
+void PrintTo(const BoxCase& box, std::ostream* out) {
+    *out << box.kind << " \"" << box.title << '"';
+}
 
 class EveryBox : public ::testing::TestWithParam<BoxCase> {
 protected:
