@@ -15,6 +15,7 @@
 #include "core/startuphooks.h"
 #include "core/windowinterfaces.h"
 #include "dmtools/itempool.h"
+#include "dmtools/ui/frmdmitems.h"
 #include "dmtools/ui/frmspellcasting.h"
 #include "emotes_macros/clsmacro.h"
 #include "emotes_macros/ui/frmeditemotes.h"
@@ -30,6 +31,7 @@
 #include "platform/dialogs.h"
 #include "platform/widgets/qtdialogs.h"
 #include "platform/widgets/tesklistcontrol.h"
+#include "platform/widgets/teskrichtextbox.h"
 #include "platform/widgets/titlebar.h"
 #include "platform/widgets/unloadform.h"
 #include "platform/widgets/windowplacement.h"
@@ -46,6 +48,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QListView>
+#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -197,20 +200,14 @@ QStringList CutTexts(QWidget* window) {
 }
 
 // On a real display (QT_QPA_PLATFORM=xcb, under a window manager) a picture of
-// the window with its frame goes to the folder VELD_WINDOW_SHOTS names, to be
-// looked at as a user sees it.
+// the window goes to the folder VELD_WINDOW_SHOTS names, to be looked at as a
+// user sees it.
 void Shoot(QWidget* window, const QString& name) {
     const QString folder = qEnvironmentVariable("VELD_WINDOW_SHOTS");
     if (folder.isEmpty())
         return;
-    window->raise();
-    window->activateWindow();
-    QTest::qWait(400);
-    // With a margin: the frame may not be known to Qt yet.
-    const QRect frame = window->frameGeometry().adjusted(-8, -40, 8, 8);
-    QGuiApplication::primaryScreen()
-        ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-        .save(folder + u'/' + name + QStringLiteral(".png"));
+    QTest::qWait(200); // the window manager has framed it
+    window->grab().save(folder + u'/' + name + QStringLiteral(".png"));
 }
 
 class EveryWindow : public ShippedDataFolder {
@@ -237,6 +234,13 @@ protected:
                 QStringLiteral("Enchanted Longsword of the Northern Wastes %1").arg(i),
                 {kHeroName, kSecondName});
         veld::dm::SaveDistributionNotes(g_oDB, notes.join(QStringLiteral("\r\n")));
+        for (const char* name : {"Ring of Protection from Evil and Lesser Curses +2",
+                                 "Potion of Extra-Healing", "Scroll of Protection from Undead"}) {
+            clsItem unclaimed; // in the DM's pool: nobody's
+            unclaimed.m_sIdentifiedName = QString::fromLatin1(name);
+            unclaimed.m_nCharID = -1;
+            unclaimed.Save(g_oDB);
+        }
     }
     void TearDown() override {
         for (const QPointer<QObject>& window : AllForms())
@@ -395,6 +399,11 @@ TEST_F(EveryWindow, EveryWindowOpensOnTheScreenWithEveryTextWhole) {
     for (const QPointer<QObject>& form : AllForms())
         if (auto* window = qobject_cast<QWidget*>(form.data()); window && window->isWindow())
             Check(window);
+    // The DM's pool and notes are in (the check above saw them).
+    if (auto* pool = Open<frmDMItems_3_22_0>(veld::kFrmDMItems)) {
+        EXPECT_EQ(pool->lstItems->count(), 3);
+        EXPECT_TRUE(pool->rtbItemNotes->toPlainText().contains(kSecondName));
+    }
     // The emote editor opens at the top of its list.
     if (auto* emotes = Open<frmEditEmotes>(QStringLiteral("frmEditEmotes")))
         EXPECT_EQ(emotes->lstEmotes->verticalScrollBar()->value(), 0);
