@@ -21,6 +21,7 @@
 #include "platform/widgets/minimumsize.h"
 #include "platform/widgets/teskcombobox.h"
 #include "platform/widgets/teskrichtextbox.h"
+#include "platform/widgets/wholeentries.h"
 #include "platform/windowregistry.h"
 
 #include <QDate>
@@ -57,6 +58,7 @@ QGroupBox* SideFrame(const QString& caption, QLabel*& picture, TeskComboBox*& li
     picture->setFixedSize(veld::TwipsToPixels(1455), veld::TwipsToPixels(1305));
     list = new TeskComboBox(frame);
     list->setObjectName(listName);
+    veld::KeepEntriesWhole(list); // long character names show whole
     layout->addWidget(picture);
     layout->addWidget(list);
     return frame;

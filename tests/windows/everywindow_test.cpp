@@ -7,6 +7,7 @@
 #include "characters/clscharacter.h"
 #include "characters/playerlogin.h"
 #include "chat/ui/frmchatroom.h"
+#include "chat/ui/frmmessage.h"
 #include "chat/ui/viewcharacter.h"
 #include "combatmap/ui/frmcombatmap.h"
 #include "core/registry.h"
@@ -15,6 +16,7 @@
 #include "core/startuphooks.h"
 #include "core/windowinterfaces.h"
 #include "dmtools/itempool.h"
+#include "dmtools/ui/frmclasses.h"
 #include "dmtools/ui/frmdmitems.h"
 #include "dmtools/ui/frmspellcasting.h"
 #include "emotes_macros/clsmacro.h"
@@ -30,6 +32,7 @@
 #include "platform/colors.h"
 #include "platform/dialogs.h"
 #include "platform/widgets/qtdialogs.h"
+#include "platform/widgets/teskcombobox.h"
 #include "platform/widgets/tesklistcontrol.h"
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/widgets/titlebar.h"
@@ -47,6 +50,8 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
@@ -66,6 +71,7 @@
 #include <QTreeWidgetItemIterator>
 #include <iostream>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -403,6 +409,35 @@ TEST_F(EveryWindow, EveryWindowOpensOnTheScreenWithEveryTextWhole) {
     if (auto* pool = Open<frmDMItems_3_22_0>(veld::kFrmDMItems)) {
         EXPECT_EQ(pool->lstItems->count(), 3);
         EXPECT_TRUE(pool->rtbItemNotes->toPlainText().contains(kSecondName));
+    }
+    // The class editor shows every proficiency group without scrolling.
+    if (auto* classes = Open<frmClasses_3_20_1>(veld::kFrmClasses)) {
+        QListWidget& groups = *classes->lstProficiencies;
+        for (int row = 0; row < groups.count(); ++row)
+            EXPECT_TRUE(groups.viewport()->rect().contains(groups.visualItemRect(groups.item(row))))
+                << groups.item(row)->text().toStdString();
+    }
+    // The message window's portraits stand whole above their lists, at its
+    // default size and at its smallest.
+    if (auto* message = Open<frmMessage_3_2_0>(veld::kFrmMessage)) {
+        for (const bool smallest : {false, true}) {
+            if (smallest)
+                message->resize(1, 1);
+            QTest::qWait(1);
+            for (const auto& [frame, portrait, list] :
+                 {std::tuple{message->Frame1, message->imgFrom, message->cboMyCharList},
+                  std::tuple{message->Frame2, message->imgTo, message->cboTheirCharList}}) {
+                EXPECT_TRUE(frame->contentsRect().contains(portrait->geometry()))
+                    << frame->title().toStdString() << (smallest ? " smallest" : "");
+                EXPECT_FALSE(portrait->geometry().intersects(list->geometry()))
+                    << frame->title().toStdString() << (smallest ? " smallest" : "");
+            }
+            EXPECT_FALSE(message->Frame1->geometry().intersects(message->Frame2->geometry()));
+            for (const QString& line : CutTexts(message))
+                cut << QStringLiteral("message window%1: ")
+                               .arg(smallest ? " at its smallest" : "") +
+                           line;
+        }
     }
     // The emote editor opens at the top of its list.
     if (auto* emotes = Open<frmEditEmotes>(QStringLiteral("frmEditEmotes")))
