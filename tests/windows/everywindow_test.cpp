@@ -99,6 +99,13 @@ const QStringList kNotWindows = {
     QStringLiteral("mnuHiddenWindow"),
 };
 
+// The program's window placement, installed once for the whole test run.
+void PlaceWindowsAsTheProgramDoes() {
+    static bool installed = false;
+    if (!std::exchange(installed, true))
+        veld::InstallWindowPlacement(*qApp);
+}
+
 // Shows the page of every tab widget on the way from `window` down to `widget`.
 void Reveal(QWidget* widget, QWidget* window) {
     for (QWidget* w = widget; w && w != window; w = w->parentWidget()) {
@@ -228,9 +235,7 @@ protected:
         g_sPlayerName = kPlayerName;
         g_bStartWithHiddenCharSheet = true;
         veld::InstallWindowHooks(); // as the program does at start
-        static bool placed = false;
-        if (!std::exchange(placed, true))
-            veld::InstallWindowPlacement(*qApp);
+        PlaceWindowsAsTheProgramDoes();
         StoreCharacter(kHeroName, 20);
         StoreCharacter(kSecondName, 3);
         QStringList notes;
@@ -489,9 +494,7 @@ protected:
 };
 
 TEST_P(EveryBox, ShowsItsTitleAndTextWholeInTheMiddleOfTheScreen) {
-    static bool placed = false;
-    if (!std::exchange(placed, true))
-        veld::InstallWindowPlacement(*qApp);
+    PlaceWindowsAsTheProgramDoes();
     const BoxCase& box = GetParam();
     const QString title = QString::fromLatin1(box.title);
     const QString prompt = QString::fromLatin1(box.prompt);
