@@ -142,8 +142,7 @@ void frmDiceCalculator::buildControls() {
 void frmDiceCalculator::roll(int count, int sides, int minimum, int plus, bool dropLowest) {
     QStringList lines;
     const int sum = GlobalFunctions::RollIt(count, sides, minimum, plus, dropLowest, &lines);
-    for (int i = 0; i < lines.size(); ++i)
-        lstResults->insertItem(i, lines[i]);
+    lstResults->insertItems(0, lines);
     const QString total = txtTotal->text();
     txtTotal->setText(vb::IsNumeric(total) ? vb::CStr(vb::CDbl(total) + sum)
                                            : QString::number(sum));
