@@ -198,4 +198,21 @@ TEST_F(DiceCalculator, ADroppedDieBeyondTheListedOnesIsListedToo) {
     EXPECT_EQ(total(), QString::number(5 * 1004));
 }
 
+// A Base no roll needs is refused at once, with a line saying so, rather than
+// drawing dice for seconds.
+TEST_F(DiceCalculator, ABaseBeyondTenMillionDiceIsRefusedWithALine) {
+    specific("1", "1", "1", "0", false);
+    QLineEdit* base = window->cboNumber->lineEdit();
+    base->selectAll();
+    QTest::keyClicks(base, QStringLiteral("2000000000"));
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(window->cmdRollIt, Qt::LeftButton);
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(lines(), QStringList{QStringLiteral(
+                           "2000000000 dice are too many: the calculator rolls at most 10000000 "
+                           "at once")});
+    EXPECT_TRUE(total().isEmpty()) << "nothing is added";
+}
+
 } // namespace
