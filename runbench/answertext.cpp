@@ -4,10 +4,26 @@
 
 namespace runbench {
 
-QString Shortened(const QString& text) {
-    if (text.size() <= kShownLength)
+QString Shortened(const QString& text, qsizetype length) {
+    if (text.size() <= length)
         return text;
-    return text.left(kShownLength) + QStringLiteral("…");
+    return text.left(length) + QStringLiteral("…");
+}
+
+QString LabelText(const QString& text) {
+    constexpr qsizetype kLongestRun = 64;
+    QString out;
+    qsizetype run = 0;
+    for (const QChar c : Shortened(text, kLabelLength)) {
+        if (c.isSpace()) {
+            run = 0;
+        } else if (++run > kLongestRun) {
+            out += QChar(0x200B);
+            run = 1;
+        }
+        out += c;
+    }
+    return out;
 }
 
 QString BoxLines(const QString& text) {

@@ -172,7 +172,7 @@ void frmMain::AddError(const QString& description) {
 }
 
 void frmMain::ShowAnswer(const QString& line, const QString& answer) {
-    Label1->setText(runbench::Shortened(line));
+    Label1->setText(runbench::LabelText(line));
     ShowWhole(answer);
 }
 

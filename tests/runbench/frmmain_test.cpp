@@ -128,10 +128,13 @@ TEST_F(Runbench, ALongAnswerIsCutInTheLabelAndStepsAndWholeInTheAnswerBox) {
     EXPECT_LT(running - interpreting, 1000) << "the window's share of " << running << " ms";
 
     EXPECT_EQ(window.lstErrors->count(), 0);
-    const QString label = window.Label1->text();
-    EXPECT_EQ(label.size(), runbench::kShownLength + 1);
+    QString label = window.Label1->text();
+    label.remove(QChar(0x200B)); // where the label may wrap
+    EXPECT_EQ(label.size(), runbench::kLabelLength + 1);
     EXPECT_TRUE(label.startsWith(QStringLiteral("Ans: xxxx")));
     EXPECT_TRUE(label.endsWith(QStringLiteral("…")));
+    EXPECT_EQ(veldtest::ClippedTexts(&window), QStringList{})
+        << "the label wraps within the window";
     const QStringList steps = Lines(window.List1);
     ASSERT_GE(steps.size(), 2);
     for (const QString& line : steps)
@@ -158,6 +161,9 @@ TEST(RunbenchText, LongTextsAreCutAndBrokenIntoBoxLines) {
     EXPECT_EQ(runbench::Shortened(shortText), shortText);
     EXPECT_EQ(runbench::Shortened(shortText + u'b'), shortText + QStringLiteral("…"));
     const QString line(runbench::kBoxLineLength * 2 + 3, u'c');
+    const QString run(100, u'd');
+    EXPECT_EQ(runbench::LabelText(QStringLiteral("a ") + run),
+              QStringLiteral("a ") + run.left(64) + QChar(0x200B) + run.mid(64));
     const QStringList boxLines = runbench::BoxLines(QStringLiteral("ab\r\n") + line).split(u'\n');
     EXPECT_EQ(boxLines,
               (QStringList{QStringLiteral("ab\r"), QString(runbench::kBoxLineLength, u'c'),
