@@ -27,6 +27,10 @@ protected:
         sheet->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
     }
+    void TearDown() override {
+        main.reset();
+        SheetTest::TearDown();
+    }
 
     // Puts the focus into the field, selects its text and types over it
     // through whatever widget holds the focus, as the keyboard does.
