@@ -62,7 +62,12 @@ QComboBox* frmCharacter_3_37_0::makeStatCombo(int index, const QString& tag,
     combo->addItems(entries);
     combo->setEditText(before);
     combo->setProperty("Tag", tag);
-    combo->lineEdit()->installEventFilter(this);
+    // The combo box keeps the focus and the keys itself (its edit line is only
+    // its proxy, so no filter on the line sees them); the line still reports
+    // the end of an edit on Enter and on leaving, after the combo box has
+    // taken a matching list entry.
+    connect(combo->lineEdit(), &QLineEdit::editingFinished, this,
+            [this, index] { cboStats_Commit(index); });
     combo->setMinimumContentsLength(5);
     cboStats[static_cast<size_t>(index)] = combo;
     return combo;
