@@ -191,9 +191,12 @@ private:
             return;
         case Stmt::Assign: {
             const QString& target = stmt.names.first();
+            const int fast = Fast(Op::FastAssign, *stmt.expr, Slot(target));
             Emit(Op::Step, Text(PrintStmt(stmt)));
             Assigned(target, *stmt.expr);
-            Emit(Op::Store, Slot(target), Name(target));
+            const int store = Emit(Op::Store, Slot(target), Name(target));
+            if (fast >= 0)
+                m_p.code[fast].e = store;
             return;
         }
         case Stmt::Eval:
@@ -224,6 +227,59 @@ private:
         Links(e);
     }
 
+    // A quick form of the step about to be emitted, when its expression is
+    // `name op name` or `name op number`; the position of the quick instruction, or
+    // -1. Where it goes on is settled once the whole program is there.
+    int Fast(Op op, const Expr& e, int target = 0) {
+        if (e.kind != Expr::Binary || e.links.size() != 1 || e.base->kind != Expr::Name)
+            return -1;
+        const Link& link = e.links.front();
+        const bool comparison = link.op >= BinaryOp::Equal;
+        if ((op == Op::FastTest) != comparison || link.op == BinaryOp::Divide)
+            return -1;
+        auto sub = static_cast<std::uint8_t>(link.op);
+        int right = 0;
+        if (link.operand->kind == Expr::Name) {
+            right = Slot(link.operand->name);
+        } else if (link.operand->kind == Expr::Literal && link.operand->literal.IsNumber()) {
+            right = Constant(link.operand->literal);
+            sub |= kRightConst;
+        } else {
+            return -1;
+        }
+        const int left = Slot(e.base->name);
+        m_p.code.push_back(Instr{op, sub, target, left, right});
+        m_fast.push_back(Here() - 1);
+        return Here() - 1;
+    }
+
+public:
+    // Where every quick step goes on, now that all jumps have landed: after its
+    // store (or to the loop's test the store is followed by), and for a test
+    // where its own test's jump would go.
+    void SettleFastSteps() {
+        std::vector<Instr>& code = m_p.code;
+        const auto follow = [&](int at) {
+            while (code[at].op == Op::Jump)
+                at = code[at].a;
+            return at;
+        };
+        for (const int at : m_fast) {
+            Instr& in = code[at];
+            const Instr& end = code[in.e];
+            if (in.op == Op::FastAssign) {
+                in.d = end.op == Op::StorePop     ? kFastDrop
+                       : end.op == Op::StoreUnder ? kFastUnder
+                                                  : kFastKeep;
+            } else {
+                in.sub |= end.sub & kEntersLoopBody;
+                in.a = follow(end.op == Op::LoadCompareConstJump ? end.c : end.a);
+            }
+            in.e = follow(in.e + 1);
+        }
+    }
+
+private:
     void Arguments(const std::vector<ExprPtr>& args) {
         for (const ExprPtr& a : args)
             Expression(*a);
@@ -307,9 +363,12 @@ private:
             Links(e);
             return;
         case Expr::If: {
+            const int fast = Fast(Op::FastTest, *e.cond);
             Emit(Op::TestStep, Text(QStringLiteral("if(") + PrintExpr(*e.cond) + u')'));
             Expression(*e.cond);
             const int toElse = Emit(Op::JumpIfFalse);
+            if (fast >= 0)
+                m_p.code[fast].e = toElse;
             const int depth = m_depth;
             Sequence(e.thenSeq);
             const int toEnd = Emit(Op::Jump);
@@ -324,10 +383,13 @@ private:
             Pop();
             Emit(Op::Push, 0); // the loop's value: its body's last value
             const int test = Label();
+            const int fast = Fast(Op::FastTest, *e.cond);
             Emit(Op::TestStep, Text(QStringLiteral("for(") + PrintExpr(*e.cond) + u')'));
             Expression(*e.cond);
             const int toEnd = Emit(Op::JumpIfFalse);
             m_p.code[toEnd].sub |= kEntersLoopBody;
+            if (fast >= 0)
+                m_p.code[fast].e = toEnd;
             Sequence(e.body);
             Emit(Op::ReplaceUnder);
             Sequence(e.step);
@@ -342,13 +404,15 @@ private:
     Program& m_p;
     QHash<QString, int> m_slots; // upper-cased name -> slot
     int m_depth = 0;
-    int m_label = -1; // the last position a jump lands on
+    int m_label = -1;        // the last position a jump lands on
+    std::vector<int> m_fast; // the quick steps' positions
 };
 
 std::shared_ptr<Program> Compiled(const Seq& seq, std::shared_ptr<Program> p) {
     Compiler c(*p);
     c.Sequence(seq);
     c.Emit(Op::Return);
+    c.SettleFastSteps();
     return p;
 }
 

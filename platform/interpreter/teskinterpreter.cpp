@@ -128,7 +128,7 @@ void TeskInterpreter::Run(int steps) {
             m_running = false;
     });
     const auto snapshot = m_instances;
-    const auto slice = tesk::Clock::now() + Ms(kRunSliceMs);
+    std::optional<tesk::Clock::time_point> start; // the run's first look at the clock
     for (const std::shared_ptr<TeskInstance>& instance : snapshot) {
         if (!alive)
             return;
@@ -137,7 +137,7 @@ void TeskInterpreter::Run(int steps) {
         EventHost host(*this, instance->m_id, instance);
         Machine::Outcome outcome;
         try {
-            const auto deadline = std::max(slice, tesk::Clock::now() + Ms(kInstanceSliceMs));
+            tesk::RunDeadline deadline(start, Ms(kRunSliceMs), Ms(kInstanceSliceMs));
             outcome = instance->m_machine->Run(steps, host, deadline);
         } catch (...) {
             // A host handler threw: the instance cannot go on.

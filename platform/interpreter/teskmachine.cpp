@@ -1,5 +1,7 @@
 #include "platform/interpreter/teskmachine.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -15,8 +17,13 @@ struct AbandonedRun {};
 // deadline by microseconds, seldom enough that the look costs nothing.
 constexpr int kClockEvery = 256;
 // A text at least this long is counted against the string space when it is made,
-// and the clock is looked at right after.
+// and its making counts towards the next look at the clock.
 constexpr qsizetype kLargeText = 64 * 1024;
+constexpr qsizetype kCharsPerClockStep = 4096;
+// Shorter texts are not counted against the string space.
+constexpr qsizetype kCountedText = 4096;
+// The operator in the sub of a quick step.
+constexpr std::uint8_t kOpBits = 0x3f;
 
 // The arithmetic of two numbers without leaving the loop; false for what needs
 // the general rules (division, and results that overflow).
@@ -135,6 +142,7 @@ StaticStore& Machine::Statics(Frame& f, MachineHost& host) {
 }
 
 Value Machine::Data(const QString& name, MachineHost& host) {
+    m_deadline->Start();
     m_clockCountdown = 0; // a request may take the host any time: look at the clock next step
     const QString answer = host.RequestData(name, name);
     if (host.Abandoned())
@@ -143,6 +151,7 @@ Value Machine::Data(const QString& name, MachineHost& host) {
 }
 
 Value Machine::HostCall(const QString& name, Value* args, int count, MachineHost& host) {
+    m_deadline->Start();
     m_clockCountdown = 0;
     QStringList params;
     params.reserve(count);
@@ -183,9 +192,26 @@ QString Machine::MemberName(const Value& base, const QString& member) {
 }
 
 void Machine::CheckStringSpace(const Value* top) const {
+    // Counting every share of a text again gives an upper bound; only when that
+    // is too much do the shares need sorting out.
+    qsizetype bound = 0;
+    const auto add = [&](const Value& v) {
+        if (v.IsText() && v.TextValue().size() >= kCountedText)
+            bound += v.TextValue().size();
+    };
+    for (const Value* v = m_stack.data(); v < top; ++v)
+        add(*v);
+    for (const Frame& f : m_frames) {
+        if (f.statics) {
+            for (const Value& v : f.statics->values)
+                add(v);
+        }
+    }
+    if (bound <= kStringSpace)
+        return;
     std::vector<std::pair<const QChar*, qsizetype>> texts;
     auto count = [&](const Value& v) {
-        if (v.IsText() && v.TextValue().size() >= 4096)
+        if (v.IsText() && v.TextValue().size() >= kCountedText)
             texts.emplace_back(v.TextValue().constData(), v.TextValue().size());
     };
     for (const Value* v = m_stack.data(); v < top; ++v)
@@ -218,7 +244,7 @@ void Machine::Fail(const TeskScriptError& error) {
     }
 }
 
-Machine::Outcome Machine::Run(int steps, MachineHost& host, Clock::time_point deadline) {
+Machine::Outcome Machine::Run(int steps, MachineHost& host, RunDeadline& deadline) {
     if (m_error)
         return Outcome::Failed;
     if (m_done)
@@ -226,9 +252,10 @@ Machine::Outcome Machine::Run(int steps, MachineHost& host, Clock::time_point de
     if (m_abandoned)
         return Outcome::Abandoned;
     m_outOfTime = false;
-    m_clockCountdown = 0;
+    m_deadline = &deadline;
+    const auto over = qScopeGuard([this] { m_deadline = nullptr; });
     try {
-        return Execute(steps, host, deadline);
+        return Execute(steps, host);
     } catch (const AbandonedRun&) {
         m_abandoned = true;
         return Outcome::Abandoned;
@@ -241,7 +268,7 @@ Machine::Outcome Machine::Run(int steps, MachineHost& host, Clock::time_point de
     }
 }
 
-Machine::Outcome Machine::Execute(int budget, MachineHost& host, Clock::time_point deadline) {
+Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
     Frame* f = nullptr;
     const Program* p = nullptr;
     const Instr* code = nullptr;
@@ -262,17 +289,22 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host, Clock::time_poi
         f->top = static_cast<size_t>(sp - m_stack.data());
     };
     const auto late = [&] {
-        if (Clock::now() < deadline)
+        if (!m_deadline->Passed())
             return false;
         m_outOfTime = true;
         return true;
     };
-    // A long text was just made: count it and, past the deadline, pause inside the
-    // step (true: the run pauses).
+    // A long text was just made: count it and, once its making has used up the
+    // steps between two looks at the clock (a step per 4,096 characters made),
+    // look, and past the deadline pause inside the step (true: the run pauses).
     const auto large = [&](const Value& v) {
         if (!v.IsText() || v.TextValue().size() < kLargeText)
             return false;
         CheckStringSpace(sp);
+        m_clockCountdown -= static_cast<int>(v.TextValue().size() / kCharsPerClockStep);
+        if (m_clockCountdown > 0)
+            return false;
+        m_clockCountdown = kClockEvery;
         if (!late())
             return false;
         leave();
@@ -546,6 +578,86 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host, Clock::time_poi
                                    ? Value()
                                    : Value::Marker(Value::Type::Unset);
             enter();
+            break;
+        }
+        case Op::FastAssign: {
+            const Value& x = vars[in.b];
+            const Value& y = in.sub & kRightConst ? p->constants[in.c] : vars[in.c];
+            Value& target = vars[in.a];
+            if (x.IsNumber() && y.IsNumber() && target.IsScriptValue() && budget > 0 &&
+                m_clockCountdown > 1) {
+                double n = x.NumberValue();
+                const double m = y.NumberValue();
+                switch (static_cast<BinaryOp>(in.sub & kOpBits)) {
+                case BinaryOp::Add:
+                    n += m;
+                    break;
+                case BinaryOp::Subtract:
+                    n -= m;
+                    break;
+                case BinaryOp::Multiply:
+                    n *= m;
+                    break;
+                default:
+                    n = HUGE_VAL; // the general rules decide
+                    break;
+                }
+                if (std::isfinite(n)) {
+                    --budget;
+                    --m_clockCountdown;
+                    f->statement = ip[1].a;
+                    target.SetNumber(n);
+                    if (in.d == kFastUnder)
+                        sp[-1].SetNumber(n);
+                    else if (in.d == kFastKeep)
+                        (sp++)->SetNumber(n);
+                    ip = code + in.e;
+                    break;
+                }
+            }
+            ++ip;
+            break;
+        }
+        case Op::FastTest: {
+            const Value& x = vars[in.b];
+            const Value& y = in.sub & kRightConst ? p->constants[in.c] : vars[in.c];
+            if (x.IsNumber() && y.IsNumber() && budget > 0 && m_clockCountdown > 1) {
+                const double n = x.NumberValue();
+                const double m = y.NumberValue();
+                bool holds = false;
+                switch (static_cast<BinaryOp>(in.sub & kOpBits)) {
+                case BinaryOp::Equal:
+                    holds = n == m;
+                    break;
+                case BinaryOp::NotEqual:
+                    holds = n != m;
+                    break;
+                case BinaryOp::Less:
+                    holds = n < m;
+                    break;
+                case BinaryOp::LessEqual:
+                    holds = n <= m;
+                    break;
+                case BinaryOp::Greater:
+                    holds = n > m;
+                    break;
+                default:
+                    holds = n >= m;
+                    break;
+                }
+                --budget;
+                --m_clockCountdown;
+                f->statement = ip[1].a;
+                if (!holds) {
+                    ip = code + in.a;
+                    break;
+                }
+                if (in.sub & kEntersLoopBody)
+                    sp[-1].SetEmpty();
+                ip = code + in.e;
+                break;
+            }
+            ++ip;
             break;
         }
         case Op::Jump:

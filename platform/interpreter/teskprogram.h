@@ -46,9 +46,24 @@ enum class Op : std::uint8_t {
     JumpIfFalse,  // pop; to a when false
     ReplaceUnder, // pop the top into the value below it
     Return,       // the top is the value of the script or function
+    // Quick forms of a whole step, placed right before the step's own instructions
+    // (whose Step gives the statement's text). When their operands are numbers,
+    // the step has budget and the clock need not be looked at, they do the step
+    // and go to e (after a test that fails: to c); otherwise they do nothing and
+    // the step's own instructions follow.
+    FastAssign, // slot a := slot b sub (kRightConst: constants[c], else slot c);
+                // d: what becomes of the value (a FastResult)
+    FastTest,   // the test (slot b sub right) of an if or for; sub's kEntersLoopBody as there
 };
 
-// In the sub of a for loop's test: entering the body empties the loop's value,
+// In the sub of a quick step: the right operand is a constant.
+inline constexpr std::uint8_t kRightConst = 0x40;
+
+// What a FastAssign does with the value it assigned, as its statement's own
+// instructions would: drop it, make it the loop's value, or leave it on the stack.
+enum FastResult : int { kFastDrop, kFastUnder, kFastKeep };
+
+// In the sub of a for loop's test (and its FastTest): entering the body empties the loop's value,
 // which the body replaces anyway, so that it holds no second share of a text the
 // body appends to.
 inline constexpr std::uint8_t kEntersLoopBody = 0x80;
@@ -60,6 +75,7 @@ struct Instr {
     int b = 0;
     int c = 0;
     int d = 0;
+    int e = 0;
 };
 
 // A dotted name A.B.C as written: its first name's slot, and the whole name.
