@@ -277,6 +277,28 @@ public:
             }
             in.e = follow(in.e + 1);
         }
+        for (const int at : m_fast) {
+            if (code[at].op == Op::FastTest && IsCountingLoop(at))
+                code[at].d = kCountingLoop;
+        }
+    }
+
+    bool IsCountingLoop(int at) const {
+        const std::vector<Instr>& code = m_p.code;
+        const Instr& test = code[at];
+        const Instr& body = code[test.e];
+        if (body.op != Op::FastAssign || body.d != kFastUnder)
+            return false;
+        const Instr& step = code[body.e];
+        if (step.op != Op::FastAssign || step.e != at)
+            return false;
+        const auto op = [](const Instr& in) { return static_cast<BinaryOp>(in.sub & 0x3f); };
+        const int i = step.a;
+        const int t = body.a;
+        return step.b == i && (step.sub & kRightConst) &&
+               (op(step) == BinaryOp::Add || op(step) == BinaryOp::Subtract) && test.b == i &&
+               (test.sub & kRightConst || (test.c != i && test.c != t)) && body.b == t && t != i &&
+               (body.sub & kRightConst || body.c != t);
     }
 
 private:

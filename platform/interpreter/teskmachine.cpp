@@ -65,6 +65,175 @@ constexpr std::uint8_t kOpBits = 0x3f;
     return true;
 }
 
+// Where a row of quick steps ended.
+struct QuickRun {
+    const Instr* next; // where the run goes on
+    int steps;         // how many ran (none: the first one's own instructions do it)
+    int statement;     // the text of the last one that ran
+};
+
+// The arithmetic of a quick assignment: false when the general rules must decide.
+[[gnu::always_inline]] inline bool QuickArithmetic(BinaryOp op, double& n, double m) {
+    switch (op) {
+    case BinaryOp::Add:
+        n += m;
+        break;
+    case BinaryOp::Subtract:
+        n -= m;
+        break;
+    case BinaryOp::Multiply:
+        n *= m;
+        break;
+    default:
+        return false;
+    }
+    return std::isfinite(n);
+}
+
+[[gnu::always_inline]] inline bool QuickComparison(BinaryOp op, double n, double m) {
+    switch (op) {
+    case BinaryOp::Equal:
+        return n == m;
+    case BinaryOp::NotEqual:
+        return n != m;
+    case BinaryOp::Less:
+        return n < m;
+    case BinaryOp::LessEqual:
+        return n <= m;
+    case BinaryOp::Greater:
+        return n > m;
+    default:
+        return n >= m;
+    }
+}
+
+// Whole rounds (test, body, step) of a counting loop, at most `most`, with its
+// two variables held in registers: the rounds that ran, each ending at the test
+// again. None when an operand is no number; it stops before the round whose
+// test fails or whose result the general rules must decide.
+int RunCountingLoop(const Instr* code, const Instr& test, Value* vars, Value* sp,
+                    const Value* constants, int most) {
+    const Instr& body = code[test.e];
+    const Instr& step = code[body.e];
+    Value& counter = vars[step.a];
+    Value& total = vars[body.a];
+    const Value& limit = test.sub & kRightConst ? constants[test.c] : vars[test.c];
+    const Value& operand = body.sub & kRightConst ? constants[body.c] : vars[body.c];
+    if (!counter.IsNumber() || !total.IsNumber() || !limit.IsNumber() || !operand.IsNumber())
+        return 0;
+    const bool operandIsCounter = !(body.sub & kRightConst) && body.c == step.a;
+    const auto cmp = static_cast<BinaryOp>(test.sub & kOpBits);
+    const auto bodyOp = static_cast<BinaryOp>(body.sub & kOpBits);
+    const auto stepOp = static_cast<BinaryOp>(step.sub & kOpBits);
+    const double n = limit.NumberValue();
+    const double fixed = operand.NumberValue();
+    const double k = stepOp == BinaryOp::Add ? constants[step.c].NumberValue()
+                                             : -constants[step.c].NumberValue();
+    double i = counter.NumberValue();
+    double t = total.NumberValue();
+    int rounds = 0;
+    while (rounds < most && QuickComparison(cmp, i, n)) {
+        double nextT = t;
+        const double nextI = i + k;
+        if (!QuickArithmetic(bodyOp, nextT, operandIsCounter ? i : fixed) || !std::isfinite(nextI))
+            break;
+        t = nextT;
+        i = nextI;
+        ++rounds;
+    }
+    if (rounds > 0) {
+        counter.SetNumber(i);
+        total.SetNumber(t);
+        sp[-1].SetNumber(t); // the loop's value: its body's last
+    }
+    return rounds;
+}
+
+// Runs quick steps one after another from `at`, at most `most` of them, while
+// their operands are numbers and their results finite; `sp` moves as their values
+// are kept. In a loop of quick steps this is the whole loop.
+QuickRun RunQuickSteps(const Instr* code, const Instr* at, Value* vars, Value*& sp,
+                       const Value* constants, int most) {
+    QuickRun run{at, 0, -1};
+    while (run.steps < most) {
+        const Instr& in = *at;
+        if (in.op == Op::FastTest && in.d == kCountingLoop && most - run.steps >= 3) {
+            const int loops =
+                RunCountingLoop(code, in, vars, sp, constants, (most - run.steps) / 3);
+            if (loops > 0) {
+                run.steps += 3 * loops;
+                run.statement = code[code[in.e].e + 1].a; // the loop's step statement
+                continue;                                 // at the test again
+            }
+        }
+        if (in.op != Op::FastAssign && in.op != Op::FastTest)
+            break;
+        const Value& x = vars[in.b];
+        const Value& y = in.sub & kRightConst ? constants[in.c] : vars[in.c];
+        if (!x.IsNumber() || !y.IsNumber())
+            break;
+        double n = x.NumberValue();
+        const double m = y.NumberValue();
+        const auto op = static_cast<BinaryOp>(in.sub & kOpBits);
+        if (in.op == Op::FastAssign) {
+            Value& target = vars[in.a];
+            if (!target.IsScriptValue())
+                break;
+            switch (op) {
+            case BinaryOp::Add:
+                n += m;
+                break;
+            case BinaryOp::Subtract:
+                n -= m;
+                break;
+            case BinaryOp::Multiply:
+                n *= m;
+                break;
+            default:
+                n = HUGE_VAL; // the general rules decide
+                break;
+            }
+            if (!std::isfinite(n))
+                break;
+            target.SetNumber(n);
+            if (in.d == kFastUnder)
+                sp[-1].SetNumber(n);
+            else if (in.d == kFastKeep)
+                (sp++)->SetNumber(n);
+            at = code + in.e;
+        } else {
+            bool holds = false;
+            switch (op) {
+            case BinaryOp::Equal:
+                holds = n == m;
+                break;
+            case BinaryOp::NotEqual:
+                holds = n != m;
+                break;
+            case BinaryOp::Less:
+                holds = n < m;
+                break;
+            case BinaryOp::LessEqual:
+                holds = n <= m;
+                break;
+            case BinaryOp::Greater:
+                holds = n > m;
+                break;
+            default:
+                holds = n >= m;
+                break;
+            }
+            if (holds && (in.sub & kEntersLoopBody))
+                sp[-1].SetEmpty();
+            at = holds ? code + in.e : code + in.a;
+        }
+        ++run.steps;
+        run.statement = (&in)[1].a; // the step's own Step or TestStep
+        run.next = at;
+    }
+    return run;
+}
+
 } // namespace
 
 std::uint64_t NewFunctionGeneration() {
@@ -580,84 +749,18 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             enter();
             break;
         }
-        case Op::FastAssign: {
-            const Value& x = vars[in.b];
-            const Value& y = in.sub & kRightConst ? p->constants[in.c] : vars[in.c];
-            Value& target = vars[in.a];
-            if (x.IsNumber() && y.IsNumber() && target.IsScriptValue() && budget > 0 &&
-                m_clockCountdown > 1) {
-                double n = x.NumberValue();
-                const double m = y.NumberValue();
-                switch (static_cast<BinaryOp>(in.sub & kOpBits)) {
-                case BinaryOp::Add:
-                    n += m;
-                    break;
-                case BinaryOp::Subtract:
-                    n -= m;
-                    break;
-                case BinaryOp::Multiply:
-                    n *= m;
-                    break;
-                default:
-                    n = HUGE_VAL; // the general rules decide
-                    break;
-                }
-                if (std::isfinite(n)) {
-                    --budget;
-                    --m_clockCountdown;
-                    f->statement = ip[1].a;
-                    target.SetNumber(n);
-                    if (in.d == kFastUnder)
-                        sp[-1].SetNumber(n);
-                    else if (in.d == kFastKeep)
-                        (sp++)->SetNumber(n);
-                    ip = code + in.e;
-                    break;
-                }
-            }
-            ++ip;
-            break;
-        }
+        case Op::FastAssign:
         case Op::FastTest: {
-            const Value& x = vars[in.b];
-            const Value& y = in.sub & kRightConst ? p->constants[in.c] : vars[in.c];
-            if (x.IsNumber() && y.IsNumber() && budget > 0 && m_clockCountdown > 1) {
-                const double n = x.NumberValue();
-                const double m = y.NumberValue();
-                bool holds = false;
-                switch (static_cast<BinaryOp>(in.sub & kOpBits)) {
-                case BinaryOp::Equal:
-                    holds = n == m;
-                    break;
-                case BinaryOp::NotEqual:
-                    holds = n != m;
-                    break;
-                case BinaryOp::Less:
-                    holds = n < m;
-                    break;
-                case BinaryOp::LessEqual:
-                    holds = n <= m;
-                    break;
-                case BinaryOp::Greater:
-                    holds = n > m;
-                    break;
-                default:
-                    holds = n >= m;
-                    break;
-                }
-                --budget;
-                --m_clockCountdown;
-                f->statement = ip[1].a;
-                if (!holds) {
-                    ip = code + in.a;
-                    break;
-                }
-                if (in.sub & kEntersLoopBody)
-                    sp[-1].SetEmpty();
-                ip = code + in.e;
+            const QuickRun run = RunQuickSteps(code, ip, vars, sp, p->constants.data(),
+                                               std::min(budget, m_clockCountdown - 1));
+            if (run.steps == 0) {
+                ++ip; // the step's own instructions do it
                 break;
             }
-            ++ip;
+            budget -= run.steps;
+            m_clockCountdown -= run.steps;
+            f->statement = run.statement;
+            ip = run.next;
             break;
         }
         case Op::Jump:

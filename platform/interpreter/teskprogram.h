@@ -53,8 +53,15 @@ enum class Op : std::uint8_t {
     // the step's own instructions follow.
     FastAssign, // slot a := slot b sub (kRightConst: constants[c], else slot c);
                 // d: what becomes of the value (a FastResult)
-    FastTest,   // the test (slot b sub right) of an if or for; sub's kEntersLoopBody as there
+    FastTest,   // the test (slot b sub right) of an if or for; sub's kEntersLoopBody as there;
+                // d: kCountingLoop when it heads a counting loop
 };
+
+// A FastTest heading `for(…, i cmp n, i = i ± k, t = t op x)` written as quick
+// steps: the test's e is the body, whose e is the step, whose e is the test again;
+// i and t are two slots, n is a constant or a slot neither writes, and x a
+// constant or any slot but t.
+inline constexpr int kCountingLoop = 1;
 
 // In the sub of a quick step: the right operand is a constant.
 inline constexpr std::uint8_t kRightConst = 0x40;
