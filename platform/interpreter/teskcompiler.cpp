@@ -72,7 +72,7 @@ public:
     int Emit(Op op, int a = 0, int b = 0, std::uint8_t sub = 0) {
         m_depth += Effect(op, a);
         m_p.maxStack = std::max(m_p.maxStack, m_depth);
-        if (const int at = Folded(op, b, sub); at >= 0)
+        if (const int at = Folded(op, a, b, sub); at >= 0)
             return at;
         m_p.code.push_back(Instr{op, sub, a, b});
         return Here() - 1;
@@ -108,7 +108,7 @@ private:
 
     // The common pairs become one instruction, unless a jump lands on the second:
     // a store and its pop or its use as a loop's value, a comparison and its test.
-    int Folded(Op op, int b, std::uint8_t sub) {
+    int Folded(Op op, int a, int b, std::uint8_t sub) {
         const int here = Here();
         if (here == 0 || here == m_label)
             return -1;
@@ -127,6 +127,12 @@ private:
             last = Instr{Op::BinaryVar, sub, last.a, 0, 0, last.b};
         else if (op == Op::BinaryConst && last.op == Op::Load)
             last = Instr{Op::LoadBinaryConst, sub, last.a, b, 0, last.b};
+        else if (op == Op::Push && last.op == Op::Step)
+            last = Instr{Op::StepPush, 0, a, 0, 0, 0, last.a};
+        else if (op == Op::Load && last.op == Op::Step)
+            last = Instr{Op::StepLoad, 0, a, b, 0, 0, last.a};
+        else if (op == Op::BinaryConst && last.op == Op::StepLoad)
+            last = Instr{Op::StepLoadBinaryConst, sub, last.a, b, 0, last.b, last.e};
         else
             return -1;
         return here - 1;
@@ -192,7 +198,9 @@ private:
         case Stmt::Assign: {
             const QString& target = stmt.names.first();
             const int fast = Fast(Op::FastAssign, *stmt.expr, Slot(target));
-            Emit(Op::Step, Text(PrintStmt(stmt)));
+            const int step = Emit(Op::Step, Text(PrintStmt(stmt)));
+            if (fast >= 0)
+                m_p.code[fast].statement = m_p.code[step].a;
             Assigned(target, *stmt.expr);
             const int store = Emit(Op::Store, Slot(target), Name(target));
             if (fast >= 0)
@@ -276,6 +284,11 @@ public:
                 in.a = follow(end.op == Op::LoadCompareConstJump ? end.c : end.a);
             }
             in.e = follow(in.e + 1);
+        }
+        // A jump to the end of a function or script ends it there.
+        for (Instr& in : code) {
+            if (in.op == Op::Jump && code[in.a].op == Op::Return)
+                in = code[in.a];
         }
         for (const int at : m_fast) {
             if (code[at].op == Op::FastTest && IsCountingLoop(at))
@@ -386,7 +399,10 @@ private:
             return;
         case Expr::If: {
             const int fast = Fast(Op::FastTest, *e.cond);
-            Emit(Op::TestStep, Text(QStringLiteral("if(") + PrintExpr(*e.cond) + u')'));
+            const int step =
+                Emit(Op::TestStep, Text(QStringLiteral("if(") + PrintExpr(*e.cond) + u')'));
+            if (fast >= 0)
+                m_p.code[fast].statement = m_p.code[step].a;
             Expression(*e.cond);
             const int toElse = Emit(Op::JumpIfFalse);
             if (fast >= 0)
@@ -406,7 +422,10 @@ private:
             Emit(Op::Push, 0); // the loop's value: its body's last value
             const int test = Label();
             const int fast = Fast(Op::FastTest, *e.cond);
-            Emit(Op::TestStep, Text(QStringLiteral("for(") + PrintExpr(*e.cond) + u')'));
+            const int step =
+                Emit(Op::TestStep, Text(QStringLiteral("for(") + PrintExpr(*e.cond) + u')'));
+            if (fast >= 0)
+                m_p.code[fast].statement = m_p.code[step].a;
             Expression(*e.cond);
             const int toEnd = Emit(Op::JumpIfFalse);
             m_p.code[toEnd].sub |= kEntersLoopBody;

@@ -111,8 +111,8 @@ struct QuickRun {
 // two variables held in registers: the rounds that ran, each ending at the test
 // again. None when an operand is no number; it stops before the round whose
 // test fails or whose result the general rules must decide.
-int RunCountingLoop(const Instr* code, const Instr& test, Value* vars, Value* sp,
-                    const Value* constants, int most) {
+[[gnu::noinline]] int RunCountingLoop(const Instr* code, const Instr& test, Value* vars, Value* sp,
+                                      const Value* constants, int most) {
     const Instr& body = code[test.e];
     const Instr& step = code[body.e];
     Value& counter = vars[step.a];
@@ -152,8 +152,9 @@ int RunCountingLoop(const Instr* code, const Instr& test, Value* vars, Value* sp
 // Runs quick steps one after another from `at`, at most `most` of them, while
 // their operands are numbers and their results finite; `sp` moves as their values
 // are kept. In a loop of quick steps this is the whole loop.
-QuickRun RunQuickSteps(const Instr* code, const Instr* at, Value* vars, Value*& sp,
-                       const Value* constants, int most) {
+[[gnu::always_inline]] inline QuickRun RunQuickSteps(const Instr* code, const Instr* at,
+                                                     Value* vars, Value*& sp,
+                                                     const Value* constants, int most) {
     QuickRun run{at, 0, -1};
     while (run.steps < most) {
         const Instr& in = *at;
@@ -162,8 +163,8 @@ QuickRun RunQuickSteps(const Instr* code, const Instr* at, Value* vars, Value*& 
                 RunCountingLoop(code, in, vars, sp, constants, (most - run.steps) / 3);
             if (loops > 0) {
                 run.steps += 3 * loops;
-                run.statement = code[code[in.e].e + 1].a; // the loop's step statement
-                continue;                                 // at the test again
+                run.statement = code[code[in.e].e].statement; // the loop's step
+                continue;                                     // at the test again
             }
         }
         if (in.op != Op::FastAssign && in.op != Op::FastTest)
@@ -228,7 +229,7 @@ QuickRun RunQuickSteps(const Instr* code, const Instr* at, Value* vars, Value*& 
             at = holds ? code + in.e : code + in.a;
         }
         ++run.steps;
-        run.statement = (&in)[1].a; // the step's own Step or TestStep
+        run.statement = in.statement;
         run.next = at;
     }
     return run;
@@ -265,7 +266,8 @@ Machine::Machine(std::shared_ptr<const Program> program) {
     for (size_t i = 0; i < vars; ++i)
         m_stack[i] = Value::Marker(Value::Type::Unset);
     Frame f;
-    f.program = std::move(program);
+    f.program = program.get();
+    f.keep = std::move(program);
     f.top = vars;
     m_frames.push_back(std::move(f));
 }
@@ -447,7 +449,7 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
 
     const auto enter = [&] {
         f = &m_frames.back();
-        p = f->program.get();
+        p = f->program;
         code = p->code.data();
         ip = code + f->pc;
         vars = m_stack.data() + f->base;
@@ -479,6 +481,24 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
         leave();
         return true;
     };
+    // A step begins: false (the run pauses, to take the step again) when the
+    // budget is spent or the deadline has passed.
+    const auto stepBegins = [&](int statement) {
+        if (--m_clockCountdown <= 0) {
+            m_clockCountdown = kClockEvery;
+            if (late()) {
+                leave();
+                return false;
+            }
+        }
+        if (budget <= 0) {
+            leave();
+            return false;
+        }
+        --budget;
+        f->statement = statement;
+        return true;
+    };
     // The host's answer replaces the values from `first` up (a call's arguments, and
     // the value it was called on).
     const auto answered = [&](Value* first, Value result) {
@@ -495,25 +515,22 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
         switch (in.op) {
         case Op::Step:
         case Op::TestStep:
-            if (--m_clockCountdown <= 0) {
-                m_clockCountdown = kClockEvery;
-                if (late()) {
-                    leave();
-                    return Outcome::Paused;
-                }
-            }
-            if (budget <= 0) {
-                leave();
+            if (!stepBegins(in.a))
                 return Outcome::Paused;
-            }
-            --budget;
-            f->statement = in.a;
             ++ip;
             break;
+        case Op::StepPush:
+            if (!stepBegins(in.e))
+                return Outcome::Paused;
+            [[fallthrough]];
         case Op::Push:
             *sp++ = p->constants[in.a];
             ++ip;
             break;
+        case Op::StepLoad:
+            if (!stepBegins(in.e))
+                return Outcome::Paused;
+            [[fallthrough]];
         case Op::Load:
         case Op::LoadMove: {
             Value& v = vars[in.a];
@@ -602,6 +619,10 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             ip = holds ? ip + 1 : code + in.a;
             break;
         }
+        case Op::StepLoadBinaryConst:
+            if (!stepBegins(in.e))
+                return Outcome::Paused;
+            [[fallthrough]];
         case Op::BinaryVar:
         case Op::LoadBinaryConst:
         case Op::LoadCompareConstJump: {
@@ -734,12 +755,16 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             leave();
             const size_t base = static_cast<size_t>(args - m_stack.data());
             const size_t slotCount = callee.slotCount;
-            Frame next;
-            next.program = fn->program; // keeps the function alive through a Reset
+            const int given = in.a;
+            // Made in place: a frame built aside and moved in costs a stalled copy.
+            Frame& next = m_frames.emplace_back();
+            next.program = fn->program.get();
+            // A handler may drop the function (a Reset) while it runs; a frame of
+            // the same program below keeps it already.
+            if (next.program != p)
+                next.keep = fn->program;
             next.base = base;
             next.top = base + slotCount;
-            const int given = in.a;
-            m_frames.push_back(std::move(next));
             Room(base + slotCount + callee.maxStack + 1);
             Value* callSlots = m_stack.data() + base;
             for (size_t i = given; i < slotCount; ++i)

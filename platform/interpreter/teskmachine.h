@@ -130,7 +130,8 @@ public:
 
 private:
     struct Frame {
-        std::shared_ptr<const Program> program;
+        const Program* program = nullptr;
+        std::shared_ptr<const Program> keep; // unless a frame below runs the same program
         size_t pc = 0;
         size_t base = 0; // its first slot in m_stack
         size_t top = 0;  // one past its last value in m_stack, while it is not running

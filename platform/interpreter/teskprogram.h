@@ -16,10 +16,14 @@ namespace tesk {
 struct Function;
 
 enum class Op : std::uint8_t {
-    Step,       // one step: a statement begins (a = statement text index)
-    TestStep,   // one step: a condition of if/for is tested (a = statement text index)
-    Push,       // push constants[a]
-    Load,       // push slot a, or the host's answer for the data name names[b]
+    Step, // one step: a statement begins (a = statement text index)
+    // A step and the first instruction of its statement in one (e = statement text index):
+    StepPush,            // Step, then Push
+    StepLoad,            // Step, then Load
+    StepLoadBinaryConst, // Step, then LoadBinaryConst
+    TestStep,            // one step: a condition of if/for is tested (a = statement text index)
+    Push,                // push constants[a]
+    Load,                // push slot a, or the host's answer for the data name names[b]
     LoadMove,   // as Load, but a local's value is moved out (x = x + …, where x is read once)
     LoadPath,   // paths[a]: member reads on its first name's variable, or the data name as written
     Store,      // slot a := top (the value stays); names[b] is the name as written there
@@ -46,8 +50,8 @@ enum class Op : std::uint8_t {
     JumpIfFalse,  // pop; to a when false
     ReplaceUnder, // pop the top into the value below it
     Return,       // the top is the value of the script or function
-    // Quick forms of a whole step, placed right before the step's own instructions
-    // (whose Step gives the statement's text). When their operands are numbers,
+    // Quick forms of a whole step, placed right before the step's own instructions.
+    // When their operands are numbers,
     // the step has budget and the clock need not be looked at, they do the step
     // and go to e (after a test that fails: to c); otherwise they do nothing and
     // the step's own instructions follow.
@@ -83,6 +87,7 @@ struct Instr {
     int c = 0;
     int d = 0;
     int e = 0;
+    int statement = -1; // a quick step's statement text index
 };
 
 // A dotted name A.B.C as written: its first name's slot, and the whole name.
