@@ -318,6 +318,7 @@ Value Machine::Data(const QString& name, MachineHost& host) {
     const QString answer = host.RequestData(name, name);
     if (host.Abandoned())
         throw AbandonedRun{};
+    m_generation = host.FunctionGeneration(); // a handler may have added or dropped modules
     return answer == name ? Value() : Value::FromAnswer(answer);
 }
 
@@ -336,6 +337,7 @@ Value Machine::HostCall(const QString& name, Value* args, int count, MachineHost
     const QString answer = host.RequestFunction(name, params, passed);
     if (host.Abandoned())
         throw AbandonedRun{};
+    m_generation = host.FunctionGeneration();
     if (answer == passed)
         Raise(kErrUnknownFunction, QStringLiteral("Unknown function %1").arg(name));
     return Value::FromAnswer(answer);
@@ -424,6 +426,8 @@ Machine::Outcome Machine::Run(int steps, MachineHost& host, RunDeadline& deadlin
         return Outcome::Abandoned;
     m_outOfTime = false;
     m_deadline = &deadline;
+    // The functions change only between runs or inside a request to the host.
+    m_generation = host.FunctionGeneration();
     const auto over = qScopeGuard([this] { m_deadline = nullptr; });
     try {
         return Execute(steps, host);
@@ -721,7 +725,7 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             break;
         case Op::Call: {
             const CallSite& site = p->calls[in.b];
-            const std::uint64_t generation = host.FunctionGeneration();
+            const std::uint64_t generation = m_generation;
             if (site.generation != generation) {
                 site.function = host.FindFunction(site.name).get();
                 site.generation = generation;

@@ -165,6 +165,7 @@ private:
     // Steps until the clock is looked at; it runs on from one run to the next.
     int m_clockCountdown = 0;
     RunDeadline* m_deadline = nullptr; // while a run lasts
+    std::uint64_t m_generation = 0;    // the host's FunctionGeneration
 };
 
 } // namespace tesk
