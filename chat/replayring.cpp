@@ -71,11 +71,15 @@ std::vector<ReplayLine> ReplayRing::LastLines(int xLines) const {
     return out;
 }
 
-bool ReplayRing::Save(const QString& path, int xLines) const {
+QString ReplayRing::FileText(int xLines) const {
     QString text;
     for (const ReplayLine& line : LastLines(xLines))
         text += u'"' + line.sName + QStringLiteral("\",\"") + line.sMsg + QStringLiteral("\"\r\n");
-    return WriteTextFile(path, text);
+    return text;
+}
+
+bool ReplayRing::Save(const QString& path, int xLines) const {
+    return WriteTextFile(path, FileText(xLines));
 }
 
 void ReplayRing::Load(const QString& path) {
