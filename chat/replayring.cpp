@@ -71,15 +71,15 @@ std::vector<ReplayLine> ReplayRing::LastLines(int xLines) const {
     return out;
 }
 
-QString ReplayRing::FileText(int xLines) const {
+QString ReplayRing::FileText(const std::vector<ReplayLine>& lines) {
     QString text;
-    for (const ReplayLine& line : LastLines(xLines))
+    for (const ReplayLine& line : lines)
         text += u'"' + line.sName + QStringLiteral("\",\"") + line.sMsg + QStringLiteral("\"\r\n");
     return text;
 }
 
 bool ReplayRing::Save(const QString& path, int xLines) const {
-    return WriteTextFile(path, FileText(xLines));
+    return WriteTextFile(path, FileText(LastLines(xLines)));
 }
 
 void ReplayRing::Load(const QString& path) {

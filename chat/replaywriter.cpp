@@ -22,12 +22,16 @@ ReplayWriter::~ReplayWriter() {
 }
 
 void ReplayWriter::Write(const QString& path, const QString& text) {
+    Write(path, [text] { return text; });
+}
+
+void ReplayWriter::Write(const QString& path, std::function<QString()> text) {
     {
         std::lock_guard lock(m_mutex);
         if (!m_jobs.empty() && m_jobs.back().path == path)
-            m_jobs.back().text = text;
+            m_jobs.back().text = std::move(text);
         else
-            m_jobs.push_back(Job{path, text});
+            m_jobs.push_back(Job{path, std::move(text)});
         if (!m_thread.joinable())
             m_thread = std::thread([this] { Work(); });
     }
@@ -58,7 +62,7 @@ void ReplayWriter::Work() {
         m_jobs.pop_front();
         m_busy = true;
         lock.unlock();
-        const bool ok = WriteTextFile(job.path, job.text);
+        const bool ok = WriteTextFile(job.path, job.text());
         lock.lock();
         m_busy = false;
         m_failed = m_failed || !ok;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -25,6 +26,8 @@ public:
     // Makes `text` the whole file at `path`, soon. A write of the same file that
     // waits right before it, not yet begun, is replaced: the file ends the same.
     void Write(const QString& path, const QString& text);
+    // The same with the text made on the writer's thread.
+    void Write(const QString& path, std::function<QString()> text);
     // Waits until every write asked for is done. False when one of them failed
     // since the last call (the caller reports it).
     bool Wait();
@@ -34,7 +37,7 @@ public:
 private:
     struct Job {
         QString path;
-        QString text;
+        std::function<QString()> text;
     };
     void Work();
 

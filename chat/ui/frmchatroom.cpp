@@ -424,7 +424,9 @@ void frmChatRoom_3_0_0::SaveReplay(bool bWait) {
         // next save (at once when waiting for it).
         auto& writer = veld::chat::ReplayWriter::Instance();
         writer.Write(ReplayPath(),
-                     m_replay.FileText(veld::chat::ClampReplayXLines(g_nReplayXLines)));
+                     [lines = m_replay.LastLines(veld::chat::ClampReplayXLines(g_nReplayXLines))] {
+                         return veld::chat::ReplayRing::FileText(lines);
+                     });
         if (bWait ? !writer.Wait() : writer.TakeFailure())
             veld::RaiseError(QStringLiteral("Unable to write Replay.DAT"),
                              QStringLiteral("Veldmoran.frmChatRoom_3_0_0.SaveReplay"));

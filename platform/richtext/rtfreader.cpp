@@ -5,11 +5,13 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -467,24 +469,63 @@ void Reader::pictureHex(QChar c) {
     pic.nibble = -1;
 }
 
+// Decoded pictures by their type and bytes: a chat shows the same few emote
+// pictures over and over, and decoding each again is most of a line's work.
+class DecodedPictures {
+public:
+    static DecodedPictures& Instance() {
+        static DecodedPictures pictures;
+        return pictures;
+    }
+    std::optional<QImage> Find(const QByteArray& key) {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_images.constFind(key);
+        if (it == m_images.cend())
+            return std::nullopt;
+        return *it;
+    }
+    void Keep(const QByteArray& key, const QImage& image) {
+        std::lock_guard lock(m_mutex);
+        if (m_images.size() >= kMost || key.size() > kLargestKey)
+            return; // a few small pictures are what repeats
+        m_images.insert(key, image);
+    }
+
+private:
+    static constexpr qsizetype kMost = 256;
+    static constexpr qsizetype kLargestKey = 256 * 1024;
+    std::mutex m_mutex;
+    QHash<QByteArray, QImage> m_images;
+};
+
 void Reader::finishPicture() {
     const Picture pic = std::move(*m_picture);
     m_picture.reset();
     if (pic.tooBig || pic.type.isEmpty() || pic.bytes.isEmpty())
         return; // a picture we cannot show is left out
-    QByteArray bytes = pic.bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, pic.type.toLatin1());
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > m_limits.maxPictureSide ||
-        size.height() > m_limits.maxPictureSide)
-        return;
-    reader.setAllocationLimit(static_cast<int>(std::min<qint64>(
-        qint64(m_limits.maxPictureSide) * m_limits.maxPictureSide * 4 / (1024 * 1024) + 1, 1024)));
-    const QImage image = reader.read();
-    if (image.isNull())
-        return;
+    const QByteArray key = pic.type.toLatin1() + '\0' + pic.bytes;
+    QImage image;
+    if (auto known = DecodedPictures::Instance().Find(key)) {
+        image = std::move(*known);
+        if (image.width() > m_limits.maxPictureSide || image.height() > m_limits.maxPictureSide)
+            return;
+    } else {
+        QByteArray bytes = pic.bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, pic.type.toLatin1());
+        const QSize size = reader.size();
+        if (!size.isValid() || size.width() > m_limits.maxPictureSide ||
+            size.height() > m_limits.maxPictureSide)
+            return;
+        reader.setAllocationLimit(static_cast<int>(std::min<qint64>(
+            qint64(m_limits.maxPictureSide) * m_limits.maxPictureSide * 4 / (1024 * 1024) + 1,
+            1024)));
+        image = reader.read();
+        if (image.isNull())
+            return;
+        DecodedPictures::Instance().Keep(key, image);
+    }
     emitBreaks();
     // Goal sizes are in twips; the display size is bounded like the picture itself.
     auto pixels = [&](int twips, int own) {

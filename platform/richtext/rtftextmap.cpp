@@ -22,6 +22,9 @@ std::vector<VisibleChar> VisibleText(QStringView rtf) {
             out.back().end = t.end;
     };
     for (;;) {
+        // The plain characters of a hidden group (a picture's data) show nothing.
+        if (hidden.back() && skipFallback == 0)
+            lexer.TakePlain();
         const Token t = lexer.Next();
         if (t.kind == Token::End) {
             if (lexer.AtEnd())
