@@ -175,7 +175,10 @@ void CMCanvas::DrawBackground(const CMView& view, QImage& target, const QRect& a
     const qint64 key = m_background.cacheKey();
     if (key != m_stretchedKey || !(view == m_stretchedView) || m_stretched.size() != m_map.size()) {
         m_stretched = QImage(m_map.size(), QImage::Format_RGB32);
-        m_stretched.fill(Qt::black);
+        // Black shows only where the view reaches past the picture.
+        const QRect source(view.nZoomX, view.nZoomY, view.nZoomWidth, view.nZoomHeight);
+        if (!m_background.rect().contains(source))
+            m_stretched.fill(Qt::black);
         QPainter painter(&m_stretched);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(QRect(QPoint(0, 0), m_map.size()), m_background,
