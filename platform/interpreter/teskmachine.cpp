@@ -780,6 +780,12 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
         }
         case Op::FastAssign:
         case Op::FastTest: {
+            // Out of steps: pause before the step, here, so that the next run
+            // goes on the quick way.
+            if (budget <= 0) {
+                leave();
+                return Outcome::Paused;
+            }
             const QuickRun run = RunQuickSteps(code, ip, vars, sp, p->constants.data(),
                                                std::min(budget, m_clockCountdown - 1));
             if (run.steps == 0) {
