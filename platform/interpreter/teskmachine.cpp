@@ -771,11 +771,19 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             next.top = base + slotCount;
             Room(base + slotCount + callee.maxStack + 1);
             Value* callSlots = m_stack.data() + base;
-            for (size_t i = given; i < slotCount; ++i)
-                callSlots[i] = i < static_cast<size_t>(callee.params.size())
-                                   ? Value()
-                                   : Value::Marker(Value::Type::Unset);
-            enter();
+            const size_t params = static_cast<size_t>(callee.params.size());
+            for (size_t i = given; i < slotCount; ++i) {
+                if (i < params)
+                    callSlots[i].SetEmpty();
+                else
+                    callSlots[i] = Value::Marker(Value::Type::Unset);
+            }
+            f = &next;
+            p = &callee;
+            code = callee.code.data();
+            ip = code;
+            vars = callSlots;
+            sp = callSlots + slotCount;
             break;
         }
         case Op::FastAssign:
@@ -833,7 +841,11 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             while (sp > bottom)
                 (--sp)->SetEmpty();
             m_frames.pop_back();
-            enter();
+            f = &m_frames.back();
+            p = f->program;
+            code = p->code.data();
+            ip = code + f->pc;
+            vars = m_stack.data() + f->base;
             sp = bottom;
             *sp++ = std::move(result);
             break;
