@@ -28,12 +28,20 @@ bool isLetter(QChar c) {
     return u >= u'A' && u <= u'Z';
 }
 
+// A character case-folded, ASCII without a call.
+inline QChar fold(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return QChar(u >= u'A' && u <= u'Z' ? char16_t(u + 0x20) : u);
+    return c.toCaseFolded();
+}
+
 // Each character case-folded on its own, as the code matching compares them.
 QString folded(QStringView text) {
     QString out;
     out.reserve(text.size());
     for (const QChar c : text)
-        out += c.toCaseFolded();
+        out += fold(c);
     return out;
 }
 
@@ -175,7 +183,7 @@ QString clsEmotes::emotePass(const QString& input) const {
             foldedShown.clear();
             for (const auto& v : visible) {
                 if (v.isText)
-                    foldedShown += v.ch.toCaseFolded();
+                    foldedShown += fold(v.ch);
             }
             stale = false;
         }
@@ -190,7 +198,7 @@ QString clsEmotes::emotePass(const QString& input) const {
             bool match = true;
             for (qsizetype k = 0; k < len && match; ++k) {
                 const auto& v = visible[i + k];
-                match = v.isText && v.ch.toCaseFolded() == search[k].toCaseFolded() &&
+                match = v.isText && fold(v.ch) == row.foldedSearch[k] &&
                         (k == 0 || visible[i + k - 1].end == v.start);
             }
             if (!match) {

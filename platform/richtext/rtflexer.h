@@ -46,6 +46,11 @@ private:
     qsizetype m_pos;
 };
 
+// Whether a control word is the literal one: the length first, known when compiled.
+template <qsizetype N> inline bool IsWord(QStringView word, const char16_t (&literal)[N]) {
+    return word.size() == N - 1 && word == QStringView(literal, N - 1);
+}
+
 // Destinations whose text is never shown (besides font/colour tables and pictures).
 bool IsSkippedDestination(QStringView word);
 
