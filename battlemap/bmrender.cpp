@@ -8,6 +8,10 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <tuple>
 
 namespace veld::bm {
 namespace {
@@ -170,7 +174,55 @@ void PaintMiniMap(QImage& target, const MiniMapScene& scene) {
     }
 }
 
+namespace {
+
+// Composed token pictures by what they are made of: a redraw composes every
+// token's picture again, mostly the very same ones.
+class ComposedPictures {
+public:
+    using Key = std::tuple<qint64, qint64, int, int>;
+    static ComposedPictures& Instance() {
+        static ComposedPictures pictures;
+        return pictures;
+    }
+    std::optional<QImage> Find(const Key& key) {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_pictures.find(key);
+        if (it == m_pictures.end())
+            return std::nullopt;
+        return it->second;
+    }
+    void Keep(const Key& key, const QImage& picture) {
+        std::lock_guard lock(m_mutex);
+        if (m_pictures.size() >= kMost)
+            m_pictures.clear(); // the tokens of a map are far fewer
+        m_pictures.emplace(key, picture);
+    }
+
+private:
+    static constexpr size_t kMost = 512;
+    std::mutex m_mutex;
+    std::map<Key, QImage> m_pictures;
+};
+
+QImage Composed(const QImage& base, const QImage& overlay, int direction, int side);
+
+} // namespace
+
 QImage ComposeTokenPicture(const QImage& base, const QImage& overlay, int direction, int side) {
+    const ComposedPictures::Key key{base.isNull() ? 0 : base.cacheKey(),
+                                    overlay.isNull() ? 0 : overlay.cacheKey(),
+                                    ((direction % 4) + 4) % 4, std::max(1, side)};
+    if (auto known = ComposedPictures::Instance().Find(key))
+        return *known;
+    QImage picture = Composed(base, overlay, direction, side);
+    ComposedPictures::Instance().Keep(key, picture);
+    return picture;
+}
+
+namespace {
+
+QImage Composed(const QImage& base, const QImage& overlay, int direction, int side) {
     QImage picture(std::max(1, side), std::max(1, side), QImage::Format_ARGB32_Premultiplied);
     picture.fill(PaintColor(0xC0FFFF));
     QPainter p(&picture);
@@ -188,5 +240,7 @@ QImage ComposeTokenPicture(const QImage& base, const QImage& overlay, int direct
     }
     return picture;
 }
+
+} // namespace
 
 } // namespace veld::bm

@@ -8,6 +8,7 @@
 #include "platform/trap.h"
 
 #include <variant>
+#include <vector>
 
 namespace {
 
@@ -100,10 +101,17 @@ const NamedField kNamedFields[] = {
 };
 
 const NamedField* FindNamedField(const QString& sStatName) {
+    // The names upper-cased once: a macro asks for fields at every step.
+    static const std::vector<QString> upperNames = [] {
+        std::vector<QString> names;
+        for (const NamedField& f : kNamedFields)
+            names.push_back(QString::fromUtf16(f.name).toUpper());
+        return names;
+    }();
     const QString upper = sStatName.toUpper();
-    for (const NamedField& f : kNamedFields) {
-        if (upper == QString::fromUtf16(f.name).toUpper())
-            return &f;
+    for (size_t i = 0; i < upperNames.size(); ++i) {
+        if (upper == upperNames[i])
+            return &kNamedFields[i];
     }
     return nullptr;
 }

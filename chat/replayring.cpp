@@ -71,11 +71,15 @@ std::vector<ReplayLine> ReplayRing::LastLines(int xLines) const {
     return out;
 }
 
-bool ReplayRing::Save(const QString& path, int xLines) const {
+QString ReplayRing::FileText(const std::vector<ReplayLine>& lines) {
     QString text;
-    for (const ReplayLine& line : LastLines(xLines))
+    for (const ReplayLine& line : lines)
         text += u'"' + line.sName + QStringLiteral("\",\"") + line.sMsg + QStringLiteral("\"\r\n");
-    return WriteTextFile(path, text);
+    return text;
+}
+
+bool ReplayRing::Save(const QString& path, int xLines) const {
+    return WriteTextFile(path, FileText(LastLines(xLines)));
 }
 
 void ReplayRing::Load(const QString& path) {

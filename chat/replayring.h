@@ -41,6 +41,8 @@ public:
     // The last xLines positions, oldest first, without the blank ones; still escaped.
     std::vector<ReplayLine> LastLines(int xLines) const;
 
+    // The file's text for these lines (LastLines).
+    static QString FileText(const std::vector<ReplayLine>& lines);
     // Rewrites the file with LastLines(xLines); false when it cannot be written.
     bool Save(const QString& path, int xLines) const;
     // Reads every record of the file into the ring (no save is due while

@@ -82,15 +82,22 @@ bool CMCanvas::ReDrawAllOfMap(const clsCM_Map& map, CMView& view, const DrawStat
             m_map = QImage(size, QImage::Format_RGB32);
         LoadBackground(map, view, reset);
         FillViewSize(view, PictureSize());
-        DrawFog(map, view, state.isDM);
+        const int fogBefore = m_fogGeneration;
+        const QRect fogChanged = DrawFog(map, view, state.isDM);
         // Everything under the player characters' tokens (background, circles,
         // minions, fog) is kept as one picture while none of it changes, so a
-        // redraw after a player's token moved copies it and draws the players.
+        // redraw after a player's token moved copies it and draws the players;
+        // after some fog blocks changed, it is drawn again where they lie.
         const QString under = UnderKey(map, view, state);
-        if (under != m_underKey || m_under.size() != size) {
-            m_under = QImage(size, QImage::Format_RGB32);
-            DrawBackground(view, m_under);
+        const bool whole = under != m_underKey || m_under.size() != size ||
+                           fogBefore != m_underFog || fogChanged == m_under.rect();
+        if (whole || !fogChanged.isEmpty()) {
+            if (whole)
+                m_under = QImage(size, QImage::Format_RGB32);
+            const QRect area = whole ? m_under.rect() : fogChanged;
+            DrawBackground(view, m_under, area);
             QPainter painter(&m_under);
+            painter.setClipRect(area);
             m_painter = &painter;
             const auto done = qScopeGuard([this] { m_painter = nullptr; });
             painter.setFont(m_font);
@@ -105,8 +112,9 @@ bool CMCanvas::ReDrawAllOfMap(const clsCM_Map& map, CMView& view, const DrawStat
                 }
             }
             DrawTokens(map, view, state, true);
-            painter.drawImage(0, 0, m_fogLayer);
+            painter.drawImage(area.topLeft(), m_fogLayer, area);
             m_underKey = under;
+            m_underFog = m_fogGeneration;
         }
         QPainter painter(&m_map);
         m_painter = &painter;
@@ -123,13 +131,13 @@ bool CMCanvas::ReDrawAllOfMap(const clsCM_Map& map, CMView& view, const DrawStat
 }
 
 QString CMCanvas::UnderKey(const clsCM_Map& map, const CMView& view, const DrawState& state) {
-    QString key = QStringLiteral("%1|%2,%3,%4,%5|%6|%7|%8|%9|")
+    // The fog is not in it: m_underFog tells which fog the picture holds.
+    QString key = QStringLiteral("%1|%2,%3,%4,%5|%6|%7|%8|")
                       .arg(m_background.isNull() ? 0 : m_background.cacheKey())
                       .arg(view.nZoomX)
                       .arg(view.nZoomY)
                       .arg(view.nZoomWidth)
                       .arg(view.nZoomHeight)
-                      .arg(m_fogGeneration)
                       .arg(state.showNames)
                       .arg(state.mouseState)
                       .arg(m_font.key());
@@ -157,15 +165,20 @@ void CMCanvas::LoadBackground(const clsCM_Map& map, CMView& view, bool& reset) {
     reset = true;
 }
 
-void CMCanvas::DrawBackground(const CMView& view, QImage& target) {
+void CMCanvas::DrawBackground(const CMView& view, QImage& target, const QRect& area) {
     if (m_background.isNull()) {
-        target.fill(Qt::white);
+        QPainter painter(&target);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(area, Qt::white);
         return;
     }
     const qint64 key = m_background.cacheKey();
     if (key != m_stretchedKey || !(view == m_stretchedView) || m_stretched.size() != m_map.size()) {
         m_stretched = QImage(m_map.size(), QImage::Format_RGB32);
-        m_stretched.fill(Qt::black);
+        // Black shows only where the view reaches past the picture.
+        const QRect source(view.nZoomX, view.nZoomY, view.nZoomWidth, view.nZoomHeight);
+        if (!m_background.rect().contains(source))
+            m_stretched.fill(Qt::black);
         QPainter painter(&m_stretched);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(QRect(QPoint(0, 0), m_map.size()), m_background,
@@ -175,10 +188,10 @@ void CMCanvas::DrawBackground(const CMView& view, QImage& target) {
     }
     QPainter painter(&target);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(0, 0, m_stretched);
+    painter.drawImage(area.topLeft(), m_stretched, area);
 }
 
-void CMCanvas::DrawFog(const clsCM_Map& map, CMView& view, bool isDM) {
+QRect CMCanvas::DrawFog(const clsCM_Map& map, CMView& view, bool isDM) {
     const Sprite& sprite =
         m_sprites.Get(m_graphics, isDM ? kFogTransparentPicture : kFogSolidPicture);
     // The DM sees the map through the fog picture's mask; the others see the
@@ -193,24 +206,56 @@ void CMCanvas::DrawFog(const clsCM_Map& map, CMView& view, bool isDM) {
     for (std::int32_t x = 0; x < columns; ++x)
         for (std::int32_t y = 0; y < rows; ++y)
             cells.push_back(map.FOW(x, y));
-    if (cells == m_fogCells && view == m_fogView && isDM == m_fogForDM &&
-        block.cacheKey() == m_fogSpriteKey && m_fogLayer.size() == m_map.size())
-        return;
-    m_fogLayer = QImage(m_map.size(), QImage::Format_ARGB32_Premultiplied);
-    m_fogLayer.fill(Qt::transparent);
-    if (!block.isNull()) {
-        QPainter painter(&m_fogLayer);
-        const std::int32_t size = clsCM_Map::FOWBlockSize();
+    const bool sameLayer = view == m_fogView && isDM == m_fogForDM &&
+                           block.cacheKey() == m_fogSpriteKey &&
+                           m_fogLayer.size() == m_map.size() && cells.size() == m_fogCells.size() &&
+                           m_fogColumns == columns && m_fogRows == rows;
+    if (sameLayer && cells == m_fogCells)
+        return {};
+    const std::int32_t size = clsCM_Map::FOWBlockSize();
+    const auto cellRect = [&](std::int32_t x, std::int32_t y) {
+        return ViewRectOf(view, x * size, y * size, size, size);
+    };
+    // Only some blocks changed: the layer is drawn again where they lie, from
+    // every block that reaches there, in the order of a whole drawing.
+    QRect dirty;
+    if (sameLayer) {
         for (std::int32_t x = 0; x < columns; ++x)
-            for (std::int32_t y = 0; y < rows; ++y)
-                if (!map.FOW(x, y))
-                    painter.drawImage(ViewRectOf(view, x * size, y * size, size, size), block);
+            for (std::int32_t y = 0; y < rows; ++y) {
+                const size_t at = 2 + static_cast<size_t>(x) * rows + y;
+                if (cells[at] != m_fogCells[at])
+                    dirty |= cellRect(x, y);
+            }
+        dirty &= m_fogLayer.rect();
+    } else {
+        m_fogLayer = QImage(m_map.size(), QImage::Format_ARGB32_Premultiplied);
+        dirty = m_fogLayer.rect();
+    }
+    {
+        QPainter painter(&m_fogLayer);
+        painter.setClipRect(dirty);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(dirty, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (!block.isNull()) {
+            for (std::int32_t x = 0; x < columns; ++x)
+                for (std::int32_t y = 0; y < rows; ++y) {
+                    if (map.FOW(x, y))
+                        continue;
+                    const QRect r = cellRect(x, y);
+                    if (r.intersects(dirty))
+                        painter.drawImage(r, block);
+                }
+        }
     }
     ++m_fogGeneration;
     m_fogCells = std::move(cells);
+    m_fogColumns = columns;
+    m_fogRows = rows;
     m_fogView = view;
     m_fogForDM = isDM;
     m_fogSpriteKey = block.cacheKey();
+    return dirty;
 }
 
 void CMCanvas::DrawTokens(const clsCM_Map& map, CMView& view, const DrawState& state,

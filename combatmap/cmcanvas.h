@@ -89,9 +89,12 @@ public:
 
 private:
     void LoadBackground(const clsCM_Map& map, CMView& view, bool& reset);
-    void DrawBackground(const CMView& view, QImage& target);
+    // The stretched background into target's area.
+    void DrawBackground(const CMView& view, QImage& target, const QRect& area);
     QString UnderKey(const clsCM_Map& map, const CMView& view, const DrawState& state);
-    void DrawFog(const clsCM_Map& map, CMView& view, bool isDM);
+    // Brings the fog layer up to date; answers where it changed (all of it, a
+    // few blocks' area, or nowhere).
+    QRect DrawFog(const clsCM_Map& map, CMView& view, bool isDM);
     void DrawTokens(const clsCM_Map& map, CMView& view, const DrawState& state, bool minions);
     void DrawItemOnMap(const clsCM_Item& item, const TokenCharacter& character, CMView& view,
                        const DrawState& state);
@@ -118,12 +121,15 @@ private:
     QImage m_fogLayer;
     CMView m_fogView;
     std::vector<bool> m_fogCells;
+    std::int32_t m_fogColumns = -1;
+    std::int32_t m_fogRows = -1;
     bool m_fogForDM = false;
     qint64 m_fogSpriteKey = -1;
     qint64 m_overviewKey = -1;
     int m_fogGeneration = 0;
     QImage m_under; // background, circles, minions and fog
     QString m_underKey;
+    int m_underFog = -1; // the fog generation m_under holds
     QHash<QString, QImage> m_nameImages;
 
     QPainter* m_painter = nullptr; // open on m_map during a redraw

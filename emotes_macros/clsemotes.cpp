@@ -28,6 +28,23 @@ bool isLetter(QChar c) {
     return u >= u'A' && u <= u'Z';
 }
 
+// A character case-folded, ASCII without a call.
+inline QChar fold(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return QChar(u >= u'A' && u <= u'Z' ? char16_t(u + 0x20) : u);
+    return c.toCaseFolded();
+}
+
+// Each character case-folded on its own, as the code matching compares them.
+QString folded(QStringView text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        out += fold(c);
+    return out;
+}
+
 QString joinedFields(const QString& text) {
     QString out;
     veld::ItemReader reader(text);
@@ -131,6 +148,7 @@ void clsEmotes::LoadEmotes() {
                 row.comment.trimmed().isEmpty())
                 continue; // a deleted entry
             row.replacement = replacementFor(row.fileField);
+            row.foldedSearch = folded(row.search);
             if (!row.replacement.isEmpty() && row.replacement.contains(row.search)) {
                 veld::Dialogs().MsgBox(QStringLiteral("Emote ") + row.search +
                                            QStringLiteral(" is not valid.  The search text is in "
@@ -138,6 +156,8 @@ void clsEmotes::LoadEmotes() {
                                        veld::vbExclamation, QStringLiteral("Emote Load Error"));
                 row.replacement = kInvalid;
             }
+            const auto shown = veld::rtf::VisibleText(row.replacement);
+            row.replacementEndsInLetter = !shown.empty() && isLetter(shown.back().ch);
             m_sEmotes.push_back(std::move(row));
         }
     });
@@ -147,23 +167,29 @@ void clsEmotes::LoadEmotes() {
 // rich text only: control words, tables and picture data are never matched.
 QString clsEmotes::emotePass(const QString& input) const {
     QString text = input;
+    // The shown characters of the text, and the text characters among them
+    // case-folded: a code that is not among those cannot match. Made again only
+    // when a replacement changed the text.
+    std::vector<veld::rtf::VisibleChar> visible;
+    QString foldedShown;
+    bool stale = true;
     for (const Row& row : m_sEmotes) {
         const QString& search = row.search;
         const qsizetype len = search.size();
         if (len == 0)
             continue; // an empty search text matches nothing
-        // A quick look at the source first, for codes that stand in it as typed (others,
-        // such as letters beyond ASCII or braces, stand there as escapes).
-        const bool asTyped = std::all_of(search.begin(), search.end(), [](QChar c) {
-            return c.unicode() >= 0x20 && c.unicode() < 0x80 && c != u'\\' && c != u'{' &&
-                   c != u'}';
-        });
-        if (asTyped && !text.contains(search, Qt::CaseInsensitive))
+        if (stale) {
+            visible = veld::rtf::VisibleText(text);
+            foldedShown.clear();
+            for (const auto& v : visible) {
+                if (v.isText)
+                    foldedShown += fold(v.ch);
+            }
+            stale = false;
+        }
+        if (!foldedShown.contains(row.foldedSearch))
             continue;
-        const auto visible = veld::rtf::VisibleText(text);
-        const auto shownOfReplacement = veld::rtf::VisibleText(row.replacement);
-        const bool replacementEndsInLetter =
-            !shownOfReplacement.empty() && isLetter(shownOfReplacement.back().ch);
+        const bool replacementEndsInLetter = row.replacementEndsInLetter;
         QString out;
         qsizetype copied = 0;        // source copied to out so far
         qsizetype replacedUpTo = -1; // source end of the last replacement
@@ -172,7 +198,7 @@ QString clsEmotes::emotePass(const QString& input) const {
             bool match = true;
             for (qsizetype k = 0; k < len && match; ++k) {
                 const auto& v = visible[i + k];
-                match = v.isText && v.ch.toCaseFolded() == search[k].toCaseFolded() &&
+                match = v.isText && fold(v.ch) == row.foldedSearch[k] &&
                         (k == 0 || visible[i + k - 1].end == v.start);
             }
             if (!match) {
@@ -198,6 +224,7 @@ QString clsEmotes::emotePass(const QString& input) const {
         if (copied > 0) {
             out += QStringView(text).mid(copied);
             text = std::move(out);
+            stale = true;
         }
     }
     return text;

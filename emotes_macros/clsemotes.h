@@ -39,10 +39,12 @@ public:
 
 private:
     struct Row {
-        QString search;      // as read, not trimmed
-        QString replacement; // what ConvertEmotes inserts
-        QString comment;     // the emote's name in lists
-        QString fileField;   // the second field as read
+        QString search;                       // as read, not trimmed
+        QString replacement;                  // what ConvertEmotes inserts
+        QString comment;                      // the emote's name in lists
+        QString fileField;                    // the second field as read
+        QString foldedSearch;                 // search, each character case-folded
+        bool replacementEndsInLetter = false; // its shown text does
     };
     QString replacementFor(const QString& fileField) const;
     QString pictureGroupOf(const QString& fileText) const;

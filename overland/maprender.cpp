@@ -29,15 +29,18 @@ QRectF CanvasRect(View& view, QPoint worldTopLeft, QPoint worldBottomRight, doub
 } // namespace
 
 void RenderMap(QImage& target, const clsMap& map, View& view, const Pictures& pictures) {
-    target.fill(Qt::white);
+    view.Settle();
+    const QRectF source(ToPixels(view.nViewX), ToPixels(view.nViewY), ToPixels(view.nViewW),
+                        ToPixels(view.nViewH));
+    // An opaque picture over the whole view hides the white under it.
+    const bool covered = !pictures.map.isNull() && !pictures.map.hasAlphaChannel() &&
+                         QRectF(pictures.map.rect()).contains(source);
+    if (!covered)
+        target.fill(Qt::white);
     QPainter p(&target);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    view.Settle();
-    if (!pictures.map.isNull()) {
-        const QRectF source(ToPixels(view.nViewX), ToPixels(view.nViewY), ToPixels(view.nViewW),
-                            ToPixels(view.nViewH));
+    if (!pictures.map.isNull())
         p.drawImage(QRectF(0, 0, target.width(), target.height()), pictures.map, source);
-    }
     const QRectF party = CanvasRect(view, {map.m_nPartyX, map.m_nPartyY},
                                     {map.m_nPartyX + kPartySize, map.m_nPartyY + kPartySize}, 0);
     if (!pictures.party.isNull())

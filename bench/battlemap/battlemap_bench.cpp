@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 namespace {
 
 using namespace veld::bm;
@@ -77,42 +79,70 @@ struct Scene {
     }
 };
 
-void BM_FullRepaint(benchmark::State& state) {
+// The floor: the same background stretched onto the same size, nothing else.
+void BareDrawImage(const Scene& scene, QImage& target) {
+    const SizeF size = scene.view.ViewSize();
+    const PointF origin = scene.view.Origin();
+    QPainter p(&target);
+    p.drawImage(QRectF(0, 0, kW, kH), scene.background,
+                QRectF(origin.x / kTwipsPerPixel, origin.y / kTwipsPerPixel,
+                       size.w / kTwipsPerPixel, size.h / kTwipsPerPixel));
+    p.end();
+    benchmark::DoNotOptimize(target.constBits());
+}
+
+// The repaint and the floor in every iteration; x_floor is the repaint's time
+// divided by the floor's. The repaint's result is checked: every token shows
+// where the scene puts it (the repaint differs from the bare background there).
+void RepaintBesideTheFloor(benchmark::State& state, bool composeTokens) {
+    using Clock = std::chrono::steady_clock;
     const Scene scene;
-    const ViewScene paintable = scene.Paintable(false);
+    const ViewScene fixed = scene.Paintable(false);
     QImage target(kW, kH, QImage::Format_RGB32);
+    QImage floorTarget(kW, kH, QImage::Format_RGB32);
+    double repaint = 0;
+    double floor = 0;
     for (auto _ : state) {
-        PaintView(target, paintable);
+        auto start = Clock::now();
+        PaintView(target, composeTokens ? scene.Paintable(true) : fixed);
         benchmark::DoNotOptimize(target.constBits());
+        repaint += std::chrono::duration<double>(Clock::now() - start).count();
+        start = Clock::now();
+        BareDrawImage(scene, floorTarget);
+        floor += std::chrono::duration<double>(Clock::now() - start).count();
     }
+    int shown = 0;
+    int inView = 0;
+    for (const PaintedToken& token : fixed.tokens) {
+        // Token rectangles are in twips, the painter's units.
+        const QRectF twips = token.rect;
+        const QRect r =
+            QRectF(twips.topLeft() / kTwipsPerPixel, twips.size() / kTwipsPerPixel).toRect() &
+            target.rect();
+        inView += r.isEmpty() ? 0 : 1;
+        bool drawn = false;
+        for (int y = r.top(); y <= r.bottom() && !drawn; ++y)
+            for (int x = r.left(); x <= r.right() && !drawn; ++x)
+                drawn = target.pixel(x, y) != floorTarget.pixel(x, y);
+        shown += drawn ? 1 : 0;
+    }
+    state.counters["tokens_shown"] = shown;
+    state.counters["tokens_in_view"] = inView;
+    if (shown == 0 || shown != inView)
+        state.SkipWithError("a token in view is missing from the repaint");
+    state.counters["repaint_ms"] = repaint / state.iterations() * 1e3;
+    state.counters["floor_ms"] = floor / state.iterations() * 1e3;
+    state.counters["x_floor"] = repaint / floor;
+}
+
+void BM_FullRepaint(benchmark::State& state) {
+    RepaintBesideTheFloor(state, false);
 }
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
 
 void BM_FullRepaintWithTokenPictures(benchmark::State& state) {
-    const Scene scene;
-    QImage target(kW, kH, QImage::Format_RGB32);
-    for (auto _ : state) {
-        PaintView(target, scene.Paintable(true));
-        benchmark::DoNotOptimize(target.constBits());
-    }
+    RepaintBesideTheFloor(state, true);
 }
 BENCHMARK(BM_FullRepaintWithTokenPictures)->Unit(benchmark::kMillisecond);
-
-// The floor: the same background stretched onto the same size, nothing else.
-void BM_BareDrawImage(benchmark::State& state) {
-    const Scene scene;
-    const SizeF size = scene.view.ViewSize();
-    const PointF origin = scene.view.Origin();
-    QImage target(kW, kH, QImage::Format_RGB32);
-    for (auto _ : state) {
-        QPainter p(&target);
-        p.drawImage(QRectF(0, 0, kW, kH), scene.background,
-                    QRectF(origin.x / kTwipsPerPixel, origin.y / kTwipsPerPixel,
-                           size.w / kTwipsPerPixel, size.h / kTwipsPerPixel));
-        p.end();
-        benchmark::DoNotOptimize(target.constBits());
-    }
-}
-BENCHMARK(BM_BareDrawImage)->Unit(benchmark::kMillisecond);
 
 } // namespace

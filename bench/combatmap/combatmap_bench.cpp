@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 namespace {
 
 using namespace veld::cm;
@@ -44,55 +46,74 @@ struct Scene {
     void Draw() { canvas.ReDrawAllOfMap(map, view, state, kWorld, QSize(177, 161)); }
 };
 
-void BM_FloorDrawImageOfTheBackground(benchmark::State& st) {
-    const QImage background =
+// The floor: one drawImage of the background onto a buffer of the map's size.
+struct Floor {
+    QImage background =
         Load(kGraphics + "Maps/", "Map_Dungeon.bmp").convertToFormat(QImage::Format_RGB32);
-    QImage target(kWorld, QImage::Format_RGB32);
-    for (auto _ : st) {
+    QImage target = QImage(kWorld, QImage::Format_RGB32);
+    void Draw() {
         QPainter painter(&target);
         painter.drawImage(0, 0, background);
+        painter.end();
         benchmark::DoNotOptimize(target.constBits());
     }
+};
+
+// Runs `change` then the redraw, and the floor, in every iteration; x_floor is
+// the redraws' time divided by the floor's. The redraw's result is checked
+// against the scene drawn whole by a fresh canvas.
+template <typename Change> void RedrawBesideTheFloor(benchmark::State& st, Change change) {
+    using Clock = std::chrono::steady_clock;
+    Scene scene;
+    scene.Draw();
+    Floor floor;
+    double redraw = 0;
+    double bare = 0;
+    int i = 0;
+    for (auto _ : st) {
+        change(scene, ++i);
+        auto start = Clock::now();
+        scene.Draw();
+        benchmark::DoNotOptimize(scene.canvas.MapImage().constBits());
+        redraw += std::chrono::duration<double>(Clock::now() - start).count();
+        start = Clock::now();
+        floor.Draw();
+        bare += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    // The last redraw shows what a whole drawing shows (a box of another size
+    // and back makes the canvas draw everything anew).
+    const QImage shown = scene.canvas.MapImage();
+    scene.canvas.ReDrawAllOfMap(scene.map, scene.view, scene.state, kWorld + QSize(1, 1),
+                                QSize(177, 161));
+    scene.Draw();
+    if (shown != scene.canvas.MapImage())
+        st.SkipWithError("the redraw differs from a whole drawing");
+    st.counters["redraw_us"] = redraw / st.iterations() * 1e6;
+    st.counters["floor_us"] = bare / st.iterations() * 1e6;
+    st.counters["x_floor"] = redraw / bare;
 }
-BENCHMARK(BM_FloorDrawImageOfTheBackground)->Unit(benchmark::kMicrosecond);
 
 // A redraw as after a token moved: view and fog as before.
 void BM_ReDrawAllOfMap(benchmark::State& st) {
-    Scene scene;
-    scene.state.isDM = st.range(0) != 0;
-    scene.Draw();
-    int i = 0;
-    for (auto _ : st) {
-        scene.map.Update(QStringLiteral("P0"), 30 + (++i % 50), 40, 30, 30);
-        scene.Draw();
-        benchmark::DoNotOptimize(scene.canvas.MapImage().constBits());
-    }
+    const bool dm = st.range(0) != 0;
+    RedrawBesideTheFloor(st, [dm](Scene& scene, int i) {
+        scene.state.isDM = dm;
+        scene.map.Update(QStringLiteral("P0"), 30 + i % 50, 40, 30, 30);
+    });
 }
 BENCHMARK(BM_ReDrawAllOfMap)->Arg(0)->Arg(1)->ArgName("dm")->Unit(benchmark::kMicrosecond);
 
-// A redraw after the fog changed (the fog layer is built again).
+// A redraw after the fog changed.
 void BM_ReDrawAllOfMapAfterAFogChange(benchmark::State& st) {
-    Scene scene;
-    scene.Draw();
-    bool value = false;
-    for (auto _ : st) {
-        scene.map.SetFOW(3, 3, value = !value);
-        scene.Draw();
-        benchmark::DoNotOptimize(scene.canvas.MapImage().constBits());
-    }
+    RedrawBesideTheFloor(st, [](Scene& scene, int i) { scene.map.SetFOW(3, 3, i % 2 == 0); });
 }
 BENCHMARK(BM_ReDrawAllOfMapAfterAFogChange)->Unit(benchmark::kMicrosecond);
 
-// A redraw after the view changed (background and fog layer stretched again).
+// A redraw after the view changed (background and fog stretched again).
 void BM_ReDrawAllOfMapAfterAZoom(benchmark::State& st) {
-    Scene scene;
-    scene.Draw();
-    int i = 0;
-    for (auto _ : st) {
-        scene.view = CMView{(++i % 2) * 10, 0, 400, 320};
-        scene.Draw();
-        benchmark::DoNotOptimize(scene.canvas.MapImage().constBits());
-    }
+    RedrawBesideTheFloor(st, [](Scene& scene, int i) {
+        scene.view = CMView{(i % 2) * 10, 0, 400, 320};
+    });
 }
 BENCHMARK(BM_ReDrawAllOfMapAfterAZoom)->Unit(benchmark::kMicrosecond);
 

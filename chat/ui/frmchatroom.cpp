@@ -5,6 +5,7 @@
 #include "chat/ui/viewcharacter.h"
 
 #include "chat/chatline.h"
+#include "chat/replaywriter.h"
 #include "core/globals.h"
 #include "core/pickers.h"
 #include "core/registry.h"
@@ -385,6 +386,7 @@ void frmChatRoom_3_0_0::Form_Load() {
 }
 
 void frmChatRoom_3_0_0::loadReplay() {
+    veld::chat::ReplayWriter::Instance().Wait(); // another room's save may be on its way
     m_replay.Load(ReplayPath());
     for (const veld::chat::ReplayLine& line :
          m_replay.LastLines(veld::chat::ClampReplayXLines(g_nReplayXLines)))
@@ -414,13 +416,20 @@ void frmChatRoom_3_0_0::Form_Unload() {
         tmrTaskBar->stop();
         MsgHandling::MakeProcessSendMsg(veld::codes::kQuitChat, ChatRoomName(),
                                         static_cast<int>(g_nMyPlayerNumber));
-        SaveReplay();
+        SaveReplay(true);
     });
 }
 
-void frmChatRoom_3_0_0::SaveReplay() {
+void frmChatRoom_3_0_0::SaveReplay(bool bWait) {
     veld::Trap(Trace("SaveReplay"), [&] {
-        if (!m_replay.Save(ReplayPath(), veld::chat::ClampReplayXLines(g_nReplayXLines)))
+        // The writer's thread writes the file; a failed write is reported by the
+        // next save (at once when waiting for it).
+        auto& writer = veld::chat::ReplayWriter::Instance();
+        writer.Write(ReplayPath(),
+                     [lines = m_replay.LastLines(veld::chat::ClampReplayXLines(g_nReplayXLines))] {
+                         return veld::chat::ReplayRing::FileText(lines);
+                     });
+        if (bWait ? !writer.Wait() : writer.TakeFailure())
             veld::RaiseError(QStringLiteral("Unable to write Replay.DAT"),
                              QStringLiteral("Veldmoran.frmChatRoom_3_0_0.SaveReplay"));
     });

@@ -244,7 +244,8 @@ private:
     void Form_Load();
     void Form_Unload();
     void loadReplay();
-    void SaveReplay();
+    // Has the replay file rewritten; waits for the write when bWait is set.
+    void SaveReplay(bool bWait = false);
     void AddNewDMName();
 
     void cboCharacters_Click();

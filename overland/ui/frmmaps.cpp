@@ -245,7 +245,7 @@ void frmMaps::SyncView() {
 }
 
 QImage frmMaps::PicturePlace(const QString& name) {
-    return overland::WhiteToAlpha(GlobalFunctions::LoadAPicture(g_sMapsPath, name, true));
+    return m_pictureFiles.Get(g_sMapsPath, name);
 }
 
 void frmMaps::ReloadGUI() {

@@ -3,8 +3,10 @@
 // on the canvas with its name, picture and description under it, edited
 // through the add/edit controller, and sent whole to the other players.
 
+#include "core/dialogutils.h"
 #include "overland/clsmap.h"
 #include "overland/overlandview.h"
+#include "overland/picturefiles.h"
 
 #include <QImage>
 #include <QWidget>
@@ -101,6 +103,10 @@ private:
     TeskFormManager* m_oFormManager;
     QString sLoadedPicture;
     QImage m_picture;
+    // The party marker and the places' pictures, read again only when their file changed.
+    overland::PictureFiles m_pictureFiles{[](const QString& folder, const QString& name) {
+        return GlobalFunctions::LoadAPicture(folder, name, true);
+    }};
     std::int32_t nMouseX = 0, nMouseY = 0, nStartX = 0, nStartY = 0;
     bool bDraggingParty = false, bAddingItem = false, bZooming = false, bMeasuring = false;
     // Places taken off the map while editing: their rows go when the map is saved.

@@ -72,7 +72,7 @@ public:
     int Emit(Op op, int a = 0, int b = 0, std::uint8_t sub = 0) {
         m_depth += Effect(op, a);
         m_p.maxStack = std::max(m_p.maxStack, m_depth);
-        if (const int at = Folded(op, b, sub); at >= 0)
+        if (const int at = Folded(op, a, b, sub); at >= 0)
             return at;
         m_p.code.push_back(Instr{op, sub, a, b});
         return Here() - 1;
@@ -108,7 +108,7 @@ private:
 
     // The common pairs become one instruction, unless a jump lands on the second:
     // a store and its pop or its use as a loop's value, a comparison and its test.
-    int Folded(Op op, int b, std::uint8_t sub) {
+    int Folded(Op op, int a, int b, std::uint8_t sub) {
         const int here = Here();
         if (here == 0 || here == m_label)
             return -1;
@@ -127,6 +127,12 @@ private:
             last = Instr{Op::BinaryVar, sub, last.a, 0, 0, last.b};
         else if (op == Op::BinaryConst && last.op == Op::Load)
             last = Instr{Op::LoadBinaryConst, sub, last.a, b, 0, last.b};
+        else if (op == Op::Push && last.op == Op::Step)
+            last = Instr{Op::StepPush, 0, a, 0, 0, 0, last.a};
+        else if (op == Op::Load && last.op == Op::Step)
+            last = Instr{Op::StepLoad, 0, a, b, 0, 0, last.a};
+        else if (op == Op::BinaryConst && last.op == Op::StepLoad)
+            last = Instr{Op::StepLoadBinaryConst, sub, last.a, b, 0, last.b, last.e};
         else
             return -1;
         return here - 1;
@@ -191,9 +197,14 @@ private:
             return;
         case Stmt::Assign: {
             const QString& target = stmt.names.first();
-            Emit(Op::Step, Text(PrintStmt(stmt)));
+            const int fast = Fast(Op::FastAssign, *stmt.expr, Slot(target));
+            const int step = Emit(Op::Step, Text(PrintStmt(stmt)));
+            if (fast >= 0)
+                m_p.code[fast].statement = m_p.code[step].a;
             Assigned(target, *stmt.expr);
-            Emit(Op::Store, Slot(target), Name(target));
+            const int store = Emit(Op::Store, Slot(target), Name(target));
+            if (fast >= 0)
+                m_p.code[fast].e = store;
             return;
         }
         case Stmt::Eval:
@@ -224,6 +235,86 @@ private:
         Links(e);
     }
 
+    // A quick form of the step about to be emitted, when its expression is
+    // `name op name` or `name op number`; the position of the quick instruction, or
+    // -1. Where it goes on is settled once the whole program is there.
+    int Fast(Op op, const Expr& e, int target = 0) {
+        if (e.kind != Expr::Binary || e.links.size() != 1 || e.base->kind != Expr::Name)
+            return -1;
+        const Link& link = e.links.front();
+        const bool comparison = link.op >= BinaryOp::Equal;
+        if ((op == Op::FastTest) != comparison || link.op == BinaryOp::Divide)
+            return -1;
+        auto sub = static_cast<std::uint8_t>(link.op);
+        int right = 0;
+        if (link.operand->kind == Expr::Name) {
+            right = Slot(link.operand->name);
+        } else if (link.operand->kind == Expr::Literal && link.operand->literal.IsNumber()) {
+            right = Constant(link.operand->literal);
+            sub |= kRightConst;
+        } else {
+            return -1;
+        }
+        const int left = Slot(e.base->name);
+        m_p.code.push_back(Instr{op, sub, target, left, right});
+        m_fast.push_back(Here() - 1);
+        return Here() - 1;
+    }
+
+public:
+    // Where every quick step goes on, now that all jumps have landed: after its
+    // store (or to the loop's test the store is followed by), and for a test
+    // where its own test's jump would go.
+    void SettleFastSteps() {
+        std::vector<Instr>& code = m_p.code;
+        const auto follow = [&](int at) {
+            while (code[at].op == Op::Jump)
+                at = code[at].a;
+            return at;
+        };
+        for (const int at : m_fast) {
+            Instr& in = code[at];
+            const Instr& end = code[in.e];
+            if (in.op == Op::FastAssign) {
+                in.d = end.op == Op::StorePop     ? kFastDrop
+                       : end.op == Op::StoreUnder ? kFastUnder
+                                                  : kFastKeep;
+            } else {
+                in.sub |= end.sub & kEntersLoopBody;
+                in.a = follow(end.op == Op::LoadCompareConstJump ? end.c : end.a);
+            }
+            in.e = follow(in.e + 1);
+        }
+        // A jump to the end of a function or script ends it there.
+        for (Instr& in : code) {
+            if (in.op == Op::Jump && code[in.a].op == Op::Return)
+                in = code[in.a];
+        }
+        for (const int at : m_fast) {
+            if (code[at].op == Op::FastTest && IsCountingLoop(at))
+                code[at].d = kCountingLoop;
+        }
+    }
+
+    bool IsCountingLoop(int at) const {
+        const std::vector<Instr>& code = m_p.code;
+        const Instr& test = code[at];
+        const Instr& body = code[test.e];
+        if (body.op != Op::FastAssign || body.d != kFastUnder)
+            return false;
+        const Instr& step = code[body.e];
+        if (step.op != Op::FastAssign || step.e != at)
+            return false;
+        const auto op = [](const Instr& in) { return static_cast<BinaryOp>(in.sub & 0x3f); };
+        const int i = step.a;
+        const int t = body.a;
+        return step.b == i && (step.sub & kRightConst) &&
+               (op(step) == BinaryOp::Add || op(step) == BinaryOp::Subtract) && test.b == i &&
+               (test.sub & kRightConst || (test.c != i && test.c != t)) && body.b == t && t != i &&
+               (body.sub & kRightConst || body.c != t);
+    }
+
+private:
     void Arguments(const std::vector<ExprPtr>& args) {
         for (const ExprPtr& a : args)
             Expression(*a);
@@ -307,9 +398,15 @@ private:
             Links(e);
             return;
         case Expr::If: {
-            Emit(Op::TestStep, Text(QStringLiteral("if(") + PrintExpr(*e.cond) + u')'));
+            const int fast = Fast(Op::FastTest, *e.cond);
+            const int step =
+                Emit(Op::TestStep, Text(QStringLiteral("if(") + PrintExpr(*e.cond) + u')'));
+            if (fast >= 0)
+                m_p.code[fast].statement = m_p.code[step].a;
             Expression(*e.cond);
             const int toElse = Emit(Op::JumpIfFalse);
+            if (fast >= 0)
+                m_p.code[fast].e = toElse;
             const int depth = m_depth;
             Sequence(e.thenSeq);
             const int toEnd = Emit(Op::Jump);
@@ -324,10 +421,16 @@ private:
             Pop();
             Emit(Op::Push, 0); // the loop's value: its body's last value
             const int test = Label();
-            Emit(Op::TestStep, Text(QStringLiteral("for(") + PrintExpr(*e.cond) + u')'));
+            const int fast = Fast(Op::FastTest, *e.cond);
+            const int step =
+                Emit(Op::TestStep, Text(QStringLiteral("for(") + PrintExpr(*e.cond) + u')'));
+            if (fast >= 0)
+                m_p.code[fast].statement = m_p.code[step].a;
             Expression(*e.cond);
             const int toEnd = Emit(Op::JumpIfFalse);
             m_p.code[toEnd].sub |= kEntersLoopBody;
+            if (fast >= 0)
+                m_p.code[fast].e = toEnd;
             Sequence(e.body);
             Emit(Op::ReplaceUnder);
             Sequence(e.step);
@@ -342,13 +445,15 @@ private:
     Program& m_p;
     QHash<QString, int> m_slots; // upper-cased name -> slot
     int m_depth = 0;
-    int m_label = -1; // the last position a jump lands on
+    int m_label = -1;        // the last position a jump lands on
+    std::vector<int> m_fast; // the quick steps' positions
 };
 
 std::shared_ptr<Program> Compiled(const Seq& seq, std::shared_ptr<Program> p) {
     Compiler c(*p);
     c.Sequence(seq);
     c.Emit(Op::Return);
+    c.SettleFastSteps();
     return p;
 }
 

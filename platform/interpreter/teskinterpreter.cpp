@@ -4,7 +4,6 @@
 #include "platform/interpreter/teskparser.h"
 #include "platform/interpreter/teskprinter.h"
 
-#include <QPointer>
 #include <QScopeGuard>
 
 using tesk::Machine;
@@ -34,54 +33,89 @@ std::chrono::milliseconds Ms(int ms) {
 
 } // namespace
 
+// Keeps a LiveFlag on the interpreter's list while a Run or Evaluate lasts.
+class TeskInterpreter::LiveGuard {
+public:
+    explicit LiveGuard(TeskInterpreter& owner) : m_owner(owner) {
+        m_flag.outer = owner.m_liveFlags;
+        owner.m_liveFlags = &m_flag;
+    }
+    ~LiveGuard() {
+        if (m_flag.alive)
+            m_owner.m_liveFlags = m_flag.outer;
+    }
+    LiveGuard(const LiveGuard&) = delete;
+    LiveGuard& operator=(const LiveGuard&) = delete;
+
+    const LiveFlag& Flag() const { return m_flag; }
+    bool Alive() const { return m_flag.alive; }
+
+private:
+    TeskInterpreter& m_owner;
+    LiveFlag m_flag;
+};
+
 // Hands the machine's requests to the interpreter's events, for one instance or
-// one evaluation, and tells the machine when its run was abandoned.
+// one evaluation, and tells the machine when its run was abandoned. It lives
+// inside the call that runs the machine, which keeps the instance alive.
 class TeskInterpreter::EventHost : public tesk::MachineHost {
 public:
-    EventHost(TeskInterpreter& owner, QString id, std::shared_ptr<TeskInstance> instance)
-        : m_owner(&owner), m_id(std::move(id)), m_instance(std::move(instance)) {}
+    EventHost(TeskInterpreter& owner, const LiveFlag& flag, const QString& id,
+              TeskInstance* instance)
+        : m_owner(owner), m_flag(flag), m_id(id), m_instance(instance) {}
 
     QString RequestData(const QString& name, const QString& passed) override {
         QString value = passed;
-        if (m_owner)
-            emit m_owner->RequestingData(name, value, m_id);
+        if (m_flag.alive)
+            emit m_owner.RequestingData(name, value, m_id);
         return value;
     }
 
     QString RequestFunction(const QString& name, const QStringList& params,
                             const QString& passed) override {
         QString value = passed;
-        if (m_owner)
-            emit m_owner->RequestingFunction(name, params, static_cast<int>(params.size()), value,
-                                             m_id);
+        if (m_flag.alive)
+            emit m_owner.RequestingFunction(name, params, static_cast<int>(params.size()), value,
+                                            m_id);
         return value;
     }
 
     std::shared_ptr<const tesk::Function> FindFunction(const QString& name) override {
-        return m_owner ? m_owner->FindFunction(name) : nullptr;
+        return m_flag.alive ? m_owner.FindFunction(name) : nullptr;
     }
 
-    std::uint64_t FunctionGeneration() override { return m_owner ? m_owner->m_generation : 0; }
+    std::uint64_t FunctionGeneration() override { return m_flag.alive ? m_owner.m_generation : 0; }
 
     std::shared_ptr<tesk::StaticStore> StaticsFor(const QString& key, int vars) override {
-        if (m_instance && m_owner)
-            return m_owner->StaticsFor(key, vars);
+        if (m_instance && m_flag.alive)
+            return m_owner.StaticsFor(key, vars);
         // An evaluation keeps no Static values beyond itself.
         return tesk::StoreFor(m_ownStatics, key, vars);
     }
 
-    bool Abandoned() override { return !m_owner || (m_instance && !m_instance->m_live); }
+    bool Abandoned() override { return !m_flag.alive || (m_instance && !m_instance->m_live); }
 
 private:
-    QPointer<TeskInterpreter> m_owner;
-    QString m_id;
-    std::shared_ptr<TeskInstance> m_instance;
+    TeskInterpreter& m_owner; // only while m_flag is alive
+    const LiveFlag& m_flag;
+    const QString& m_id;
+    TeskInstance* m_instance;
     tesk::StaticStores m_ownStatics;
 };
 
 TeskInterpreter::TeskInterpreter(QObject* parent) : QObject(parent) {}
 
-TeskInterpreter::~TeskInterpreter() = default;
+TeskInterpreter::~TeskInterpreter() {
+    // A handler destroys us from inside a Run or Evaluate: those calls learn it,
+    // and the outermost keeps the instances (one of them running) until it returns.
+    LiveFlag* outermost = nullptr;
+    for (LiveFlag* flag = m_liveFlags; flag; flag = flag->outer) {
+        flag->alive = false;
+        outermost = flag;
+    }
+    if (outermost)
+        outermost->left = std::move(m_instances);
+}
 
 QString TeskInterpreter::QuoteText(const QString& text) {
     return tesk::QuoteText(text);
@@ -101,9 +135,12 @@ QString TeskInterpreter::StartInstance(const QString& script) {
 
 void TeskInterpreter::Remove(const QString& id) {
     for (auto it = m_instances.begin(); it != m_instances.end(); ++it) {
-        if ((*it)->m_id == id) {
+        if ((*it)->m_id == id && (*it)->m_live) {
             (*it)->m_live = false;
-            m_instances.erase(it);
+            if (m_running)
+                ++m_gone; // the run drops it when it ends
+            else
+                m_instances.erase(it);
             return;
         }
     }
@@ -121,32 +158,38 @@ void TeskInterpreter::Run(int steps) {
     if (m_running)
         return;
     m_running = true;
-    QPointer<TeskInterpreter> alive(this);
-    // Clears the running flag on every way out, unless a handler destroyed us.
+    LiveGuard live(*this);
+    // Clears the running flag and drops the instances that ended, on every way
+    // out, unless a handler destroyed us.
     const auto done = qScopeGuard([&] {
-        if (alive)
-            m_running = false;
-    });
-    const auto snapshot = m_instances;
-    const auto slice = tesk::Clock::now() + Ms(kRunSliceMs);
-    for (const std::shared_ptr<TeskInstance>& instance : snapshot) {
-        if (!alive)
+        if (!live.Alive())
             return;
+        m_running = false;
+        if (m_gone > 0) {
+            std::erase_if(m_instances, [](const auto& instance) { return !instance->m_live; });
+            m_gone = 0;
+        }
+    });
+    // Instances started by a handler wait for the next run.
+    const size_t count = m_instances.size();
+    std::optional<tesk::Clock::time_point> start; // the run's first look at the clock
+    for (size_t i = 0; i < count; ++i) {
+        TeskInstance* instance = m_instances[i].get();
         if (!instance->m_live)
             continue;
-        EventHost host(*this, instance->m_id, instance);
+        EventHost host(*this, live.Flag(), instance->m_id, instance);
         Machine::Outcome outcome;
         try {
-            const auto deadline = std::max(slice, tesk::Clock::now() + Ms(kInstanceSliceMs));
+            tesk::RunDeadline deadline(start, Ms(kRunSliceMs), Ms(kInstanceSliceMs));
             outcome = instance->m_machine->Run(steps, host, deadline);
         } catch (...) {
             // A host handler threw: the instance cannot go on.
             const TeskScriptError error = CurrentAsScriptError(instance->m_id);
-            if (alive)
+            if (live.Alive())
                 Remove(instance->m_id);
             throw error;
         }
-        if (!alive)
+        if (!live.Alive())
             return;
         if (outcome == Machine::Outcome::Finished && instance->m_live) {
             Remove(instance->m_id);
@@ -157,6 +200,8 @@ void TeskInterpreter::Run(int steps) {
             emit InstanceError(instance->m_id, instance->m_machine->FailedExpression(),
                                static_cast<int>(error.Number()), error.Description());
         }
+        if (!live.Alive())
+            return;
     }
 }
 
@@ -187,11 +232,17 @@ std::shared_ptr<const tesk::Function> TeskInterpreter::FindFunction(const QStrin
 }
 
 std::vector<std::shared_ptr<const TeskInstance>> TeskInterpreter::Instances() const {
-    return {m_instances.begin(), m_instances.end()};
+    std::vector<std::shared_ptr<const TeskInstance>> live;
+    live.reserve(m_instances.size());
+    for (const auto& instance : m_instances) {
+        if (instance->m_live)
+            live.push_back(instance);
+    }
+    return live;
 }
 
 int TeskInterpreter::RunningCount() const {
-    return static_cast<int>(m_instances.size());
+    return static_cast<int>(m_instances.size()) - m_gone;
 }
 
 std::shared_ptr<tesk::StaticStore> TeskInterpreter::StaticsFor(const QString& key, int vars) {
@@ -200,7 +251,9 @@ std::shared_ptr<tesk::StaticStore> TeskInterpreter::StaticsFor(const QString& ke
 
 void TeskInterpreter::Evaluate(const QString& script, int mode, bool& bDone, QString& sResult) {
     try {
-        EventHost host(*this, tesk::NewId(QStringLiteral("Evaluation")), nullptr);
+        LiveGuard live(*this);
+        const QString id = tesk::NewId(QStringLiteral("Evaluation"));
+        EventHost host(*this, live.Flag(), id, nullptr);
         EvaluateWith(host, script, mode, bDone, sResult);
     } catch (...) {
         throw CurrentAsScriptError();

@@ -80,6 +80,16 @@ signals:
 private:
     class EventHost;
     friend class EventHost;
+    // Tells a Run or Evaluate on the stack whether the interpreter still lives
+    // (a host handler may destroy it); one per call, the innermost first.
+    struct LiveFlag {
+        bool alive = true;
+        LiveFlag* outer = nullptr;
+        // What a destroyed interpreter leaves to the running call: its instances,
+        // one of which is running.
+        std::vector<std::shared_ptr<TeskInstance>> left;
+    };
+    class LiveGuard;
 
     void Remove(const QString& id);
     std::shared_ptr<tesk::StaticStore> StaticsFor(const QString& key, int vars);
@@ -87,7 +97,11 @@ private:
     static void EvaluateWith(tesk::MachineHost& host, const QString& script, int mode, bool& bDone,
                              QString& sResult);
 
+    // While a Run lasts, a stopped or finished instance stays here, no longer live,
+    // so that the run's order stays put; the run drops them when it ends.
     std::vector<std::shared_ptr<TeskInstance>> m_instances;
+    int m_gone = 0; // such instances
+    LiveFlag* m_liveFlags = nullptr;
     std::vector<std::shared_ptr<const tesk::Function>> m_functions;
     std::uint64_t m_generation = tesk::NewFunctionGeneration();
     tesk::StaticStores m_statics;

@@ -1,5 +1,7 @@
 #include "platform/interpreter/teskmachine.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -15,8 +17,13 @@ struct AbandonedRun {};
 // deadline by microseconds, seldom enough that the look costs nothing.
 constexpr int kClockEvery = 256;
 // A text at least this long is counted against the string space when it is made,
-// and the clock is looked at right after.
+// and its making counts towards the next look at the clock.
 constexpr qsizetype kLargeText = 64 * 1024;
+constexpr qsizetype kCharsPerClockStep = 4096;
+// Shorter texts are not counted against the string space.
+constexpr qsizetype kCountedText = 4096;
+// The operator in the sub of a quick step.
+constexpr std::uint8_t kOpBits = 0x3f;
 
 // The arithmetic of two numbers without leaving the loop; false for what needs
 // the general rules (division, and results that overflow).
@@ -58,6 +65,176 @@ constexpr qsizetype kLargeText = 64 * 1024;
     return true;
 }
 
+// Where a row of quick steps ended.
+struct QuickRun {
+    const Instr* next; // where the run goes on
+    int steps;         // how many ran (none: the first one's own instructions do it)
+    int statement;     // the text of the last one that ran
+};
+
+// The arithmetic of a quick assignment: false when the general rules must decide.
+[[gnu::always_inline]] inline bool QuickArithmetic(BinaryOp op, double& n, double m) {
+    switch (op) {
+    case BinaryOp::Add:
+        n += m;
+        break;
+    case BinaryOp::Subtract:
+        n -= m;
+        break;
+    case BinaryOp::Multiply:
+        n *= m;
+        break;
+    default:
+        return false;
+    }
+    return std::isfinite(n);
+}
+
+[[gnu::always_inline]] inline bool QuickComparison(BinaryOp op, double n, double m) {
+    switch (op) {
+    case BinaryOp::Equal:
+        return n == m;
+    case BinaryOp::NotEqual:
+        return n != m;
+    case BinaryOp::Less:
+        return n < m;
+    case BinaryOp::LessEqual:
+        return n <= m;
+    case BinaryOp::Greater:
+        return n > m;
+    default:
+        return n >= m;
+    }
+}
+
+// Whole rounds (test, body, step) of a counting loop, at most `most`, with its
+// two variables held in registers: the rounds that ran, each ending at the test
+// again. None when an operand is no number; it stops before the round whose
+// test fails or whose result the general rules must decide.
+[[gnu::noinline]] int RunCountingLoop(const Instr* code, const Instr& test, Value* vars, Value* sp,
+                                      const Value* constants, int most) {
+    const Instr& body = code[test.e];
+    const Instr& step = code[body.e];
+    Value& counter = vars[step.a];
+    Value& total = vars[body.a];
+    const Value& limit = test.sub & kRightConst ? constants[test.c] : vars[test.c];
+    const Value& operand = body.sub & kRightConst ? constants[body.c] : vars[body.c];
+    if (!counter.IsNumber() || !total.IsNumber() || !limit.IsNumber() || !operand.IsNumber())
+        return 0;
+    const bool operandIsCounter = !(body.sub & kRightConst) && body.c == step.a;
+    const auto cmp = static_cast<BinaryOp>(test.sub & kOpBits);
+    const auto bodyOp = static_cast<BinaryOp>(body.sub & kOpBits);
+    const auto stepOp = static_cast<BinaryOp>(step.sub & kOpBits);
+    const double n = limit.NumberValue();
+    const double fixed = operand.NumberValue();
+    const double k = stepOp == BinaryOp::Add ? constants[step.c].NumberValue()
+                                             : -constants[step.c].NumberValue();
+    double i = counter.NumberValue();
+    double t = total.NumberValue();
+    int rounds = 0;
+    while (rounds < most && QuickComparison(cmp, i, n)) {
+        double nextT = t;
+        const double nextI = i + k;
+        if (!QuickArithmetic(bodyOp, nextT, operandIsCounter ? i : fixed) || !std::isfinite(nextI))
+            break;
+        t = nextT;
+        i = nextI;
+        ++rounds;
+    }
+    if (rounds > 0) {
+        counter.SetNumber(i);
+        total.SetNumber(t);
+        sp[-1].SetNumber(t); // the loop's value: its body's last
+    }
+    return rounds;
+}
+
+// Runs quick steps one after another from `at`, at most `most` of them, while
+// their operands are numbers and their results finite; `sp` moves as their values
+// are kept. In a loop of quick steps this is the whole loop.
+[[gnu::always_inline]] inline QuickRun RunQuickSteps(const Instr* code, const Instr* at,
+                                                     Value* vars, Value*& sp,
+                                                     const Value* constants, int most) {
+    QuickRun run{at, 0, -1};
+    while (run.steps < most) {
+        const Instr& in = *at;
+        if (in.op == Op::FastTest && in.d == kCountingLoop && most - run.steps >= 3) {
+            const int loops =
+                RunCountingLoop(code, in, vars, sp, constants, (most - run.steps) / 3);
+            if (loops > 0) {
+                run.steps += 3 * loops;
+                run.statement = code[code[in.e].e].statement; // the loop's step
+                continue;                                     // at the test again
+            }
+        }
+        if (in.op != Op::FastAssign && in.op != Op::FastTest)
+            break;
+        const Value& x = vars[in.b];
+        const Value& y = in.sub & kRightConst ? constants[in.c] : vars[in.c];
+        if (!x.IsNumber() || !y.IsNumber())
+            break;
+        double n = x.NumberValue();
+        const double m = y.NumberValue();
+        const auto op = static_cast<BinaryOp>(in.sub & kOpBits);
+        if (in.op == Op::FastAssign) {
+            Value& target = vars[in.a];
+            if (!target.IsScriptValue())
+                break;
+            switch (op) {
+            case BinaryOp::Add:
+                n += m;
+                break;
+            case BinaryOp::Subtract:
+                n -= m;
+                break;
+            case BinaryOp::Multiply:
+                n *= m;
+                break;
+            default:
+                n = HUGE_VAL; // the general rules decide
+                break;
+            }
+            if (!std::isfinite(n))
+                break;
+            target.SetNumber(n);
+            if (in.d == kFastUnder)
+                sp[-1].SetNumber(n);
+            else if (in.d == kFastKeep)
+                (sp++)->SetNumber(n);
+            at = code + in.e;
+        } else {
+            bool holds = false;
+            switch (op) {
+            case BinaryOp::Equal:
+                holds = n == m;
+                break;
+            case BinaryOp::NotEqual:
+                holds = n != m;
+                break;
+            case BinaryOp::Less:
+                holds = n < m;
+                break;
+            case BinaryOp::LessEqual:
+                holds = n <= m;
+                break;
+            case BinaryOp::Greater:
+                holds = n > m;
+                break;
+            default:
+                holds = n >= m;
+                break;
+            }
+            if (holds && (in.sub & kEntersLoopBody))
+                sp[-1].SetEmpty();
+            at = holds ? code + in.e : code + in.a;
+        }
+        ++run.steps;
+        run.statement = in.statement;
+        run.next = at;
+    }
+    return run;
+}
+
 } // namespace
 
 std::uint64_t NewFunctionGeneration() {
@@ -89,7 +266,8 @@ Machine::Machine(std::shared_ptr<const Program> program) {
     for (size_t i = 0; i < vars; ++i)
         m_stack[i] = Value::Marker(Value::Type::Unset);
     Frame f;
-    f.program = std::move(program);
+    f.program = program.get();
+    f.keep = std::move(program);
     f.top = vars;
     m_frames.push_back(std::move(f));
 }
@@ -135,14 +313,17 @@ StaticStore& Machine::Statics(Frame& f, MachineHost& host) {
 }
 
 Value Machine::Data(const QString& name, MachineHost& host) {
+    m_deadline->Start();
     m_clockCountdown = 0; // a request may take the host any time: look at the clock next step
     const QString answer = host.RequestData(name, name);
     if (host.Abandoned())
         throw AbandonedRun{};
+    m_generation = host.FunctionGeneration(); // a handler may have added or dropped modules
     return answer == name ? Value() : Value::FromAnswer(answer);
 }
 
 Value Machine::HostCall(const QString& name, Value* args, int count, MachineHost& host) {
+    m_deadline->Start();
     m_clockCountdown = 0;
     QStringList params;
     params.reserve(count);
@@ -156,6 +337,7 @@ Value Machine::HostCall(const QString& name, Value* args, int count, MachineHost
     const QString answer = host.RequestFunction(name, params, passed);
     if (host.Abandoned())
         throw AbandonedRun{};
+    m_generation = host.FunctionGeneration();
     if (answer == passed)
         Raise(kErrUnknownFunction, QStringLiteral("Unknown function %1").arg(name));
     return Value::FromAnswer(answer);
@@ -183,9 +365,26 @@ QString Machine::MemberName(const Value& base, const QString& member) {
 }
 
 void Machine::CheckStringSpace(const Value* top) const {
+    // Counting every share of a text again gives an upper bound; only when that
+    // is too much do the shares need sorting out.
+    qsizetype bound = 0;
+    const auto add = [&](const Value& v) {
+        if (v.IsText() && v.TextValue().size() >= kCountedText)
+            bound += v.TextValue().size();
+    };
+    for (const Value* v = m_stack.data(); v < top; ++v)
+        add(*v);
+    for (const Frame& f : m_frames) {
+        if (f.statics) {
+            for (const Value& v : f.statics->values)
+                add(v);
+        }
+    }
+    if (bound <= kStringSpace)
+        return;
     std::vector<std::pair<const QChar*, qsizetype>> texts;
     auto count = [&](const Value& v) {
-        if (v.IsText() && v.TextValue().size() >= 4096)
+        if (v.IsText() && v.TextValue().size() >= kCountedText)
             texts.emplace_back(v.TextValue().constData(), v.TextValue().size());
     };
     for (const Value* v = m_stack.data(); v < top; ++v)
@@ -218,7 +417,7 @@ void Machine::Fail(const TeskScriptError& error) {
     }
 }
 
-Machine::Outcome Machine::Run(int steps, MachineHost& host, Clock::time_point deadline) {
+Machine::Outcome Machine::Run(int steps, MachineHost& host, RunDeadline& deadline) {
     if (m_error)
         return Outcome::Failed;
     if (m_done)
@@ -226,9 +425,12 @@ Machine::Outcome Machine::Run(int steps, MachineHost& host, Clock::time_point de
     if (m_abandoned)
         return Outcome::Abandoned;
     m_outOfTime = false;
-    m_clockCountdown = 0;
+    m_deadline = &deadline;
+    // The functions change only between runs or inside a request to the host.
+    m_generation = host.FunctionGeneration();
+    const auto over = qScopeGuard([this] { m_deadline = nullptr; });
     try {
-        return Execute(steps, host, deadline);
+        return Execute(steps, host);
     } catch (const AbandonedRun&) {
         m_abandoned = true;
         return Outcome::Abandoned;
@@ -241,7 +443,7 @@ Machine::Outcome Machine::Run(int steps, MachineHost& host, Clock::time_point de
     }
 }
 
-Machine::Outcome Machine::Execute(int budget, MachineHost& host, Clock::time_point deadline) {
+Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
     Frame* f = nullptr;
     const Program* p = nullptr;
     const Instr* code = nullptr;
@@ -251,7 +453,7 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host, Clock::time_poi
 
     const auto enter = [&] {
         f = &m_frames.back();
-        p = f->program.get();
+        p = f->program;
         code = p->code.data();
         ip = code + f->pc;
         vars = m_stack.data() + f->base;
@@ -262,20 +464,43 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host, Clock::time_poi
         f->top = static_cast<size_t>(sp - m_stack.data());
     };
     const auto late = [&] {
-        if (Clock::now() < deadline)
+        if (!m_deadline->Passed())
             return false;
         m_outOfTime = true;
         return true;
     };
-    // A long text was just made: count it and, past the deadline, pause inside the
-    // step (true: the run pauses).
+    // A long text was just made: count it and, once its making has used up the
+    // steps between two looks at the clock (a step per 4,096 characters made),
+    // look, and past the deadline pause inside the step (true: the run pauses).
     const auto large = [&](const Value& v) {
         if (!v.IsText() || v.TextValue().size() < kLargeText)
             return false;
         CheckStringSpace(sp);
+        m_clockCountdown -= static_cast<int>(v.TextValue().size() / kCharsPerClockStep);
+        if (m_clockCountdown > 0)
+            return false;
+        m_clockCountdown = kClockEvery;
         if (!late())
             return false;
         leave();
+        return true;
+    };
+    // A step begins: false (the run pauses, to take the step again) when the
+    // budget is spent or the deadline has passed.
+    const auto stepBegins = [&](int statement) {
+        if (--m_clockCountdown <= 0) {
+            m_clockCountdown = kClockEvery;
+            if (late()) {
+                leave();
+                return false;
+            }
+        }
+        if (budget <= 0) {
+            leave();
+            return false;
+        }
+        --budget;
+        f->statement = statement;
         return true;
     };
     // The host's answer replaces the values from `first` up (a call's arguments, and
@@ -294,25 +519,22 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host, Clock::time_poi
         switch (in.op) {
         case Op::Step:
         case Op::TestStep:
-            if (--m_clockCountdown <= 0) {
-                m_clockCountdown = kClockEvery;
-                if (late()) {
-                    leave();
-                    return Outcome::Paused;
-                }
-            }
-            if (budget <= 0) {
-                leave();
+            if (!stepBegins(in.a))
                 return Outcome::Paused;
-            }
-            --budget;
-            f->statement = in.a;
             ++ip;
             break;
+        case Op::StepPush:
+            if (!stepBegins(in.e))
+                return Outcome::Paused;
+            [[fallthrough]];
         case Op::Push:
             *sp++ = p->constants[in.a];
             ++ip;
             break;
+        case Op::StepLoad:
+            if (!stepBegins(in.e))
+                return Outcome::Paused;
+            [[fallthrough]];
         case Op::Load:
         case Op::LoadMove: {
             Value& v = vars[in.a];
@@ -401,6 +623,10 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host, Clock::time_poi
             ip = holds ? ip + 1 : code + in.a;
             break;
         }
+        case Op::StepLoadBinaryConst:
+            if (!stepBegins(in.e))
+                return Outcome::Paused;
+            [[fallthrough]];
         case Op::BinaryVar:
         case Op::LoadBinaryConst:
         case Op::LoadCompareConstJump: {
@@ -499,7 +725,7 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host, Clock::time_poi
             break;
         case Op::Call: {
             const CallSite& site = p->calls[in.b];
-            const std::uint64_t generation = host.FunctionGeneration();
+            const std::uint64_t generation = m_generation;
             if (site.generation != generation) {
                 site.function = host.FindFunction(site.name).get();
                 site.generation = generation;
@@ -533,19 +759,51 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host, Clock::time_poi
             leave();
             const size_t base = static_cast<size_t>(args - m_stack.data());
             const size_t slotCount = callee.slotCount;
-            Frame next;
-            next.program = fn->program; // keeps the function alive through a Reset
+            const int given = in.a;
+            // Made in place: a frame built aside and moved in costs a stalled copy.
+            Frame& next = m_frames.emplace_back();
+            next.program = fn->program.get();
+            // A handler may drop the function (a Reset) while it runs; a frame of
+            // the same program below keeps it already.
+            if (next.program != p)
+                next.keep = fn->program;
             next.base = base;
             next.top = base + slotCount;
-            const int given = in.a;
-            m_frames.push_back(std::move(next));
             Room(base + slotCount + callee.maxStack + 1);
             Value* callSlots = m_stack.data() + base;
-            for (size_t i = given; i < slotCount; ++i)
-                callSlots[i] = i < static_cast<size_t>(callee.params.size())
-                                   ? Value()
-                                   : Value::Marker(Value::Type::Unset);
-            enter();
+            const size_t params = static_cast<size_t>(callee.params.size());
+            for (size_t i = given; i < slotCount; ++i) {
+                if (i < params)
+                    callSlots[i].SetEmpty();
+                else
+                    callSlots[i] = Value::Marker(Value::Type::Unset);
+            }
+            f = &next;
+            p = &callee;
+            code = callee.code.data();
+            ip = code;
+            vars = callSlots;
+            sp = callSlots + slotCount;
+            break;
+        }
+        case Op::FastAssign:
+        case Op::FastTest: {
+            // Out of steps: pause before the step, here, so that the next run
+            // goes on the quick way.
+            if (budget <= 0) {
+                leave();
+                return Outcome::Paused;
+            }
+            const QuickRun run = RunQuickSteps(code, ip, vars, sp, p->constants.data(),
+                                               std::min(budget, m_clockCountdown - 1));
+            if (run.steps == 0) {
+                ++ip; // the step's own instructions do it
+                break;
+            }
+            budget -= run.steps;
+            m_clockCountdown -= run.steps;
+            f->statement = run.statement;
+            ip = run.next;
             break;
         }
         case Op::Jump:
@@ -583,7 +841,11 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host, Clock::time_poi
             while (sp > bottom)
                 (--sp)->SetEmpty();
             m_frames.pop_back();
-            enter();
+            f = &m_frames.back();
+            p = f->program;
+            code = p->code.data();
+            ip = code + f->pc;
+            vars = m_stack.data() + f->base;
             sp = bottom;
             *sp++ = std::move(result);
             break;

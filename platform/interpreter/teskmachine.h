@@ -7,6 +7,7 @@
 #include "platform/interpreter/teskscripterror.h"
 
 #include <QHash>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -24,6 +25,46 @@ using StaticStores = QHash<QString, std::shared_ptr<StaticStore>>;
 std::shared_ptr<StaticStore> StoreFor(StaticStores& stores, const QString& key, int vars);
 
 using Clock = std::chrono::steady_clock;
+
+// When a run must pause: a time known from the start, or one counted from the
+// run's first look at the clock (made before its first request to the host, or
+// after a few hundred steps), so that a short run of quick steps never reads
+// the clock at all.
+class RunDeadline {
+public:
+    explicit RunDeadline(Clock::time_point at) : m_at(at), m_known(true) {}
+    // `slice` after the first look of any run sharing `start`, but at least
+    // `least` after this run's own first look.
+    RunDeadline(std::optional<Clock::time_point>& start, Clock::duration slice,
+                Clock::duration least)
+        : m_start(&start), m_slice(slice), m_least(least) {}
+
+    // Fixes the deadline now unless it is known.
+    void Start() {
+        if (!m_known)
+            Fix(Clock::now());
+    }
+    bool Passed() {
+        const auto now = Clock::now();
+        if (!m_known)
+            Fix(now);
+        return now >= m_at;
+    }
+
+private:
+    void Fix(Clock::time_point now) {
+        if (!*m_start)
+            *m_start = now;
+        m_at = std::max(**m_start + m_slice, now + m_least);
+        m_known = true;
+    }
+
+    Clock::time_point m_at;
+    bool m_known = false;
+    std::optional<Clock::time_point>* m_start = nullptr;
+    Clock::duration m_slice{};
+    Clock::duration m_least{};
+};
 
 // What the machine asks of whoever runs it.
 class MachineHost {
@@ -67,7 +108,11 @@ public:
 
     // Runs up to `steps` steps, and pauses (between or inside steps) once the
     // deadline has passed.
-    Outcome Run(int steps, MachineHost& host, Clock::time_point deadline);
+    Outcome Run(int steps, MachineHost& host, RunDeadline& deadline);
+    Outcome Run(int steps, MachineHost& host, Clock::time_point deadline) {
+        RunDeadline at(deadline);
+        return Run(steps, host, at);
+    }
     Outcome Run(int steps, MachineHost& host) { return Run(steps, host, Clock::time_point::max()); }
     // The last pause came from the deadline, not from the steps.
     bool OutOfTime() const { return m_outOfTime; }
@@ -85,7 +130,8 @@ public:
 
 private:
     struct Frame {
-        std::shared_ptr<const Program> program;
+        const Program* program = nullptr;
+        std::shared_ptr<const Program> keep; // unless a frame below runs the same program
         size_t pc = 0;
         size_t base = 0; // its first slot in m_stack
         size_t top = 0;  // one past its last value in m_stack, while it is not running
@@ -93,7 +139,7 @@ private:
         int statement = -1;
     };
 
-    Outcome Execute(int budget, MachineHost& host, Clock::time_point deadline);
+    Outcome Execute(int budget, MachineHost& host);
     void Room(size_t needed);
     Value Data(const QString& name, MachineHost& host);
     Value HostCall(const QString& name, Value* args, int count, MachineHost& host);
@@ -116,7 +162,10 @@ private:
     bool m_done = false;
     bool m_abandoned = false;
     bool m_outOfTime = false;
+    // Steps until the clock is looked at; it runs on from one run to the next.
     int m_clockCountdown = 0;
+    RunDeadline* m_deadline = nullptr; // while a run lasts
+    std::uint64_t m_generation = 0;    // the host's FunctionGeneration
 };
 
 } // namespace tesk

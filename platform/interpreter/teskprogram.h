@@ -16,10 +16,14 @@ namespace tesk {
 struct Function;
 
 enum class Op : std::uint8_t {
-    Step,       // one step: a statement begins (a = statement text index)
-    TestStep,   // one step: a condition of if/for is tested (a = statement text index)
-    Push,       // push constants[a]
-    Load,       // push slot a, or the host's answer for the data name names[b]
+    Step, // one step: a statement begins (a = statement text index)
+    // A step and the first instruction of its statement in one (e = statement text index):
+    StepPush,            // Step, then Push
+    StepLoad,            // Step, then Load
+    StepLoadBinaryConst, // Step, then LoadBinaryConst
+    TestStep,            // one step: a condition of if/for is tested (a = statement text index)
+    Push,                // push constants[a]
+    Load,                // push slot a, or the host's answer for the data name names[b]
     LoadMove,   // as Load, but a local's value is moved out (x = x + …, where x is read once)
     LoadPath,   // paths[a]: member reads on its first name's variable, or the data name as written
     Store,      // slot a := top (the value stays); names[b] is the name as written there
@@ -46,9 +50,31 @@ enum class Op : std::uint8_t {
     JumpIfFalse,  // pop; to a when false
     ReplaceUnder, // pop the top into the value below it
     Return,       // the top is the value of the script or function
+    // Quick forms of a whole step, placed right before the step's own instructions.
+    // When their operands are numbers,
+    // the step has budget and the clock need not be looked at, they do the step
+    // and go to e (after a test that fails: to c); otherwise they do nothing and
+    // the step's own instructions follow.
+    FastAssign, // slot a := slot b sub (kRightConst: constants[c], else slot c);
+                // d: what becomes of the value (a FastResult)
+    FastTest,   // the test (slot b sub right) of an if or for; sub's kEntersLoopBody as there;
+                // d: kCountingLoop when it heads a counting loop
 };
 
-// In the sub of a for loop's test: entering the body empties the loop's value,
+// A FastTest heading `for(…, i cmp n, i = i ± k, t = t op x)` written as quick
+// steps: the test's e is the body, whose e is the step, whose e is the test again;
+// i and t are two slots, n is a constant or a slot neither writes, and x a
+// constant or any slot but t.
+inline constexpr int kCountingLoop = 1;
+
+// In the sub of a quick step: the right operand is a constant.
+inline constexpr std::uint8_t kRightConst = 0x40;
+
+// What a FastAssign does with the value it assigned, as its statement's own
+// instructions would: drop it, make it the loop's value, or leave it on the stack.
+enum FastResult : int { kFastDrop, kFastUnder, kFastKeep };
+
+// In the sub of a for loop's test (and its FastTest): entering the body empties the loop's value,
 // which the body replaces anyway, so that it holds no second share of a text the
 // body appends to.
 inline constexpr std::uint8_t kEntersLoopBody = 0x80;
@@ -60,6 +86,8 @@ struct Instr {
     int b = 0;
     int c = 0;
     int d = 0;
+    int e = 0;
+    int statement = -1; // a quick step's statement text index
 };
 
 // A dotted name A.B.C as written: its first name's slot, and the whole name.

@@ -1,5 +1,8 @@
 #include "platform/richtext/rtflexer.h"
 
+#include <iterator>
+#include <vector>
+
 #include "platform/textfile.h"
 
 #include <QByteArray>
@@ -47,8 +50,10 @@ bool IsSkippedDestination(QStringView w) {
         "doccomm",      "company",   "manager",     "category",  "printim",
         "buptim",       "revtim",    "creatim",     "blipuid",   "panose",
         "falt",         "pnseclvl",  "listpicture", "fchars",    "lchars"};
-    for (const char* name : names)
-        if (w == QLatin1StringView(name))
+    // Their lengths counted once: most words are turned away by length alone.
+    static const std::vector<QLatin1StringView> views(std::begin(names), std::end(names));
+    for (const QLatin1StringView name : views)
+        if (name.size() == w.size() && w == name)
             return true;
     return false;
 }

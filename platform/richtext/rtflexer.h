@@ -29,11 +29,27 @@ public:
     // Skips n raw characters after a \binN word (clamped to what is left); returns them.
     QStringView TakeRaw(qsizetype n);
     bool AtEnd() const { return m_pos >= m_src.size(); }
+    // Skips plain characters up to the next backslash or brace; returns them.
+    QStringView TakePlain() {
+        const qsizetype from = m_pos;
+        while (m_pos < m_src.size()) {
+            const QChar c = m_src[m_pos];
+            if (c == u'\\' || c == u'{' || c == u'}')
+                break;
+            ++m_pos;
+        }
+        return m_src.mid(from, m_pos - from);
+    }
 
 private:
     QStringView m_src;
     qsizetype m_pos;
 };
+
+// Whether a control word is the literal one: the length first, known when compiled.
+template <qsizetype N> inline bool IsWord(QStringView word, const char16_t (&literal)[N]) {
+    return word.size() == N - 1 && word == QStringView(literal, N - 1);
+}
 
 // Destinations whose text is never shown (besides font/colour tables and pictures).
 bool IsSkippedDestination(QStringView word);

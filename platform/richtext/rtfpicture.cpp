@@ -11,16 +11,12 @@ namespace veld::rtf {
 void InsertPicture(QTextCursor& cursor, const QImage& image, const QByteArray& bytes,
                    const QString& type, int displayWidth, int displayHeight) {
     QTextDocument* doc = cursor.document();
-    // Resource names only need to be unique inside one document.
-    QString name;
-    for (int n = doc->property("veldPictureCount").toInt() + 1;; ++n) {
-        name = QStringLiteral("veldpicture:%1").arg(n);
-        if (!doc->resource(QTextDocument::ImageResource, QUrl(name)).isValid()) {
-            doc->setProperty("veldPictureCount", n);
-            break;
-        }
-    }
-    doc->addResource(QTextDocument::ImageResource, QUrl(name), image);
+    // One resource per image: an image's cache key names it for good, so the same
+    // picture shown again (a decoded picture is kept) takes no new resource.
+    const QString name = QStringLiteral("veldpicture:%1").arg(image.cacheKey());
+    const QUrl url(name);
+    if (!doc->resource(QTextDocument::ImageResource, url).isValid())
+        doc->addResource(QTextDocument::ImageResource, url, image);
     QTextImageFormat format;
     format.setName(name);
     format.setWidth(displayWidth > 0 ? displayWidth : image.width());

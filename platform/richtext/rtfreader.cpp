@@ -5,11 +5,13 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -208,7 +210,7 @@ void Reader::word(const Token& t, Lexer& lexer) {
     const int p = t.param;
     const bool star = m_starNext;
     m_starNext = false;
-    if (w == u"bin") {
+    if (IsWord(w, u"bin")) {
         const QStringView raw = lexer.TakeRaw(t.hasParam ? std::max(p, 0) : 0);
         if (s.dest == Dest::Picture && m_picture && !m_picture->tooBig) {
             if (m_picture->bytes.size() + raw.size() > m_limits.maxPictureBytes)
@@ -222,15 +224,15 @@ void Reader::word(const Token& t, Lexer& lexer) {
         return;
     // Destinations.
     if (m_groupFresh || star) {
-        if (w == u"fonttbl") {
+        if (IsWord(w, u"fonttbl")) {
             s.dest = Dest::FontTable;
             return;
         }
-        if (w == u"colortbl") {
+        if (IsWord(w, u"colortbl")) {
             s.dest = Dest::ColorTable;
             return;
         }
-        if (w == u"pict") {
+        if (IsWord(w, u"pict")) {
             if (m_picture || s.dest != Dest::Text) {
                 s.dest = Dest::Skip;
                 return;
@@ -240,7 +242,7 @@ void Reader::word(const Token& t, Lexer& lexer) {
             m_picture.emplace();
             return;
         }
-        if (w == u"shppict")
+        if (IsWord(w, u"shppict"))
             return; // holds the picture that Word means to be shown
         if (star || IsSkippedDestination(w)) {
             s.dest = Dest::Skip;
@@ -248,98 +250,98 @@ void Reader::word(const Token& t, Lexer& lexer) {
         }
     }
     if (s.dest == Dest::Picture) {
-        if (w == u"pngblip")
+        if (IsWord(w, u"pngblip"))
             m_picture->type = QStringLiteral("png");
-        else if (w == u"jpegblip")
+        else if (IsWord(w, u"jpegblip"))
             m_picture->type = QStringLiteral("jpeg");
-        else if (w == u"picwgoal")
+        else if (IsWord(w, u"picwgoal"))
             m_picture->goalWidth = p;
-        else if (w == u"pichgoal")
+        else if (IsWord(w, u"pichgoal"))
             m_picture->goalHeight = p;
         return; // \wmetafile, \picw, \pich and the rest: accepted, not needed
     }
     if (s.dest == Dest::ColorTable) {
         const int v = std::clamp(p, 0, 255);
-        if (w == u"red")
+        if (IsWord(w, u"red"))
             m_red = v;
-        else if (w == u"green")
+        else if (IsWord(w, u"green"))
             m_green = v;
-        else if (w == u"blue")
+        else if (IsWord(w, u"blue"))
             m_blue = v;
         return;
     }
     if (s.dest == Dest::FontTable) {
-        if (w == u"f") {
+        if (IsWord(w, u"f")) {
             m_fontEntry = p;
             m_fontName.clear();
-        } else if (w == u"u" && t.hasParam) {
+        } else if (IsWord(w, u"u") && t.hasParam) {
             addChar(QChar(static_cast<char16_t>(p < 0 ? p + 65536 : p)));
             m_skipFallback = s.uc;
         }
         return;
     }
     // Text.
-    if (w == u"par" && m_inTable) {
+    if (IsWord(w, u"par") && m_inTable) {
         addChar(u' ');
-    } else if (w == u"par" || w == u"sect" || w == u"page") {
+    } else if (IsWord(w, u"par") || IsWord(w, u"sect") || IsWord(w, u"page")) {
         paragraph();
-    } else if (w == u"row" || w == u"nestrow") {
+    } else if (IsWord(w, u"row") || IsWord(w, u"nestrow")) {
         m_inTable = false;
         m_pendingCells = 0;
         paragraph();
-    } else if (w == u"cell" || w == u"nestcell") {
+    } else if (IsWord(w, u"cell") || IsWord(w, u"nestcell")) {
         ++m_pendingCells;
-    } else if (w == u"intbl") {
+    } else if (IsWord(w, u"intbl")) {
         m_inTable = true;
-    } else if (w == u"pard") {
+    } else if (IsWord(w, u"pard")) {
         m_inTable = false;
-    } else if (w == u"line") {
+    } else if (IsWord(w, u"line")) {
         addChar(QChar::LineSeparator);
-    } else if (w == u"tab") {
+    } else if (IsWord(w, u"tab")) {
         addChar(u'\t');
-    } else if (w == u"u" && t.hasParam) {
+    } else if (IsWord(w, u"u") && t.hasParam) {
         addChar(QChar(static_cast<char16_t>((p % 65536 + 65536) % 65536)));
         m_skipFallback = s.uc;
-    } else if (w == u"uc") {
+    } else if (IsWord(w, u"uc")) {
         s.uc = std::clamp(p, 0, 10);
-    } else if (w == u"plain") {
+    } else if (IsWord(w, u"plain")) {
         s.font = m_defaultFont;
         s.halfPoints = 0;
         s.color = 0;
         s.bold = s.italic = s.underline = s.strike = false;
-    } else if (w == u"deff") {
+    } else if (IsWord(w, u"deff")) {
         m_defaultFont = p;
         if (s.font < 0)
             s.font = p;
-    } else if (w == u"f") {
+    } else if (IsWord(w, u"f")) {
         s.font = p;
-    } else if (w == u"fs") {
+    } else if (IsWord(w, u"fs")) {
         s.halfPoints = t.hasParam ? std::clamp(p, 2, 3276) : 24;
-    } else if (w == u"cf") {
+    } else if (IsWord(w, u"cf")) {
         s.color = std::max(p, 0);
-    } else if (w == u"b") {
+    } else if (IsWord(w, u"b")) {
         s.bold = !t.hasParam || p != 0;
-    } else if (w == u"i") {
+    } else if (IsWord(w, u"i")) {
         s.italic = !t.hasParam || p != 0;
-    } else if (w == u"strike" || w == u"striked") {
+    } else if (IsWord(w, u"strike") || IsWord(w, u"striked")) {
         s.strike = !t.hasParam || p != 0;
-    } else if (w == u"ulnone") {
+    } else if (IsWord(w, u"ulnone")) {
         s.underline = false;
-    } else if (w.startsWith(u"ul") && w != u"ulc") {
+    } else if (w.startsWith(u"ul") && !IsWord(w, u"ulc")) {
         s.underline = !t.hasParam || p != 0;
-    } else if (w == u"emdash") {
+    } else if (IsWord(w, u"emdash")) {
         addChar(QChar(0x2014));
-    } else if (w == u"endash") {
+    } else if (IsWord(w, u"endash")) {
         addChar(QChar(0x2013));
-    } else if (w == u"bullet") {
+    } else if (IsWord(w, u"bullet")) {
         addChar(QChar(0x2022));
-    } else if (w == u"lquote") {
+    } else if (IsWord(w, u"lquote")) {
         addChar(QChar(0x2018));
-    } else if (w == u"rquote") {
+    } else if (IsWord(w, u"rquote")) {
         addChar(QChar(0x2019));
-    } else if (w == u"ldblquote") {
+    } else if (IsWord(w, u"ldblquote")) {
         addChar(QChar(0x201C));
-    } else if (w == u"rdblquote") {
+    } else if (IsWord(w, u"rdblquote")) {
         addChar(QChar(0x201D));
     }
 }
@@ -467,24 +469,63 @@ void Reader::pictureHex(QChar c) {
     pic.nibble = -1;
 }
 
+// Decoded pictures by their type and bytes: a chat shows the same few emote
+// pictures over and over, and decoding each again is most of a line's work.
+class DecodedPictures {
+public:
+    static DecodedPictures& Instance() {
+        static DecodedPictures pictures;
+        return pictures;
+    }
+    std::optional<QImage> Find(const QByteArray& key) {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_images.constFind(key);
+        if (it == m_images.cend())
+            return std::nullopt;
+        return *it;
+    }
+    void Keep(const QByteArray& key, const QImage& image) {
+        std::lock_guard lock(m_mutex);
+        if (m_images.size() >= kMost || key.size() > kLargestKey)
+            return; // a few small pictures are what repeats
+        m_images.insert(key, image);
+    }
+
+private:
+    static constexpr qsizetype kMost = 256;
+    static constexpr qsizetype kLargestKey = 256 * 1024;
+    std::mutex m_mutex;
+    QHash<QByteArray, QImage> m_images;
+};
+
 void Reader::finishPicture() {
     const Picture pic = std::move(*m_picture);
     m_picture.reset();
     if (pic.tooBig || pic.type.isEmpty() || pic.bytes.isEmpty())
         return; // a picture we cannot show is left out
-    QByteArray bytes = pic.bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, pic.type.toLatin1());
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > m_limits.maxPictureSide ||
-        size.height() > m_limits.maxPictureSide)
-        return;
-    reader.setAllocationLimit(static_cast<int>(std::min<qint64>(
-        qint64(m_limits.maxPictureSide) * m_limits.maxPictureSide * 4 / (1024 * 1024) + 1, 1024)));
-    const QImage image = reader.read();
-    if (image.isNull())
-        return;
+    const QByteArray key = pic.type.toLatin1() + '\0' + pic.bytes;
+    QImage image;
+    if (auto known = DecodedPictures::Instance().Find(key)) {
+        image = std::move(*known);
+        if (image.width() > m_limits.maxPictureSide || image.height() > m_limits.maxPictureSide)
+            return;
+    } else {
+        QByteArray bytes = pic.bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, pic.type.toLatin1());
+        const QSize size = reader.size();
+        if (!size.isValid() || size.width() > m_limits.maxPictureSide ||
+            size.height() > m_limits.maxPictureSide)
+            return;
+        reader.setAllocationLimit(static_cast<int>(std::min<qint64>(
+            qint64(m_limits.maxPictureSide) * m_limits.maxPictureSide * 4 / (1024 * 1024) + 1,
+            1024)));
+        image = reader.read();
+        if (image.isNull())
+            return;
+        DecodedPictures::Instance().Keep(key, image);
+    }
     emitBreaks();
     // Goal sizes are in twips; the display size is bounded like the picture itself.
     auto pixels = [&](int twips, int own) {

@@ -4,14 +4,23 @@
 
 namespace veld::rtf {
 
+namespace {
+// The words the map looks at, their lengths known when compiled.
+constexpr QStringView kBin = u"bin", kShppict = u"shppict", kFonttbl = u"fonttbl",
+                      kColortbl = u"colortbl", kPict = u"pict", kPar = u"par", kLine = u"line",
+                      kSect = u"sect", kPage = u"page", kRow = u"row", kTab = u"tab",
+                      kCell = u"cell", kU = u"u", kUc = u"uc";
+} // namespace
+
 std::vector<VisibleChar> VisibleText(QStringView rtf) {
     std::vector<VisibleChar> out;
-    std::vector<bool> hidden{false}; // one entry per open group
+    out.reserve(64);
+    std::vector<char> hidden{false}; // one entry per open group
     std::vector<int> uc{1};
     bool fresh = false, star = false;
     int skipFallback = 0;
     Lexer lexer(rtf);
-    auto add = [&](QChar c, const Token& t, bool isText) {
+    const auto add = [&](QChar c, const Token& t, bool isText) [[gnu::always_inline]] {
         if (!hidden.back())
             out.push_back({c, t.start, t.end, isText});
     };
@@ -22,6 +31,9 @@ std::vector<VisibleChar> VisibleText(QStringView rtf) {
             out.back().end = t.end;
     };
     for (;;) {
+        // The plain characters of a hidden group (a picture's data) show nothing.
+        if (hidden.back() && skipFallback == 0)
+            lexer.TakePlain();
         const Token t = lexer.Next();
         if (t.kind == Token::End) {
             if (lexer.AtEnd())
@@ -46,20 +58,20 @@ std::vector<VisibleChar> VisibleText(QStringView rtf) {
             break;
         case Token::Word: {
             const QStringView w = t.word;
-            if (w == u"bin") {
+            if (w == kBin) {
                 lexer.TakeRaw(std::max(t.param, 0));
-            } else if ((fresh || star) && w != u"shppict" &&
-                       (star || w == u"fonttbl" || w == u"colortbl" || w == u"pict" ||
+            } else if ((fresh || star) && w != kShppict &&
+                       (star || w == kFonttbl || w == kColortbl || w == kPict ||
                         IsSkippedDestination(w))) {
                 hidden.back() = true;
-            } else if (w == u"par" || w == u"line" || w == u"sect" || w == u"page" || w == u"row") {
+            } else if (w == kPar || w == kLine || w == kSect || w == kPage || w == kRow) {
                 add(u'\n', t, false);
-            } else if (w == u"tab" || w == u"cell") {
+            } else if (w == kTab || w == kCell) {
                 add(u'\t', t, false);
-            } else if (w == u"u" && t.hasParam) {
+            } else if (w == kU && t.hasParam) {
                 add(QChar(static_cast<char16_t>((t.param % 65536 + 65536) % 65536)), t, true);
                 skipFallback = uc.back();
-            } else if (w == u"uc") {
+            } else if (w == kUc) {
                 uc.back() = std::clamp(t.param, 0, 10);
             }
             fresh = false;

@@ -1,7 +1,11 @@
 // The replay ring and its file: escaping, the save schedule, wrapping, bounds.
 #include "chat/replayring.h"
+#include "chat/replaywriter.h"
 #include "tests/core/programfolder.h"
 #include "tests/support/raised.h"
+
+#include <QElapsedTimer>
+#include <QThread>
 
 namespace {
 
@@ -93,6 +97,47 @@ TEST_F(Replay, TheReplayedLineCountIsBoundedToTheRing) {
     EXPECT_EQ(veld::chat::ClampReplayXLines(-3), 0);
     EXPECT_EQ(veld::chat::ClampReplayXLines(50), 50);
     EXPECT_EQ(veld::chat::ClampReplayXLines(1000), 100);
+}
+
+} // namespace
+
+namespace {
+
+// The writer's thread: writes land in the order asked, whole, and a failure is
+// told once, to whoever waits or looks next.
+TEST_F(Replay, TheWriterWritesInOrderAndTellsAFailureOnce) {
+    veld::chat::ReplayWriter writer;
+    const QString other = path(QStringLiteral("Other.DAT"));
+    for (int i = 1; i <= 50; ++i) {
+        writer.Write(file(), QStringLiteral("replay %1\r\n").arg(i));
+        writer.Write(other, QStringLiteral("other %1\r\n").arg(i));
+    }
+    EXPECT_TRUE(writer.Wait());
+    EXPECT_EQ(read(QStringLiteral("Replay.DAT")), QStringLiteral("replay 50\r\n"));
+    EXPECT_EQ(read(QStringLiteral("Other.DAT")), QStringLiteral("other 50\r\n"));
+
+    writer.Write(path(QStringLiteral("no such folder/Replay.DAT")), QStringLiteral("x"));
+    EXPECT_FALSE(writer.Wait());
+    EXPECT_TRUE(writer.Wait()) << "told once";
+    // Without waiting, the failure is there to take once the write is done.
+    writer.Write(path(QStringLiteral("no such folder/Replay.DAT")), QStringLiteral("x"));
+    QElapsedTimer waited;
+    waited.start();
+    bool failed = false;
+    while (!(failed = writer.TakeFailure()) && waited.elapsed() < 5000)
+        QThread::msleep(1);
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(writer.TakeFailure()) << "told once";
+}
+
+// Ending the writer finishes what it was asked to write.
+TEST_F(Replay, TheWriterFinishesItsWritesBeforeItEnds) {
+    {
+        veld::chat::ReplayWriter writer;
+        for (int i = 1; i <= 20; ++i)
+            writer.Write(file(), QStringLiteral("line %1\r\n").arg(i));
+    }
+    EXPECT_EQ(read(QStringLiteral("Replay.DAT")), QStringLiteral("line 20\r\n"));
 }
 
 } // namespace

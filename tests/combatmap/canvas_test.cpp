@@ -86,6 +86,48 @@ TEST_F(Canvas, AFoggedBlockIsSolidForAPlayerAndShowsTheTerrainToTheDM) {
     EXPECT_EQ(Count(dm, kTerrain) + Count(dm, qRgb(0, 0, 0)), 900);
 }
 
+// A redraw after fog blocks changed draws again only where they lie; the map
+// it shows is the one drawn whole, zoomed or not, for the DM and the players,
+// with minion tokens and a dragged token's circles over the blocks.
+TEST_F(Canvas, AfterAFogChangeTheMapIsTheOneDrawnWhole) {
+    map.Update(QStringLiteral("M"), 50, 80, 30, 30);
+    map.Update(QStringLiteral("P"), 100, 80, 30, 30);
+    for (int x = 0; x <= map.Width(); ++x)
+        for (int y = 0; y <= map.Height(); ++y)
+            map.SetFOW(x, y, (x + y) % 3 != 0);
+    const struct {
+        bool dm;
+        CMView view;
+        int dragging;
+    } cases[] = {
+        {false, CMView{}, 0},
+        {true, CMView{}, 0},
+        {false, CMView{15, 7, 400, 320}, 0},
+        {true, CMView{15, 7, 400, 320}, kMouseDragging},
+    };
+    for (const auto& c : cases) {
+        view = c.view;
+        mouseState = c.dragging;
+        selected = QStringLiteral("P");
+        Draw(c.dm);
+        for (const auto& [x, y] : {std::pair{2, 3}, {3, 3}, {1, 2}, {0, 0}}) {
+            map.SetFOW(x, y, !map.FOW(x, y));
+            const QImage changed = Draw(c.dm);
+            // A box of another size and back makes the canvas draw everything anew.
+            Draw(c.dm, kWorld + QSize(1, 1));
+            const QImage whole = Draw(c.dm);
+            QPoint first(-1, -1);
+            for (int j = 0; j < whole.height() && first.x() < 0; ++j)
+                for (int i = 0; i < whole.width(); ++i)
+                    if (changed.pixel(i, j) != whole.pixel(i, j)) {
+                        first = QPoint(i, j);
+                        break;
+                    }
+            EXPECT_EQ(first, QPoint(-1, -1)) << c.dm << " block " << x << "," << y;
+        }
+    }
+}
+
 TEST_F(Canvas, APlayerTokenIsDrawnAboveTheFogAMinionTokenUnderIt) {
     map.SetFOW(2, 3, false);
     map.SetFOW(5, 5, false);

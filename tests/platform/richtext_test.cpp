@@ -145,6 +145,35 @@ TEST(RtfReader, PicturesKeepTheirOriginalBytesAndType) {
     EXPECT_EQ(BoxText(doc), QStringLiteral(u"a\uFFFCb\uFFFCc"));
 }
 
+// A picture shown again (an emote in line after line) is the picture decoded
+// once, one resource of the document; one of other bytes is its own; a smaller
+// side limit still drops a picture decoded before.
+TEST(RtfReader, APictureShownAgainIsTheSameImageAndResource) {
+    const QByteArray red = pngBytes(3, 2, Qt::red);
+    const QByteArray green = pngBytes(3, 2, Qt::green);
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    for (const QByteArray& bytes : {red, green, red})
+        InsertRtf(cursor, QStringLiteral("{\\rtf1 x") + pictGroup(bytes, "png") + u'}');
+    const auto pics = images(doc);
+    ASSERT_EQ(pics.size(), 3u);
+    EXPECT_EQ(pics[0].name(), pics[2].name());
+    EXPECT_NE(pics[0].name(), pics[1].name());
+    const auto shown = [&](const QTextImageFormat& f) {
+        return doc.resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
+    };
+    EXPECT_EQ(shown(pics[0]).pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(shown(pics[1]).pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_EQ(pics[2].property(kPictureBytesProperty).toByteArray(), red);
+
+    Limits small;
+    small.maxPictureSide = 2;
+    QTextDocument other;
+    SetDocumentRtf(
+        other, QStringLiteral("{\\rtf1 a") + pictGroup(red, "png") + QStringLiteral("b}"), small);
+    EXPECT_TRUE(images(other).empty());
+}
+
 TEST(RtfReader, PictureWithoutPngOrJpegIsLeftOutAndTheTextGoesOn) {
     QTextDocument doc;
     SetDocumentRtf(doc, QStringLiteral("{\\rtf1 a{\\pict\\wmetafile8\\picw4\\pich4 0102ff}b}"));

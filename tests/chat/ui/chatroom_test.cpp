@@ -2,6 +2,7 @@
 // session and back, the talking character, the input box's keys, the HP and SP
 // boxes, the replay, blinking and closing.
 #include "chat/chatline.h"
+#include "chat/replaywriter.h"
 #include "chatroomfixture.h"
 #include "network/messagecodes.h"
 #include "platform/colors.h"
@@ -302,6 +303,8 @@ TEST_F(ChatRoom, TheReplayIsRewrittenAtEveryTenthRingPositionCountedFromTheLoade
         room->AddRTFMessage(QStringLiteral("Kara: "), Rtf(QStringLiteral("new %1").arg(i)));
     EXPECT_EQ(read(QStringLiteral("Replay.DAT")), records) << "not yet";
     room->AddRTFMessage(QStringLiteral("Kara: "), Rtf(QStringLiteral("new 3")));
+    // The writer's thread writes the file.
+    EXPECT_TRUE(veld::chat::ReplayWriter::Instance().Wait());
     EXPECT_EQ(read(QStringLiteral("Replay.DAT")).count(QStringLiteral("\r\n")), 40);
 }
 

@@ -100,6 +100,55 @@ TEST_F(Instances, StepsAreStatementsTestsAndCalls) {
     }
 }
 
+// Number statements and tests take a quicker way; whatever their operands turn
+// out to be (texts, statics, names the host answers, results too large), the
+// answers, the failing statement and the steps stay those of the general rules.
+TEST_F(Instances, QuickStepsAnswerAndCountAsTheGeneralOnes) {
+    host.data.insert(QStringLiteral("LEVEL"), QStringLiteral("7"));
+    const struct {
+        const char* script;
+        const char* answer; // or the failing statement and its error, "statement|number"
+        int steps;
+    } cases[] = {
+        {"x = 1: y = x + 2", "3", 2},
+        {"t = 0: for(i = 1, i <= 4, i = i + 1, t = t + i)", "10", 15},
+        {"t = 0: for(i = 1, i <= 4, i = i + 1, t = t + i): t", "10", 16},
+        {"s = \"a\": for(i = 1, i <= 3, i = i + 1, s = s + i): s", "a123", 13},
+        {"x = \"2\": y = x * 3", "6", 2},
+        {"Static n: n = 5: m = n + 1: n = n - m", "-1", 4},
+        {"z = Level + 1", "8", 1},
+        {"z = Missing + 1", "1", 1},
+        {"x = \"5\": if(x < 10, 1, 2)", "1", 3},
+        {"x = 5: if(x < y, 1, 2)", "2", 3},
+        {"x = 5: if(x >= 5, 1, 2)", "1", 3},
+        {"i = 0: for(, i < 3, i = i + 1, )", "", 8},
+        {"for(i = 5, i < 3, i = i + 1, i)", "", 2},
+        {"n = 0: for(i = 10, i != 0, i = i - 2, n = n + i)", "30", 18},
+        {"x = 1e308: y = x * 10", "y = x * 10|6", 2},
+        {"x = 1e308: for(i = 0, i < 2, i = i + 1, x = x + x)", "x = x + x|6", 4},
+    };
+    for (const auto& c : cases) {
+        const QString script = QString::fromUtf8(c.script);
+        const QString answer = QString::fromUtf8(c.answer);
+        host.errors.clear();
+        const QString id = in.StartInstance(script);
+        int runs = 0;
+        while (in.RunningCount() > 0 && runs < 1000) {
+            in.Run(1);
+            ++runs;
+        }
+        if (answer.contains(u'|')) {
+            ASSERT_EQ(host.errors.size(), 1) << c.script;
+            EXPECT_TRUE(host.errors.first().startsWith(answer + u'|'))
+                << host.errors.first().toStdString();
+        } else {
+            EXPECT_EQ(host.results.value(id), answer) << c.script;
+            EXPECT_EQ(host.Eval(script), answer) << c.script;
+        }
+        EXPECT_EQ(runs, c.steps) << c.script; // one step a run, the answer with the last
+    }
+}
+
 TEST_F(Instances, StopAndEndFromInsideAnEvent) {
     QString target;
     int afterStop = 0;

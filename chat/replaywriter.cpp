@@ -1,0 +1,73 @@
+#include "chat/replaywriter.h"
+
+#include "platform/textfile.h"
+
+#include <utility>
+
+namespace veld::chat {
+
+ReplayWriter& ReplayWriter::Instance() {
+    static ReplayWriter writer;
+    return writer;
+}
+
+ReplayWriter::~ReplayWriter() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void ReplayWriter::Write(const QString& path, const QString& text) {
+    Write(path, [text] { return text; });
+}
+
+void ReplayWriter::Write(const QString& path, std::function<QString()> text) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_jobs.empty() && m_jobs.back().path == path)
+            m_jobs.back().text = std::move(text);
+        else
+            m_jobs.push_back(Job{path, std::move(text)});
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { Work(); });
+    }
+    m_changed.notify_all();
+}
+
+bool ReplayWriter::Wait() {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+    const bool ok = !m_failed;
+    m_failed = false;
+    return ok;
+}
+
+bool ReplayWriter::TakeFailure() {
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_failed, false);
+}
+
+void ReplayWriter::Work() {
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        // Asked to stop, it still writes what waits: nothing asked for is lost.
+        m_changed.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+        if (m_jobs.empty())
+            return;
+        const Job job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        m_busy = true;
+        lock.unlock();
+        const bool ok = WriteTextFile(job.path, job.text());
+        lock.lock();
+        m_busy = false;
+        m_failed = m_failed || !ok;
+        m_changed.notify_all();
+    }
+}
+
+} // namespace veld::chat
