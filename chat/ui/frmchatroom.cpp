@@ -23,6 +23,7 @@
 #include "platform/teskutility.h"
 #include "platform/textfile.h"
 #include "platform/trap.h"
+#include "platform/widgets/followend.h"
 #include "platform/widgets/teskcombobox.h"
 #include "platform/widgets/tesklistcontrol.h"
 #include "platform/widgets/teskrichtextbox.h"
@@ -141,6 +142,8 @@ void frmChatRoom_3_0_0::buildControls() {
     rtbChat = new TeskRichTextBox(framFrame1);
     rtbChat->setObjectName(QStringLiteral("rtbChat"));
     rtbChat->setReadOnly(true);
+    // Every line shown, talk or notice, stays in sight while the reader is at the end.
+    m_followEnd = new veld::EndFollower(*rtbChat);
     auto* chatLayout = new QVBoxLayout(framFrame1);
     chatLayout->addWidget(rtbChat);
 
@@ -433,8 +436,6 @@ void frmChatRoom_3_0_0::AddRTFMessage(const QString& sName, const QString& sMsg,
         Trace("AddRTFMessage"), step,
         [&] {
             const QPointer<QWidget> focus = QApplication::focusWidget();
-            QScrollBar* scroll = rtbChat->verticalScrollBar();
-            const bool atEnd = scroll->value() >= scroll->maximum();
             step = 2;
             QString name = sName;
             if (!sName.trimmed().isEmpty()) {
@@ -452,12 +453,11 @@ void frmChatRoom_3_0_0::AddRTFMessage(const QString& sName, const QString& sMsg,
             if (focus && QApplication::focusWidget() != focus)
                 focus->setFocus();
             step = 9;
+            // Otherwise the view follows the newest line only while the reader is
+            // at the end (m_followEnd); the caret does not move.
             if (g_bChatRoom_ForceScroll) {
                 rtbChat->moveCursor(QTextCursor::End);
-            } else if (atEnd) {
-                // The view stays with the newest line while the reader is there;
-                // the caret does not move.
-                scroll->setValue(scroll->maximum());
+                m_followEnd->JumpToEnd();
             }
             step = 13;
             if (bAddToReplay && m_replay.AddLineToReplay(name, message, false))

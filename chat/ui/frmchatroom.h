@@ -42,8 +42,9 @@ class TeskListControl;
 class TeskRichTextBox;
 class clsCharacter;
 namespace veld {
+class EndFollower;
 class WindowBlink;
-}
+} // namespace veld
 
 class frmChatRoom_3_0_0 : public QWidget,
                           public veld::ChatRoomWindow,
@@ -300,8 +301,9 @@ private:
     bool m_bShowingReceived = false; // RefreshStats shows a received record
     bool m_bSyncingFormat = false;
     veld::WindowBlink* m_blink = nullptr;
-    int m_nEmoteLoads = 0; // a newer fill of the emote panel ends an older one
-    QString m_sFontCheck;  // the last line handed to CheckIfWeHaveThisFont
+    veld::EndFollower* m_followEnd = nullptr; // rtbChat's
+    int m_nEmoteLoads = 0;                    // a newer fill of the emote panel ends an older one
+    QString m_sFontCheck;                     // the last line handed to CheckIfWeHaveThisFont
     veld::chat::ReplayRing m_replay;
 };
 

@@ -18,6 +18,7 @@
 #include "platform/logs.h"
 #include "platform/richtext/makertf.h"
 #include "platform/trap.h"
+#include "platform/widgets/followend.h"
 #include "platform/widgets/teskcombobox.h"
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/windowregistry.h"
@@ -85,6 +86,7 @@ void frmMessage_3_2_0::buildControls() {
     rtbMsg = new TeskRichTextBox(this);
     rtbMsg->setObjectName(QStringLiteral("rtbMsg"));
     rtbMsg->setReadOnly(true);
+    new veld::EndFollower(*rtbMsg); // the newest line stays in sight while the reader is there
     txtSendString = new QPlainTextEdit(this);
     txtSendString->setObjectName(QStringLiteral("txtSendString"));
     txtSendString->setFixedHeight(veld::TwipsToPixels(495));

@@ -1,0 +1,121 @@
+// Talk as three copies of the program show it, each its own process, in one
+// session on 127.0.0.1: A hosts with Kara, B joins with Bran, C with Elf. What
+// the reader of a room or a message window sees of the newest line.
+#include "network/messagecodes.h"
+#include "tests/chat/roomcopies.h"
+#include "tests/network/peerprocess.h"
+#include "tests/support/qtprinters.h"
+
+#include <QElapsedTimer>
+#include <memory>
+
+using veldtest::PeerProcess;
+using veldtest::Select;
+
+namespace {
+
+namespace codes = veld::codes;
+
+class TalkCopies : public ::testing::Test {
+protected:
+    void SetUp() override { veldtest::StartPresenceCopies(port, a, b, c); }
+
+    QList<PeerProcess*> all() const { return {a.get(), b.get(), c.get()}; }
+    static int Mark(PeerProcess& p) { return static_cast<int>(p.Lines().size()); }
+
+    // The lines of a command's answer from the command on, up to its end line.
+    static QList<QStringList> Answer(PeerProcess& p, const QStringList& command,
+                                     const QString& end) {
+        const int from = Mark(p);
+        p.Send(command);
+        p.WaitForLine(QStringList{end}, from);
+        QList<QStringList> out;
+        for (int i = from; i < p.Lines().size() && p.Lines()[i].value(0) != end; ++i)
+            out << p.Lines()[i];
+        return out;
+    }
+    // "in sight, value, maximum, last line" of the room's conversation, once the
+    // room shows that line (the lines of other copies may still follow it).
+    static QStringList ViewOnceShown(PeerProcess& p, const QString& room, const QString& line) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!veldtest::RoomLines(p, room).contains(line) &&
+               clock.elapsed() < PeerProcess::kTimeoutMs)
+            p.WaitUntil([] { return false; }, 20);
+        const int from = Mark(p);
+        p.Send({"talk", "view", room});
+        return p.WaitForLine(QStringList{"view", room}, from).mid(2);
+    }
+    // A invites the player into the room and his copy accepts.
+    void Invite(PeerProcess& invitee, const QString& number, const QString& room) {
+        invitee.Send({"answer", "yes"});
+        const int from = Mark(*a);
+        a->Send({"invite", room, number});
+        ASSERT_FALSE(a->WaitForLine(QStringList{"invited"}, from).isEmpty());
+    }
+    void Say(const QString& room, const QString& text) {
+        const int from = Mark(*a);
+        a->Send({"say", room, "Kara", text});
+        ASSERT_FALSE(a->WaitForLine(QStringList{"said"}, from).isEmpty());
+    }
+    QString Guid(PeerProcess& p, const QString& name) {
+        const int from = Mark(p);
+        p.Send({"guid", name});
+        return p.WaitForLine(QStringList{"guid", name}, from).value(2);
+    }
+
+    QString port;
+    std::unique_ptr<PeerProcess> a, b, c;
+};
+
+TEST_F(TalkCopies, EveryCopyKeepsTheNewestLineInSightThroughNoticesUntilItsReaderScrollsUp) {
+    veldtest::OpenRoom(*a, "R");
+    Invite(*b, "2", "R");
+    ASSERT_FALSE(b->WaitForLine(QStringList{"msg", "1", codes::kJoinChat}).isEmpty());
+    for (int i = 1; i <= 30; ++i)
+        Say("R", QStringLiteral("line %1").arg(i));
+    for (PeerProcess* p : {a.get(), b.get()})
+        ASSERT_EQ(ViewOnceShown(*p, "R", "Kara: line 30").value(0), "1");
+
+    // Notices land below the end: C joins the room, then leaves it.
+    Invite(*c, "3", "R");
+    ASSERT_EQ(ViewOnceShown(*a, "R", "<Player Eve Has Joined The Chat Room>").value(0), "1");
+    Say("R", "after the join");
+    for (PeerProcess* p : all())
+        EXPECT_EQ(ViewOnceShown(*p, "R", "Kara: after the join").value(0), "1")
+            << "copy " << all().indexOf(p);
+    c->Send({"close", "R"});
+    ASSERT_FALSE(c->WaitForLine("closed").isEmpty());
+    ASSERT_EQ(ViewOnceShown(*a, "R", "<Player Eve Has Left The Chat Room>").value(0), "1");
+    Say("R", "after the leave");
+    for (PeerProcess* p : {a.get(), b.get()})
+        EXPECT_EQ(ViewOnceShown(*p, "R", "Kara: after the leave").value(0), "1");
+
+    // B's reader scrolls up to read: his view stays; A's follows on.
+    const int from = Mark(*b);
+    b->Send({"talk", "up", "R"});
+    ASSERT_FALSE(b->WaitForLine(QStringList{"talk-done"}, from).isEmpty());
+    Say("R", "while B reads");
+    const QStringList onB = ViewOnceShown(*b, "R", "Kara: while B reads");
+    EXPECT_EQ(onB.value(0), "0");
+    EXPECT_EQ(onB.value(1), "0") << "the view stays where the reader left it";
+    EXPECT_NE(onB.value(2), "0");
+    EXPECT_EQ(ViewOnceShown(*a, "R", "Kara: while B reads").value(0), "1");
+}
+
+TEST_F(TalkCopies, AMessageWindowKeepsTheNewestLineInSight) {
+    const QString kara = Guid(*a, "Kara");
+    const QString bran = Guid(*a, "Bran");
+    ASSERT_FALSE(kara.isEmpty());
+    ASSERT_FALSE(bran.isEmpty());
+    for (int i = 1; i <= 30; ++i)
+        a->Send(
+            {"send", codes::kSendMsg, kara, bran, QStringLiteral("{\\rtf1 note %1\\par}").arg(i)});
+    ASSERT_TRUE(b->WaitUntil([&] { return b->CountLines({"msg", "1", codes::kSendMsg}) == 30; }));
+    const QList<QStringList> windows = Answer(*b, {"talk", "ims"}, "ims-end");
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_EQ(windows[0].value(1), "1") << windows[0].join(u' ').toStdString();
+    EXPECT_NE(windows[0].value(3), "0") << "more lines than the window shows at once";
+}
+
+} // namespace
