@@ -189,7 +189,8 @@ void frmMessage_3_2_0::AddMessage(const QString& sWhoFrom, const QString& sMsg) 
     veld::Trap(Trace("AddMessage"), [&] {
         rtbMsg->AddTextMessage(Converted(sWhoFrom + QStringLiteral(": ")), g_nNameFontColor,
                                g_oNameFont, false);
-        rtbMsg->AppendRTF(veld::chat::AsChatLine(Converted(sMsg)));
+        // The line comes as rich text that ends its own paragraph, as a room's does.
+        rtbMsg->AppendRTF(Converted(sMsg));
         Blinky();
     });
 }
