@@ -155,6 +155,7 @@ void frmMessage_3_2_0::cboTheirCharacters_Click() {
                 GlobalFunctions::GetCharacter(cboTheirCharList->GetCurrentSelectedItemsKey()))
             SetImgTo(GlobalFunctions::LoadAPicture(g_sPortraitsPath, them->sPicture, true));
         setWindowTitle(cboTheirCharList->Text() + QStringLiteral(" - MsgW"));
+        m_sToName = cboTheirCharList->Text();
     });
 }
 
@@ -165,12 +166,22 @@ void frmMessage_3_2_0::cmdSend_Click() {
 void frmMessage_3_2_0::Send(const std::shared_ptr<clsCharacter>& oChar) {
     veld::Trap(Trace("Send"), [&] {
         const QString input = txtSendString->toPlainText();
-        // No receiver or nothing typed: nothing is sent and the input stays.
-        if (cboTheirCharList->ListIndex() < 0 || input.isEmpty())
+        // No receiver chosen or nothing typed: nothing is sent and the input stays.
+        const bool chosen = cboTheirCharList->ListIndex() >= 0;
+        if (input.isEmpty() || (!chosen && m_sToName.isEmpty()))
             return;
+        const QString to = cboTheirCharList->GetCurrentSelectedItemsKey();
+        if (!chosen || !GlobalFunctions::GetCharacter(to)) {
+            // The receiver left the game (or is a player, not a character): the
+            // line would reach no one, so it is not shown as sent.
+            rtbMsg->AddTextMessage(QStringLiteral("<Not sent: there is no character ") +
+                                       (chosen ? cboTheirCharList->Text() : m_sToName) +
+                                       QStringLiteral(" in the game>"),
+                                   g_nSystemFontColor, g_oSystemFont);
+            return;
+        }
         if (!oChar)
             veld::RaiseError(QStringLiteral("No character speaks in this window"), Trace("Send"));
-        const QString to = cboTheirCharList->GetCurrentSelectedItemsKey();
         const QString text =
             Converted(TeskUtility::MakeRTF(input, oChar->m_nFontColor, oChar->m_oFont, false));
         const QString from = cboMyCharList->GetCurrentSelectedItemsKey();

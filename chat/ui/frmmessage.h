@@ -92,6 +92,7 @@ private:
 
     std::shared_ptr<clsCharacter> m_oCharTalkingPtr;
     QString m_sIMName;
+    QString m_sToName; // the receiver chosen last, also after he left the list
     veld::WindowBlink* m_blink = nullptr;
 };
 

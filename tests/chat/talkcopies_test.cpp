@@ -34,14 +34,21 @@ protected:
             out << p.Lines()[i];
         return out;
     }
+    // Asks the copy until the condition holds (true) or the time is up (false).
+    static bool Eventually(PeerProcess& p, const std::function<bool()>& condition) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!condition()) {
+            if (clock.elapsed() > PeerProcess::kTimeoutMs)
+                return false;
+            p.WaitUntil([] { return false; }, 20);
+        }
+        return true;
+    }
     // "in sight, value, maximum, last line" of the room's conversation, once the
     // room shows that line (the lines of other copies may still follow it).
     static QStringList ViewOnceShown(PeerProcess& p, const QString& room, const QString& line) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!veldtest::RoomLines(p, room).contains(line) &&
-               clock.elapsed() < PeerProcess::kTimeoutMs)
-            p.WaitUntil([] { return false; }, 20);
+        Eventually(p, [&] { return veldtest::RoomLines(p, room).contains(line); });
         const int from = Mark(p);
         p.Send({"talk", "view", room});
         return p.WaitForLine(QStringList{"view", room}, from).mid(2);
@@ -64,8 +71,33 @@ protected:
         return p.WaitForLine(QStringList{"guid", name}, from).value(2);
     }
 
+    // A talk command that changes something; true once done.
+    static bool Talk(PeerProcess& p, const QStringList& args) {
+        const int from = Mark(p);
+        p.Send(QStringList{"talk"} + args);
+        return !p.WaitForLine(QStringList{"talk-done"}, from).isEmpty();
+    }
+    static QString IMShown(PeerProcess& p, int window) {
+        const int from = Mark(p);
+        p.Send({"talk", "imshown", QString::number(window)});
+        return p.WaitForLine(QStringList{"imshown"}, from).value(1);
+    }
+    // "in sight, value, maximum, from key, to key, to entries" per message window.
+    static QList<QStringList> IMs(PeerProcess& p) {
+        QList<QStringList> out;
+        for (const QStringList& line : Answer(p, {"talk", "ims"}, "ims-end"))
+            if (line.value(0) == "imview")
+                out << line.mid(1);
+        return out;
+    }
+    // Everything the copy sent before was handled on the other copies.
+    void Settle(PeerProcess& from, const QString& number) {
+        veldtest::Settle(from, number, QStringLiteral("settled %1").arg(++settles), all());
+    }
+
     QString port;
     std::unique_ptr<PeerProcess> a, b, c;
+    int settles = 0;
 };
 
 TEST_F(TalkCopies, EveryCopyKeepsTheNewestLineInSightThroughNoticesUntilItsReaderScrollsUp) {
@@ -116,6 +148,52 @@ TEST_F(TalkCopies, AMessageWindowKeepsTheNewestLineInSight) {
     ASSERT_EQ(windows.size(), 1);
     EXPECT_EQ(windows[0].value(1), "1") << windows[0].join(u' ').toStdString();
     EXPECT_NE(windows[0].value(3), "0") << "more lines than the window shows at once";
+}
+
+TEST_F(TalkCopies, AMessageToACharacterWhoLeftIsNotShownAsSentAndHisEntriesLeaveTheLists) {
+    const QString oldBran = Guid(*a, "Bran");
+    a->Send({"imsend", "Kara", "Bran", "first"});
+    ASSERT_TRUE(b->WaitUntil([&] { return b->CountLines({"msg", "1", codes::kSendMsg}) == 1; }));
+    b.reset(); // Zed quits
+    for (PeerProcess* p : {a.get(), c.get()})
+        ASSERT_FALSE(p->WaitForLine({"removed", "2"}).isEmpty());
+    QList<QStringList> onA = IMs(*a);
+    ASSERT_EQ(onA.size(), 1);
+    EXPECT_EQ(onA[0].value(4), "") << "no one is chosen in place of Bran";
+    EXPECT_FALSE(onA[0].value(5).contains(oldBran));
+    EXPECT_FALSE(onA[0].value(5).contains("2="));
+
+    // He connects again, a new player with his character under a new GUID.
+    b = veldtest::JoiningPeer({"login", "Zed", "Bran"}, port, "4");
+    b->Send({"presence", "2000", "3000"});
+    a->DumpUntil([](const auto& dump) { return Select(dump, "char").size() == 3; });
+    const QString newBran = Guid(*a, "Bran");
+    ASSERT_NE(newBran, oldBran);
+    onA = IMs(*a);
+    EXPECT_TRUE(onA[0].value(5).contains(newBran + "=Bran"));
+    EXPECT_FALSE(onA[0].value(5).contains(oldBran));
+
+    // Sent to the Bran who left, and to Zed's player entry: refused in the window.
+    ASSERT_TRUE(Talk(*a, {"imsay", "0", "lost?"}));
+    ASSERT_TRUE(Talk(*a, {"imto", "0", "Zed"}));
+    ASSERT_TRUE(Talk(*a, {"imsay", "0", "to the player"}));
+    Settle(*a, "1");
+    const QString shown = IMShown(*a, 0);
+    EXPECT_TRUE(shown.contains("<Not sent: there is no character Bran in the game>\\n"))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains("<Not sent: there is no character Zed in the game>\\n"));
+    EXPECT_FALSE(shown.contains("Kara: lost?"));
+    EXPECT_FALSE(shown.contains("Kara: to the player"));
+    EXPECT_EQ(b->CountLines({"msg", "1", codes::kSendMsg}), 0);
+    EXPECT_EQ(c->CountLines({"msg", "1", codes::kSendMsg}), 1) << "only the first went out";
+
+    // The Bran who came back, picked in the same window, gets the line.
+    ASSERT_TRUE(Talk(*a, {"imto", "0", "Bran"}));
+    ASSERT_TRUE(Talk(*a, {"imsay", "0", "welcome back"}));
+    EXPECT_TRUE(Eventually(*b, [&] { return IMShown(*b, 0).contains("Kara: welcome back"); }));
+    for (PeerProcess* p : all())
+        for (const QString& line : p->Errors())
+            EXPECT_FALSE(line.contains("No character has the GUID")) << line.toStdString();
 }
 
 } // namespace

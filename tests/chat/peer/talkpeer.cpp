@@ -8,6 +8,8 @@
 #include "tests/chat/peer/combatpeer.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -73,6 +75,21 @@ QList<QStringList> TalkCommand(const QStringList& args) {
                                    Entries(*w->cboTheirCharList)};
         out << QStringList{QStringLiteral("ims-end")};
         return out;
+    }
+    if (verb == u"imto" || verb == u"imsay" || verb == u"imshown") {
+        frmMessage_3_2_0* w =
+            veld::OpenWindows<frmMessage_3_2_0>(veld::kFrmMessage).value(args.value(1).toInt());
+        if (verb == u"imshown")
+            return {{QStringLiteral("imshown"), w ? w->rtbMsg->toPlainText() : QString()}};
+        if (!w)
+            return Error(QStringLiteral("no message window ") + args.value(1));
+        if (verb == u"imto") {
+            w->cboTheirCharList->SetListIndex(w->cboTheirCharList->findText(args.value(2)));
+        } else {
+            w->txtSendString->setPlainText(args.value(2));
+            w->cmdSend->click();
+        }
+        return {{QStringLiteral("talk-done")}};
     }
     return Error(QStringLiteral("unknown talk command ") + verb);
 }

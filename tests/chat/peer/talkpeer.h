@@ -8,7 +8,10 @@
 //   talk ims             "imview <in sight 0|1> <scroll value> <scroll maximum> <from key>
 //                        <to key> <to entries>" per message window (entries "key=text"
 //                        joined by "|"), then "ims-end"
-// Errors answer "talk-error <text>".
+//   talk imto <n> <name>  picks the entry of that text in the n-th message window's To list
+//   talk imsay <n> <text> types the text into the n-th message window and presses Send
+//   talk imshown <n>      "imshown <text shown>" of the n-th message window ("" when none)
+// The commands that change something answer "talk-done"; errors "talk-error <text>".
 
 #include <QList>
 #include <QStringList>
