@@ -504,6 +504,16 @@ void frmChatRoom_3_0_0::cmdInvite_Click() {
     });
 }
 
+void frmChatRoom_3_0_0::TakeReloadedCharacters(const veld::ReloadedCharacters& reloaded) {
+    veld::Trap(Trace("TakeReloadedCharacters"), [&] {
+        veld::RekeyEntries(*cboCharacterList, reloaded);
+        // The others listed this player afresh when he came back: the join moves
+        // him into their rooms of this name, and their answers back into this one.
+        MsgHandling::MakeProcessSendMsg(veld::codes::kJoinChat, ChatRoomName(),
+                                        static_cast<int>(g_nMyPlayerNumber));
+    });
+}
+
 bool frmChatRoom_3_0_0::AutoInviteNewPlayers() const {
     return chkAutoInviteIn->isChecked();
 }

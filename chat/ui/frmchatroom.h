@@ -14,6 +14,7 @@
 #include "chat/replayring.h"
 #include "chat/scriptroom.h"
 #include "core/receivedstats.h"
+#include "core/reloadedcharacters.h"
 #include "core/windowinterfaces.h"
 #include "platform/teskkeyedlist.h"
 
@@ -52,7 +53,8 @@ class frmChatRoom_3_0_0 : public QWidget,
                           public veld::CombatWindow,
                           public veld::MacroButtonsWindow,
                           public veld::chat::ScriptRoom,
-                          public veld::ReceivedStatsDisplay {
+                          public veld::ReceivedStatsDisplay,
+                          public veld::HoldsOwnCharacters {
     Q_OBJECT
 
 public:
@@ -163,6 +165,10 @@ public:
     std::function<bool()> IsInFront;
     // The icon file shown last by the blink ("" before the first blink).
     QString BlinkIconName() const;
+
+    // veld::HoldsOwnCharacters: after a reconnection the room speaks as the
+    // reloaded characters and joins its conversation again.
+    void TakeReloadedCharacters(const veld::ReloadedCharacters& reloaded) override;
 
     // veld::ChatRoomWindow
     veld::KeyedComboList& cboCharacters() override;

@@ -114,6 +114,16 @@ void frmMessage_3_2_0::buildControls() {
     connect(cboMyCharList, &TeskComboBox::Click, this, &frmMessage_3_2_0::cboMyChars_Click);
     connect(cboTheirCharList, &TeskComboBox::Click, this,
             &frmMessage_3_2_0::cboTheirCharacters_Click);
+    // The receiver who left (and so lost his entry) is chosen again when his
+    // entry comes back: the same character, after his copy connected again.
+    // (Queued: the list has finished adding the entry.)
+    connect(
+        cboTheirCharList->model(), &QAbstractItemModel::rowsInserted, this,
+        [this] {
+            if (cboTheirCharList->ListIndex() < 0 && !m_sToKey.isEmpty())
+                cboTheirCharList->SelItemByKey(m_sToKey);
+        },
+        Qt::QueuedConnection);
     connect(cmdSend, &QPushButton::clicked, this, &frmMessage_3_2_0::cmdSend_Click);
     connect(txtSendString, &QPlainTextEdit::textChanged, this,
             &frmMessage_3_2_0::txtSendString_Change);
@@ -156,6 +166,7 @@ void frmMessage_3_2_0::cboTheirCharacters_Click() {
             SetImgTo(GlobalFunctions::LoadAPicture(g_sPortraitsPath, them->sPicture, true));
         setWindowTitle(cboTheirCharList->Text() + QStringLiteral(" - MsgW"));
         m_sToName = cboTheirCharList->Text();
+        m_sToKey = cboTheirCharList->GetCurrentSelectedItemsKey();
     });
 }
 
@@ -261,6 +272,11 @@ void frmMessage_3_2_0::cmdViewChar_Click() {
         if (!key.isEmpty())
             veld::ShowCharacterWindow(key, false);
     });
+}
+
+void frmMessage_3_2_0::TakeReloadedCharacters(const veld::ReloadedCharacters& reloaded) {
+    veld::Trap(Trace("TakeReloadedCharacters"),
+               [&] { veld::RekeyEntries(*cboMyCharList, reloaded); });
 }
 
 veld::KeyedComboList& frmMessage_3_2_0::cboMyChars() {

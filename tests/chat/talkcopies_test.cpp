@@ -90,6 +90,15 @@ protected:
                 out << line.mid(1);
         return out;
     }
+    // The participant lines of the copy's room, sorted.
+    static QStringList People(PeerProcess& p, const QString& room) {
+        QStringList out;
+        for (const QStringList& line : Answer(p, {"people", room}, "people-end"))
+            if (line.value(0) == "person")
+                out << line.value(2);
+        out.sort();
+        return out;
+    }
     // Everything the copy sent before was handled on the other copies.
     void Settle(PeerProcess& from, const QString& number) {
         veldtest::Settle(from, number, QStringLiteral("settled %1").arg(++settles), all());
@@ -194,6 +203,72 @@ TEST_F(TalkCopies, AMessageToACharacterWhoLeftIsNotShownAsSentAndHisEntriesLeave
     for (PeerProcess* p : all())
         for (const QString& line : p->Errors())
             EXPECT_FALSE(line.contains("No character has the GUID")) << line.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TalkCopies, ACopyThatConnectsAgainGoesOnInTheWindowsItKeptOpen) {
+    veldtest::OpenRoom(*a, "R");
+    Invite(*b, "2", "R");
+    Invite(*c, "3", "R");
+    ASSERT_TRUE(Eventually(*b, [&] { return People(*b, "R").size() == 2; }));
+    b->Send({"imsend", "Bran", "Kara", "before"});
+    ASSERT_TRUE(Eventually(*a, [&] { return IMShown(*a, 0).contains("Bran: before"); }));
+    const QString oldBran = Guid(*b, "Bran");
+
+    // The host kicks Zed; his copy connects again without a restart.
+    a->Send({"kick", "2"});
+    ASSERT_FALSE(b->WaitForLine({"state", "0"}).isEmpty());
+    for (PeerProcess* p : {a.get(), c.get()})
+        ASSERT_FALSE(p->WaitForLine({"removed", "2"}).isEmpty());
+    const int from = Mark(*b);
+    b->Send({"connect", port});
+    ASSERT_FALSE(b->WaitForLine(QStringList{"added", "4", "1"}, from).isEmpty());
+    const QString newBran = Guid(*b, "Bran");
+    ASSERT_NE(newBran, oldBran);
+
+    // The room he kept open: in it again everywhere, and his lines reach everyone.
+    EXPECT_TRUE(Eventually(*b, [&] {
+        return People(*b, "R") == QStringList{" 1.)  Ann", " 3.)  Eve"};
+    }));
+    for (PeerProcess* p : {a.get(), c.get()})
+        EXPECT_TRUE(Eventually(*p, [&] { return People(*p, "R").contains(" 4.)  Zed"); }));
+    ASSERT_TRUE(a->DumpUntil([&](const auto& d) {
+                     for (const QStringList& ch : Select(d, "char"))
+                         if (ch.value(1) == newBran)
+                             return true;
+                     return false;
+                 }).size() > 0);
+    b->Send({"say", "R", "Bran", "I am back"});
+    for (PeerProcess* p : all())
+        EXPECT_TRUE(Eventually(
+            *p, [&] { return veldtest::RoomLines(*p, "R").contains("Bran: I am back"); }))
+            << "copy " << all().indexOf(p);
+    b->Send({"say", "R", "Bran", "and talking"});
+    for (PeerProcess* p : {a.get(), c.get()})
+        EXPECT_TRUE(Eventually(
+            *p, [&] { return veldtest::RoomLines(*p, "R").contains("Bran: and talking"); }));
+
+    // The message window he kept open speaks as the reloaded Bran, to Kara again.
+    QList<QStringList> onB = IMs(*b);
+    ASSERT_EQ(onB.size(), 1);
+    EXPECT_EQ(onB[0].value(3), newBran);
+    a->Send({"imsend", "Kara", "Bran", "welcome back"});
+    EXPECT_TRUE(Eventually(*b, [&] { return IMShown(*b, 0).contains("Kara: welcome back"); }));
+    EXPECT_EQ(IMs(*b).size(), 1) << "the kept window takes the line";
+    ASSERT_TRUE(Talk(*b, {"imsay", "0", "thanks"}));
+    EXPECT_TRUE(Eventually(*a, [&] {
+        for (int i = 0; i < IMs(*a).size(); ++i)
+            if (IMShown(*a, i).contains("Bran: thanks"))
+                return true;
+        return false;
+    }));
+    for (const QString& line : b->Errors()) {
+        EXPECT_FALSE(line.contains("No character speaks")) << line.toStdString();
+        EXPECT_FALSE(line.contains("could not find")) << line.toStdString();
+    }
 }
 
 } // namespace
