@@ -22,7 +22,10 @@ std::vector<std::shared_ptr<clsCharacter>>& Remembered() {
 } // namespace
 
 void RememberOwnCharacters() {
-    Remembered().clear();
+    // Still remembered (a connect dialog was cancelled): those are what the
+    // windows hold, not the characters that dialog loaded.
+    if (!Remembered().empty())
+        return;
     if (const auto* me = g_colPlayers.Find(u'#' + QString::number(g_nMyPlayerNumber)))
         for (const auto& entry : (*me)->m_colCharacters)
             Remembered().push_back(entry.second);
