@@ -1,23 +1,15 @@
 // The composition root: the real dialogs, the windows start-up reaches, then
 // the start-up sequence. The program lives on in its windows' events.
-#include "battlemap/ui/battlemaphooks.h"
-#include "characters/ui/frmlogin.h"
-#include "charsheet/ui/frmcharacter.h"
-#include "chat/ui/roomhandshake.h"
-#include "combatmap/ui/frmcombatmap.h"
 #include "core/duplicatesessions.h"
 #include "core/globals.h"
 #include "core/startup.h"
 #include "core/startuphooks.h"
-#include "dmtools/ui/dmtoolshooks.h"
-#include "dmtools/ui/frmclasses.h"
 #include "emotes_macros/clsemotes.h"
-#include "mainwindow/ui/mainwindowhooks.h"
-#include "network/ui/networkhooks.h"
-#include "overland/ui/overlandhooks.h"
+#include "mainwindow/ui/windowhooks.h"
 #include "platform/teskmacrostore.h"
 #include "platform/textfile.h"
 #include "platform/widgets/qtdialogs.h"
+#include "platform/widgets/windowplacement.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -27,16 +19,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Veldmoran"));
     veld::SetDialogService(std::make_unique<veld::QtDialogs>());
-    veld::InstallMainWindowHooks();
-    veld::InstallNetworkHooks();
-    veld::InstallChatRoomHooks();
-    overland::InstallOverlandHooks();
-    dmtools::InstallClassEditor();
-    veld::InstallBattleMapHooks();
-    veld::InstallCombatMapHooks();
-    veld::InstallDMToolsHooks();
-    veld::InstallCharacterSheetCreator();
-    InstallLoginHooks();
+    veld::InstallWindowPlacement(app);
+    veld::InstallWindowHooks();
     veld::Hooks().loadOldMacros = [](const QString& path) { TeskMacroStore::Global().Load(path); };
     veld::Hooks().createEmotes = [] { CreateGlobalEmotes(g_sAppPath, g_sEmotesPath); };
     const QString appPath = QCoreApplication::applicationDirPath() + u'/';

@@ -89,9 +89,18 @@ bool HasWarriorClass(const clsCharacter& oChar) {
     return warrior(oChar.nClassID1) || (oChar.IsDualClassed() && warrior(oChar.nClassID2));
 }
 
+bool MayHaveExceptionalStr(const clsCharacter& oChar) {
+    return oChar.nStr == 18 && HasWarriorClass(oChar);
+}
+
+void DropExceptionalStrUnlessAllowed(clsCharacter& oChar) {
+    if (!MayHaveExceptionalStr(oChar))
+        oChar.sExceptionalStr.clear();
+}
+
 QString StrengthKeyOf(const clsCharacter& oChar) {
-    return HasWarriorClass(oChar) ? StrengthText(oChar.nStr, oChar.sExceptionalStr)
-                                  : StrengthText(oChar.nStr, QString());
+    return MayHaveExceptionalStr(oChar) ? StrengthText(oChar.nStr, oChar.sExceptionalStr)
+                                        : StrengthText(oChar.nStr, QString());
 }
 
 } // namespace rules

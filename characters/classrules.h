@@ -43,6 +43,13 @@ std::vector<SpellPointTable> SpellPointTablesOf(const clsClass& oClass);
 // cannot be found count as none).
 bool HasWarriorClass(const clsCharacter& oChar);
 
+// True when the character's exceptional strength counts: a strength of 18 in a
+// warrior class.
+bool MayHaveExceptionalStr(const clsCharacter& oChar);
+
+// Forgets an exceptional strength that cannot count (see MayHaveExceptionalStr).
+void DropExceptionalStrUnlessAllowed(clsCharacter& oChar);
+
 // The Strength table's key for the character: 16, or 18/76 when its exceptional
 // strength counts.
 QString StrengthKeyOf(const clsCharacter& oChar);

@@ -7,8 +7,8 @@
 #include "chat/scriptanswers.h"
 
 #include "characters/clscharacter.h"
-#include "chat/chatline.h"
 #include "characters/clsplayer.h"
+#include "chat/chatline.h"
 #include "core/characterfanout.h"
 #include "core/dice.h"
 #include "core/openwindows.h"
@@ -41,6 +41,9 @@ RoomServices& Services() {
 namespace {
 
 const QString kTrace = QStringLiteral("frmChatRoom_3_0_0.m_oInter_RequestingFunction");
+
+// The most dice RollDice rolls in one call.
+constexpr double kMostScriptDice = 10000;
 
 // A parameter that must be a number; anything else ends the request.
 double Number(const QString& text) {
@@ -423,6 +426,13 @@ void PlainFunction(const Request& r) {
     } else if (f == QStringLiteral("ROLLDICE")) {
         const double count = Number(r.P(1));
         const double sides = Number(r.P(2));
+        // The interpreter cannot interrupt a host function, so the dice a
+        // script may roll at once are bounded: no table needs more.
+        if (count > kMostScriptDice)
+            return r.FailEmpty(QStringLiteral("ROLLDICE(") + r.params.join(u',') + u')',
+                               QStringLiteral("RollDice rolls at most %1 dice at once, not <%2>")
+                                   .arg(kMostScriptDice)
+                                   .arg(r.P(1)));
         r.sValue = QString::number(
             GlobalFunctions::RollIt(vb::CLng(count), vb::CLng(sides), 1, 0, false, nullptr));
     } else if (f == QStringLiteral("GETCHAR")) {

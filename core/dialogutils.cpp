@@ -35,19 +35,21 @@ bool IsFile(const QString& path) {
 
 } // namespace
 
-void ComDlgForNewFont(QFont& font) {
+void ComDlgForNewFont(QFont& font, std::int32_t* color) {
     veld::Trap(QStringLiteral("GlobalFunctions.ComDlgForNewFont"), [&] {
-        const std::optional<veld::FontChoice> chosen = veld::Dialogs().FontDialog({font, 0});
+        const std::optional<veld::FontChoice> chosen =
+            veld::Dialogs().FontDialog({font, color ? *color : 0, color != nullptr});
         if (!chosen)
             return;
-        // Screen fonts only, without the effects group: the dialog hands back
-        // face, size, bold and italic; underline and strikethrough are the ones it
-        // was given.
         font.setBold(chosen->font.bold());
         font.setItalic(chosen->font.italic());
         font.setFamily(chosen->font.family());
         if (chosen->font.pointSizeF() > 0)
             font.setPointSizeF(chosen->font.pointSizeF());
+        font.setStrikeOut(chosen->font.strikeOut());
+        font.setUnderline(chosen->font.underline());
+        if (color)
+            *color = static_cast<std::int32_t>(chosen->color);
     });
 }
 

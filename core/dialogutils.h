@@ -7,14 +7,16 @@
 #include <QFont>
 #include <QImage>
 #include <QString>
+#include <cstdint>
 
 class QObject;
 
 namespace GlobalFunctions {
 
-// Lets the user pick a face, size, bold and italic for the font; underline and
-// strikethrough stay as they were. Cancel leaves the font unchanged.
-void ComDlgForNewFont(QFont& font);
+// Lets the user pick a face, size, bold, italic, underline and strikethrough for
+// the font and, when a colour is given, the font's colour. Cancel leaves both
+// unchanged.
+void ComDlgForNewFont(QFont& font, std::int32_t* color = nullptr);
 
 // Asks for a file to open (or save) starting at defaultPath (a folder ending in
 // "/" and/or a file name). With onlyFromDefaultFolder the answer is the bare name

@@ -5,6 +5,7 @@
 #include "platform/teskutility.h"
 #include "platform/trap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -21,6 +22,8 @@ int CheckedInt(std::int64_t value) {
         veld::RaiseOverflow(kTraceRollIt);
     return static_cast<int>(value);
 }
+
+const QString kDroppedMark = QStringLiteral("  (Dropped)");
 
 QString DieLine(int index, int value, int sides, int plus) {
     if (plus != 0)
@@ -71,33 +74,52 @@ int RollIt(int count, int sides, int minimum, int plus, bool dropLowest, QString
     veld::Trap(kTraceRollIt, [&] {
         if (count <= 0)
             return;
-        std::vector<int> values;
-        values.reserve(static_cast<size_t>(count));
+        // Every die is rolled and counted, but only the first few are kept for
+        // listing, so a large count needs no more memory than a small one.
+        const int listed = lines ? std::min(count, kMostListedDice) : 0;
+        std::vector<int> kept;
+        kept.reserve(static_cast<size_t>(listed));
         int lowest = 0; // index of the lowest die; the earliest wins among equals
+        int lowestValue = 0;
+        std::int64_t all = 0;
         for (int i = 0; i < count; ++i) {
             const int draw = TeskUtility::RandomNumber(minimum, sides, true);
-            values.push_back(CheckedInt(static_cast<std::int64_t>(draw) + plus));
-            if (values[static_cast<size_t>(i)] < values[static_cast<size_t>(lowest)])
+            const int value = CheckedInt(static_cast<std::int64_t>(draw) + plus);
+            if (i < listed)
+                kept.push_back(value);
+            if (i == 0 || value < lowestValue) {
                 lowest = i;
+                lowestValue = value;
+            }
+            all += value;
         }
         std::int64_t sum = 0;
-        for (int i = 0; i < count; ++i) {
-            const int value = values[static_cast<size_t>(i)];
+        for (int i = 0; i < listed; ++i) {
+            const int value = kept[static_cast<size_t>(i)];
             const bool dropped = dropLowest && i == lowest;
             if (!dropped)
                 sum = CheckedInt(sum + value);
-            if (lines) {
-                QString line = DieLine(i + 1, value, sides, plus);
-                if (dropped)
-                    line += QStringLiteral("  (Dropped)");
-                lines->prepend(line);
-            }
+            QString line = DieLine(i + 1, value, sides, plus);
+            if (dropped)
+                line += kDroppedMark;
+            lines->prepend(line);
+        }
+        if (lines && count > listed) {
+            if (dropLowest && lowest >= listed)
+                lines->prepend(DieLine(lowest + 1, lowestValue, sides, plus) + kDroppedMark);
+            lines->prepend(UnlistedDiceNote(listed, count));
         }
         if (lines)
             lines->prepend(QStringLiteral("%1D%2").arg(count).arg(sides));
-        total = static_cast<int>(sum);
+        total = CheckedInt(all - (dropLowest ? lowestValue : 0));
     });
     return total;
+}
+
+QString UnlistedDiceNote(int listed, int count) {
+    return QStringLiteral("     Only the first %1 of the %2 dice are listed")
+        .arg(listed)
+        .arg(count);
 }
 
 } // namespace GlobalFunctions

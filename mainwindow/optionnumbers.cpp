@@ -12,6 +12,12 @@ std::optional<std::int32_t> WholeNumber(const QString& text) {
     return vb::CLng(text);
 }
 
+std::optional<std::int32_t> Delay(const QString& text) {
+    if (!vb::IsNumeric(text))
+        return std::nullopt;
+    return vb::CInt(text);
+}
+
 std::optional<std::int32_t> ReplayLines(const QString& text) {
     if (!vb::IsNumeric(text))
         return std::nullopt;

@@ -34,6 +34,8 @@ enum : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbY
 struct FontChoice {
     QFont font;     // face, size, bold, italic, underline, strikeout
     long color = 0; // R + 256*G + 65536*B
+    // Whether the dialog offers the colour; when not, color comes back as given.
+    bool withColor = false;
 };
 
 struct FileRequest {

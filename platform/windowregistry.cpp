@@ -82,6 +82,13 @@ QObject* WindowRegistry::CreateNew(const QString& name) {
     return made;
 }
 
+QStringList WindowRegistry::CreatorNames() const {
+    QStringList names;
+    for (const auto& [name, creator] : m_creators)
+        names << name;
+    return names;
+}
+
 void SetFormVisible(QObject* window, bool visible) {
     if (window && window->metaObject()->indexOfProperty("visible") >= 0)
         window->setProperty("visible", visible);

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 
@@ -37,6 +38,8 @@ public:
     // A new window of that name from its creator (for windows that may be open
     // several at a time), added and not shown; nullptr without a creator.
     QObject* CreateNew(const QString& name);
+    // The names of the windows the registry can make, in name order.
+    QStringList CreatorNames() const;
 
     template <typename Interface> QList<Interface*> All() const {
         QList<Interface*> out;

@@ -3,6 +3,7 @@
 #include "battlemap/bmrules.h"
 #include "battlemap/bmsetupfile.h"
 #include "battlemap/ui/paintedpanel.h"
+#include "battlemap/ui/zoommarks.h"
 #include "characters/clscharacter.h"
 #include "characters/clsplayer.h"
 #include "core/dialogutils.h"
@@ -206,11 +207,8 @@ void frmBattleMap::buildWindow() {
     sldZoom->setRange(kSliderMin, kSliderMax);
     sldZoom->setValue(kSliderOneToOne);
     connect(sldZoom, &QSlider::valueChanged, this, [this] { UpdateLargeMapDisplay(); });
-    auto* lblScale = new QLabel(QStringLiteral(
-        "1/10x            1x                              5x                         10x"));
-    // The marks may be cut when the window is narrow; the slider stays usable.
-    lblScale->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    lblScale->setMinimumWidth(60);
+    // The marks stand under the handle positions that give their zoom.
+    auto* lblScale = new ZoomMarks(sldZoom);
     cmdHide = new QPushButton(kLess);
     connect(cmdHide, &QPushButton::clicked, this, &frmBattleMap::cmdHide_Click);
     auto* zoomColumn = new QVBoxLayout;
@@ -307,6 +305,8 @@ void frmBattleMap::buildWindow() {
     right->addWidget(framGlobalMap, 1);
     right->addWidget(scaleBox);
     right->addWidget(framDraw);
+    // The designed width, or more where the drawing tools need it.
+    rightPanel->setMinimumWidth(std::max(rightPanel->minimumWidth(), right->minimumSize().width()));
 
     auto* row = new QHBoxLayout;
     row->addLayout(left);

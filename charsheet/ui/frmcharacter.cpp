@@ -24,6 +24,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QGroupBox>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -204,12 +205,19 @@ void frmCharacter_3_37_0::RefillFrom(clsCharacter& oChar) {
 // The sheet has no close box; a close asked for by the window manager hides it
 // into the hidden-windows menu instead. The stop sequence's unload closes it.
 void frmCharacter_3_37_0::closeEvent(QCloseEvent* event) {
+    commitFocusedField();
     if (event->spontaneous()) {
         event->ignore();
         GlobalFunctions::HideMe(this, kSheetCaption);
         return;
     }
     QWidget::closeEvent(event);
+}
+
+void frmCharacter_3_37_0::hideEvent(QHideEvent* event) {
+    if (!event->spontaneous())
+        commitFocusedField();
+    QWidget::hideEvent(event);
 }
 
 namespace veld {

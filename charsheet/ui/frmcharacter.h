@@ -205,6 +205,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // Sets the loading flag for one load and puts it back on every way out, an
@@ -241,6 +242,8 @@ private:
     void connectProficiencyHandlers();
     void connectSpellHandlers();
     void spellTreeMouseEvent(QEvent* event);
+    void commitField(const QObject* field);
+    void commitFocusedField();
     // The shown character; raises an error when none is shown.
     clsCharacter& Shown() const;
 

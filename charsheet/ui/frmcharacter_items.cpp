@@ -189,6 +189,12 @@ void frmCharacter_3_37_0::cmdDeleteItem_Click() {
                 ChkWeapon2->setChecked(false);
                 SetWeaponStatus(2);
             }
+            if (item->IsWeapon()) {
+                // A chooser whose entry went shows its slot again: "<None>" once emptied.
+                const LoadingGuard showing(m_bLoading);
+                ShowWeaponChoice(1);
+                ShowWeaponChoice(2);
+            }
             c.m_oItems.Remove(key);
             item->Delete(g_oDB);
             {

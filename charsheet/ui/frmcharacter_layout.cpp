@@ -6,6 +6,7 @@
 #include "platform/teskutility.h"
 #include "platform/widgets/teskcombobox.h"
 #include "platform/widgets/tesklistcontrol.h"
+#include "platform/widgets/wholeentries.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,7 +62,12 @@ QComboBox* frmCharacter_3_37_0::makeStatCombo(int index, const QString& tag,
     combo->addItems(entries);
     combo->setEditText(before);
     combo->setProperty("Tag", tag);
-    combo->lineEdit()->installEventFilter(this);
+    // The combo box keeps the focus and the keys itself (its edit line is only
+    // its proxy, so no filter on the line sees them); the line still reports
+    // the end of an edit on Enter and on leaving, after the combo box has
+    // taken a matching list entry.
+    connect(combo->lineEdit(), &QLineEdit::editingFinished, this,
+            [this, index] { cboStats_Commit(index); });
     combo->setMinimumContentsLength(5);
     cboStats[static_cast<size_t>(index)] = combo;
     return combo;
@@ -106,6 +112,7 @@ QWidget* frmCharacter_3_37_0::buildStatsTab() {
     cboCharacterBox = new TeskComboBox(nameFrame);
     cboCharacterBox->setObjectName(QStringLiteral("cboCharacter"));
     cboCharacterBox->setMinimumContentsLength(18);
+    veld::KeepEntriesWhole(cboCharacterBox); // long character names show whole
     cmdChangeName = new QPushButton(QStringLiteral("Chnge Name"), nameFrame);
     cmdChangeName->setObjectName(QStringLiteral("cmdChangeName"));
     auto* nameRow = new QHBoxLayout(nameFrame);
@@ -341,6 +348,7 @@ QWidget* frmCharacter_3_37_0::buildVitalsTab() {
         chooser = new TeskComboBox(frame);
         chooser->setObjectName(name);
         chooser->setMinimumContentsLength(14);
+        veld::KeepEntriesWhole(chooser); // long item names show whole
         auto* grid = new QGridLayout(frame);
         int row = 0;
         if (head)

@@ -3,6 +3,7 @@
 // portrait, the auto-leveler, the notes and the chat font and colour.
 #include "charsheet/ui/frmcharacter.h"
 
+#include "characters/classrules.h"
 #include "characters/clscharacter.h"
 #include "core/characterfanout.h"
 #include "core/dialogutils.h"
@@ -55,6 +56,15 @@ void frmCharacter_3_37_0::connectHandlers() {
         connect(cboStats[static_cast<size_t>(index)], &QComboBox::activated, this,
                 [this, index] { cboStats_Click(index); });
     connect(cboExceptStr, &TeskComboBox::Click, this, [this] { cboExceptStr_Click(); });
+    // Strength commits on leaving, but the chooser follows the typed value at
+    // once, so Tab from a typed 18 goes on into the exceptional strength.
+    connect(txtStats[0], &QLineEdit::textEdited, this, [this](const QString& text) {
+        bool number = false;
+        const int typed = text.trimmed().toInt(&number);
+        if (!m_bLoading && m_oCharPtr)
+            EnableControl(cboExceptStr,
+                          number && typed == 18 && rules::HasWarriorClass(*m_oCharPtr));
+    });
     connect(ChkWeapon2, &QCheckBox::toggled, this, [this] { ChkWeapon2_click(); });
     connect(cmdChangeName, &QPushButton::clicked, this, [this] { cmdChangeName_Click(); });
     connect(cmdFindPic, &QPushButton::clicked, this, [this] { cmdFindPic_Click(); });
@@ -71,20 +81,31 @@ void frmCharacter_3_37_0::connectHandlers() {
 // Boxes commit when they are left or Enter is pressed in them, so a value
 // typed digit by digit is stored, saved and sent once.
 bool frmCharacter_3_37_0::eventFilter(QObject* watched, QEvent* event) {
-    const bool leaving = event->type() == QEvent::FocusOut;
-    if (leaving || IsEnter(event)) {
-        for (size_t i = 0; i < txtStats.size(); ++i)
-            if (txtStats[i] == watched)
-                txtStats_LostFocus(static_cast<int>(i));
-        for (size_t i = 0; i < cboStats.size(); ++i)
-            if (cboStats[i] && cboStats[i]->lineEdit() == watched)
-                cboStats_Commit(static_cast<int>(i));
-        if (leaving && watched == rtbItems)
-            rtbItems_LostFocus();
-    }
+    if (event->type() == QEvent::FocusOut)
+        commitField(watched);
+    else if (IsEnter(event) && qobject_cast<QLineEdit*>(watched))
+        commitField(watched);
     if (treSpells && watched == treSpells->viewport())
         spellTreeMouseEvent(event);
     return QWidget::eventFilter(watched, event);
+}
+
+// Commits what was typed into one of the sheet's fields; other widgets are left alone.
+void frmCharacter_3_37_0::commitField(const QObject* field) {
+    for (size_t i = 0; i < txtStats.size(); ++i)
+        if (txtStats[i] && txtStats[i] == field)
+            txtStats_LostFocus(static_cast<int>(i));
+    for (size_t i = 0; i < cboStats.size(); ++i)
+        if (cboStats[i] && (cboStats[i] == field || cboStats[i]->lineEdit() == field))
+            cboStats_Commit(static_cast<int>(i));
+    if (rtbItems && field == rtbItems)
+        rtbItems_LostFocus();
+}
+
+// Hiding or closing the sheet keeps what is typed in the field that has the focus.
+void frmCharacter_3_37_0::commitFocusedField() {
+    if (QWidget* focused = focusWidget())
+        commitField(focused);
 }
 
 void frmCharacter_3_37_0::SaveCharacter() {
@@ -105,6 +126,9 @@ void frmCharacter_3_37_0::StatsChanged(const QString& sTag, const QString& sVal)
         clsCharacter& c = Shown();
         if (!sTag.trimmed().isEmpty())
             c.Item(sTag, sVal);
+        // Below 18, or in a class without it, an exceptional strength counts
+        // for nothing; it is forgotten before it is saved and sent.
+        rules::DropExceptionalStrUnlessAllowed(c);
         // A record the database refused is not sent either, so the other
         // copies never hold what this player's file does not.
         if (c.Save(g_oDB))
@@ -124,10 +148,14 @@ void frmCharacter_3_37_0::EnableControl(QWidget* control, bool editable) {
     control->setEnabled(editable);
 }
 
+// The chooser is editable while the exceptional strength can count, and shows
+// none once the character has none.
 void frmCharacter_3_37_0::ExceptStrStatus() {
-    if (m_oCharPtr)
-        EnableControl(cboExceptStr,
-                      vb::CLng(m_oCharPtr->Item(QStringLiteral("nStr"), kNothing)) == 18);
+    if (!m_oCharPtr)
+        return;
+    EnableControl(cboExceptStr, rules::MayHaveExceptionalStr(*m_oCharPtr));
+    if (m_oCharPtr->sExceptionalStr.isEmpty())
+        cboExceptStr->SetText(QString());
 }
 
 void frmCharacter_3_37_0::txtStats_LostFocus(int index) {
@@ -167,8 +195,9 @@ void frmCharacter_3_37_0::cboStats_Commit(int index) {
         if (!m_oCharPtr)
             return;
         const QString tag = TagOf(combo);
-        if (combo->currentText() != vb::CStr(m_oCharPtr->Item(tag, kNothing)))
-            StatsChanged(tag, ComboValue(combo->currentText()));
+        const QString value = ComboValue(combo->currentText());
+        if (value != vb::CStr(m_oCharPtr->Item(tag, kNothing)))
+            StatsChanged(tag, value);
     });
 }
 
@@ -245,7 +274,7 @@ void frmCharacter_3_37_0::cmdLevel_Click() {
 void frmCharacter_3_37_0::cmdCharFont_Click() {
     veld::Trap(Trace("cmdCharFont_Click"), [&] {
         clsCharacter& c = Shown();
-        GlobalFunctions::ComDlgForNewFont(c.m_oFont);
+        GlobalFunctions::ComDlgForNewFont(c.m_oFont, &c.m_nFontColor);
         SaveCharacter();
     });
 }

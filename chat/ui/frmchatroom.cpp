@@ -28,6 +28,7 @@
 #include "platform/widgets/tesklistcontrol.h"
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/widgets/unloadform.h"
+#include "platform/widgets/wholeentries.h"
 #include "platform/windowregistry.h"
 
 #include <QApplication>
@@ -163,6 +164,7 @@ void frmChatRoom_3_0_0::buildControls() {
     cboCharacterList->setObjectName(QStringLiteral("cboCharacters"));
     cboCharacterList->SetPreventTyping(false);
     cboCharacterList->setMinimumContentsLength(12);
+    veld::KeepEntriesWhole(cboCharacterList); // long character names show whole
     cboCharacterList->setToolTip(
         QStringLiteral("Who speaks: one of your characters or minions, or a new name"));
     Label2 = new QLabel(QStringLiteral("(Hot Selected: F1-F10)"), framMessage);

@@ -187,6 +187,12 @@ void frmChatRoom_3_0_0::UpdateMacros() {
         }
         m_macroGrid->setVerticalSpacing(small ? 0 : veld::TwipsToPixels(50));
         m_macroPanel->setVisible(m_oMacroButtons->Count() > 0);
+        // A character's buttons show without scrolling, up to a column of eight;
+        // the window grows to hold them.
+        const int eight =
+            8 * (veld::TwipsToPixels(small ? 250 : 375) + m_macroGrid->verticalSpacing());
+        m_macroPanel->setMinimumHeight(
+            std::min(m_macroPanel->widget()->sizeHint().height(), eight));
         startInterpreterTimer();
         m_bBuildingMacros = false;
     });

@@ -19,8 +19,10 @@
 #include "platform/richtext/makertf.h"
 #include "platform/trap.h"
 #include "platform/widgets/followend.h"
+#include "platform/widgets/minimumsize.h"
 #include "platform/widgets/teskcombobox.h"
 #include "platform/widgets/teskrichtextbox.h"
+#include "platform/widgets/wholeentries.h"
 #include "platform/windowregistry.h"
 
 #include <QDate>
@@ -57,6 +59,7 @@ QGroupBox* SideFrame(const QString& caption, QLabel*& picture, TeskComboBox*& li
     picture->setFixedSize(veld::TwipsToPixels(1455), veld::TwipsToPixels(1305));
     list = new TeskComboBox(frame);
     list->setObjectName(listName);
+    veld::KeepEntriesWhole(list); // long character names show whole
     layout->addWidget(picture);
     layout->addWidget(list);
     return frame;
@@ -68,10 +71,12 @@ frmMessage_3_2_0::frmMessage_3_2_0(QWidget* parent) : QWidget(parent, Qt::Window
     setObjectName(veld::kFrmMessage);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Message Window"));
-    resize(veld::TwipsToPixels(10185), veld::TwipsToPixels(4065));
-    setMinimumSize(veld::TwipsToPixels(4545), veld::TwipsToPixels(1515));
     IsInFront = [this] { return isActiveWindow(); };
     buildControls();
+    // The designed sizes, or more where both portraits, their lists and the roll
+    // buttons need it: at its smallest the window covers none of them.
+    veld::KeepMinimumSize(this, {veld::TwipsToPixels(4545), veld::TwipsToPixels(1515)});
+    resize(QSize(veld::TwipsToPixels(10185), veld::TwipsToPixels(4065)).expandedTo(minimumSize()));
     veld::WindowRegistry::Instance().Add(this);
     Form_Load();
 }

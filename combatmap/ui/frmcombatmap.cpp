@@ -16,6 +16,7 @@
 #include "platform/teskutility.h"
 #include "platform/textfile.h"
 #include "platform/trap.h"
+#include "platform/widgets/minimumsize.h"
 #include "platform/widgets/unloadform.h"
 #include "platform/windowregistry.h"
 
@@ -81,9 +82,6 @@ frmCombatMap::~frmCombatMap() = default;
 
 void frmCombatMap::BuildControls() {
     using veld::TwipsToPixels;
-    resize(TwipsToPixels(11925), TwipsToPixels(6435));
-    setMinimumSize(TwipsToPixels(7905), TwipsToPixels(4650));
-
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     menuBar = new QMenuBar(this);
@@ -193,6 +191,11 @@ void frmCombatMap::BuildControls() {
         [this](Qt::MouseButton b, double x, double y) { picMap_MouseUp(b, x, y); });
     BuildTokenMenu();
     BuildTreeMenu();
+    // The designed sizes, or more where the controls need it: at its smallest the
+    // window still shows every caption whole and the overview beside the map,
+    // also while the combat frame shows.
+    veld::KeepMinimumSize(this, QSize(TwipsToPixels(7905), TwipsToPixels(4650)));
+    resize(QSize(TwipsToPixels(11925), TwipsToPixels(6435)).expandedTo(minimumSize()));
 }
 
 // ---- start, DM commands, options -------------------------------------------------

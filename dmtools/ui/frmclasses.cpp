@@ -71,6 +71,11 @@ frmClasses_3_20_1::frmClasses_3_20_1(QWidget* parent)
         entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
         entry->setCheckState(Qt::Unchecked);
     }
+    // Every group shows whole, without scrolling.
+    const int frame = 2 * lstProficiencies->frameWidth();
+    lstProficiencies->setMinimumSize(
+        lstProficiencies->sizeHintForColumn(0) + frame + 4,
+        lstProficiencies->sizeHintForRow(0) * lstProficiencies->count() + frame + 2);
 
     auto* spells = new QVBoxLayout;
     spells->addWidget(new QLabel(QStringLiteral("Spell Casting Ability:")));

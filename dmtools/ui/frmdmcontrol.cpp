@@ -11,6 +11,7 @@
 #include "platform/trap.h"
 #include "platform/widgets/teskcombobox.h"
 #include "platform/widgets/tesklistcontrol.h"
+#include "platform/widgets/wholeentries.h"
 #include "platform/windowregistry.h"
 
 #include <QGridLayout>
@@ -136,6 +137,7 @@ QWidget* frmDMControl::buildCombatTab() {
 QWidget* frmDMControl::buildStatsTab() {
     auto* tab = new QWidget;
     lstCharacterList = new TeskListControl(tab);
+    veld::KeepEntriesWhole(lstCharacterList); // long character names show whole
     connect(lstCharacterList, &TeskListControl::Click, this, &frmDMControl::lstCharacters_Click);
 
     fraStats = new QGroupBox(QStringLiteral("Player Stats"), tab);

@@ -9,6 +9,7 @@
 #include "platform/widgets/teskformmanager.h"
 #include "platform/widgets/tesklistcontrol.h"
 #include "platform/widgets/teskrichtextbox.h"
+#include "platform/widgets/wholeentries.h"
 #include "platform/windowregistry.h"
 
 #include <QCheckBox>
@@ -132,6 +133,7 @@ frmDMItems_3_22_0::frmDMItems_3_22_0(QWidget* parent)
     outer->addWidget(lstItems);
     outer->addLayout(right, 1);
     lstItems->setMinimumWidth(180);
+    veld::KeepEntriesWhole(lstItems); // long item names show whole
     resize(10260 / 15, 7335 / 15);
 
     ConnectHandlers();

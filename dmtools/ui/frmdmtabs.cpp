@@ -1,5 +1,6 @@
 #include "dmtools/ui/frmdmtabs.h"
 
+#include "platform/widgets/wholeentries.h"
 #include "platform/windowregistry.h"
 
 #include <QCheckBox>
@@ -44,6 +45,7 @@ QGroupBox* KitFrame(QWidget* parent, const QString& title, const QString& listCa
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
+    veld::KeepEntriesWhole(list);
     layout->addWidget(list);
     for (const QString& option : options)
         layout->addWidget(new QRadioButton(option, frame));

@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/trap.h"
 #include "platform/widgets/tesklistcontrol.h"
+#include "platform/widgets/wholeentries.h"
 #include "platform/windowregistry.h"
 
 #include <QHBoxLayout>
@@ -44,6 +45,7 @@ frmGiveItemToPlayer::frmGiveItemToPlayer(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     lstCharacterList->setObjectName(QStringLiteral("lstCharacters"));
     lstCharacterList->SetMultiSelect(2);
+    veld::KeepEntriesWhole(lstCharacterList); // long character names show whole
     cmdGiveItem->setObjectName(QStringLiteral("cmdGiveItem"));
     cmdGiveItem->setEnabled(false);
 

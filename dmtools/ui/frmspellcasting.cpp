@@ -12,6 +12,7 @@
 #include "platform/widgets/teskcombobox.h"
 #include "platform/widgets/tesklistcontrol.h"
 #include "platform/widgets/unloadform.h"
+#include "platform/widgets/wholeentries.h"
 #include "platform/windowregistry.h"
 
 #include <QCheckBox>
@@ -108,6 +109,7 @@ frmSpellCasting::frmSpellCasting(QWidget* parent) : QWidget(parent) {
     lstTargetList->setObjectName(QStringLiteral("lstTarget"));
     lstTargetList->SetMultiSelect(2);
     lstTargetList->setMinimumSize(153, 120);
+    veld::KeepEntriesWhole(lstTargetList); // long character names show whole
     txtTarget = new QLineEdit(Frame2);
     auto* targets = new QVBoxLayout(Frame2);
     targets->addWidget(new QLabel(QStringLiteral("Character"), Frame2));

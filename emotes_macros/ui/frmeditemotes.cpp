@@ -8,6 +8,7 @@
 #include "platform/textfile.h"
 #include "platform/trap.h"
 #include "platform/widgets/tesklistcontrol.h"
+#include "platform/widgets/wholeentries.h"
 #include "platform/windowregistry.h"
 
 #include <QCloseEvent>
@@ -66,6 +67,7 @@ void frmEditEmotes::buildControls() {
         QFontMetrics(lstEmotes->font())
             .horizontalAdvance(QString(3 * veld::emotes::kListColumn + 2, u'M')) +
         lstEmotes->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
+    veld::KeepEntriesWhole(lstEmotes); // and for the longest line
     Label4 = new QLabel(QStringLiteral("Loading...."), this);
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setFont(
@@ -161,6 +163,11 @@ void frmEditEmotes::Form_Load() {
     });
     Label4->setVisible(false);
     lstEmotes->setVisible(true);
+    // The list opens at its top, or at the chosen emote.
+    if (QListWidgetItem* chosen = lstEmotes->currentItem(); chosen && chosen->isSelected())
+        lstEmotes->scrollToItem(chosen, QAbstractItemView::PositionAtTop);
+    else
+        lstEmotes->scrollToTop();
 }
 
 void frmEditEmotes::lstEmotes_Click() {

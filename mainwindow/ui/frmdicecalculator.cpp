@@ -44,6 +44,15 @@ QComboBox* EditableCombo(const char* name, const QStringList& entries, const QSt
     return box;
 }
 
+// The most dice one roll of the calculator draws.
+constexpr int kMostDice = 10'000'000;
+
+QString TooManyDiceLine(int count) {
+    return QStringLiteral("%1 dice are too many: the calculator rolls at most %2 at once")
+        .arg(count)
+        .arg(kMostDice);
+}
+
 QStringList Numbers(std::initializer_list<int> values) {
     QStringList out;
     for (int v : values)
@@ -142,8 +151,7 @@ void frmDiceCalculator::buildControls() {
 void frmDiceCalculator::roll(int count, int sides, int minimum, int plus, bool dropLowest) {
     QStringList lines;
     const int sum = GlobalFunctions::RollIt(count, sides, minimum, plus, dropLowest, &lines);
-    for (int i = 0; i < lines.size(); ++i)
-        lstResults->insertItem(i, lines[i]);
+    lstResults->insertItems(0, lines);
     const QString total = txtTotal->text();
     txtTotal->setText(vb::IsNumeric(total) ? vb::CStr(vb::CDbl(total) + sum)
                                            : QString::number(sum));
@@ -163,6 +171,13 @@ void frmDiceCalculator::cmdRollIt_Click() {
         const int sides = vb::CLng(cboDice->currentText());
         const int minimum = vb::CLng(cboMin->currentText());
         const int plus = vb::CLng(cboPlus->currentText());
+        // Every die is drawn one by one; beyond this many the window would
+        // stop answering for a second or more, so such a roll is refused.
+        if (count > kMostDice) {
+            lstResults->insertItem(0, TooManyDiceLine(count));
+            cboNumber->setFocus();
+            return;
+        }
         roll(count, sides, minimum, plus, chkDropLowest->isChecked());
     });
 }

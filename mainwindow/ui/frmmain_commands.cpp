@@ -40,6 +40,13 @@ void EditColor(std::int32_t& color) {
         color = static_cast<std::int32_t>(*chosen);
 }
 
+// The suppress colour is kept in the per-user store as well as the settings file.
+void SaveSuppressColor() {
+    TeskUtility::SaveUserSetting(QStringLiteral("Veldmoran"), QStringLiteral("SuppressFontColor"),
+                                 QString::number(g_nSuppressFontColor));
+    GlobalFunctions::SaveOptions();
+}
+
 } // namespace
 
 void frmMain::connectCommands() {
@@ -96,15 +103,15 @@ void frmMain::mnuDisconnect_Click() {
 
 void frmMain::mnuNameFont_Click() {
     veld::Trap(Trace("mnuNameFont_Click"), [&] {
-        GlobalFunctions::ComDlgForNewFont(g_oNameFont);
+        GlobalFunctions::ComDlgForNewFont(g_oNameFont, &g_nNameFontColor);
         GlobalFunctions::SaveOptions();
     });
 }
 
 void frmMain::mnuSelectSuppressFont_Click() {
     veld::Trap(Trace("mnuSelectSuppressFont_Click"), [&] {
-        GlobalFunctions::ComDlgForNewFont(g_oSuppressFont);
-        GlobalFunctions::SaveOptions();
+        GlobalFunctions::ComDlgForNewFont(g_oSuppressFont, &g_nSuppressFontColor);
+        SaveSuppressColor();
     });
 }
 
@@ -118,10 +125,7 @@ void frmMain::mnuNameColor_Click() {
 void frmMain::mnuSelectSuppressColor_Click() {
     veld::Trap(Trace("mnuSelectSuppressColor_Click"), [&] {
         EditColor(g_nSuppressFontColor);
-        TeskUtility::SaveUserSetting(QStringLiteral("Veldmoran"),
-                                     QStringLiteral("SuppressFontColor"),
-                                     QString::number(g_nSuppressFontColor));
-        GlobalFunctions::SaveOptions();
+        SaveSuppressColor();
     });
 }
 

@@ -4,6 +4,7 @@
 #include "platform/randomname.h"
 #include "platform/trap.h"
 #include "platform/widgets/dialogwindow.h"
+#include "platform/widgets/wholeentries.h"
 #include "platform/windowregistry.h"
 
 #include <QApplication>
@@ -48,6 +49,7 @@ void frmNames::buildControls() {
     dgNames->setFont(QFont(QStringLiteral("MS Sans Serif")));
     dgNames->horizontalHeader()->hide();
     dgNames->verticalHeader()->hide();
+    veld::KeepRowsOneLine(dgNames);
     dgNames->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dgNames->setSelectionMode(QAbstractItemView::SingleSelection);
     layout->addWidget(dgNames, 1);

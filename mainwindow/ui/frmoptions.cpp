@@ -269,11 +269,11 @@ void frmOptions::connectHandlers() {
         });
     });
     // Delays: a number is stored, anything else changes nothing; a number
-    // beyond 32 bits fails in the trap and the setting keeps its value.
+    // beyond 16 bits fails in the trap and the setting keeps its value.
     const auto delay = [](QLineEdit* box, std::int32_t* setting, const char* trace) {
         connect(box, &QLineEdit::textChanged, box, [setting, trace](const QString& text) {
             veld::Trap(Trace(trace), [&] {
-                if (const auto value = veld::OptionNumbers::WholeNumber(text))
+                if (const auto value = veld::OptionNumbers::Delay(text))
                     *setting = *value;
             });
         });

@@ -66,6 +66,12 @@ frmConnectStatus::frmConnectStatus(QWidget* parent) : QWidget(parent) {
     txtPlayerName->setObjectName(QStringLiteral("txtPlayerName"));
     txtPlayerName->setReadOnly(true);
     txtPlayerName->setBackgroundRole(QPalette::Window);
+    // The whole name shows, however long: the box is at least as wide as it.
+    connect(txtPlayerName, &QLineEdit::textChanged, this, [this](const QString& name) {
+        txtPlayerName->setMinimumWidth(
+            txtPlayerName->fontMetrics().horizontalAdvance(name) +
+            3 * txtPlayerName->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
+    });
     chkIAmTheDM = new QCheckBox(QStringLiteral("I am the DM"), this);
     chkIAmTheDM->setObjectName(QStringLiteral("chkIAmTheDM"));
     rtbPlayers = new TeskRichTextBox(this);

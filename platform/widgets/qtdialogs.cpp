@@ -137,21 +137,45 @@ std::optional<FontChoice> QtDialogs::FontDialog(const FontChoice& initial) {
     fonts->setOptions(QFontDialog::NoButtons);
     fonts->setWindowFlags(Qt::Widget);
     layout->addWidget(fonts);
+    // What the dialog shows at first: a face this machine lacks shows as a
+    // substitute, which must not replace the stored face unless the user
+    // picks another.
+    const QFont shown = fonts->currentFont();
     long color = initial.color;
-    auto* colorButton = new QPushButton(QStringLiteral("Color..."), &dialog);
-    QObject::connect(colorButton, &QPushButton::clicked, &dialog, [&] {
-        const QColor chosen = QColorDialog::getColor(ColorFromNumber(color), &dialog);
-        if (chosen.isValid())
-            color = NumberFromColor(chosen);
-    });
-    layout->addWidget(colorButton);
+    if (initial.withColor) {
+        auto* colorButton = new QPushButton(QStringLiteral("Color..."), &dialog);
+        QObject::connect(colorButton, &QPushButton::clicked, &dialog, [&] {
+            const QColor chosen = QColorDialog::getColor(ColorFromNumber(color), &dialog);
+            if (chosen.isValid())
+                color = NumberFromColor(chosen);
+        });
+        layout->addWidget(colorButton);
+    }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return FontChoice{fonts->currentFont(), color};
+    return FontChoice{ChangedFont(initial.font, shown, fonts->currentFont()), color,
+                      initial.withColor};
+}
+
+QFont ChangedFont(const QFont& given, const QFont& shown, const QFont& picked) {
+    QFont result = given;
+    if (picked.family() != shown.family())
+        result.setFamily(picked.family());
+    if (picked.pointSizeF() != shown.pointSizeF() && picked.pointSizeF() > 0)
+        result.setPointSizeF(picked.pointSizeF());
+    if (picked.bold() != shown.bold())
+        result.setBold(picked.bold());
+    if (picked.italic() != shown.italic())
+        result.setItalic(picked.italic());
+    if (picked.underline() != shown.underline())
+        result.setUnderline(picked.underline());
+    if (picked.strikeOut() != shown.strikeOut())
+        result.setStrikeOut(picked.strikeOut());
+    return result;
 }
 
 std::optional<long> QtDialogs::ColorDialog(long initial) {

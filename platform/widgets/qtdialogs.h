@@ -26,6 +26,11 @@ public:
 // ("Text (*.txt);;All (*.* *.bak)").
 QString QtFileFilter(const QString& basicFilter);
 
+// The font a font dialog hands back: the given font with only what the user
+// changed from what the dialog first showed (a missing face shows as a
+// substitute, which is not a change).
+QFont ChangedFont(const QFont& given, const QFont& shown, const QFont& picked);
+
 // The message box buttons of a Basic style, in order, with their answers.
 struct MsgBoxButton {
     QMessageBox::StandardButton button;

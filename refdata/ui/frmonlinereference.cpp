@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/trap.h"
+#include "platform/widgets/wholeentries.h"
 #include "platform/windowregistry.h"
 #include "refdata/clstables.h"
 #include "refdata/itemfromrow.h"
@@ -108,6 +109,7 @@ frmOnlineReference::frmOnlineReference(QWidget* parent)
     // Rows keep one line's height: measuring every row's cells again after
     // each row added would make filling a long table slow.
     dgTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    veld::KeepRowsOneLine(dgTable);
     dgTable->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     dgTable->horizontalHeader()->setSectionsClickable(true);
     if (auto* corner = dgTable->findChild<QAbstractButton*>())
@@ -188,18 +190,6 @@ void frmOnlineReference::DisplayTable(const clsTable& oTable, std::vector<int> r
         for (int c = 2; c <= cols; ++c)
             headers << oTable.Data(c, 1);
         dgTable->setHorizontalHeaderLabels(headers);
-        if (bSetWidths) {
-            // The header's text plus 100 twips, and never less than the header
-            // needs to show its text whole.
-            const QHeaderView* header = dgTable->horizontalHeader();
-            const QFontMetrics metrics = header->fontMetrics();
-            const int margin =
-                header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-            for (int c = 2; c <= cols; ++c) {
-                const int text = metrics.horizontalAdvance(oTable.Data(c, 1));
-                dgTable->setColumnWidth(c - 2, std::max(text + Px(100), text + 2 * margin + 2));
-            }
-        }
         for (size_t r = 0; r < rows.size(); ++r) {
             const int row = rows[r];
             const int gridRow = static_cast<int>(r);
@@ -209,9 +199,37 @@ void frmOnlineReference::DisplayTable(const clsTable& oTable, std::vector<int> r
             m_rows.push_back(row);
             LetWindowEventsRun();
         }
+        if (bSetWidths)
+            FitColumns();
         if (auto* corner = dgTable->findChild<QAbstractButton*>())
             corner->update();
     });
+}
+
+void frmOnlineReference::FitColumns() {
+    // Each column as wide as its header and its widest cell, up to a sensible
+    // width; a cell cut there shows its whole text as a tool tip.
+    const QHeaderView* header = dgTable->horizontalHeader();
+    const int headerMargin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int cellMargin =
+        2 * (dgTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, dgTable) + 2);
+    const QFontMetrics cells = dgTable->fontMetrics();
+    const int widest = Px(4500);
+    for (int c = 0; c < dgTable->columnCount(); ++c) {
+        const QTableWidgetItem* head = dgTable->horizontalHeaderItem(c);
+        const int text = head ? header->fontMetrics().horizontalAdvance(head->text()) : 0;
+        int width = std::max(text + Px(100), text + 2 * headerMargin + 2);
+        for (int r = 0; r < dgTable->rowCount(); ++r) {
+            QTableWidgetItem* cell = dgTable->item(r, c);
+            if (!cell)
+                continue;
+            const int needs = cells.horizontalAdvance(cell->text()) + cellMargin;
+            if (needs > widest)
+                cell->setToolTip(cell->text());
+            width = std::max(width, std::min(needs, widest));
+        }
+        dgTable->setColumnWidth(c, width);
+    }
 }
 
 void frmOnlineReference::dgTable_Click(int mouseRow, int mouseCol) {

@@ -48,6 +48,7 @@ public:
 private:
     void Form_Load();
     void DisplayTable(const clsTable& oTable, std::vector<int> rows, bool bSetWidths);
+    void FitColumns();
     void MakeItem(const clsTable& oTable, int nRow);
     void OfferMonster(const clsTable& oTable, int nRow);
     void SetBusy(const QString& caption);

@@ -1,5 +1,7 @@
 #include "runbench/ui/frmmain.h"
 
+#include "platform/widgets/titlebar.h"
+#include "runbench/answertext.h"
 #include "runbench/sampleanswers.h"
 #include "runbench/samplescript.h"
 
@@ -77,14 +79,28 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
     Frame3 = new QGroupBox(QStringLiteral("Straight Run Answer:"), this);
     Label1 = AtLeast(new QLabel(Frame3), 9255, 255);
     // An answer can run over several lines: the label wraps and the frame grows to show it.
+    // A long one is cut there; the answer box below holds it whole.
     Label1->setWordWrap(true);
     Label1->setTextFormat(Qt::PlainText);
     Label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    (new QVBoxLayout(Frame3))->addWidget(Label1);
+    txtAnswer = new QPlainTextEdit(Frame3);
+    txtAnswer->setObjectName(QStringLiteral("txtAnswer"));
+    txtAnswer->setReadOnly(true);
+    txtAnswer->setFixedHeight(txtAnswer->fontMetrics().lineSpacing() * 3 +
+                              2 * txtAnswer->frameWidth() + 8);
+    auto* answer = new QVBoxLayout(Frame3);
+    answer->addWidget(Label1);
+    answer->addWidget(txtAnswer);
 
     Frame2 = new QGroupBox(QStringLiteral("Step By Step Answer"), this);
     List1 = AtLeast(new QListWidget(Frame2), 9255, 2595);
+    List1->setUniformItemSizes(true);
     (new QVBoxLayout(Frame2))->addWidget(List1);
+    // A chosen step is shown whole in the answer box.
+    connect(List1, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && row < m_steps.size())
+            ShowWhole(m_steps[row]);
+    });
 
     Label2 = new QLabel(QStringLiteral("Formated Result:"), this);
     Text2 = AtLeast(new QLineEdit(this), 8175, 285);
@@ -119,7 +135,10 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
     connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
 
     ShowMessage = [this](const QString& text) {
-        QMessageBox::information(this, QStringLiteral("Runbench"), text);
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Runbench"), text, QMessageBox::Ok,
+                        this);
+        veld::WidenBoxForTitle(box);
+        box.exec();
     };
 
     // The designed client area, or more where the texts need it.
@@ -153,7 +172,26 @@ void frmMain::keyPressEvent(QKeyEvent* event) {
 }
 
 void frmMain::AddError(const QString& description) {
-    lstErrors->insertItem(0, description);
+    lstErrors->insertItem(0, runbench::Shortened(description));
+}
+
+void frmMain::ShowAnswer(const QString& line, const QString& answer) {
+    Label1->setText(runbench::LabelText(line));
+    ShowWhole(answer);
+}
+
+void frmMain::ShowWhole(const QString& text) {
+    txtAnswer->setPlainText(runbench::BoxLines(text));
+}
+
+void frmMain::AddStep(int step, const QString& text) {
+    m_steps << text;
+    List1->addItem(runbench::Shortened(QStringLiteral("%1: ").arg(step) + text));
+}
+
+void frmMain::ClearSteps() {
+    m_steps.clear();
+    List1->clear();
 }
 
 void frmMain::cmdRun_Click() {
@@ -163,17 +201,17 @@ void frmMain::cmdRun_Click() {
         bool done = false;
         QString result;
         oInt->Evaluate(script, -1, done, result);
-        Label1->setText(QStringLiteral("Ans: ") + result);
+        ShowAnswer(QStringLiteral("Ans: ") + result, result);
 
-        List1->clear();
+        ClearSteps();
         oInt->Evaluate(script, 0, done, result);
-        List1->addItem(QStringLiteral("0: ") + result);
+        AddStep(0, result);
 
         QString current = ScriptText();
         for (int step = 1; step <= 51; ++step) {
             oInt->Evaluate(current, 1, done, result);
             current = result;
-            List1->addItem(QStringLiteral("%1: ").arg(step) + result);
+            AddStep(step, result);
             if (done)
                 break;
         }
@@ -242,8 +280,8 @@ void frmMain::oInt_InstanceError(const QString&, const QString&, int, const QStr
 
 void frmMain::oInt_InstanceFinished(const QString& sInstanceGUID, const QString& sResult) {
     const int n = UncheckQuery(sInstanceGUID);
-    Label1->setText(QStringLiteral("Query %1 result = \"").arg(n + 1) + sResult + u'"');
-    List1->clear();
+    ShowAnswer(QStringLiteral("Query %1 result = \"").arg(n + 1) + sResult + u'"', sResult);
+    ClearSteps();
 }
 
 void frmMain::oInt_RequestingData(const QString& sExpr, QString& sValue, const QString&) {

@@ -5,6 +5,7 @@
 
 #include "platform/interpreter/teskinterpreter.h"
 
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -41,6 +42,8 @@ public:
     QLineEdit* txtSpellTarget;
     QGroupBox* Frame3;
     QLabel* Label1;
+    // The whole of the answer shown, or of the chosen step.
+    QPlainTextEdit* txtAnswer;
     QGroupBox* Frame2;
     QListWidget* List1;
     QLabel* Label2;
@@ -72,6 +75,12 @@ private:
                                  const QString& sInstanceGUID);
     int UncheckQuery(const QString& id);
     void AddError(const QString& description);
+    // The answer's line in the label (cut when long), the answer whole in the answer box.
+    void ShowAnswer(const QString& line, const QString& answer);
+    void ShowWhole(const QString& text);
+    void AddStep(int step, const QString& text);
+    void ClearSteps();
 
     std::array<QString, 5> m_queryTags;
+    QStringList m_steps; // every step's whole text, as List1 lists them
 };

@@ -321,13 +321,27 @@ TEST_F(CombatValues, ExceptionalStrengthCountsForWarriorsOnly) {
 
 TEST_F(CombatValues, AnUnknownStrengthIsReportedAndCountsZero) {
     auto c = Character();
-    c->nStr = 16;
+    c->nStr = 18;
     c->sExceptionalStr = QStringLiteral("xx");
     EXPECT_EQ(c->GetStrDamBonus(), 0);
     EXPECT_TRUE(errorLines().last().endsWith(QStringLiteral(
-        "clsCharacter.GetStrDamBonus.Unable to locate your CStr <16/xx> on the strength table")));
+        "clsCharacter.GetStrDamBonus.Unable to locate your CStr <18/xx> on the strength table")));
     THACOParts p;
     EXPECT_EQ(c->GetTHACO(1, p), 20); // goes on with an adjustment of 0
+}
+
+// Exceptional strength belongs to 18 only: a warrior lowered to 17 who still
+// carries one has the plain 17's adjustments and no table failure.
+TEST_F(CombatValues, AStrengthOtherThanEighteenIgnoresTheExceptionalValue) {
+    auto plain = Character();
+    plain->nStr = 17;
+    auto lowered = Character();
+    lowered->nStr = 17;
+    lowered->sExceptionalStr = QStringLiteral("01-50");
+    EXPECT_EQ(lowered->GetStrTHACOBonus(), plain->GetStrTHACOBonus());
+    EXPECT_EQ(lowered->GetStrDamBonus(), plain->GetStrDamBonus());
+    EXPECT_EQ(lowered->GetStrDamBonus(), 1);
+    EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
 }
 
 TEST_F(CombatValues, ItemBonusSums) {

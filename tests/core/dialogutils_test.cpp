@@ -171,23 +171,34 @@ protected:
     veld::ScopedScriptedDialogs dialogs;
 };
 
-TEST_F(FontDialogTest, TakesFaceSizeBoldItalicAndKeepsTheEffects) {
+TEST_F(FontDialogTest, TakesFaceSizeBoldItalicAndTheEffects) {
     QFont font(QStringLiteral("Courier New"), 10);
     font.setUnderline(true);
     QFont picked(QStringLiteral("Times New Roman"), 14);
     picked.setBold(true);
     picked.setItalic(true);
-    picked.setStrikeOut(true); // the dialog offers no effects: ignored
+    picked.setStrikeOut(true);
     dialogs->QueueFont(veld::FontChoice{picked, 255});
     GlobalFunctions::ComDlgForNewFont(font);
     EXPECT_EQ(font.family(), QStringLiteral("Times New Roman"));
     EXPECT_EQ(font.pointSizeF(), 14.0);
     EXPECT_TRUE(font.bold());
     EXPECT_TRUE(font.italic());
-    EXPECT_TRUE(font.underline());
-    EXPECT_FALSE(font.strikeOut());
+    EXPECT_FALSE(font.underline()) << "the user took the underline away";
+    EXPECT_TRUE(font.strikeOut());
     ASSERT_EQ(dialogs->asked().size(), 1u);
     EXPECT_EQ(dialogs->asked()[0].prompt, QStringLiteral("Courier New")); // shown with the font
+}
+
+TEST_F(FontDialogTest, TheColourPickedInTheDialogIsStoredWhenOneIsGiven) {
+    QFont font(QStringLiteral("Courier New"), 10);
+    std::int32_t color = 65280;
+    dialogs->QueueFont(veld::FontChoice{font, 255, true});
+    GlobalFunctions::ComDlgForNewFont(font, &color);
+    EXPECT_EQ(color, 255);
+    dialogs->QueueFont(std::nullopt);
+    GlobalFunctions::ComDlgForNewFont(font, &color);
+    EXPECT_EQ(color, 255) << "cancel keeps the colour";
 }
 
 TEST_F(FontDialogTest, CancelLeavesTheFontUnchanged) {

@@ -5,6 +5,8 @@
 #include "tests/support/qtprinters.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -116,6 +118,56 @@ TEST(QtDialogs, BasicFileFiltersInQtForm) {
     for (const auto& c : cases)
         EXPECT_EQ(veld::QtFileFilter(QString::fromUtf8(c.basic)), QString::fromUtf8(c.qt))
             << c.basic;
+}
+
+// The font dialog hands back what the user changed and nothing else: a face
+// this machine lacks (shown as a substitute) stays, the effects the user ticks
+// are taken, and the colour button is there only when a colour is asked for.
+TEST(QtDialogs, TheFontDialogKeepsWhatWasNotChangedAndTakesTheEffects) {
+    struct Seen {
+        bool colorButton = false;
+    };
+    const auto pressOk = [](const char* tick, Seen& seen) {
+        QTimer::singleShot(0, [tick, &seen] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("Color..."))
+                    seen.colorButton = true;
+            if (tick)
+                for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+                    if (box->text().remove(u'&') == QString::fromLatin1(tick))
+                        box->click();
+            auto* buttons =
+                dialog->findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
+            ASSERT_NE(buttons, nullptr);
+            buttons->button(QDialogButtonBox::Ok)->click();
+        });
+    };
+    QFont stored(QStringLiteral("Veldmoran No Such Face"), 9);
+    veld::QtDialogs dialogs;
+
+    Seen untouched;
+    pressOk(nullptr, untouched);
+    const auto same = dialogs.FontDialog({stored, 0, false});
+    ASSERT_TRUE(same.has_value());
+    EXPECT_EQ(same->font.family(), stored.family()) << "not the substitute";
+    EXPECT_EQ(same->font.pointSizeF(), 9.0);
+    EXPECT_FALSE(same->font.underline());
+    EXPECT_FALSE(untouched.colorButton);
+
+    for (const char* effect : {"Underline", "Strikeout"}) {
+        SCOPED_TRACE(effect);
+        Seen seen;
+        pressOk(effect, seen);
+        const auto picked = dialogs.FontDialog({stored, 255, true});
+        ASSERT_TRUE(picked.has_value());
+        EXPECT_EQ(picked->font.underline(), QByteArray(effect) == "Underline");
+        EXPECT_EQ(picked->font.strikeOut(), QByteArray(effect) == "Strikeout");
+        EXPECT_EQ(picked->font.family(), stored.family());
+        EXPECT_EQ(picked->color, 255);
+        EXPECT_TRUE(seen.colorButton);
+    }
 }
 
 } // namespace

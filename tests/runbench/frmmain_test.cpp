@@ -1,4 +1,5 @@
 // Runbench's window driven offscreen through its controls.
+#include "runbench/answertext.h"
 #include "runbench/sampleanswers.h"
 #include "runbench/samplescript.h"
 #include "runbench/ui/frmmain.h"
@@ -7,6 +8,7 @@
 #include "tests/support/qtprinters.h"
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -88,6 +90,84 @@ TEST_F(Runbench, AnAnswerOfSeveralLinesIsShownWhole) {
     window.cmdRun->click();
     ASSERT_TRUE(window.Label1->text().contains(u'\n'));
     EXPECT_EQ(veldtest::ClippedTexts(&window), QStringList{});
+}
+
+// The longest answer the interpreter allows (2,097,152 characters): the label
+// and the step lines show its start cut with "…", the answer box all of it, and
+// showing it adds no noticeable time to the interpreter's own.
+TEST_F(Runbench, ALongAnswerIsCutInTheLabelAndStepsAndWholeInTheAnswerBox) {
+    const QString script = QStringLiteral("s = \"x\": for(i = 0, i < 21, i = i + 1, s = s + s): s");
+    const qsizetype longest = qsizetype(1) << 21;
+    window.show();
+    const int width = window.width();
+
+    // The interpreter's own time for the calls Run makes, on a second interpreter.
+    TeskInterpreter alone;
+    QElapsedTimer clock;
+    clock.start();
+    {
+        bool done = false;
+        QString result;
+        alone.Evaluate(script, -1, done, result);
+        ASSERT_EQ(result.size(), longest);
+        alone.Evaluate(script, 0, done, result);
+        QString current = script;
+        for (int step = 1; step <= 51 && !done; ++step) {
+            alone.Evaluate(current, 1, done, result);
+            current = result;
+        }
+    }
+    const qint64 interpreting = clock.elapsed();
+
+    SetScript(script);
+    clock.restart();
+    window.cmdRun->click();
+    QCoreApplication::sendPostedEvents();
+    window.repaint();
+    const qint64 running = clock.elapsed();
+    EXPECT_LT(running - interpreting, 1000) << "the window's share of " << running << " ms";
+
+    EXPECT_EQ(window.lstErrors->count(), 0);
+    QString label = window.Label1->text();
+    label.remove(QChar(0x200B)); // where the label may wrap
+    EXPECT_EQ(label.size(), runbench::kLabelLength + 1);
+    EXPECT_TRUE(label.startsWith(QStringLiteral("Ans: xxxx")));
+    EXPECT_TRUE(label.endsWith(QStringLiteral("…")));
+    EXPECT_EQ(veldtest::ClippedTexts(&window), QStringList{})
+        << "the label wraps within the window";
+    const QStringList steps = Lines(window.List1);
+    ASSERT_GE(steps.size(), 2);
+    for (const QString& line : steps)
+        EXPECT_LE(line.size(), runbench::kShownLength + 1);
+    EXPECT_TRUE(steps.last().endsWith(QStringLiteral("…")));
+    QString whole = window.txtAnswer->toPlainText();
+    whole.remove(u'\n');
+    EXPECT_EQ(whole.size(), longest);
+    EXPECT_EQ(whole.count(u'x'), longest) << "the answer box holds the whole answer";
+    EXPECT_EQ(window.width(), width) << "the window keeps its width";
+
+    // A chosen step is shown whole in the box too.
+    window.List1->setCurrentRow(0);
+    QString stepStart = steps[0].mid(3); // after "0: "
+    if (stepStart.endsWith(QStringLiteral("…")))
+        stepStart.chop(1);
+    EXPECT_TRUE(window.txtAnswer->toPlainText().remove(u'\n').startsWith(stepStart));
+    window.List1->setCurrentRow(static_cast<int>(steps.size()) - 1);
+    EXPECT_GT(window.txtAnswer->toPlainText().size(), longest) << "the last step whole";
+}
+
+TEST(RunbenchText, LongTextsAreCutAndBrokenIntoBoxLines) {
+    const QString shortText = QString(runbench::kShownLength, u'a');
+    EXPECT_EQ(runbench::Shortened(shortText), shortText);
+    EXPECT_EQ(runbench::Shortened(shortText + u'b'), shortText + QStringLiteral("…"));
+    const QString line(runbench::kBoxLineLength * 2 + 3, u'c');
+    const QString run(100, u'd');
+    EXPECT_EQ(runbench::LabelText(QStringLiteral("a ") + run),
+              QStringLiteral("a ") + run.left(64) + QChar(0x200B) + run.mid(64));
+    const QStringList boxLines = runbench::BoxLines(QStringLiteral("ab\r\n") + line).split(u'\n');
+    EXPECT_EQ(boxLines,
+              (QStringList{QStringLiteral("ab\r"), QString(runbench::kBoxLineLength, u'c'),
+                           QString(runbench::kBoxLineLength, u'c'), QStringLiteral("ccc")}));
 }
 
 TEST_F(Runbench, GrowingTheWindowGivesTheRoomToTheScriptAndTheLists) {

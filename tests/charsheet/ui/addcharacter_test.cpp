@@ -59,3 +59,38 @@ TEST_F(SheetTest, AddCharacterWithoutCharactersMakesADefaultNoNameAndSendsItOnce
 }
 
 } // namespace
+
+namespace {
+
+// The new character carries an exceptional strength only where it counts.
+TEST_F(SheetTest, AddCharacterKeepsExceptionalStrengthOnlyForAWarriorOfEighteen) {
+    const struct {
+        std::int32_t classID;
+        std::int32_t strength;
+        const char* kept;
+    } cases[] = {
+        {4, 18, "76-90"}, // fighter
+        {1, 18, ""},      // mage
+        {4, 17, ""},
+    };
+    frmMain main;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.classID * 100 + c.strength);
+        character->nClassID1 = c.classID;
+        character->nStr = c.strength;
+        character->sExceptionalStr = QStringLiteral("76-90");
+
+        main.mnuAddCharacter_Click();
+
+        clsCharacter* added = sheet->m_oChar();
+        ASSERT_NE(added, nullptr);
+        ASSERT_NE(added, character.get());
+        EXPECT_EQ(added->sExceptionalStr, QString::fromUtf8(c.kept));
+        auto stored = std::make_shared<clsCharacter>();
+        stored->Load(g_oDB, added->nCharID);
+        EXPECT_EQ(stored->sExceptionalStr.trimmed(), QString::fromUtf8(c.kept));
+        EXPECT_EQ(sheet->cboExceptStr->Text(), QString::fromUtf8(c.kept));
+    }
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 // editor and the weapon slots, driven by clicks and typed keys.
 #include "charsheet/itemmacrolist.h"
 #include "charsheet/itemrow.h"
+#include "mainwindow/ui/frmmain.h"
 #include "platform/widgets/teskcombobox.h"
 #include "platform/widgets/teskrichtextbox.h"
 #include "refdata/clsitem.h"
@@ -82,6 +83,16 @@ protected:
     void Choose(TeskComboBox* combo, const QString& key) {
         combo->SetListIndex(combo->IndexOfKey(key));
     }
+
+    void SelectRow(const QString& sGUID) {
+        QTreeWidgetItem* row = sheet->ItemRow(sGUID);
+        ASSERT_NE(row, nullptr);
+        const QRect place = sheet->lvwItems->visualItemRect(row);
+        QTest::mouseClick(sheet->lvwItems->viewport(), Qt::LeftButton, {}, place.center());
+        ASSERT_EQ(SelectedRow(), row);
+    }
+
+    const QString kNoWeaponText = QStringLiteral("<None>");
 };
 
 TEST_F(ItemsTest, AddItemListsASelectedNewItemNotOfferedAsAWeapon) {
@@ -256,7 +267,48 @@ TEST_F(ItemsTest, DeletingAnItemHeldInBothSlotsFreesBothAndClearsWeaponTwo) {
     EXPECT_FALSE(sheet->cmdItem_GiveItem->isEnabled());
     EXPECT_FALSE(sheet->txtName->isEnabled());
     EXPECT_EQ(sheet->cboItemWeapon1->ListCount(), 1);
+    EXPECT_EQ(sheet->cboItemWeapon1->Text(), kNoWeaponText) << "not a blank chooser";
+    EXPECT_EQ(sheet->cboItemWeapon2->Text(), kNoWeaponText);
     EXPECT_EQ(Sent().size(), 1); // the attacks of weapon 2, once
+}
+
+TEST_F(ItemsTest, DeletingTheWeaponOneItemAmongOthersShowsNone) {
+    const auto sword = AddWeapon(QStringLiteral("Sword"));
+    AddWeapon(QStringLiteral("Axe"));
+    Choose(sheet->cboItemWeapon1, sword->m_sGUID);
+    SelectRow(sword->m_sGUID);
+    sheet->cmdDeleteItem->click();
+    EXPECT_EQ(character->nWeaponID1, -1);
+    EXPECT_EQ(sheet->cboItemWeapon1->Text(), kNoWeaponText);
+    EXPECT_EQ(sheet->cboItemWeapon1->ListCount(), 2) << "<None> and the axe";
+}
+
+TEST_F(ItemsTest, AddCharacterStartsWithEmptyWeaponSlotsAndNoForeignItem) {
+    sheet->ChkWeapon2->click();
+    const auto sword = AddWeapon(QStringLiteral("Sword"));
+    Choose(sheet->cboItemWeapon1, sword->m_sGUID);
+    Choose(sheet->cboItemWeapon2, sword->m_sGUID);
+    ASSERT_EQ(character->nWeaponID1, sword->m_nItemID);
+    frmMain main;
+    const int errorsBefore = static_cast<int>(errorLines().size());
+
+    main.mnuAddCharacter_Click();
+
+    clsCharacter* added = sheet->m_oChar();
+    ASSERT_NE(added, nullptr);
+    ASSERT_NE(added, character.get());
+    EXPECT_EQ(added->nWeaponID1, 0);
+    EXPECT_EQ(added->nWeaponID2, 0);
+    auto stored = std::make_shared<clsCharacter>();
+    stored->Load(g_oDB, added->nCharID);
+    EXPECT_EQ(stored->nWeaponID1, 0);
+    EXPECT_EQ(stored->nWeaponID2, 0);
+    EXPECT_EQ(sheet->cboItemWeapon1->Text(), kNoWeaponText);
+    EXPECT_EQ(sheet->cboItemWeapon2->Text(), kNoWeaponText);
+    EXPECT_TRUE(sheet->txtStats[29]->isEnabled()) << "weapon 1 is entered by hand";
+    sheet->LoadDerivedStats();
+    EXPECT_EQ(static_cast<int>(errorLines().size()), errorsBefore)
+        << errorLines().join(u'\n').toStdString();
 }
 
 TEST_F(ItemsTest, DeletingAnotherItemLeavesTheSlotsAsTheyAre) {
@@ -291,6 +343,7 @@ TEST_P(WeaponStops, FreesEverySlotThatHeldIt) {
     EXPECT_FALSE(sheet->cboItemWeapon1->ContainsKey(sword->m_sGUID));
     EXPECT_FALSE(sheet->cboItemWeapon2->ContainsKey(sword->m_sGUID));
     EXPECT_TRUE(sheet->txtStats[29]->isEnabled());
+    EXPECT_EQ(sheet->cboItemWeapon1->Text(), kNoWeaponText);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,6 +10,7 @@
 #include "platform/interpreter/teskinterpreter.h"
 #include "refdata/clsitem.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 namespace codes = veld::codes;
@@ -347,6 +348,10 @@ TEST_F(ScriptRequests, SendAndPrepareToSendAndDice) {
         EXPECT_LE(total, 12);
     }
     EXPECT_EQ(Run(QStringLiteral("RollDice(0, 6)")), QStringLiteral("0"));
+    const int most = Run(QStringLiteral("RollDice(10000, 6)")).toInt();
+    EXPECT_GE(most, 10000);
+    EXPECT_LE(most, 60000);
+    EXPECT_TRUE(room.errors.isEmpty()) << room.errors.join(u'\n').toStdString();
     Run(QStringLiteral("Send()"));
     EXPECT_EQ(room.errors, QStringList{"Send() | Wrong number of paramaters to function "
                                        "SEND([<FromCharName>],<Message>)"});
@@ -368,6 +373,23 @@ TEST_F(ScriptRequests, CreateMinionHoldsTheRoomsScriptsWhileItsBoxIsUp) {
     Run(QStringLiteral("CreateMinion()"));
     EXPECT_EQ(room.errors, QStringList{"CreateMinion() | Wrong number of paramaters to function "
                                        "CREATEMINION(<Monster Name In DB>,[<New Monster Name>])"});
+}
+
+// A host function cannot be interrupted, so a count no table needs is the
+// macro's error at once, not a frozen copy.
+TEST_F(ScriptRequests, RollDiceRefusesMoreDiceThanATableNeeds) {
+    for (const char* count : {"10001", "30000000", "2147483647"}) {
+        SCOPED_TRACE(count);
+        room.errors.clear();
+        QElapsedTimer clock;
+        clock.start();
+        Run(QStringLiteral("RollDice(%1, 6)").arg(QLatin1StringView(count)));
+        EXPECT_LT(clock.elapsed(), 100);
+        EXPECT_EQ(room.errors,
+                  QStringList{QStringLiteral("ROLLDICE(%1,6) | RollDice rolls at most 10000 dice "
+                                             "at once, not <%1>")
+                                  .arg(QLatin1StringView(count))});
+    }
 }
 
 } // namespace

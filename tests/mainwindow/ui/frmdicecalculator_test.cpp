@@ -1,5 +1,6 @@
 // The dice calculator offscreen with fixed rolls: the lines of the Specific
 // form and of the common buttons, newest on top, and the running total.
+#include "core/dice.h"
 #include "mainwindow/ui/frmdicecalculator.h"
 #include "platform/random.h"
 #include "tests/core/programfolder.h"
@@ -7,10 +8,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -152,6 +155,64 @@ TEST_F(DiceCalculator, BadNumbersRollNothing) {
             << c.number << " " << c.dice << " " << c.min << " " << c.plus;
     }
     EXPECT_EQ(total(), QStringLiteral("0")) << "a count of 0 or less adds 0";
+}
+
+// A Base of 200,000 lists the first dice only, says so in the list and still
+// adds every die to the total, without holding the window up.
+TEST_F(DiceCalculator, ALargeBaseListsTheFirstDiceAndSaysSo) {
+    specific("1", "6", "1", "1", false);
+    QLineEdit* base = window->cboNumber->lineEdit();
+    base->selectAll();
+    QTest::keyClicks(base, QStringLiteral("200000"));
+    ASSERT_EQ(window->cboNumber->currentText(), QStringLiteral("200000"));
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(window->cmdRollIt, Qt::LeftButton);
+    EXPECT_LT(clock.elapsed(), 1000);
+
+    const QStringList listed = lines();
+    ASSERT_EQ(listed.size(), GlobalFunctions::kMostListedDice + 2);
+    EXPECT_EQ(listed[0], QStringLiteral("200000D6"));
+    EXPECT_EQ(listed[1],
+              GlobalFunctions::UnlistedDiceNote(GlobalFunctions::kMostListedDice, 200000));
+    EXPECT_TRUE(listed[1].contains(QStringLiteral("200000")));
+    EXPECT_TRUE(listed[2].startsWith(QStringLiteral("     Roll 1000: ")));
+    EXPECT_TRUE(listed.last().startsWith(QStringLiteral("     Roll 1: ")));
+    const int sum = total().toInt();
+    EXPECT_GE(sum, 2 * 200000) << "every die counts, listed or not";
+    EXPECT_LE(sum, 7 * 200000);
+}
+
+TEST_F(DiceCalculator, ADroppedDieBeyondTheListedOnesIsListedToo) {
+    std::vector<int> faces(GlobalFunctions::kMostListedDice + 5, 5);
+    faces[GlobalFunctions::kMostListedDice + 2] = 1; // die 1003 is the lowest
+    auto fixed = std::make_unique<veld::FixedRolls>(std::initializer_list<int>{});
+    for (int face : faces)
+        fixed->Queue(face);
+    m_random = std::make_unique<veld::ScopedRandom>(std::move(fixed));
+    specific("1005", "6", "1", "0", true);
+    window->cmdRollIt->click();
+    const QStringList listed = lines();
+    ASSERT_EQ(listed.size(), GlobalFunctions::kMostListedDice + 3);
+    EXPECT_EQ(listed[2], QStringLiteral("     Roll 1003: 1 on a D6  (Dropped)"));
+    EXPECT_EQ(total(), QString::number(5 * 1004));
+}
+
+// A Base no roll needs is refused at once, with a line saying so, rather than
+// drawing dice for seconds.
+TEST_F(DiceCalculator, ABaseBeyondTenMillionDiceIsRefusedWithALine) {
+    specific("1", "1", "1", "0", false);
+    QLineEdit* base = window->cboNumber->lineEdit();
+    base->selectAll();
+    QTest::keyClicks(base, QStringLiteral("2000000000"));
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(window->cmdRollIt, Qt::LeftButton);
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(lines(), QStringList{QStringLiteral(
+                           "2000000000 dice are too many: the calculator rolls at most 10000000 "
+                           "at once")});
+    EXPECT_TRUE(total().isEmpty()) << "nothing is added";
 }
 
 } // namespace

@@ -108,6 +108,35 @@ TEST_F(MenuCommands, TheNameFontIsEditedInTheFontDialogAndWritten) {
     EXPECT_TRUE(settingsFile().contains(QStringLiteral("Courier New")));
 }
 
+// Prefrences → Font Options: the effects and the colour the dialog hands back
+// are kept and written with the settings.
+TEST_F(MenuCommands, TheFontDialogsEffectsAndColourAreWritten) {
+    struct Case {
+        const char* item;
+        const char* prefix;
+        std::int32_t* color;
+    };
+    const Case cases[] = {{"mnuNameFont", "NameFont", &g_nNameFontColor},
+                          {"mnuSelectSuppressFont", "SuppressFont", &g_nSuppressFontColor}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        QFont chosen(QStringLiteral("Courier New"), 12);
+        chosen.setUnderline(true);
+        chosen.setStrikeOut(true);
+        dialogs->QueueFont(veld::FontChoice{chosen, 255, true});
+        click(c.item);
+        EXPECT_EQ(*c.color, 255);
+        const QString prefix = QString::fromLatin1(c.prefix);
+        const QString file = settingsFile();
+        EXPECT_TRUE(file.contains(prefix + QStringLiteral("Underline=True"))) << file.toStdString();
+        EXPECT_TRUE(file.contains(prefix + QStringLiteral("StrikeThru=True")));
+        EXPECT_TRUE(file.contains(prefix + QStringLiteral("Color=255")));
+    }
+    EXPECT_EQ(TeskUtility::GetUserSetting(QStringLiteral("Veldmoran"),
+                                          QStringLiteral("SuppressFontColor"), QStringLiteral("-")),
+              QStringLiteral("255"));
+}
+
 TEST_F(MenuCommands, AboutShowsTheVersionAndMaySwitchTheDebugLog) {
     dialogs->QueueAbout(true);
     click("mnuAbout");

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -154,7 +155,7 @@ TEST_F(Options, DelaysTakeWholeNumbersAndIgnoreOtherTexts) {
         std::int32_t expected;
     };
     const Case cases[] = {{"2.5", 2},  {"3.5", 4},       {"", 4},
-                          {"fast", 4}, {"40000", 40000}, {"-7", -7}};
+                          {"fast", 4}, {"32767", 32767}, {"-7", -7}};
     for (const Case& c : cases) {
         window->txtYouTypeDelay->setText(QString::fromLatin1(c.text));
         EXPECT_EQ(g_nYouTypeDelay, c.expected) << c.text;
@@ -162,9 +163,33 @@ TEST_F(Options, DelaysTakeWholeNumbersAndIgnoreOtherTexts) {
         EXPECT_EQ(g_nTheyListenDelay, c.expected) << c.text;
     }
     EXPECT_EQ(TeskErrorHandler::HandledCount(), 0);
-    window->txtYouTypeDelay->setText(QStringLiteral("9999999999"));
-    EXPECT_EQ(g_nYouTypeDelay, -7) << "beyond 32 bits the setting keeps its value";
-    EXPECT_EQ(TeskErrorHandler::HandledCount(), 1);
+}
+
+// The delays are read as 16-bit numbers: beyond that the error trap reports
+// the failed conversion and the setting keeps its value.
+TEST_F(Options, ADelayBeyondSixteenBitsIsReportedAndTheOldValueKept) {
+    const struct {
+        QLineEdit* box;
+        std::int32_t* setting;
+    } boxes[] = {{window->txtYouTypeDelay, &g_nYouTypeDelay},
+                 {window->txtTheyListenDelay, &g_nTheyListenDelay}};
+    int reported = 0;
+    for (const auto& b : boxes) {
+        // Typed key by key, each keystroke stores what fits; the one that
+        // overflows keeps the value before it.
+        const struct {
+            const char* typed;
+            std::int32_t kept;
+        } cases[] = {{"40000", 4000}, {"-32769", -3276}, {"99999", 9999}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed);
+            b.box->selectAll();
+            QTest::keyClicks(b.box, QString::fromLatin1(c.typed));
+            EXPECT_EQ(*b.setting, c.kept) << "the old value is kept";
+            EXPECT_GT(TeskErrorHandler::HandledCount(), reported) << "the failure is reported";
+            reported = TeskErrorHandler::HandledCount();
+        }
+    }
 }
 
 TEST_F(Options, ChatLinesTurnRedForANonNumberAndBlackAgainWhenCorrected) {

@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -90,6 +91,24 @@ TEST_F(HelpViewer, SharedNamesShowTheLastListedAndFoldersAndMissingFilesChangeNo
     EXPECT_EQ(help->rtbFile->toPlainText(), u"kept");
     EXPECT_TRUE(help->rtbFile->isVisible());
     EXPECT_EQ(TeskErrorHandler::HandledCount(), 0);
+}
+
+TEST_F(HelpViewer, MovingThroughTheTopicsWithTheKeysShowsEachAsAClickDoes) {
+    UseHelpFolder(QStringLiteral("\"Help\"\r\n1,0,\"Guide\"\r\n2,-1,\"A\",\"a.rtf\"\r\n"
+                                 "3,-1,\"B\",\"b.rtf\"\r\n"),
+                  {{QStringLiteral("a.rtf"), Page(QStringLiteral("page a"))},
+                   {QStringLiteral("b.rtf"), Page(QStringLiteral("page b"))}});
+    help = &veld::ShowHelp();
+    help->treTables->expandAll();
+    help->treTables->setFocus();
+    QTest::mouseClick(help->treTables->viewport(), Qt::LeftButton, {},
+                      help->treTables->visualItemRect(Node(QStringLiteral("A"))).center());
+    EXPECT_EQ(help->rtbFile->toPlainText().trimmed(), u"page a");
+    QTest::keyClick(help->treTables, Qt::Key_Down);
+    EXPECT_EQ(help->treTables->currentItem(), Node(QStringLiteral("B")));
+    EXPECT_EQ(help->rtbFile->toPlainText().trimmed(), u"page b");
+    QTest::keyClick(help->treTables, Qt::Key_Up);
+    EXPECT_EQ(help->rtbFile->toPlainText().trimmed(), u"page a");
 }
 
 TEST_F(HelpViewer, ABrokenIndexKeepsTheTopicsBeforeIt) {

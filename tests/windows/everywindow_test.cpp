@@ -1,0 +1,554 @@
+// Every window the program has, opened in a hosting DM's session as the main
+// menu and the message handlers open them, with realistic content (long names,
+// the shipped tables, a character with 20 items), and every kind of box: at its
+// default size each shows every label, button, tab, header, group title and its
+// own title whole, and opens on the screen. A window whose kind the registry can
+// make is opened through the registry, so a new one is covered by registering.
+#include "characters/clscharacter.h"
+#include "characters/playerlogin.h"
+#include "chat/ui/frmchatroom.h"
+#include "chat/ui/frmmessage.h"
+#include "chat/ui/viewcharacter.h"
+#include "combatmap/ui/frmcombatmap.h"
+#include "core/registry.h"
+#include "core/sessionglobals.h"
+#include "core/settings.h"
+#include "core/startuphooks.h"
+#include "core/windowinterfaces.h"
+#include "dmtools/itempool.h"
+#include "dmtools/ui/frmclasses.h"
+#include "dmtools/ui/frmdmitems.h"
+#include "dmtools/ui/frmspellcasting.h"
+#include "emotes_macros/clsmacro.h"
+#include "emotes_macros/ui/frmeditemotes.h"
+#include "mainwindow/ui/frmmain.h"
+#include "mainwindow/ui/mainwindowhooks.h"
+#include "mainwindow/ui/windowhooks.h"
+#include "network/tesknetwork.h"
+#include "network/ui/frmconnectstatus.h"
+#include "network/ui/frmtcpip.h"
+#include "overland/clsmapitem.h"
+#include "overland/ui/frmmapitem.h"
+#include "platform/colors.h"
+#include "platform/dialogs.h"
+#include "platform/widgets/qtdialogs.h"
+#include "platform/widgets/teskcombobox.h"
+#include "platform/widgets/tesklistcontrol.h"
+#include "platform/widgets/teskrichtextbox.h"
+#include "platform/widgets/titlebar.h"
+#include "platform/widgets/unloadform.h"
+#include "platform/widgets/windowplacement.h"
+#include "platform/windowregistry.h"
+#include "refdata/clsitem.h"
+#include "refdata/clstables.h"
+#include "refdata/ui/frmonlinereference.h"
+#include "refdata/ui/frmtablezoom.h"
+#include "tests/refdata/ui/shippedfolder.h"
+#include "tests/support/clippedtext.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <iostream>
+#include <map>
+#include <tuple>
+
+namespace {
+
+const QString kPlayerName = QStringLiteral("Bartholomew Quickfingers-Underhill");
+const QString kHeroName = QStringLiteral("Sir Aldemar Thistlewood of Greyhaven");
+const QString kSecondName = QStringLiteral("Morwenna Ashgrove the Unrelenting");
+
+// The main menu's commands that open no window of their own: boxes are tried
+// on their own below, the rest change settings or the connection.
+const QStringList kNotWindows = {
+    QStringLiteral("mnuExit"),
+    QStringLiteral("mnuDisconnect"),
+    QStringLiteral("mnuChangePlayer"),
+    QStringLiteral("mnuConnect"),
+    QStringLiteral("mnuReloadEmotes"),
+    QStringLiteral("mnuSupressFonts"),
+    QStringLiteral("mnuSupressColor"),
+    QStringLiteral("mnuNameFont"),
+    QStringLiteral("mnuNameColor"),
+    QStringLiteral("mnuSelectSuppressFont"),
+    QStringLiteral("mnuSelectSuppressColor"),
+    QStringLiteral("mnuSelectFont"),
+    QStringLiteral("mnuSelectFontColor"),
+    QStringLiteral("mnuAbout"),
+    QStringLiteral("mnuHiddenWindow"),
+};
+
+// The program's window placement, installed once for the whole test run.
+void PlaceWindowsAsTheProgramDoes() {
+    static bool installed = false;
+    if (!std::exchange(installed, true))
+        veld::InstallWindowPlacement(*qApp);
+}
+
+// Shows the page of every tab widget on the way from `window` down to `widget`.
+void Reveal(QWidget* widget, QWidget* window) {
+    for (QWidget* w = widget; w && w != window; w = w->parentWidget()) {
+        auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
+        if (auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr)
+            tabs->setCurrentWidget(w);
+    }
+}
+
+// The window's title bar fits its title, and the window lies on the screen.
+QStringList TitleAndPlace(QWidget* window) {
+    QStringList out;
+    const int needs = veld::TitleBarWidth(window->windowTitle());
+    if (window->frameGeometry().width() < needs)
+        out << QStringLiteral("title \"%1\": needs %2, window is %3 wide")
+                   .arg(window->windowTitle())
+                   .arg(needs)
+                   .arg(window->frameGeometry().width());
+    const QRect area = veld::ProgramScreenArea();
+    const QRect frame = window->frameGeometry();
+    const bool fits = frame.width() <= area.width() && frame.height() <= area.height();
+    if (!area.contains(frame.topLeft()) || (fits && !area.contains(frame)))
+        out << QStringLiteral("opens at %1,%2 %3x%4, off the screen %5,%6 %7x%8")
+                   .arg(frame.x())
+                   .arg(frame.y())
+                   .arg(frame.width())
+                   .arg(frame.height())
+                   .arg(area.x())
+                   .arg(area.y())
+                   .arg(area.width())
+                   .arg(area.height());
+    return out;
+}
+
+// A list's entries are as wide as their texts; a table's columns are as wide as
+// their cells (a cell cut carries its whole text as a tool tip) and its rows one
+// line high; a text box wraps its lines instead of hiding their ends.
+QStringList CutEntries(QWidget* window) {
+    constexpr int kRowsMeasured = 300;
+    QStringList out;
+    for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+        if (!view->isVisibleTo(window) || !view->model())
+            continue;
+        const QString who =
+            QString::fromLatin1(view->metaObject()->className()) + u' ' + view->objectName() + u' ';
+        const QAbstractItemModel& model = *view->model();
+        const QFontMetrics metrics = view->fontMetrics();
+        if (qobject_cast<QListView*>(view)) {
+            const int room = view->viewport()->width();
+            for (int r = 0; r < std::min(model.rowCount(view->rootIndex()), kRowsMeasured); ++r) {
+                const QModelIndex index = model.index(r, 0, view->rootIndex());
+                if (view->sizeHintForIndex(index).width() > room)
+                    out << who + QStringLiteral("entry \"%1\" needs %2, has %3")
+                                     .arg(index.data().toString())
+                                     .arg(view->sizeHintForIndex(index).width())
+                                     .arg(room);
+            }
+        } else if (auto* table = qobject_cast<QTableView*>(view)) {
+            for (int c = 0; c < model.columnCount(); ++c)
+                for (int r = 0; r < std::min(model.rowCount(), kRowsMeasured); ++r) {
+                    const QModelIndex index = model.index(r, c);
+                    const QString text = index.data().toString();
+                    if (metrics.horizontalAdvance(text) + 6 > table->columnWidth(c) &&
+                        index.data(Qt::ToolTipRole).toString().isEmpty()) {
+                        out << who + QStringLiteral("cell \"%1\" is cut, no tip").arg(text);
+                        break;
+                    }
+                }
+            if (model.rowCount() > 0 && table->rowHeight(0) > 2 * metrics.height())
+                out << who + QStringLiteral("rows %1 high for a line of %2")
+                                 .arg(table->rowHeight(0))
+                                 .arg(metrics.height());
+        }
+    }
+    for (QTextEdit* box : window->findChildren<QTextEdit*>())
+        if (box->isVisibleTo(window) && !box->toPlainText().isEmpty() &&
+            box->horizontalScrollBar()->maximum() > 0)
+            out << QStringLiteral("%1 %2 hides its lines' ends")
+                       .arg(QString::fromLatin1(box->metaObject()->className()), box->objectName());
+    return out;
+}
+
+// Every text of the window on each page of each of its tab widgets, its title
+// and its place; the pages it showed are shown again afterwards.
+QStringList CutTexts(QWidget* window) {
+    QStringList out = veldtest::ClippedTexts(window) + CutEntries(window) + TitleAndPlace(window);
+    const QList<QTabWidget*> tabWidgets = window->findChildren<QTabWidget*>();
+    std::map<QTabWidget*, int> shown;
+    for (QTabWidget* tabs : tabWidgets)
+        shown[tabs] = tabs->currentIndex();
+    for (QTabWidget* tabs : tabWidgets) {
+        for (int page = 0; page < tabs->count(); ++page) {
+            if (!tabs->isTabVisible(page))
+                continue;
+            Reveal(tabs->widget(page), window);
+            QCoreApplication::processEvents();
+            for (const QString& line : veldtest::ClippedTexts(window) + CutEntries(window))
+                if (!out.contains(line))
+                    out << QStringLiteral("[%1] ").arg(tabs->tabText(page)) + line;
+        }
+    }
+    for (const auto& [tabs, page] : shown)
+        tabs->setCurrentIndex(page);
+    return out;
+}
+
+// On a real display (QT_QPA_PLATFORM=xcb, under a window manager) a picture of
+// the window goes to the folder VELD_WINDOW_SHOTS names, to be looked at as a
+// user sees it.
+void Shoot(QWidget* window, const QString& name) {
+    const QString folder = qEnvironmentVariable("VELD_WINDOW_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QTest::qWait(200); // the window manager has framed it
+    window->grab().save(folder + u'/' + name + QStringLiteral(".png"));
+}
+
+class EveryWindow : public ShippedDataFolder {
+protected:
+    void SetUp() override {
+        ShippedDataFolder::SetUp();
+        for (const char* file : {"Emotes.ini", "CMItems.ini", "Address.BOK", "VerChg.txt"})
+            QFile::copy(QStringLiteral(VELD_SOURCE_APPDATA) + QLatin1StringView(file),
+                        g_sAppPath + QLatin1StringView(file));
+        g_colPlayers.Clear();
+        g_colMinions.Clear();
+        g_sPlayerName = kPlayerName;
+        g_bStartWithHiddenCharSheet = true;
+        veld::InstallWindowHooks(); // as the program does at start
+        PlaceWindowsAsTheProgramDoes();
+        StoreCharacter(kHeroName, 20);
+        StoreCharacter(kSecondName, 3);
+        QStringList notes;
+        for (int i = 1; i <= 6; ++i)
+            notes << veld::dm::ItemNotesLine(
+                QDateTime(QDate(2026, 12, 17), QTime(20, i)),
+                QStringLiteral("Enchanted Longsword of the Northern Wastes %1").arg(i),
+                {kHeroName, kSecondName});
+        veld::dm::SaveDistributionNotes(g_oDB, notes.join(QStringLiteral("\r\n")));
+        for (const char* name : {"Ring of Protection from Evil and Lesser Curses +2",
+                                 "Potion of Extra-Healing", "Scroll of Protection from Undead"}) {
+            clsItem unclaimed; // in the DM's pool: nobody's
+            unclaimed.m_sIdentifiedName = QString::fromLatin1(name);
+            unclaimed.m_nCharID = -1;
+            unclaimed.Save(g_oDB);
+        }
+    }
+    void TearDown() override {
+        for (const QPointer<QObject>& window : AllForms())
+            if (auto* widget = qobject_cast<QWidget*>(window.data());
+                widget && widget->objectName() != QStringLiteral("frmMain"))
+                veld::UnloadForm(widget);
+        for (const QPointer<QObject>& window : AllForms())
+            delete window.data();
+        veld::g_nSessionPort = TeskNetwork::kDefaultPort;
+        veld::Hooks() = {};
+        g_colPlayers.Clear();
+        g_colMinions.Clear();
+        g_nMyPlayerNumber = 0;
+        g_nDMPlayerNumber = -1;
+        g_bIsHost = false;
+        g_bWantDM = false;
+        g_bStartWithHiddenCharSheet = false;
+        ShippedDataFolder::TearDown();
+    }
+
+    static QList<QPointer<QObject>> AllForms() {
+        QList<QPointer<QObject>> out;
+        for (QObject* o : veld::WindowRegistry::Instance().Forms())
+            out << QPointer<QObject>(o);
+        return out;
+    }
+
+    // A character of the player's database with `items` items, each with a long name.
+    static void StoreCharacter(const QString& name, int items) {
+        clsCharacter c;
+        c.sName = name;
+        c.sRace = QStringLiteral("Half-Elf");
+        c.sAlignment = QStringLiteral("Chaotic Good");
+        c.nClassID1 = 4;
+        c.bLoadedLastTime = true;
+        c.Save(g_oDB);
+        for (int i = 1; i <= items; ++i) {
+            clsItem item;
+            item.m_sIdentifiedName =
+                QStringLiteral("Enchanted Longsword of the Northern Wastes %1").arg(i);
+            item.m_sUnIdentifiedName = QStringLiteral("Unremarkable Longsword %1").arg(i);
+            item.m_nCharID = c.nCharID;
+            item.IsWeapon(i % 2 == 0);
+            item.Save(g_oDB);
+        }
+    }
+
+    template <typename Window> Window* Open(const QString& name) const {
+        auto* window = qobject_cast<Window*>(veld::WindowRegistry::Instance().Find(name));
+        EXPECT_NE(window, nullptr) << name.toStdString();
+        return window;
+    }
+
+    // Checks `window` as it stands now, under its name and title.
+    void Check(QWidget* window) {
+        ASSERT_NE(window, nullptr);
+        if (!window->isVisible())
+            window->show();
+        QTest::qWait(1); // its placement runs once it is shown
+        const QString who =
+            window->objectName() + QStringLiteral(" \"") + window->windowTitle() + u'"';
+        if (!opened.contains(who))
+            opened << who;
+        for (const QString& line : CutTexts(window))
+            cut << who + QStringLiteral(": ") + line;
+        Shoot(window, window->objectName());
+    }
+
+    veld::ScopedScriptedDialogs dialogs;
+    QStringList opened; // every window checked, as "name "title""
+    QStringList cut;    // every text found cut
+    clsMapItem place;   // the overland place shown in the place window
+};
+
+TEST_F(EveryWindow, EveryWindowOpensOnTheScreenWithEveryTextWhole) {
+    frmMain& main = veld::MainWindow();
+    main.EndProgram = [](bool) {};
+    main.show();
+    Check(&main);
+
+    // Hosting as the DM, as the user connects.
+    main.Menu(QStringLiteral("mnuConnect"))->trigger();
+    auto* connect = Open<frmTCPIP_3_23_0>(QStringLiteral("frmTCPIP_3_23_0"));
+    ASSERT_NE(connect, nullptr);
+    connect->HostClient[0]->click();
+    connect->chkDM->setChecked(true);
+    Check(connect);
+    connect->cmdAddressBook->click();
+    veld::g_nSessionPort = 0;
+    connect->Connect->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return main.Menu(QStringLiteral("mnuDMControl"))->isEnabled(); }, 10000));
+
+    // The characters' button macros, as the room shows them.
+    for (const auto& [key, character] :
+         GlobalFunctions::GetPlayer(g_nMyPlayerNumber)->m_colCharacters)
+        for (const char* name : {"Endless Barrage of Arrows", "Endless", "Cure Light Wounds",
+                                 "Sneak Attack", "Turn Undead", "Detect Magic"}) {
+            auto macro = std::make_shared<clsMacro>();
+            macro->m_sMacroName = QString::fromLatin1(name);
+            macro->m_sMacroCode = QStringLiteral("Send(\"ready\")");
+            character->m_oMacros.Add(macro);
+        }
+
+    // Every command of the main menu that opens a window.
+    for (const QString& name : main.MenuNames()) {
+        QAction* command = main.Menu(name);
+        if (kNotWindows.contains(name) || command->menu() || command->isSeparator() ||
+            !command->isVisible())
+            continue;
+        ASSERT_TRUE(command->isEnabled()) << name.toStdString();
+        if (name == QStringLiteral("mnuLoadLog"))
+            dialogs->QueueFile(g_sAppPath + QStringLiteral("VerChg.txt"));
+        command->trigger();
+        QTest::qWait(20);
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] {
+            auto& registry = veld::WindowRegistry::Instance();
+            return registry.IsLoaded(veld::kFrmBattleMap) && registry.IsLoaded(veld::kFrmCombatMap);
+        },
+        10000));
+
+    // A table of the references, as a click on it shows it.
+    if (auto* references = Open<frmOnlineReference>(QStringLiteral("frmOnlineReference")))
+        for (QTreeWidgetItemIterator it(references->treTables); *it; ++it)
+            if ((*it)->text(0) == QStringLiteral("Weapons"))
+                references->treTables_NodeClick(*it);
+
+    // The windows that handlers open.
+    auto* room = Open<frmChatRoom_3_0_0>(veld::kFrmChatRoom);
+    ASSERT_NE(room, nullptr);
+    veld::OpenSpellCasting(*room);
+    for (const auto& [key, character] :
+         GlobalFunctions::GetPlayer(g_nMyPlayerNumber)->m_colCharacters)
+        if (character->sName == kHeroName)
+            veld::ShowCharacterWindow(character->sGUID, true);
+    if (auto* map =
+            dynamic_cast<frmCombatMap*>(veld::WindowRegistry::Instance().Find(veld::kFrmCombatMap)))
+        map->cmdFogOfWar_Click();
+    place.m_sName = QStringLiteral("The Whispering Caverns of Eldermoor");
+    place.m_sDescription = QStringLiteral("A long winding cave system under the hills.");
+    MapItemWindow().DisplayMe(&place);
+    auto* zoom = new frmTableZoom;
+    const clsTable* weapons = g_oTables->GetTableByNode(QStringLiteral("Weapons"));
+    zoom->LoadRecord(weapons ? weapons : g_oTables->LoadTableByNode(QStringLiteral("Weapons")), 2);
+    EXPECT_TRUE(veld::WindowRegistry::Instance().IsLoaded(QStringLiteral("frmTableZoom")));
+    veld::Hooks().showLogin();
+
+    // Every window the registry can make that is not open yet.
+    for (const QString& name : veld::WindowRegistry::Instance().CreatorNames())
+        if (!veld::WindowRegistry::Instance().IsLoaded(name))
+            veld::SetFormVisible(veld::WindowRegistry::Instance().CreateNew(name), true);
+    QTest::qWait(20);
+
+    for (const QPointer<QObject>& form : AllForms())
+        if (auto* window = qobject_cast<QWidget*>(form.data()); window && window->isWindow())
+            Check(window);
+    // The DM's pool and notes are in (the check above saw them).
+    if (auto* pool = Open<frmDMItems_3_22_0>(veld::kFrmDMItems)) {
+        EXPECT_EQ(pool->lstItems->count(), 3);
+        EXPECT_TRUE(pool->rtbItemNotes->toPlainText().contains(kSecondName));
+    }
+    // The class editor shows every proficiency group without scrolling.
+    if (auto* classes = Open<frmClasses_3_20_1>(veld::kFrmClasses)) {
+        QListWidget& groups = *classes->lstProficiencies;
+        for (int row = 0; row < groups.count(); ++row)
+            EXPECT_TRUE(groups.viewport()->rect().contains(groups.visualItemRect(groups.item(row))))
+                << groups.item(row)->text().toStdString();
+    }
+    // The message window's portraits stand whole above their lists, at its
+    // default size and at its smallest.
+    if (auto* message = Open<frmMessage_3_2_0>(veld::kFrmMessage)) {
+        for (const bool smallest : {false, true}) {
+            if (smallest)
+                message->resize(1, 1);
+            QTest::qWait(1);
+            for (const auto& [frame, portrait, list] :
+                 {std::tuple{message->Frame1, message->imgFrom, message->cboMyCharList},
+                  std::tuple{message->Frame2, message->imgTo, message->cboTheirCharList}}) {
+                EXPECT_TRUE(frame->contentsRect().contains(portrait->geometry()))
+                    << frame->title().toStdString() << (smallest ? " smallest" : "");
+                EXPECT_FALSE(portrait->geometry().intersects(list->geometry()))
+                    << frame->title().toStdString() << (smallest ? " smallest" : "");
+            }
+            EXPECT_FALSE(message->Frame1->geometry().intersects(message->Frame2->geometry()));
+            for (const QString& line : CutTexts(message))
+                cut << QStringLiteral("message window%1: ")
+                               .arg(smallest ? " at its smallest" : "") +
+                           line;
+        }
+    }
+    // The emote editor opens at the top of its list.
+    if (auto* emotes = Open<frmEditEmotes>(QStringLiteral("frmEditEmotes")))
+        EXPECT_EQ(emotes->lstEmotes->verticalScrollBar()->value(), 0);
+    // The room shows every macro button of the talking character.
+    if (auto* macros = room->findChild<QScrollArea*>(QStringLiteral("macroPanel"))) {
+        const QRect shown = macros->viewport()->rect();
+        for (QPushButton* button : macros->widget()->findChildren<QPushButton*>())
+            if (!button->isHidden() &&
+                !shown.contains(QRect(button->mapTo(macros->viewport(), QPoint()), button->size())))
+                cut << QStringLiteral("macro button \"%1\" is out of sight").arg(button->text());
+    }
+    // At its smallest the combat map still shows every control, the overview beside the map.
+    if (auto* map =
+            qobject_cast<QWidget*>(veld::WindowRegistry::Instance().Find(veld::kFrmCombatMap))) {
+        map->resize(1, 1);
+        QTest::qWait(1);
+        EXPECT_GE(map->width(), veld::TwipsToPixels(7905));
+        EXPECT_GE(map->height(), veld::TwipsToPixels(4650));
+        for (const QString& line : CutTexts(map))
+            cut << QStringLiteral("smallest combat map: ") + line;
+        auto* overview = map->findChild<QWidget*>(QStringLiteral("picGlobalMap"));
+        auto* picture = map->findChild<QWidget*>(QStringLiteral("picMap"));
+        ASSERT_TRUE(overview && picture);
+        EXPECT_FALSE(overview->geometry().intersects(picture->geometry()));
+    }
+    EXPECT_TRUE(cut.isEmpty()) << cut.size() << " cut:\n" << cut.join(u'\n').toStdString();
+    std::cout << "Windows opened (" << opened.size() << "):\n  "
+              << opened.join(QStringLiteral("\n  ")).toStdString() << '\n';
+    main.Menu(QStringLiteral("mnuExit"))->trigger();
+}
+
+// Boxes as the program shows them: every kind, with the program's titles.
+struct BoxCase {
+    const char* kind;
+    int buttons;
+    const char* title;
+    const char* prompt;
+};
+
+void PrintTo(const BoxCase& box, std::ostream* out) {
+    *out << box.kind << " \"" << box.title << '"';
+}
+
+class EveryBox : public ::testing::TestWithParam<BoxCase> {
+protected:
+    void SetUp() override { veld::SetDialogService(std::make_unique<veld::QtDialogs>()); }
+    void TearDown() override { veld::SetDialogService(nullptr); }
+};
+
+TEST_P(EveryBox, ShowsItsTitleAndTextWholeInTheMiddleOfTheScreen) {
+    PlaceWindowsAsTheProgramDoes();
+    const BoxCase& box = GetParam();
+    const QString title = QString::fromLatin1(box.title);
+    const QString prompt = QString::fromLatin1(box.prompt);
+    QStringList cut;
+    QString shownTitle;
+    bool active = false;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(50, [&] {
+            QWidget* shown = QApplication::activeModalWidget();
+            if (!shown) {
+                cut << QStringLiteral("no box showed");
+                return;
+            }
+            shownTitle = shown->windowTitle();
+            active = QApplication::activeWindow() == shown;
+            cut << CutTexts(shown);
+            Shoot(shown, QStringLiteral("box_") + shown->windowTitle());
+            qobject_cast<QDialog*>(shown)->reject();
+        });
+    });
+    const QString kind = QString::fromLatin1(box.kind);
+    if (kind == QStringLiteral("MsgBox"))
+        veld::Dialogs().MsgBox(prompt, box.buttons, title);
+    else if (kind == QStringLiteral("InputBox"))
+        veld::Dialogs().InputBox(prompt, title, QStringLiteral("Sir Aldemar Thistlewood"));
+    else if (kind == QStringLiteral("PasswordBox"))
+        veld::Dialogs().PasswordBox(prompt, title);
+    else if (kind == QStringLiteral("About"))
+        veld::Dialogs().AboutBox(title, false, prompt);
+    else if (kind == QStringLiteral("Font"))
+        veld::Dialogs().FontDialog({QApplication::font(), 0});
+    EXPECT_EQ(cut, QStringList{});
+    EXPECT_TRUE(active) << "the box has the focus";
+    if (kind != QStringLiteral("About") && kind != QStringLiteral("Font"))
+        EXPECT_EQ(shownTitle, title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, EveryBox,
+    ::testing::Values(BoxCase{"MsgBox", veld::vbOKOnly + veld::vbInformation, "DM Acknowledgement",
+                              "The DM has acknowledged your request."},
+                      BoxCase{"MsgBox", veld::vbYesNo + veld::vbQuestion,
+                              "Preparing to Exit Veldmoran", "Are you sure you wish to exit?"},
+                      BoxCase{"MsgBox", veld::vbYesNoCancel + veld::vbExclamation, "Save Changes",
+                              "Do you wish to save the changes?"},
+                      BoxCase{"MsgBox", veld::vbOKCancel + veld::vbCritical, "Error", "Ok"},
+                      BoxCase{"MsgBox", veld::vbAbortRetryIgnore, "Character Error",
+                              "Error:  Their are no players in taget DB."},
+                      BoxCase{"MsgBox", veld::vbRetryCancel, "Phantom Player Check",
+                              "Another copy of Veldmoran is running with this player. Retry?"},
+                      BoxCase{"InputBox", 0, "Name Your New Character Before Entering The Session",
+                              "Enter the name of the new character:"},
+                      BoxCase{"PasswordBox", 0, "Password", "Enter the password for this player:"},
+                      BoxCase{"About", 0, "Veldmoran v4.0.18", ""},
+                      BoxCase{"Font", 0, "Font", ""}));
+
+} // namespace
