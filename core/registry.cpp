@@ -215,6 +215,12 @@ void RemoveCharacter(const QString& guid) {
         });
         ForOpen<veld::ChatRoomWindow>(
             veld::kFrmChatRoom, [&](auto& room) { RemoveFromChooser(room.cboCharacters(), key); });
+        // A message window whose partner left keeps no one selected: nothing is
+        // sent to a character that is gone, nor to another one by mistake.
+        ForOpen<veld::MessageWindow>(veld::kFrmMessage, [&](auto& im) {
+            im.cboMyChars().RemoveItemByKeyIfFound(key);
+            im.cboTheirCharacters().RemoveItemByKeyIfFound(key);
+        });
         ForOpen<veld::SpellCastingWindow>(veld::kFrmSpellCasting, [&](auto& spell) {
             spell.lstTarget().RemoveItemByKeyIfFound(key);
         });

@@ -24,6 +24,7 @@
 #include "platform/teskutility.h"
 #include "platform/textfile.h"
 #include "platform/trap.h"
+#include "platform/widgets/followend.h"
 #include "platform/widgets/teskcombobox.h"
 #include "platform/widgets/tesklistcontrol.h"
 #include "platform/widgets/teskrichtextbox.h"
@@ -143,6 +144,8 @@ void frmChatRoom_3_0_0::buildControls() {
     rtbChat = new TeskRichTextBox(framFrame1);
     rtbChat->setObjectName(QStringLiteral("rtbChat"));
     rtbChat->setReadOnly(true);
+    // Every line shown, talk or notice, stays in sight while the reader is at the end.
+    m_followEnd = new veld::EndFollower(*rtbChat);
     auto* chatLayout = new QVBoxLayout(framFrame1);
     chatLayout->addWidget(rtbChat);
 
@@ -444,8 +447,6 @@ void frmChatRoom_3_0_0::AddRTFMessage(const QString& sName, const QString& sMsg,
         Trace("AddRTFMessage"), step,
         [&] {
             const QPointer<QWidget> focus = QApplication::focusWidget();
-            QScrollBar* scroll = rtbChat->verticalScrollBar();
-            const bool atEnd = scroll->value() >= scroll->maximum();
             step = 2;
             QString name = sName;
             if (!sName.trimmed().isEmpty()) {
@@ -463,12 +464,11 @@ void frmChatRoom_3_0_0::AddRTFMessage(const QString& sName, const QString& sMsg,
             if (focus && QApplication::focusWidget() != focus)
                 focus->setFocus();
             step = 9;
+            // Otherwise the view follows the newest line only while the reader is
+            // at the end (m_followEnd); the caret does not move.
             if (g_bChatRoom_ForceScroll) {
                 rtbChat->moveCursor(QTextCursor::End);
-            } else if (atEnd) {
-                // The view stays with the newest line while the reader is there;
-                // the caret does not move.
-                scroll->setValue(scroll->maximum());
+                m_followEnd->JumpToEnd();
             }
             step = 13;
             if (bAddToReplay && m_replay.AddLineToReplay(name, message, false))
@@ -512,6 +512,16 @@ void frmChatRoom_3_0_0::cmdInvite_Click() {
             if (lstInviteList->Selected(i))
                 MsgHandling::MakeProcessSendMsg(veld::codes::kInviteToChat,
                                                 lstInviteList->ItemKey(i).toInt(), ChatRoomName());
+    });
+}
+
+void frmChatRoom_3_0_0::TakeReloadedCharacters(const veld::ReloadedCharacters& reloaded) {
+    veld::Trap(Trace("TakeReloadedCharacters"), [&] {
+        veld::RekeyEntries(*cboCharacterList, reloaded);
+        // The others listed this player afresh when he came back: the join moves
+        // him into their rooms of this name, and their answers back into this one.
+        MsgHandling::MakeProcessSendMsg(veld::codes::kJoinChat, ChatRoomName(),
+                                        static_cast<int>(g_nMyPlayerNumber));
     });
 }
 

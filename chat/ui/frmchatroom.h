@@ -14,6 +14,7 @@
 #include "chat/replayring.h"
 #include "chat/scriptroom.h"
 #include "core/receivedstats.h"
+#include "core/reloadedcharacters.h"
 #include "core/windowinterfaces.h"
 #include "platform/teskkeyedlist.h"
 
@@ -42,8 +43,9 @@ class TeskListControl;
 class TeskRichTextBox;
 class clsCharacter;
 namespace veld {
+class EndFollower;
 class WindowBlink;
-}
+} // namespace veld
 
 class frmChatRoom_3_0_0 : public QWidget,
                           public veld::ChatRoomWindow,
@@ -51,7 +53,8 @@ class frmChatRoom_3_0_0 : public QWidget,
                           public veld::CombatWindow,
                           public veld::MacroButtonsWindow,
                           public veld::chat::ScriptRoom,
-                          public veld::ReceivedStatsDisplay {
+                          public veld::ReceivedStatsDisplay,
+                          public veld::HoldsOwnCharacters {
     Q_OBJECT
 
 public:
@@ -162,6 +165,10 @@ public:
     std::function<bool()> IsInFront;
     // The icon file shown last by the blink ("" before the first blink).
     QString BlinkIconName() const;
+
+    // veld::HoldsOwnCharacters: after a reconnection the room speaks as the
+    // reloaded characters and joins its conversation again.
+    void TakeReloadedCharacters(const veld::ReloadedCharacters& reloaded) override;
 
     // veld::ChatRoomWindow
     veld::KeyedComboList& cboCharacters() override;
@@ -301,8 +308,9 @@ private:
     bool m_bShowingReceived = false; // RefreshStats shows a received record
     bool m_bSyncingFormat = false;
     veld::WindowBlink* m_blink = nullptr;
-    int m_nEmoteLoads = 0; // a newer fill of the emote panel ends an older one
-    QString m_sFontCheck;  // the last line handed to CheckIfWeHaveThisFont
+    veld::EndFollower* m_followEnd = nullptr; // rtbChat's
+    int m_nEmoteLoads = 0;                    // a newer fill of the emote panel ends an older one
+    QString m_sFontCheck;                     // the last line handed to CheckIfWeHaveThisFont
     veld::chat::ReplayRing m_replay;
 };
 

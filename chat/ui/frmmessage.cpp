@@ -18,6 +18,7 @@
 #include "platform/logs.h"
 #include "platform/richtext/makertf.h"
 #include "platform/trap.h"
+#include "platform/widgets/followend.h"
 #include "platform/widgets/minimumsize.h"
 #include "platform/widgets/teskcombobox.h"
 #include "platform/widgets/teskrichtextbox.h"
@@ -90,6 +91,7 @@ void frmMessage_3_2_0::buildControls() {
     rtbMsg = new TeskRichTextBox(this);
     rtbMsg->setObjectName(QStringLiteral("rtbMsg"));
     rtbMsg->setReadOnly(true);
+    new veld::EndFollower(*rtbMsg); // the newest line stays in sight while the reader is there
     txtSendString = new QPlainTextEdit(this);
     txtSendString->setObjectName(QStringLiteral("txtSendString"));
     txtSendString->setFixedHeight(veld::TwipsToPixels(495));
@@ -117,6 +119,16 @@ void frmMessage_3_2_0::buildControls() {
     connect(cboMyCharList, &TeskComboBox::Click, this, &frmMessage_3_2_0::cboMyChars_Click);
     connect(cboTheirCharList, &TeskComboBox::Click, this,
             &frmMessage_3_2_0::cboTheirCharacters_Click);
+    // The receiver who left (and so lost his entry) is chosen again when his
+    // entry comes back: the same character, after his copy connected again.
+    // (Queued: the list has finished adding the entry.)
+    connect(
+        cboTheirCharList->model(), &QAbstractItemModel::rowsInserted, this,
+        [this] {
+            if (cboTheirCharList->ListIndex() < 0 && !m_sToKey.isEmpty())
+                cboTheirCharList->SelItemByKey(m_sToKey);
+        },
+        Qt::QueuedConnection);
     connect(cmdSend, &QPushButton::clicked, this, &frmMessage_3_2_0::cmdSend_Click);
     connect(txtSendString, &QPlainTextEdit::textChanged, this,
             &frmMessage_3_2_0::txtSendString_Change);
@@ -158,6 +170,8 @@ void frmMessage_3_2_0::cboTheirCharacters_Click() {
                 GlobalFunctions::GetCharacter(cboTheirCharList->GetCurrentSelectedItemsKey()))
             SetImgTo(GlobalFunctions::LoadAPicture(g_sPortraitsPath, them->sPicture, true));
         setWindowTitle(cboTheirCharList->Text() + QStringLiteral(" - MsgW"));
+        m_sToName = cboTheirCharList->Text();
+        m_sToKey = cboTheirCharList->GetCurrentSelectedItemsKey();
     });
 }
 
@@ -168,12 +182,22 @@ void frmMessage_3_2_0::cmdSend_Click() {
 void frmMessage_3_2_0::Send(const std::shared_ptr<clsCharacter>& oChar) {
     veld::Trap(Trace("Send"), [&] {
         const QString input = txtSendString->toPlainText();
-        // No receiver or nothing typed: nothing is sent and the input stays.
-        if (cboTheirCharList->ListIndex() < 0 || input.isEmpty())
+        // No receiver chosen or nothing typed: nothing is sent and the input stays.
+        const bool chosen = cboTheirCharList->ListIndex() >= 0;
+        if (input.isEmpty() || (!chosen && m_sToName.isEmpty()))
             return;
+        const QString to = cboTheirCharList->GetCurrentSelectedItemsKey();
+        if (!chosen || !GlobalFunctions::GetCharacter(to)) {
+            // The receiver left the game (or is a player, not a character): the
+            // line would reach no one, so it is not shown as sent.
+            rtbMsg->AddTextMessage(QStringLiteral("<Not sent: there is no character ") +
+                                       (chosen ? cboTheirCharList->Text() : m_sToName) +
+                                       QStringLiteral(" in the game>"),
+                                   g_nSystemFontColor, g_oSystemFont);
+            return;
+        }
         if (!oChar)
             veld::RaiseError(QStringLiteral("No character speaks in this window"), Trace("Send"));
-        const QString to = cboTheirCharList->GetCurrentSelectedItemsKey();
         const QString text =
             Converted(TeskUtility::MakeRTF(input, oChar->m_nFontColor, oChar->m_oFont, false));
         const QString from = cboMyCharList->GetCurrentSelectedItemsKey();
@@ -192,7 +216,8 @@ void frmMessage_3_2_0::AddMessage(const QString& sWhoFrom, const QString& sMsg) 
     veld::Trap(Trace("AddMessage"), [&] {
         rtbMsg->AddTextMessage(Converted(sWhoFrom + QStringLiteral(": ")), g_nNameFontColor,
                                g_oNameFont, false);
-        rtbMsg->AppendRTF(veld::chat::AsChatLine(Converted(sMsg)));
+        // The line comes as rich text that ends its own paragraph, as a room's does.
+        rtbMsg->AppendRTF(Converted(sMsg));
         Blinky();
     });
 }
@@ -252,6 +277,11 @@ void frmMessage_3_2_0::cmdViewChar_Click() {
         if (!key.isEmpty())
             veld::ShowCharacterWindow(key, false);
     });
+}
+
+void frmMessage_3_2_0::TakeReloadedCharacters(const veld::ReloadedCharacters& reloaded) {
+    veld::Trap(Trace("TakeReloadedCharacters"),
+               [&] { veld::RekeyEntries(*cboMyCharList, reloaded); });
 }
 
 veld::KeyedComboList& frmMessage_3_2_0::cboMyChars() {

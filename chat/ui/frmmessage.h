@@ -3,6 +3,7 @@
 // characters (From) and a character of another copy (To). Nothing records the
 // pair but the two lists' selections: routing finds the window by them.
 
+#include "core/reloadedcharacters.h"
 #include "core/windowinterfaces.h"
 
 #include <QWidget>
@@ -22,7 +23,9 @@ namespace veld {
 class WindowBlink;
 }
 
-class frmMessage_3_2_0 : public QWidget, public veld::MessageWindow {
+class frmMessage_3_2_0 : public QWidget,
+                         public veld::MessageWindow,
+                         public veld::HoldsOwnCharacters {
     Q_OBJECT
 
 public:
@@ -66,6 +69,10 @@ public:
     // The From character's sheet (a minion's: the minions window).
     void cmdViewChar_Click();
 
+    // veld::HoldsOwnCharacters: after a reconnection the window speaks as the
+    // reloaded character.
+    void TakeReloadedCharacters(const veld::ReloadedCharacters& reloaded) override;
+
     // veld::MessageWindow
     veld::KeyedComboList& cboMyChars() override;
     veld::KeyedComboList& cboTheirCharacters() override;
@@ -92,6 +99,8 @@ private:
 
     std::shared_ptr<clsCharacter> m_oCharTalkingPtr;
     QString m_sIMName;
+    QString m_sToName; // the receiver chosen last, also after he left the list
+    QString m_sToKey;  // and his key: he is chosen again when he comes back
     veld::WindowBlink* m_blink = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "combatmap/clscm_map.h"
 #include "combatmap/cmcanvas.h"
 #include "combatmap/cmview.h"
+#include "core/reloadedcharacters.h"
 #include "core/windowinterfaces.h"
 
 #include <QHash>
@@ -44,7 +45,8 @@ class frmCombatMap : public QWidget,
                      public veld::CombatMapWindow,
                      public veld::CombatMapMessages,
                      public veld::ShutDownWindow,
-                     public veld::CombatWindow {
+                     public veld::CombatWindow,
+                     public veld::HoldsOwnCharacters {
 public:
     explicit frmCombatMap(QWidget* parent = nullptr);
     ~frmCombatMap() override;
@@ -108,6 +110,8 @@ public:
 
     // The items tree: rebuilt from the characters, the shown minions and CMItems.ini.
     void RefreshPlayerTreeView();
+    // After a reconnection the tree's character nodes stand for the reloaded characters.
+    void TakeReloadedCharacters(const veld::ReloadedCharacters& reloaded) override;
     void treItems_Expand(QTreeWidgetItem* node);
     void treItems_MouseDown(Qt::MouseButton button, const QPoint& point);
     void mnuTreItems_AddChar_Click();

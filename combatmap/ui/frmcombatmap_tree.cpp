@@ -129,6 +129,25 @@ void frmCombatMap::AddCharacterNode(QTreeWidgetItem* parent, const clsCharacter&
     });
 }
 
+void frmCombatMap::TakeReloadedCharacters(const veld::ReloadedCharacters& reloaded) {
+    veld::Trap(Trace("TakeReloadedCharacters"), [&] {
+        for (const auto& [oldGUID, character] : reloaded) {
+            QTreeWidgetItem* node = m_treeNodes.take(oldGUID);
+            if (!node)
+                continue;
+            if (!character) { // not brought back
+                if (m_oSelectedNode == node)
+                    m_oSelectedNode = nullptr;
+                delete node;
+                continue;
+            }
+            node->setData(0, kKeyRole, character->sGUID);
+            node->setText(0, character->sName);
+            m_treeNodes.insert(character->sGUID, node);
+        }
+    });
+}
+
 void frmCombatMap::RefreshPlayerTreeView() {
     veld::Trap(Trace("RefreshPlayerTreeView"), [&] {
         treItems->clear();

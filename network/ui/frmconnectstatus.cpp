@@ -4,6 +4,7 @@
 #include "core/hiddenwindows.h"
 #include "core/openwindows.h"
 #include "core/registry.h"
+#include "core/reloadedcharacters.h"
 #include "core/sessionglobals.h"
 #include "core/settings.h"
 #include "core/windowinterfaces.h"
@@ -202,6 +203,7 @@ void frmConnectStatus::fNet_PlayerAdded(const NetPlayer& player, bool bIsMe) {
         GlobalFunctions::AddPlayerToCollection(me);
         for (const auto& entry : me->m_colCharacters)
             entry.second->nOwnerNumber = g_nMyPlayerNumber;
+        veld::HandOnReloadedCharacters(*me);
 
         clsCharacter dm;
         dm.sName = QStringLiteral("DM");

@@ -5,6 +5,7 @@
 #include "core/hiddenwindows.h"
 #include "core/openwindows.h"
 #include "core/registry.h"
+#include "core/reloadedcharacters.h"
 #include "core/sessionglobals.h"
 #include "core/settings.h"
 #include "core/version.h"
@@ -128,6 +129,9 @@ void frmTCPIP_3_23_0::Form_Load() {
         HostClient[0]->setChecked(vb::CBool(
             TeskUtility::GetUserSetting(kApp, QStringLiteral("LastHostStatus"), "False")));
 
+        // Windows kept open from an earlier connection take the reloaded
+        // characters once the new connection has the player's number.
+        veld::RememberOwnCharacters();
         g_colPlayers.Clear();
         m_oPlayer = std::make_shared<clsPlayer>();
         m_oPlayer->sName = g_sPlayerName;

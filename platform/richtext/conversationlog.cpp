@@ -1,5 +1,6 @@
 #include "platform/richtext/conversationlog.h"
 
+#include "platform/richtext/rtflexer.h"
 #include "platform/textfile.h"
 
 #include <QDateTime>
@@ -7,9 +8,47 @@
 
 namespace veld::ConversationLog {
 
+namespace {
+
+// The RTF on one line, meaning the same. RTF ignores line breaks, but a break
+// still ends a control word: "\\pichgoal300", a break, then the picture's hex.
+// Such a break becomes the blank that ends the word; every other break goes.
+QString OnOneLine(const QString& rtf) {
+    QString out;
+    out.reserve(rtf.size());
+    rtf::Lexer lexer(rtf);
+    bool wordOpen = false; // the last piece was a control word without its blank
+    for (;;) {
+        const qsizetype before = lexer.Position();
+        const rtf::Token t = lexer.Next();
+        if (t.kind == rtf::Token::End) {
+            out += QStringView(rtf).mid(before); // a lone backslash at the end
+            break;
+        }
+        if (t.kind == rtf::Token::Char && (t.ch == u'\r' || t.ch == u'\n')) {
+            if (wordOpen)
+                out += u' ';
+            wordOpen = false;
+            continue;
+        }
+        wordOpen = false;
+        if (t.kind == rtf::Token::Symbol && (t.ch == u'\r' || t.ch == u'\n')) {
+            out += QStringLiteral("\\par "); // a backslash before a break is a paragraph mark
+            continue;
+        }
+        out += QStringView(rtf).mid(t.start, t.end - t.start);
+        if (t.kind == rtf::Token::Word && t.word == u"bin" && t.hasParam)
+            out += lexer.TakeRaw(t.param);
+        else
+            wordOpen = t.kind == rtf::Token::Word && rtf[t.end - 1] != u' ';
+    }
+    return out;
+}
+
+} // namespace
+
 bool Append(const QString& path, const QString& rtf) {
-    QString record = rtf;
-    record.remove(u'\r').remove(u'\n');
+    const QString record = OnOneLine(rtf);
     QFile file(ResolvePath(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;

@@ -3,6 +3,7 @@
 // C with Elf. Typing announcements and marks, the room handshake (invitation,
 // joins and their answers, leaving) and instant messages between the copies.
 #include "network/messagecodes.h"
+#include "tests/chat/roomcopies.h"
 #include "tests/network/peerprocess.h"
 #include "tests/support/qtprinters.h"
 
@@ -24,18 +25,7 @@ const QString kEve = QStringLiteral(" 3.)  Eve");
 
 class PresenceCopies : public ::testing::Test {
 protected:
-    void SetUp() override {
-        a = veldtest::HostingPeer({"login", "Ann", "Kara"}, false, port);
-        ASSERT_FALSE(port.isEmpty());
-        b = veldtest::JoiningPeer({"login", "Zed", "Bran"}, port, "2");
-        c = veldtest::JoiningPeer({"login", "Eve", "Elf"}, port, "3");
-        for (PeerProcess* p : {a.get(), b.get(), c.get()}) {
-            p->DumpUntil([](const auto& dump) { return Select(dump, "char").size() == 3; });
-            // The option defaults: announce every 2 s of typing, hold a mark 3 s.
-            p->Send({"presence", "2000", "3000"});
-            ASSERT_FALSE(p->WaitForLine("presence").isEmpty());
-        }
-    }
+    void SetUp() override { veldtest::StartPresenceCopies(port, a, b, c); }
 
     static int Mark(PeerProcess& p) { return static_cast<int>(p.Lines().size()); }
 

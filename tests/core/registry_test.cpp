@@ -127,7 +127,7 @@ TEST_F(FanOutTest, TheDMPseudoCharacterGetsNoTokenButIsATarget) {
     EXPECT_EQ(im->theirs.Keys(), QStringList{veld::kDMMinionGUID});
 }
 
-TEST_F(FanOutTest, RemovalReachesEveryListInOrderAndLeavesMessageWindows) {
+TEST_F(FanOutTest, RemovalReachesEveryListInOrderMessageWindowsIncluded) {
     OpenAll();
     const auto me = PlayerWith(1, {});
     AddCharacter(me, Character(QStringLiteral("Hero"), QStringLiteral("H"), 1));
@@ -140,8 +140,8 @@ TEST_F(FanOutTest, RemovalReachesEveryListInOrderAndLeavesMessageWindows) {
     EXPECT_EQ(log, (QStringList{"sheet.cbo remove S", "dm.lst remove S", "give.lst remove S",
                                 "bm kill S", "bm arrange", "items.lst remove S",
                                 "room1.cbo remove S", "room1.cbo index 0", "room2.cbo remove S",
-                                "spell1.lst remove S", "spell2.lst remove S"}));
-    EXPECT_EQ(im->mine.Keys(), (QStringList{"H", "S"}));
+                                "im.mine remove S", "spell1.lst remove S", "spell2.lst remove S"}));
+    EXPECT_EQ(im->mine.Keys(), QStringList{"H"}) << "a character that is gone speaks nowhere";
     EXPECT_EQ(room1->characters.GetCurrentSelectedItemsKey(), QStringLiteral("H"));
     EXPECT_EQ(sheet->chooser.GetCurrentSelectedItemsKey(), QStringLiteral("H"));
     EXPECT_EQ(me->GetCharacter(QStringLiteral("S")), nullptr);

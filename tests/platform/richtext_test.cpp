@@ -451,4 +451,32 @@ TEST(ConversationLog, RecordsReadBackInOrderWithProgress) {
     EXPECT_EQ(lastPercent, 100);
 }
 
+TEST(ConversationLog, ARecordKeepsOnOneLineWhatItsLineBreaksMeant) {
+    struct Case {
+        const char* what;
+        QString written;
+        QString read;
+    };
+    const Case cases[] = {
+        {"a break ends a control word", QStringLiteral("{\\pict\\pichgoal300\r\n89ab\r\ncd}"),
+         QStringLiteral("{\\pict\\pichgoal300 89abcd}")},
+        {"a word's own blank is kept once", QStringLiteral("{\\b \r\nhi\\par \r\n}"),
+         QStringLiteral("{\\b hi\\par }")},
+        {"a backslash before a break is a paragraph mark", QStringLiteral("{a\\\r\nb}"),
+         QStringLiteral("{a\\par b}")},
+        {"an escaped backslash before letters is text", QStringLiteral("{\\\\par\r\nx}"),
+         QStringLiteral("{\\\\parx}")},
+        {"a lone backslash at the end stays", QStringLiteral("{a}\\"), QStringLiteral("{a}\\")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("log.VM2"));
+        ASSERT_TRUE(veld::ConversationLog::Append(path, c.written));
+        QStringList records;
+        EXPECT_TRUE(veld::ConversationLog::Read(path, [&](const QString& r) { records << r; }));
+        EXPECT_EQ(records, QStringList{c.read});
+    }
+}
+
 } // namespace

@@ -115,6 +115,18 @@ TEST_F(InstantMessageTest, SendGoesToTheReceiverAndShowsTheOwnLine) {
     EXPECT_EQ(w->txtSendString->toPlainText(), QStringLiteral("kept"));
 }
 
+TEST_F(InstantMessageTest, MessagesFollowOneAnotherLineByLineAsInARoom) {
+    GlobalFunctions::ReceivedIM(kara->sGUID, bran->sGUID, Rtf(QStringLiteral("one")));
+    frmMessage_3_2_0* w = Windows().value(0);
+    ASSERT_NE(w, nullptr);
+    w->txtSendString->setPlainText(QStringLiteral("two"));
+    w->cmdSend->click();
+    GlobalFunctions::ReceivedIM(kara->sGUID, bran->sGUID, Rtf(QStringLiteral("three")));
+    EXPECT_EQ(Shown(w).split(u'\n', Qt::KeepEmptyParts),
+              (QStringList{"Bran: one", "Kara: two", "Bran: three", ""}))
+        << "no empty line between two messages";
+}
+
 TEST_F(InstantMessageTest, AnotherCopysLineArrivesAndAClaimedCharacterIsRefused) {
     NetMessage fine(kSendMsg, {bran->sGUID, kara->sGUID, Rtf(QStringLiteral("from Zed"))});
     other->SendMessage(fine);

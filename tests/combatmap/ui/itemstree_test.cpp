@@ -1,6 +1,7 @@
 // The combat map window's items tree: characters, shown minions and the
 // CMItems.ini list, table rows loaded on expansion, and placing tokens from it.
 #include "combatmap/ui/cmboxes.h"
+#include "core/reloadedcharacters.h"
 #include "network/messagecodes.h"
 #include "refdata/clstables.h"
 #include "tests/combatmap/ui/combatmapfixture.h"
@@ -57,6 +58,28 @@ const QString kItems = QStringLiteral("Furniture\r\n"
                                       "Boulder, CM_Obj_Boulder.bmp\r\n");
 
 } // namespace
+
+TEST_F(ItemsTree, AfterAReconnectionTheCharacterNodesStandForTheReloadedCharacters) {
+    AddCharacter("Ann", "<ANN>", 1)->nCharID = 7;
+    AddCharacter("Bob", "<BOB>", 1)->nCharID = 8;
+    frmCombatMap* window = OpenWith(kItems);
+    ASSERT_EQ(Children(window, "CHAR"), (QStringList{"<ANN>=Ann", "<BOB>=Bob"}));
+
+    // The connect dialog reloads the player: Ann comes back under a new GUID, Bob stays home.
+    veld::RememberOwnCharacters();
+    clsPlayer reloaded;
+    auto ann = std::make_shared<clsCharacter>();
+    ann->sName = QStringLiteral("Ann");
+    ann->sGUID = QStringLiteral("<ANN2>");
+    ann->nCharID = 7;
+    reloaded.AddCharacter(ann);
+    veld::HandOnReloadedCharacters(reloaded);
+
+    EXPECT_EQ(Children(window, "CHAR"), QStringList{"<ANN2>=Ann"});
+    EXPECT_EQ(window->TreeNode(QStringLiteral("<ANN>")), nullptr);
+    EXPECT_EQ(window->TreeNode(QStringLiteral("<BOB>")), nullptr);
+    EXPECT_NE(window->TreeNode(QStringLiteral("<ANN2>")), nullptr);
+}
 
 TEST_F(ItemsTree, ListsOwnCharactersShownMinionsAndTheItemsFileAndSurvivesADuplicateKey) {
     AddCharacter("Ann", "<ANN>", 1);

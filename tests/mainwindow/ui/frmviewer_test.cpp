@@ -1,6 +1,7 @@
 // The log viewer offscreen: an older text log turned into rich text, our daily
 // log, the version notes, a picture, and Save As RTF with its proposed name.
 #include "core/globals.h"
+#include "emotes_macros/clsemotes.h"
 #include "mainwindow/ui/frmviewer.h"
 #include "platform/dialogs.h"
 #include "platform/richtext/conversationlog.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -46,6 +48,17 @@ protected:
     veld::ScopedScriptedDialogs dialogs;
     QPointer<frmViewer> viewer;
 };
+
+// The pictures a document shows, in order.
+QList<QImage> Pictures(const QTextDocument& doc) {
+    QList<QImage> out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (const QTextCharFormat f = it.fragment().charFormat(); f.isImageFormat())
+                out << doc.resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()))
+                           .value<QImage>();
+    return out;
+}
 
 TEST_F(Viewer, ALegacyTextLogBecomesRichTextWithAParagraphPerColonLine) {
     const QString log = writeBytes(QStringLiteral("2004-05-01_Veldmoran.VM1"),
@@ -81,6 +94,26 @@ TEST_F(Viewer, OurDailyLogLoadsThroughTheBoxAndReportsItsProgress) {
     EXPECT_TRUE(viewer->rtbLog->Text().contains(QStringLiteral("Bob: second")));
     EXPECT_EQ(viewer->lblComplete->text(), QStringLiteral("Loading... (100%)"));
     EXPECT_TRUE(viewer->cmdSaveAsRTF->isVisible());
+}
+
+TEST_F(Viewer, ALineWithEmotePicturesReadsBackAsTheBoxShowedIt) {
+    // The shipped emotes: each picture's RTF breaks its lines right after control words.
+    const clsEmotes emotes(QStringLiteral(VELD_SOURCE_APPDATA),
+                           QStringLiteral(VELD_SOURCE_APPDATA "Graphics/Emotes/"));
+    const QString log = g_sLogsPath + QStringLiteral("2026-12-17_Veldmoran.VM2");
+    TeskRichTextBox shown;
+    shown.SetLogFile(log);
+    for (const QString& line :
+         {QStringLiteral("waves :) and grins :D"), QStringLiteral("bye ;)")}) {
+        shown.AddTextMessage(QStringLiteral("Kara: "), 0, QFont(), false);
+        shown.AppendRTF(emotes.ConvertEmotes(TeskUtility::MakeRTF(line, 0, QFont())));
+    }
+    ASSERT_EQ(Pictures(*shown.document()).size(), 3);
+
+    viewer->LoadInLogFile(log);
+    EXPECT_EQ(viewer->rtbLog->document()->toPlainText(), shown.document()->toPlainText());
+    EXPECT_EQ(Pictures(*viewer->rtbLog->document()), Pictures(*shown.document()));
+    EXPECT_EQ(TeskErrorHandler::HandledCount(), 0);
 }
 
 TEST_F(Viewer, AMissingLogEndsInTheTrapAndLeavesTheWindowOpen) {

@@ -38,6 +38,8 @@
 //   dbchars                       the characters stored in the player's database, ending with "end"
 //   bm ...                        the battle map (tests/battlemap/peer/bmpeer.h)
 //   combat ...                    rooms' and combat maps' combat (tests/chat/peer/combatpeer.h)
+//   talk ...                      what rooms and message windows let their reader see
+//                                 (tests/chat/peer/talkpeer.h)
 //   cm ...                        the combat map's mouse and fog (tests/combatmap/peer/cmpeer.h)
 //   dmt ...                       the DM's tools (tests/dmtools/peer/dmpeer.h)
 //   night ...                     the program's own set-up, menus and windows
@@ -94,6 +96,7 @@
 #include "platform/windowregistry.h"
 #include "tests/battlemap/peer/bmpeer.h"
 #include "tests/chat/peer/combatpeer.h"
+#include "tests/chat/peer/talkpeer.h"
 #include "tests/combatmap/peer/cmpeer.h"
 #include "tests/dmtools/peer/dmpeer.h"
 #include "tests/scenario/peer/nightpeer.h"
@@ -191,6 +194,9 @@ public:
                 Say(line);
         else if (verb == QStringLiteral("combat"))
             for (const QStringList& line : veldtest::CombatCommand(command.mid(1)))
+                Say(line);
+        else if (verb == QStringLiteral("talk"))
+            for (const QStringList& line : veldtest::TalkCommand(command.mid(1)))
                 Say(line);
         else if (verb == QStringLiteral("cm"))
             for (const QStringList& line : veldtest::CombatMapCommand(command.mid(1)))
