@@ -61,8 +61,8 @@ Lines Error(const QString& text) {
 Lines Program(const QString& folder) {
     BuildFolderPaths(folder.endsWith(u'/') ? folder : folder + u'/');
     TeskUtility::SetUserSettingsFile(folder + QStringLiteral("/user-settings.ini"));
-    GlobalFunctions::LoadOptions(); // the options' defaults, as start-up reads them
-    g_bSound = false;               // no sound device where the tests run
+    // The options as start-up reads them from the shipped folder: sounds on.
+    GlobalFunctions::LoadOptions();
     veld::InstallMainWindowHooks();
     veld::InstallNetworkHooks();
     veld::InstallChatRoomHooks();
