@@ -14,6 +14,7 @@
 # by caption and waited for; nothing waits a guessed time. On failure the work
 # folder (screenshot, program output, the copies) is kept and named.
 set -euo pipefail
+shopt -s inherit_errexit # a failure inside a $(...) ends the walk too
 
 program="$(cd "${1:?usage: newcomer_walk.sh <built program folder>}" && pwd)"
 if [[ -z "${VELD_WALK_NAMESPACE:-}" ]]; then
@@ -140,6 +141,16 @@ focus() {
     fail "could not bring \"$(xdotool getwindowname "$w")\" to the front"
 }
 
+# Answers a box (or closes a viewer) with the keys and waits until it is gone.
+answer() { # window keys...
+    local w="$1"
+    shift
+    focus "$w"
+    xdotool key "$@"
+    wait_for '! xwininfo -id "$w" 2>/dev/null | grep -q IsViewable' 30 ||
+        fail "\"$(xdotool getwindowname "$w")\" stays after $*"
+}
+
 type_text() { xdotool type --delay 15 "$1"; }
 
 # A click at a point of the window, counted from its top left corner.
@@ -163,13 +174,20 @@ create_account() { # pid name password
     xdotool key Tab Tab Tab space
 }
 
-# The version notes a first start shows, closed with Escape; then the main window.
+# The main window, once the version notes a first start shows beside it are
+# closed with Escape.
 main_window() { # pid
-    local v
+    local m v
+    m=$(window "$1" '^Veldmoran v[0-9]')
     v=$(window "$1" '^Log Viewer$')
-    focus "$v"
-    xdotool key Escape
-    window "$1" '^Veldmoran v[0-9]'
+    answer "$v" Escape
+    echo "$m"
+}
+
+# Connect in the connect dialog opens the connection window and the sheet.
+wait_for_session_windows() { # pid
+    window "$1" '^Connection Status$' >/dev/null
+    window "$1" '^Character Sheet$' >/dev/null
 }
 
 # NetWork -> Connect... in the main window: the connect dialog.
@@ -213,7 +231,7 @@ tcpip=$(open_connect_dialog "$pid_a" "$main_a")
 focus "$tcpip"
 # From the address: My IP, Ping, Address Name, then the Host/Client choice.
 xdotool key Tab Tab Tab Tab space alt+n
-window "$pid_a" '^Connection Status$' >/dev/null
+wait_for_session_windows "$pid_a"
 wait_for 'ss -Htln "sport = :3470" | grep -q .' 30 || fail "Dora's copy does not listen"
 
 step="Ann creates her account"
@@ -222,8 +240,7 @@ pid_b=$started_pid
 create_account "$pid_b" Ann "ann secret"
 # Dora's copy runs on the same machine: the phantom player question, answered No.
 phantom=$(window "$pid_b" '^Phantom Player Check$')
-focus "$phantom"
-xdotool key alt+n
+answer "$phantom" alt+n
 main_b=$(main_window "$pid_b")
 
 step="Ann connects as a player"
@@ -231,7 +248,7 @@ tcpip=$(open_connect_dialog "$pid_b" "$main_b")
 focus "$tcpip"
 # From the address: My IP, Ping, Address Name, Client, Address Book, then the DM box.
 xdotool key Tab Tab Tab Tab Tab Tab space alt+n
-window "$pid_b" '^Connection Status$' >/dev/null
+wait_for_session_windows "$pid_b"
 wait_for 'ss -Htn state established "dport = :3470" | grep -q .' 30 || fail "Ann is not connected"
 
 step="Dora opens a chat room and invites Ann"
@@ -244,8 +261,7 @@ click_at "$room_a" "$((width - 40))" 152 # the "Invite" tab
 click_at "$room_a" "$((width - 190))" 170 # Ann, the list's first line
 xdotool key alt+i
 invitation=$(window "$pid_b" '^Chat Invitation Received$')
-focus "$invitation"
-xdotool key alt+y
+answer "$invitation" alt+y
 room_b=$(window "$pid_b" '^Chat Room$')
 
 step="a line each way"
