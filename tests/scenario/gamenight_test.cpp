@@ -547,7 +547,8 @@ void GameNight::CombatMapFogAttackAndLoot() {
 void GameNight::ItemAndExperienceGiven() {
     // The DM adds a longsword to his item pool and gives it to Kara, then
     // experience as he types it to both characters.
-    Dmt(*dm.peer, {"refdata", QStringLiteral(VELD_SOURCE_APPDATA) + "Data/"}, "refdata");
+    // The reference tables of the DM's own program folder.
+    Dmt(*dm.peer, {"refdata", dm.folder.filePath("Data") + u'/'}, "refdata");
     Dmt(*dm.peer, {"pool", "add", "Longsword"}, "pooladded");
     Dmt(*dm.peer, {"pool", "give", "Longsword", ann.character}, "poolgiven");
     const auto storedExperience = [&](Seat& s) {
