@@ -881,8 +881,13 @@ void GameNight::EverythingIsThereAfterRestart() {
     for (Seat* s : {&ann, &bob})
         EXPECT_EQ(Rows(*s->peer, "SELECT sName FROM Maps"), QStringList{"Westmarch"});
     EXPECT_EQ(Rows(*dm.peer, "SELECT sName FROM Maps"), QStringList{"Westmarch"});
+    // The DM hosts again, and leaves with no player connected; the players
+    // leave without a session. Each exit ends as cleanly as the first.
+    dm.peer->Send({"wantdm", "1"});
+    dm.peer->Send({"host"});
+    ASSERT_FALSE(dm.peer->WaitForLine("port").isEmpty());
     for (Seat* s : seats())
-        Night(*s->peer, {"exit"});
+        Quit(*s);
 }
 
 struct Step {
