@@ -16,6 +16,7 @@
 set -euo pipefail
 shopt -s inherit_errexit # a failure inside a $(...) ends the walk too
 
+here="$(cd "$(dirname "$0")" && pwd)"
 program="$(cd "${1:?usage: newcomer_walk.sh <built program folder>}" && pwd)"
 if [[ -z "${VELD_WALK_NAMESPACE:-}" ]]; then
     exec unshare --map-root-user --net env VELD_WALK_NAMESPACE=1 bash "$0" "$@"
@@ -97,6 +98,9 @@ wait_for 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
 # Each copy is the built folder copied, with a home of its own (a fresh user);
 # they share one temporary folder, as two copies on one machine do.
 export QT_QPA_PLATFORM=xcb
+# A sanitized build's leak check ignores what system libraries keep for the
+# whole run, as the test programs' does.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/../support/lsan.supp:print_suppressions=0}"
 mkdir -m 700 -p "$work/tmp" "$work/run"
 export TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/run"
 declare -A errors_before
@@ -139,6 +143,12 @@ focus() {
         sleep 0.05
     done
     fail "could not bring \"$(xdotool getwindowname "$w")\" to the front"
+}
+
+# What Dora's copy (the host, port 3470) has received from Ann's connection.
+bytes_from_ann() {
+    ss -Htin state established "sport = :3470" | grep -o 'bytes_received:[0-9]*' | cut -d: -f2 |
+        head -n 1 | grep . || echo 0
 }
 
 # Answers a box (or closes a viewer) with the keys and waits until it is gone.
@@ -249,8 +259,11 @@ focus "$tcpip"
 # From the address: My IP, Ping, Address Name, Client, Address Book, then the DM box.
 xdotool key Tab Tab Tab Tab Tab Tab space alt+n
 wait_for_session_windows "$pid_b"
-wait_for 'ss -Htn state established "dport = :3470" | grep -q .' 30 || fail "Ann is not connected"
+# Ann is in once Dora's copy received more from her than her hello: Ann's copy
+# sends her characters only after Dora's copy has taken her in and numbered her.
+wait_for '(($(bytes_from_ann) > 300))' 30 || fail "Ann's copy was not taken in"
 
+echo "Dora's copy received $(bytes_from_ann) bytes from Ann's as she joined"
 step="Dora opens a chat room and invites Ann"
 focus "$main_a"
 xdotool key alt+n Up Return # Create Chat Room... is the menu's last item
