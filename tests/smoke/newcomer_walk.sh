@@ -50,6 +50,7 @@ stop_all() {
 fail() {
     {
         echo "newcomer walk FAILED at: $step ($((SECONDS - begin)) s in): $*"
+        echo "display ${DISPLAY:-none}, its server $(kill -0 "${xvfb_pid:-0}" 2>/dev/null && echo runs || echo is gone)"
         if [[ -n "${DISPLAY:-}" ]]; then
             local w
             echo "windows shown:"
@@ -73,6 +74,12 @@ fail() {
 # The work folder goes unless a failure (also one inside a $(...)) keeps it.
 trap 'stop_all; [[ -e "$work/.failed" ]] || rm -rf "$work"' EXIT
 
+# Names the step that follows and says when it starts.
+next_step() {
+    step="$1"
+    echo "[$((SECONDS - begin)) s] $step"
+}
+
 # Polls the condition (a command) until it holds, for at most $2 seconds.
 wait_for() {
     local condition="$1" seconds="$2" i
@@ -84,11 +91,29 @@ wait_for() {
 }
 
 # ---- the display and its window manager ------------------------------------
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.out" 2>&1 &
-xvfb_pid=$!
-started+=("$xvfb_pid")
-wait_for '[[ -s "$work/display" ]]' 30 || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
+# A display number of its own, drawn from this walk's process id: walks side by
+# side take different numbers (Xvfb's own pick and the files it names after the
+# number race between servers starting together); a number in use makes Xvfb
+# stop, and the next one is tried. The server listens only on the abstract
+# socket, which belongs to this network namespace, and it does not reset when
+# its last client leaves (a client connecting then would be refused).
+start_display() {
+    local attempt number
+    for attempt in 1 2 3 4 5; do
+        number=$((100 + ($$ * 7 + attempt * 4099 + RANDOM) % 30000))
+        Xvfb ":$number" -screen 0 1600x1000x24 -nolisten tcp -nolisten unix -noreset \
+            >"$work/xvfb-$attempt.out" 2>&1 &
+        xvfb_pid=$!
+        started+=("$xvfb_pid")
+        export DISPLAY=":$number"
+        wait_for 'xprop -root >/dev/null 2>&1 || ! kill -0 $xvfb_pid 2>/dev/null' 30
+        xprop -root >/dev/null 2>&1 && return 0
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    done
+    fail "Xvfb did not start"
+}
+start_display
 openbox --sm-disable >"$work/openbox.out" 2>&1 &
 started+=("$!")
 wait_for 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' 30 ||
@@ -230,13 +255,13 @@ say_in_room() { # room-window text
     xdotool key alt+s
 }
 
-step="Dora creates her account"
+next_step "Dora creates her account"
 start_copy A
 pid_a=$started_pid
 create_account "$pid_a" Dora "dm secret"
 main_a=$(main_window "$pid_a")
 
-step="Dora hosts as DM"
+next_step "Dora hosts as DM"
 tcpip=$(open_connect_dialog "$pid_a" "$main_a")
 focus "$tcpip"
 # From the address: My IP, Ping, Address Name, then the Host/Client choice.
@@ -244,7 +269,7 @@ xdotool key Tab Tab Tab Tab space alt+n
 wait_for_session_windows "$pid_a"
 wait_for 'ss -Htln "sport = :3470" | grep -q .' 30 || fail "Dora's copy does not listen"
 
-step="Ann creates her account"
+next_step "Ann creates her account"
 start_copy B
 pid_b=$started_pid
 create_account "$pid_b" Ann "ann secret"
@@ -253,7 +278,7 @@ phantom=$(window "$pid_b" '^Phantom Player Check$')
 answer "$phantom" alt+n
 main_b=$(main_window "$pid_b")
 
-step="Ann connects as a player"
+next_step "Ann connects as a player"
 tcpip=$(open_connect_dialog "$pid_b" "$main_b")
 focus "$tcpip"
 # From the address: My IP, Ping, Address Name, Client, Address Book, then the DM box.
@@ -263,8 +288,7 @@ wait_for_session_windows "$pid_b"
 # sends her characters only after Dora's copy has taken her in and numbered her.
 wait_for '(($(bytes_from_ann) > 300))' 30 || fail "Ann's copy was not taken in"
 
-echo "Dora's copy received $(bytes_from_ann) bytes from Ann's as she joined"
-step="Dora opens a chat room and invites Ann"
+next_step "Dora opens a chat room and invites Ann"
 focus "$main_a"
 xdotool key alt+n Up Return # Create Chat Room... is the menu's last item
 room_a=$(window "$pid_a" '^Chat Room$')
@@ -277,7 +301,7 @@ invitation=$(window "$pid_b" '^Chat Invitation Received$')
 answer "$invitation" alt+y
 room_b=$(window "$pid_b" '^Chat Room$')
 
-step="a line each way"
+next_step "a line each way"
 say_in_room "$room_b" "Hello from Ann"
 say_in_room "$room_a" "Welcome, Ann"
 today=$(date +%Y-%m-%d)
@@ -286,16 +310,16 @@ log_b="$work/B/Logs/${today}_Veldmoran.VM2"
 wait_for 'grep -qs "Hello from Ann" "$log_a" && grep -qs "Welcome, Ann" "$log_b"' 30 ||
     fail "the lines did not arrive"
 
-step="Ann exits"
+next_step "Ann exits"
 exit_copy "$pid_b" "$main_b"
 rc_b=$exit_status
-step="Dora exits"
+next_step "Dora exits"
 exit_copy "$pid_a" "$main_a"
 rc_a=$exit_status
 echo "walk took $((SECONDS - begin)) s"
 
 # ---- what the walk left ------------------------------------------------------------
-step="checking what the copies left"
+next_step "checking what the copies left"
 problems=()
 stamp=$(date +%Y%m%d)
 for entry in "A Dora $rc_a" "B Ann $rc_b"; do
