@@ -10,9 +10,10 @@
 #
 # Usage: newcomer_walk.sh <built program folder>
 # Runs in a network namespace of its own (the program's port 3470 is fixed) on a
-# display that Xvfb picks free, so parallel runs do not meet. Windows are found
-# by caption and waited for; nothing waits a guessed time. On failure the work
-# folder (screenshot, program output, the copies) is kept and named.
+# display number of its own, so walks side by side do not meet. Windows are
+# found by caption and waited for, and each step waits for what it brings about;
+# nothing waits a guessed time. On failure the work folder (screenshot, program
+# output, the copies) is kept and named.
 set -euo pipefail
 shopt -s inherit_errexit # a failure inside a $(...) ends the walk too
 
