@@ -149,6 +149,10 @@ QString PlayerNameProblem(const QString& name) {
                           "with a full stop.  Please choose another name.");
 }
 
+void ReleasePlayerLock() {
+    HeldLock().reset();
+}
+
 QString PlayerFilePath(const QString& name) {
     return g_sPlayersPath + name + QStringLiteral(".PL2");
 }

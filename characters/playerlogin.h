@@ -34,6 +34,11 @@ LoginStep LogIn(const LoginRequest& request);
 // gives the account its default character "NoName" and then logs in as Ok does.
 LoginStep CreateNewPlayer(const LoginRequest& request);
 
+// Frees the player file this run logged in to, so that no ".lock" is left
+// beside it once the stop sequence has closed and backed it up (whatever later
+// becomes of the process). Nothing when no login holds it.
+void ReleasePlayerLock();
+
 // The message for a name that cannot be a player's file name, "" for a good one.
 QString PlayerNameProblem(const QString& name);
 // A new player's name is at most this long (it is also the longest name the

@@ -8,7 +8,6 @@
 #include "network/refusallog.h"
 #include "network/tesknetwork.h"
 #include "platform/basic.h"
-#include "platform/errors.h"
 #include "platform/logs.h"
 #include "platform/teskutility.h"
 #include "platform/trap.h"
@@ -24,13 +23,14 @@ QPointer<TeskNetwork>& network() {
 }
 
 // Steps 1 to 5 of sending: the message goes out first; only once the network
-// control has taken it does this copy handle it.
+// control has taken it does this copy handle it. A copy out of a session (its
+// host gone, or stopping) has no one to tell: it sends nothing, handles
+// nothing and logs nothing, as its windows still unload and say goodbye.
 void SendAndProcess(const QString& code, const QStringList& values) {
     NetMessage message(code, values);
     TeskNetwork* net = network();
-    if (!net)
-        veld::RaiseError(QStringLiteral("Not connected to a session"),
-                         QStringLiteral("Veldmoran.MsgHandling.MakeProcessSendMsg"));
+    if (!net || !net->IsOnline())
+        return;
     net->SendMessage(message);
     ProcessSingleMessage(message, true);
 }

@@ -5,6 +5,7 @@
 #include "platform/logs.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QNetworkInterface>
 #include <QTcpServer>
@@ -97,10 +98,22 @@ void TeskNetwork::debugLine(const QString& text) const {
 // ---- starting and ending a session ----------------------------------------
 
 void TeskNetwork::resetSession(bool flush) {
+    // Leaving on purpose (Disconnect, also as the program stops) first writes
+    // out what was sent before, for a short while at most over all peers: no
+    // event loop may run after it, and the last messages (the DM's maps
+    // closing) must still reach the others. The socket's own wait runs no
+    // event loop, and with the socket's signals cut nothing of ours runs in it.
+    const QDeadlineTimer flushUntil(flush ? m_limits.flushTimeoutMs : 0);
     for (auto& [socket, peer] : m_peers) {
         peer->StopTimers();
-        if (socket)
-            closeSocket(socket, flush);
+        if (!socket)
+            continue;
+        socket->disconnect(this);
+        while (flush && socket->state() == QAbstractSocket::ConnectedState &&
+               socket->bytesToWrite() > 0 && !flushUntil.hasExpired())
+            if (!socket->waitForBytesWritten(static_cast<int>(flushUntil.remainingTime())))
+                break;
+        closeSocket(socket, flush);
     }
     m_peers.clear();
     veld::net::ForgetAllPeers();
@@ -251,9 +264,13 @@ void TeskNetwork::writeToPeers(const QByteArray& bytes, const Peer* except) {
                            .arg(peer->socket ? peer->socket->bytesToWrite() : 0));
 }
 
+bool TeskNetwork::IsOnline() const {
+    return m_myNumber != 0 &&
+           (m_state == StateConnected || (m_isHost && m_state == StateListening));
+}
+
 void TeskNetwork::SendMessage(NetMessage& message) {
-    const bool online = m_state == StateConnected || (m_isHost && m_state == StateListening);
-    if (!online || m_myNumber == 0)
+    if (!IsOnline())
         veld::RaiseError(QStringLiteral("Not connected to a session"),
                          QStringLiteral("Veldmoran.TeskNetwork.SendMessage"));
     if (message.ValueCount() > veld::net::kMaxValues)

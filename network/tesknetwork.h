@@ -75,6 +75,9 @@ public:
 
     int State() const { return m_state; }
     bool IsHost() const { return m_isHost; }
+    // In a session with an own number: a host listening or with clients, or a
+    // client its host has numbered. Only then can a message be sent.
+    bool IsOnline() const;
     // The port the host listens on (the real one when Port was 0).
     quint16 ListeningPort() const;
     std::int32_t MyNumber() const { return m_myNumber; }

@@ -1,5 +1,6 @@
 #include "mainwindow/ui/frmmain.h"
 
+#include "characters/playerlogin.h"
 #include "chat/chatline.h"
 #include "chat/ui/frmchatroom.h"
 #include "chat/ui/frmmessage.h"
@@ -409,6 +410,7 @@ void frmMain::Form_QueryUnload(bool& cancel) {
         unloadOtherWindows();
         closePlayerDatabase();
         GlobalFunctions::MakeValidSaveToPath();
+        veld::ReleasePlayerLock();
         const auto forms = veld::WindowRegistry::Instance().Forms();
         const bool windowStayed = forms.size() > 1 && forms.first() == this;
         EndProgram(windowStayed);

@@ -28,7 +28,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -356,9 +355,11 @@ void frmConnectStatus::PlayWavFile(const QString& sSound) {
                 m_sound->setSource(QUrl::fromLocalFile(veld::ResolvePath(path)));
             m_sLastSound = sSound;
         }
+        // The sound plays on by itself. No pending events are run here: this
+        // is called while windows unload (a player leaving as the session
+        // ends), and running events there could destroy a window twice.
         m_sound->stop();
         m_sound->play();
-        QCoreApplication::processEvents();
     });
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the game's reference data (appdata/Data): the index OnlineR.DAT and every table,
-from the facts in ../shared/data; and the not-found picture of appdata/Graphics.
+from the facts in scripts/refdata/facts; and the not-found picture of appdata/Graphics.
 
 Usage: scripts/refdata/make_reference_data.py [output folder]
 """

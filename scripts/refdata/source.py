@@ -1,4 +1,4 @@
-"""The facts the generator reads: ../shared/data beside the work tree (or VELD_REFDATA_SOURCE)."""
+"""The facts the generator reads: scripts/refdata/facts in this repository (or VELD_REFDATA_SOURCE)."""
 import csv
 import functools
 import json
@@ -6,19 +6,7 @@ import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-
-def _find_folder():
-    """shared/data beside the checkout, or beside a folder above it (a worktree)."""
-    folder = os.path.normpath(os.path.join(HERE, "..", ".."))
-    while True:
-        parent = os.path.dirname(folder)
-        candidate = os.path.join(parent, "shared", "data")
-        if os.path.isdir(candidate) or parent == folder:
-            return candidate
-        folder = parent
-
-
-FOLDER = os.environ.get("VELD_REFDATA_SOURCE") or _find_folder()
+FOLDER = os.environ.get("VELD_REFDATA_SOURCE") or os.path.join(HERE, "facts")
 
 
 def path(name):

@@ -132,6 +132,15 @@ public:
         m_process.kill();
         m_process.waitForFinished(kTimeoutMs);
     }
+    // The exit code of a process that ended by itself; -1 after a crash or kill.
+    int ExitCode() const {
+        return m_process.state() == QProcess::NotRunning &&
+                       m_process.exitStatus() == QProcess::NormalExit
+                   ? m_process.exitCode()
+                   : -1;
+    }
+    // What the process wrote to its standard error (a sanitizer's report).
+    QString ErrorOutput() { return QString::fromUtf8(m_process.readAllStandardError()); }
     // Waits for the process to end by itself; false on time-out.
     bool WaitForEnd() {
         return WaitUntil([this] { return m_process.state() == QProcess::NotRunning; });

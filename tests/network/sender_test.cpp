@@ -57,12 +57,14 @@ TEST_F(Sender, TheOwnCopyHandlesTheMessageAfterSendingIt) {
     EXPECT_EQ(m.Values(), QStringList{"4"});
 }
 
-TEST_F(Sender, AFailedSendChangesNothingHereAndIsLogged) {
+// Out of a session (the host gone, or the copy stopping while its windows
+// unload) there is no one to tell: nothing is sent, nothing handled here and
+// nothing logged.
+TEST_F(Sender, OutOfASessionNothingIsSentHandledOrLogged) {
     host.Disconnect();
     MsgHandling::MakeProcessSendMsg(veld::codes::kBeginCombat, 4);
     EXPECT_EQ(g_nCombatRound, -1);
-    ASSERT_EQ(errorLines().size(), 1);
-    EXPECT_TRUE(errorLines()[0].contains("MsgHandling.MakeProcessSendMsg.Not connected"));
+    EXPECT_EQ(errorLines(), QStringList());
 }
 
 TEST_F(Sender, AClientsMessageReachesTheHostStampedWithTheClientsNumber) {

@@ -289,22 +289,16 @@ TEST_F(ShippedData, TheWholeSpellListsLoadAndAreFoundByTheirKeys) {
     EXPECT_EQ(TeskErrorHandler::HandledCount(), 0);
 }
 
-// The folder of the reference facts the tables are generated from: shared/data
-// beside the checkout or beside a folder above it.
+// The folder of the reference facts the tables are generated from, kept in
+// the repository beside the generator.
 QString FactsFolder() {
-    QDir dir(QStringLiteral(VELD_SOURCE_APPDATA));
-    while (dir.cdUp()) {
-        if (QFileInfo::exists(dir.filePath(QStringLiteral("shared/data/rules.json"))))
-            return dir.filePath(QStringLiteral("shared/data/"));
-    }
-    return {};
+    return QStringLiteral(VELD_SOURCE_APPDATA) + QStringLiteral("../scripts/refdata/facts/");
 }
 
 TEST_F(ShippedData, TurnUndeadIsTheHandbooksTable) {
     const QString folder = FactsFolder();
-    ASSERT_FALSE(folder.isEmpty()) << "shared/data/rules.json not found above the source folder";
     QFile file(folder + QStringLiteral("rules.json"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
     const QJsonObject turn = QJsonDocument::fromJson(file.readAll())
                                  .object()
                                  .value(QStringLiteral("turn_undead"))

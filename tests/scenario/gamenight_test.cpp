@@ -8,7 +8,6 @@
 // every step: the others lose nothing, he finds all he had saved, rejoins and
 // is shown the open rooms and maps again, and the night goes on with him.
 #include "core/backup.h"
-#include "core/playerdbschema.h"
 #include "network/messagecodes.h"
 #include "tests/network/peerprocess.h"
 
@@ -35,18 +34,24 @@ QT_END_NAMESPACE
 
 namespace {
 
-// The program folder as it is installed: the shipped files and the template.
+// A copy of the built program folder as it ships: the files the build lays
+// out (appdata and the player template), without the executable (the copy's
+// program is the test peer) and without what an earlier run wrote there.
 void LayOutProgramFolder(const QString& folder) {
-    const QString source = QStringLiteral(VELD_SOURCE_APPDATA);
-    QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
+    const QString built = QStringLiteral(VELD_PROGRAM_FOLDER);
+    const QString shipped = QStringLiteral(VELD_SOURCE_APPDATA);
+    QDirIterator it(built, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString from = it.next();
-        const QString to = folder + u'/' + from.mid(source.size());
+        const QString relative = from.mid(built.size());
+        if (relative != QStringLiteral("Players/Template.mdb") &&
+            !QFile::exists(shipped + relative))
+            continue;
+        const QString to = folder + u'/' + relative;
         QDir().mkpath(QFileInfo(to).path());
         QFile::copy(from, to);
     }
     QDir().mkpath(folder + QStringLiteral("/Players"));
-    PlayerDatabase::CreateNewDatabase(folder + QStringLiteral("/Players/Template.mdb"));
 }
 
 // One player at the table: his account, his copy's folder and process.
@@ -230,6 +235,7 @@ protected:
             EXPECT_EQ(known, numbers) << s->account.toStdString();
         }
     }
+    static void Quit(Seat& s);
     // Waits until every other copy has handled all that `from` sent before.
     // The marker goes to every open room as a line of its own.
     void Settle(Seat& from, const QString& marker) {
@@ -541,7 +547,8 @@ void GameNight::CombatMapFogAttackAndLoot() {
 void GameNight::ItemAndExperienceGiven() {
     // The DM adds a longsword to his item pool and gives it to Kara, then
     // experience as he types it to both characters.
-    Dmt(*dm.peer, {"refdata", QStringLiteral(VELD_SOURCE_APPDATA) + "Data/"}, "refdata");
+    // The reference tables of the DM's own program folder.
+    Dmt(*dm.peer, {"refdata", dm.folder.filePath("Data") + u'/'}, "refdata");
     Dmt(*dm.peer, {"pool", "add", "Longsword"}, "pooladded");
     Dmt(*dm.peer, {"pool", "give", "Longsword", ann.character}, "poolgiven");
     const auto storedExperience = [&](Seat& s) {
@@ -802,15 +809,59 @@ void GameNight::PlayerKilledAndRestarted() {
     KillAndRejoin(bob);
 }
 
+// The lines of the copy's Error.OUT, read from its folder (also once it ended).
+QStringList ErrorFileLines(const Seat& s) {
+    QFile file(s.folder.filePath("Error.OUT"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+}
+
+// File -> Exit -> Yes. The copy ends by itself with status 0 (no crash, no
+// sanitizer report), has made today's backup of its player file, leaves no
+// lock beside it and logged nothing on the way out.
+void GameNight::Quit(Seat& s) {
+    SCOPED_TRACE(s.account.toStdString() + " exits");
+    Night(*s.peer, {"exit"});
+    ASSERT_TRUE(s.peer->WaitForEnd()) << "did not end";
+    EXPECT_EQ(s.peer->ExitCode(), 0) << s.peer->ErrorOutput().toStdString();
+    const QString backup =
+        veld::DatabaseBackupPath(s.folder.filePath("Players/" + s.account + ".PL2"),
+                                 s.folder.filePath("Players/Backups") + u'/', QDate::currentDate());
+    EXPECT_TRUE(QFile::exists(backup)) << backup.toStdString();
+    EXPECT_EQ(QDir(s.folder.filePath("Players")).entryList({"*.lock"}, QDir::Files | QDir::Hidden),
+              QStringList());
+    EXPECT_EQ(ErrorFileLines(s).mid(s.errorsSeen), QStringList());
+}
+
+// The DM leaves first, while the players are connected; what his copy says as
+// it stops reaches them: his combat map closes on every player's copy. Then
+// the players leave, their host gone.
 void GameNight::EveryoneQuits() {
-    for (Seat* s : {&bob, &ann, &dm}) {
-        Night(*s->peer, {"exit"});
-        EXPECT_TRUE(s->peer->WaitForEnd()) << s->account.toStdString() << " did not end";
-        const QString backup = veld::DatabaseBackupPath(
-            s->folder.filePath("Players/" + s->account + ".PL2"),
-            s->folder.filePath("Players/Backups") + u'/', QDate::currentDate());
-        EXPECT_TRUE(QFile::exists(backup)) << backup.toStdString();
+    QMap<Seat*, int> closesBefore;
+    for (Seat* s : {&ann, &bob}) {
+        ASSERT_FALSE(Select(s->peer->Dump(), "cmap").isEmpty())
+            << s->account.toStdString() << " shows no combat map to close";
+        closesBefore[s] = s->peer->CountLines({"msg", dm.number, veld::codes::kCloseBM});
     }
+    Quit(dm);
+    for (Seat* s : {&ann, &bob}) {
+        SCOPED_TRACE(s->account.toStdString() + " after the DM left");
+        EXPECT_TRUE(s->peer->WaitUntil([&] {
+            return s->peer->CountLines({"removed", dm.number});
+        }));
+        EXPECT_EQ(s->peer->CountLines({"msg", dm.number, veld::codes::kCloseBM}),
+                  closesBefore[s] + 1);
+        EXPECT_EQ(Select(s->peer->Dump(), "cmap"), Lines()) << "the combat map stays open";
+        // The host's going is the one thing his copy notes.
+        const QStringList errors = s->peer->Errors().mid(s->errorsSeen);
+        EXPECT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
+        EXPECT_TRUE(errors.value(0).contains("The connection to the host was closed"))
+            << errors.value(0).toStdString();
+        s->errorsSeen += static_cast<int>(errors.size());
+    }
+    Quit(ann);
+    Quit(bob);
 }
 
 void GameNight::EverythingIsThereAfterRestart() {
@@ -830,8 +881,13 @@ void GameNight::EverythingIsThereAfterRestart() {
     for (Seat* s : {&ann, &bob})
         EXPECT_EQ(Rows(*s->peer, "SELECT sName FROM Maps"), QStringList{"Westmarch"});
     EXPECT_EQ(Rows(*dm.peer, "SELECT sName FROM Maps"), QStringList{"Westmarch"});
+    // The DM hosts again, and leaves with no player connected; the players
+    // leave without a session. Each exit ends as cleanly as the first.
+    dm.peer->Send({"wantdm", "1"});
+    dm.peer->Send({"host"});
+    ASSERT_FALSE(dm.peer->WaitForLine("port").isEmpty());
     for (Seat* s : seats())
-        Night(*s->peer, {"exit"});
+        Quit(*s);
 }
 
 struct Step {

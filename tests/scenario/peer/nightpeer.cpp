@@ -31,13 +31,13 @@
 #include "refdata/clsitem.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QFocusEvent>
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSqlRecord>
 #include <QTabWidget>
+#include <QTest>
 
 namespace veldtest {
 namespace {
@@ -61,8 +61,8 @@ Lines Error(const QString& text) {
 Lines Program(const QString& folder) {
     BuildFolderPaths(folder.endsWith(u'/') ? folder : folder + u'/');
     TeskUtility::SetUserSettingsFile(folder + QStringLiteral("/user-settings.ini"));
-    GlobalFunctions::LoadOptions(); // the options' defaults, as start-up reads them
-    g_bSound = false;               // no sound device where the tests run
+    // The options as start-up reads them from the shipped folder: sounds on.
+    GlobalFunctions::LoadOptions();
     veld::InstallMainWindowHooks();
     veld::InstallNetworkHooks();
     veld::InstallChatRoomHooks();
@@ -102,12 +102,19 @@ Lines Rename(const QString& from, const QString& to, const QString& hp) {
         return Error("no sheet on " + from);
     Scripted().QueueInput(to);
     sheet->cmdChangeName->click();
-    // The hit points typed into their boxes, each committed as the box is left.
+    // The hit points typed into their boxes as a user types them: the box
+    // takes the focus, its text is selected and typed over, and Tab moves on,
+    // which commits it.
+    sheet->activateWindow();
+    QApplication::setActiveWindow(sheet);
     for (const size_t box : {size_t{17}, size_t{16}}) { // nMaxHP, nHP
-        QLineEdit* edit = sheet->txtStats.at(box);
-        edit->setText(hp);
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QCoreApplication::sendEvent(edit, &out);
+        sheet->txtStats.at(box)->setFocus(Qt::MouseFocusReason);
+        QWidget* typing = QApplication::focusWidget();
+        if (typing != sheet->txtStats.at(box))
+            return Error("the hit point box does not take the focus");
+        QTest::keyClick(typing, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(typing, hp);
+        QTest::keyClick(typing, Qt::Key_Tab);
     }
     return {{"night", "renamed", character->sGUID, character->sName}};
 }
