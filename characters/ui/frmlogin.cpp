@@ -114,6 +114,10 @@ void frmLogin::DisplayMe() {
         move(veld::OffsetForCopy(screen->availableGeometry().center() - rect().center(),
                                  veld::OwnCopySlot()));
     show();
+    // The remembered name is a proposal: the first keys typed replace it, so
+    // another player's name is never typed onto the end of it.
+    cboUserName->setFocus();
+    cboUserName->lineEdit()->selectAll();
 }
 
 void frmLogin::Form_Load() {

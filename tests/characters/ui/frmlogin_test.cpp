@@ -15,6 +15,7 @@
 #include "tests/support/clippedtext.h"
 #include "tests/support/qtprinters.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -26,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -305,6 +307,18 @@ TEST_F(LoginWindow, RememberedNameAndFirstEntry) {
     EXPECT_EQ(w.cboUserName->count(), 2);
     EXPECT_EQ(w.cboUserName->currentIndex(), 0);
     EXPECT_EQ(w.cboUserName->currentText(), u"Gil");
+}
+
+TEST_F(LoginWindow, TypingAtTheStartReplacesTheRememberedName) {
+    CreatePlayer("Hal", "");
+    TeskUtility::SaveUserSetting("Veldmoran", "LoginName", "Hal");
+    frmLogin& w = Open();
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    QTest::keyClicks(focused, "Ivo");
+    EXPECT_EQ(w.cboUserName->currentText(), u"Ivo");
 }
 
 TEST_F(LoginWindow, StartUpHooksReadTheResultAfterTheWindowIsGone) {
