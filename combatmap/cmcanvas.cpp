@@ -172,23 +172,16 @@ void CMCanvas::DrawBackground(const CMView& view, QImage& target, const QRect& a
         painter.fillRect(area, Qt::white);
         return;
     }
-    const qint64 key = m_background.cacheKey();
-    if (key != m_stretchedKey || !(view == m_stretchedView) || m_stretched.size() != m_map.size()) {
-        m_stretched = QImage(m_map.size(), QImage::Format_RGB32);
-        // Black shows only where the view reaches past the picture.
-        const QRect source(view.nZoomX, view.nZoomY, view.nZoomWidth, view.nZoomHeight);
-        if (!m_background.rect().contains(source))
-            m_stretched.fill(Qt::black);
-        QPainter painter(&m_stretched);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QRect(QPoint(0, 0), m_map.size()), m_background,
-                          QRect(view.nZoomX, view.nZoomY, view.nZoomWidth, view.nZoomHeight));
-        m_stretchedKey = key;
-        m_stretchedView = view;
-    }
+    // The view's part of the picture stretched straight into the area: a zoom
+    // draws every pixel once, and a few changed fog blocks only their own.
     QPainter painter(&target);
+    painter.setClipRect(area);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(area.topLeft(), m_stretched, area);
+    const QRect source(view.nZoomX, view.nZoomY, view.nZoomWidth, view.nZoomHeight);
+    // Black shows only where the view reaches past the picture.
+    if (!m_background.rect().contains(source))
+        painter.fillRect(area, Qt::black);
+    painter.drawImage(QRect(QPoint(0, 0), m_map.size()), m_background, source);
 }
 
 QRect CMCanvas::DrawFog(const clsCM_Map& map, CMView& view, bool isDM) {

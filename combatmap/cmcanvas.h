@@ -115,9 +115,6 @@ private:
     std::optional<QRect> m_outline;
 
     // Kept between redraws while their inputs stay the same.
-    QImage m_stretched;
-    CMView m_stretchedView;
-    qint64 m_stretchedKey = -1;
     QImage m_fogLayer;
     CMView m_fogView;
     std::vector<bool> m_fogCells;
