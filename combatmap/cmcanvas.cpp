@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QScopeGuard>
 
+#include <cstring>
+
 namespace veld::cm {
 namespace {
 
@@ -38,6 +40,17 @@ constexpr StatusLook kStatusLooks[] = {
     {"CM_State_Dead.bmp", false},
     {"CM_State_Frozen.bmp", true},
 };
+
+// Copies the pixels of `tile`, whose top left lies at `at` in `target`, inside
+// `area` (within both) as they are.
+void CopyRect(const QImage& tile, QPoint at, QImage& target, const QRect& area) {
+    const qsizetype bytes = static_cast<qsizetype>(area.width()) * 4;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        std::memcpy(target.scanLine(y) + static_cast<qsizetype>(area.left()) * 4,
+                    tile.constScanLine(y - at.y()) +
+                        static_cast<qsizetype>(area.left() - at.x()) * 4,
+                    static_cast<size_t>(bytes));
+}
 
 } // namespace
 
@@ -184,6 +197,26 @@ void CMCanvas::DrawBackground(const CMView& view, QImage& target, const QRect& a
     painter.drawImage(QRect(QPoint(0, 0), m_map.size()), m_background, source);
 }
 
+const QImage& CMCanvas::FogTile(const QImage& block, QSize size) {
+    // A few sizes serve a view; zooming through many leaves no pile behind.
+    if (block.cacheKey() != m_fogTilesKey || m_fogTiles.size() > 16) {
+        m_fogTiles.clear();
+        m_fogTilesKey = block.cacheKey();
+    }
+    const auto key = std::make_pair(size.width(), size.height());
+    auto it = m_fogTiles.find(key);
+    if (it == m_fogTiles.end()) {
+        // Drawn as the layer's own painter would draw a block of that size.
+        QImage tile(size, QImage::Format_ARGB32_Premultiplied);
+        tile.fill(Qt::transparent);
+        QPainter painter(&tile);
+        painter.drawImage(QRect(QPoint(0, 0), size), block);
+        painter.end();
+        it = m_fogTiles.emplace(key, std::move(tile)).first;
+    }
+    return it->second;
+}
+
 QRect CMCanvas::DrawFog(const clsCM_Map& map, CMView& view, bool isDM) {
     const Sprite& sprite =
         m_sprites.Get(m_graphics, isDM ? kFogTransparentPicture : kFogSolidPicture);
@@ -226,19 +259,31 @@ QRect CMCanvas::DrawFog(const clsCM_Map& map, CMView& view, bool isDM) {
     }
     {
         QPainter painter(&m_fogLayer);
-        painter.setClipRect(dirty);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(dirty, Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        if (!block.isNull()) {
-            for (std::int32_t x = 0; x < columns; ++x)
-                for (std::int32_t y = 0; y < rows; ++y) {
-                    if (map.FOW(x, y))
-                        continue;
-                    const QRect r = cellRect(x, y);
-                    if (r.intersects(dirty))
-                        painter.drawImage(r, block);
+    }
+    if (!block.isNull()) {
+        // Blocks abut and never overlap, and each lands on a clear layer: a block
+        // is the stretched picture of its size, drawn once and copied.
+        std::vector<QRect> drawn; // blocks the painter must stretch itself
+        for (std::int32_t x = 0; x < columns; ++x)
+            for (std::int32_t y = 0; y < rows; ++y) {
+                if (map.FOW(x, y))
+                    continue;
+                const QRect r = cellRect(x, y);
+                if (!r.intersects(dirty))
+                    continue;
+                if (r.width() <= 0 || r.height() <= 0) {
+                    drawn.push_back(r);
+                    continue;
                 }
+                CopyRect(FogTile(block, r.size()), r.topLeft(), m_fogLayer, r & dirty);
+            }
+        if (!drawn.empty()) {
+            QPainter painter(&m_fogLayer);
+            painter.setClipRect(dirty);
+            for (const QRect& r : drawn)
+                painter.drawImage(r, block);
         }
     }
     ++m_fogGeneration;
