@@ -61,6 +61,15 @@ protected:
         return static_cast<int>(std::count(pixels.begin(), pixels.end(), colour | 0xFF000000));
     }
 
+    // The first pixel where two pictures differ, (-1, -1) when none.
+    static QPoint FirstDifference(const QImage& a, const QImage& b) {
+        for (int j = 0; j < a.height(); ++j)
+            for (int i = 0; i < a.width(); ++i)
+                if (a.pixel(i, j) != b.pixel(i, j))
+                    return QPoint(i, j);
+        return QPoint(-1, -1);
+    }
+
     clsCM_Map map;
     CMView view;
     QMap<QString, TokenCharacter> characters;
@@ -117,14 +126,8 @@ TEST_F(Canvas, AfterAFogChangeTheMapIsTheOneDrawnWhole) {
             // A box of another size and back makes the canvas draw everything anew.
             Draw(c.dm, kWorld + QSize(1, 1));
             const QImage whole = Draw(c.dm);
-            QPoint first(-1, -1);
-            for (int j = 0; j < whole.height() && first.x() < 0; ++j)
-                for (int i = 0; i < whole.width(); ++i)
-                    if (changed.pixel(i, j) != whole.pixel(i, j)) {
-                        first = QPoint(i, j);
-                        break;
-                    }
-            EXPECT_EQ(first, QPoint(-1, -1)) << c.dm << " block " << x << "," << y;
+            EXPECT_EQ(FirstDifference(changed, whole), QPoint(-1, -1))
+                << c.dm << " block " << x << "," << y;
         }
     }
 }
@@ -174,15 +177,9 @@ TEST_F(Canvas, EachFogBlockIsTheFogPictureStretchedOntoItsRectangle) {
             expected.fill(kTerrain);
             QPainter(&expected).drawImage(0, 0, layer);
             ASSERT_EQ(shown.size(), expected.size());
-            QPoint first(-1, -1);
-            for (int j = 0; j < shown.height() && first.x() < 0; ++j)
-                for (int i = 0; i < shown.width(); ++i)
-                    if (shown.pixel(i, j) != expected.pixel(i, j)) {
-                        first = QPoint(i, j);
-                        break;
-                    }
-            EXPECT_EQ(first, QPoint(-1, -1)) << dm << " view " << v.view.nZoomX << ","
-                                             << v.view.nZoomWidth << " box " << v.box.width();
+            EXPECT_EQ(FirstDifference(shown, expected), QPoint(-1, -1))
+                << dm << " view " << v.view.nZoomX << "," << v.view.nZoomWidth << " box "
+                << v.box.width();
         }
     }
 }
