@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScopeGuard>
 
+#include <cmath>
 #include <cstring>
 
 namespace veld::cm {
@@ -50,6 +51,52 @@ void CopyRect(const QImage& tile, QPoint at, QImage& target, const QRect& area) 
                     tile.constScanLine(y - at.y()) +
                         static_cast<qsizetype>(area.left() - at.x()) * 4,
                     static_cast<size_t>(bytes));
+}
+
+// The `source` part of `picture` stretched over all of `target` (both 32-bit),
+// drawn within `area` only: nearest pixels in 16.16 fixed steps from the first
+// pixel's centre, as the painter stretches a picture unclipped, so that any
+// area shows what the whole stretch shows there.
+void Stretch(const QImage& picture, const QRect& source, QImage& target, const QRect& area) {
+    const double sx = source.width() / double(target.width());
+    const double sy = source.height() / double(target.height());
+    const auto ix = static_cast<quint32>(static_cast<int>(0x10000 * sx));
+    const auto iy = static_cast<quint32>(static_cast<int>(0x10000 * sy));
+    const quint32 basex = static_cast<quint32>(source.left() * 0x10000) +
+                          static_cast<quint32>(static_cast<int>(std::ceil(0.5 * sx * 0x10000)) - 1);
+    const quint32 basey = static_cast<quint32>(source.top() * 0x10000) +
+                          static_cast<quint32>(static_cast<int>(std::ceil(0.5 * sy * 0x10000)) - 1);
+    // A last row or column whose centre rounds past the picture is left black.
+    int w = target.width(), h = target.height();
+    if (((basey + iy * static_cast<quint32>(h - 1)) >> 16) >=
+        static_cast<quint32>(picture.height()))
+        --h;
+    if (((basex + ix * static_cast<quint32>(w - 1)) >> 16) >=
+        static_cast<quint32>(picture.bytesPerLine() / 4))
+        --w;
+    const QRect drawn = area & QRect(0, 0, w, h);
+    if (drawn != area) {
+        QPainter painter(&target);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(area, Qt::black);
+    }
+    const qsizetype bytes = static_cast<qsizetype>(drawn.width()) * 4;
+    quint32 lastRow = ~0u;
+    for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
+        const quint32 row = (basey + iy * static_cast<quint32>(y)) >> 16;
+        auto* out = reinterpret_cast<quint32*>(target.scanLine(y)) + drawn.left();
+        if (row == lastRow) { // a picture row shown again: the line above
+            std::memcpy(out, target.constScanLine(y - 1) + static_cast<qsizetype>(drawn.left()) * 4,
+                        static_cast<size_t>(bytes));
+            continue;
+        }
+        lastRow = row;
+        const auto* in =
+            reinterpret_cast<const quint32*>(picture.constScanLine(static_cast<int>(row)));
+        quint32 x = basex + ix * static_cast<quint32>(drawn.left());
+        for (int i = 0; i < drawn.width(); ++i, x += ix)
+            out[i] = in[x >> 16];
+    }
 }
 
 } // namespace
@@ -185,16 +232,23 @@ void CMCanvas::DrawBackground(const CMView& view, QImage& target, const QRect& a
         painter.fillRect(area, Qt::white);
         return;
     }
-    // The view's part of the picture stretched straight into the area: a zoom
-    // draws every pixel once, and a few changed fog blocks only their own.
-    QPainter painter(&target);
-    painter.setClipRect(area);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
     const QRect source(view.nZoomX, view.nZoomY, view.nZoomWidth, view.nZoomHeight);
-    // Black shows only where the view reaches past the picture.
-    if (!m_background.rect().contains(source))
-        painter.fillRect(area, Qt::black);
-    painter.drawImage(QRect(QPoint(0, 0), m_map.size()), m_background, source);
+    if (m_background.rect().contains(source) && !source.isEmpty()) {
+        // Only the area is drawn, each pixel as in a whole stretch.
+        Stretch(m_background, source, target, area);
+        return;
+    }
+    // The view reaches past the picture (black there): the painter stretches it
+    // whole, as a clipped stretch may pick other pixels near the clip's edge.
+    QImage whole(target.size(), QImage::Format_RGB32);
+    whole.fill(Qt::black);
+    QPainter stretching(&whole);
+    stretching.setCompositionMode(QPainter::CompositionMode_Source);
+    stretching.drawImage(whole.rect(), m_background, source);
+    stretching.end();
+    QPainter painter(&target);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(area.topLeft(), whole, area);
 }
 
 const QImage& CMCanvas::FogTile(const QImage& block, QSize size) {

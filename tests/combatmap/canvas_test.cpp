@@ -115,6 +115,8 @@ TEST_F(Canvas, AfterAFogChangeTheMapIsTheOneDrawnWhole) {
         {false, CMView{15, 7, 400, 320}, 0},
         {true, CMView{15, 7, 400, 320}, kMouseDragging},
     };
+    // A picture of many colours shows where a stretch picks another pixel.
+    map.SetMapBitMapName(QStringLiteral("Map_Dungeon.bmp"));
     for (const auto& c : cases) {
         view = c.view;
         mouseState = c.dragging;
