@@ -152,7 +152,9 @@ bool CMCanvas::ReDrawAllOfMap(const clsCM_Map& map, CMView& view, const DrawStat
         const bool whole = under != m_underKey || m_under.size() != size ||
                            fogBefore != m_underFog || fogChanged == m_under.rect();
         if (whole || !fogChanged.isEmpty()) {
-            if (whole)
+            // Every pixel is drawn anew: a picture of the same size is reused,
+            // its memory already the program's.
+            if (whole && m_under.size() != size)
                 m_under = QImage(size, QImage::Format_RGB32);
             const QRect area = whole ? m_under.rect() : fogChanged;
             DrawBackground(view, m_under, area);
@@ -308,7 +310,8 @@ QRect CMCanvas::DrawFog(const clsCM_Map& map, CMView& view, bool isDM) {
             }
         dirty &= m_fogLayer.rect();
     } else {
-        m_fogLayer = QImage(m_map.size(), QImage::Format_ARGB32_Premultiplied);
+        if (m_fogLayer.size() != m_map.size()) // else cleared below
+            m_fogLayer = QImage(m_map.size(), QImage::Format_ARGB32_Premultiplied);
         dirty = m_fogLayer.rect();
     }
     {
