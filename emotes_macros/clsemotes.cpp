@@ -180,11 +180,14 @@ QString clsEmotes::emotePass(const QString& input) const {
             continue; // an empty search text matches nothing
         if (stale) {
             visible = veld::rtf::VisibleText(text);
-            foldedShown.clear();
+            foldedShown.resize(static_cast<qsizetype>(visible.size()));
+            QChar* shown = foldedShown.data();
+            qsizetype count = 0;
             for (const auto& v : visible) {
                 if (v.isText)
-                    foldedShown += fold(v.ch);
+                    shown[count++] = fold(v.ch);
             }
+            foldedShown.truncate(count);
             stale = false;
         }
         if (!foldedShown.contains(row.foldedSearch))
@@ -233,7 +236,11 @@ QString clsEmotes::emotePass(const QString& input) const {
 QString clsEmotes::tokenPass(QString text) const {
     for (bool changed = true; changed;) {
         changed = false;
-        const qsizetype random = text.indexOf(QStringLiteral("[RANDOM"));
+        // Every token starts with '[': none is looked for before the first one.
+        const qsizetype from = text.indexOf(u'[');
+        if (from < 0)
+            break;
+        const qsizetype random = text.indexOf(QStringLiteral("[RANDOM"), from);
         if (random >= 0) {
             const qsizetype close = text.indexOf(u']', random + 7);
             if (close >= 0) {
@@ -252,13 +259,13 @@ QString clsEmotes::tokenPass(QString text) const {
         for (const auto& [token, value] :
              {std::pair{QStringLiteral("[NEWLINE]"), QStringLiteral(" \\par ")},
               std::pair{QStringLiteral("[TAB]"), QStringLiteral("\t")}}) {
-            const qsizetype at = text.indexOf(token);
+            const qsizetype at = text.indexOf(token, from);
             if (at >= 0) {
                 text.replace(at, token.size(), value);
                 changed = true;
             }
         }
-        const qsizetype name = text.indexOf(QStringLiteral("[NAME]"));
+        const qsizetype name = text.indexOf(QStringLiteral("[NAME]"), from);
         if (name >= 0) {
             text.replace(name, 6, TeskUtility::RandomName(true));
             changed = true;

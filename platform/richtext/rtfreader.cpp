@@ -107,6 +107,16 @@ bool Reader::Run(QStringView source) {
     m_cursor.beginEditBlock();
     Lexer lexer(source);
     for (;;) {
+        // A picture's hex digits are taken as one run, not a token each.
+        if (m_tooDeep == 0 && m_skipFallback == 0 && top(m_stack).dest == Dest::Picture) {
+            const QStringView digits = lexer.TakePlain();
+            Picture& pic = *m_picture;
+            if (!pic.tooBig)
+                pic.bytes.reserve(std::min<qsizetype>(pic.bytes.size() + digits.size() / 2 + 1,
+                                                      m_limits.maxPictureBytes));
+            for (const QChar c : digits)
+                pictureHex(c);
+        }
         const Token t = lexer.Next();
         if (t.kind == Token::End) {
             if (!lexer.AtEnd())
