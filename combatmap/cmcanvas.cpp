@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace veld::cm {
 namespace {
@@ -80,22 +81,33 @@ void Stretch(const QImage& picture, const QRect& source, QImage& target, const Q
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(area, Qt::black);
     }
-    const qsizetype bytes = static_cast<qsizetype>(drawn.width()) * 4;
+    if (drawn.isEmpty())
+        return;
+    // The picture column of each pixel of a line, the same on every line.
+    std::vector<quint32> columns(static_cast<size_t>(drawn.width()));
+    quint32 x = basex + ix * static_cast<quint32>(drawn.left());
+    for (quint32& column : columns) {
+        column = x >> 16;
+        x += ix;
+    }
+    uchar* const bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    const qsizetype left = static_cast<qsizetype>(drawn.left()) * 4;
+    const auto bytes = static_cast<size_t>(drawn.width()) * 4;
     quint32 lastRow = ~0u;
     for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
         const quint32 row = (basey + iy * static_cast<quint32>(y)) >> 16;
-        auto* out = reinterpret_cast<quint32*>(target.scanLine(y)) + drawn.left();
+        uchar* const line = bits + y * stride + left;
         if (row == lastRow) { // a picture row shown again: the line above
-            std::memcpy(out, target.constScanLine(y - 1) + static_cast<qsizetype>(drawn.left()) * 4,
-                        static_cast<size_t>(bytes));
+            std::memcpy(line, line - stride, bytes);
             continue;
         }
         lastRow = row;
         const auto* in =
             reinterpret_cast<const quint32*>(picture.constScanLine(static_cast<int>(row)));
-        quint32 x = basex + ix * static_cast<quint32>(drawn.left());
-        for (int i = 0; i < drawn.width(); ++i, x += ix)
-            out[i] = in[x >> 16];
+        auto* out = reinterpret_cast<quint32*>(line);
+        for (size_t i = 0; i < columns.size(); ++i)
+            out[i] = in[columns[i]];
     }
 }
 
