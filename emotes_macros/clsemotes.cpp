@@ -10,6 +10,7 @@
 #include "platform/trap.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 
 std::unique_ptr<clsEmotes> g_oEmotes;
@@ -172,6 +173,10 @@ QString clsEmotes::emotePass(const QString& input) const {
     // when a replacement changed the text.
     std::vector<veld::rtf::VisibleChar> visible;
     QString foldedShown;
+    // The pairs of neighbouring characters of foldedShown, hashed: a code whose
+    // first two characters are not among them is not looked for.
+    std::bitset<4096> pairs;
+    const auto pairBit = [](QChar a, QChar b) { return (a.unicode() * 31u + b.unicode()) & 4095u; };
     bool stale = true;
     for (const Row& row : m_sEmotes) {
         const QString& search = row.search;
@@ -188,9 +193,15 @@ QString clsEmotes::emotePass(const QString& input) const {
                     shown[count++] = fold(v.ch);
             }
             foldedShown.truncate(count);
+            pairs.reset();
+            for (qsizetype k = 1; k < count; ++k)
+                pairs.set(pairBit(shown[k - 1], shown[k]));
             stale = false;
         }
-        if (!foldedShown.contains(row.foldedSearch))
+        const QString& code = row.foldedSearch;
+        if (code.size() >= 2 && !pairs.test(pairBit(code[0], code[1])))
+            continue;
+        if (!foldedShown.contains(code))
             continue;
         const bool replacementEndsInLetter = row.replacementEndsInLetter;
         QString out;
