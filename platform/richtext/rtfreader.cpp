@@ -451,9 +451,11 @@ void Reader::pictureHex(QStringView digits) {
     Picture& pic = *m_picture;
     if (pic.tooBig)
         return;
-    // Written in place: at most one byte per two digits, one more for a half byte.
+    // Written in place: at most one byte per two digits, one more for a half
+    // byte, and never past the limit.
     qsizetype size = pic.bytes.size();
-    pic.bytes.resize(size + digits.size() / 2 + 1);
+    pic.bytes.resize(std::min<qsizetype>(size + digits.size() / 2 + 1,
+                                         std::max<qsizetype>(size, m_limits.maxPictureBytes)));
     char* out = pic.bytes.data();
     int nibble = pic.nibble;
     for (const QChar c : digits) {
