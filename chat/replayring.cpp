@@ -34,10 +34,25 @@ bool Blank(const ReplayLine& line) {
 } // namespace
 
 QString EscapeReplayField(QString text) {
-    text.replace(u'\r', kCR);
-    text.replace(u'\n', kLF);
-    text.replace(u'"', kQuote);
-    return text;
+    // One pass over a rich text's many line breaks rather than one per mark.
+    const auto marked = [](QChar c) { return c == u'\r' || c == u'\n' || c == u'"'; };
+    const QStringView in(text);
+    qsizetype at = std::find_if(in.begin(), in.end(), marked) - in.begin();
+    if (at == in.size())
+        return text;
+    QString out;
+    out.reserve(in.size() + 32);
+    qsizetype copied = 0;
+    for (; at < in.size(); ++at) {
+        const QChar c = in[at];
+        if (!marked(c))
+            continue;
+        out += in.sliced(copied, at - copied);
+        out += c == u'\r' ? kCR : c == u'\n' ? kLF : kQuote;
+        copied = at + 1;
+    }
+    out += in.sliced(copied);
+    return out;
 }
 
 QString UnescapeReplayField(QString text) {

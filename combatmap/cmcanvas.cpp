@@ -9,6 +9,10 @@
 #include <QPainter>
 #include <QScopeGuard>
 
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 namespace veld::cm {
 namespace {
 
@@ -38,6 +42,74 @@ constexpr StatusLook kStatusLooks[] = {
     {"CM_State_Dead.bmp", false},
     {"CM_State_Frozen.bmp", true},
 };
+
+// Copies the pixels of `tile`, whose top left lies at `at` in `target`, inside
+// `area` (within both) as they are.
+void CopyRect(const QImage& tile, QPoint at, QImage& target, const QRect& area) {
+    const qsizetype bytes = static_cast<qsizetype>(area.width()) * 4;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        std::memcpy(target.scanLine(y) + static_cast<qsizetype>(area.left()) * 4,
+                    tile.constScanLine(y - at.y()) +
+                        static_cast<qsizetype>(area.left() - at.x()) * 4,
+                    static_cast<size_t>(bytes));
+}
+
+// The `source` part of `picture` stretched over all of `target` (both 32-bit),
+// drawn within `area` only: nearest pixels in 16.16 fixed steps from the first
+// pixel's centre, as the painter stretches a picture unclipped, so that any
+// area shows what the whole stretch shows there.
+void Stretch(const QImage& picture, const QRect& source, QImage& target, const QRect& area) {
+    const double sx = source.width() / double(target.width());
+    const double sy = source.height() / double(target.height());
+    const auto ix = static_cast<quint32>(static_cast<int>(0x10000 * sx));
+    const auto iy = static_cast<quint32>(static_cast<int>(0x10000 * sy));
+    const quint32 basex = static_cast<quint32>(source.left() * 0x10000) +
+                          static_cast<quint32>(static_cast<int>(std::ceil(0.5 * sx * 0x10000)) - 1);
+    const quint32 basey = static_cast<quint32>(source.top() * 0x10000) +
+                          static_cast<quint32>(static_cast<int>(std::ceil(0.5 * sy * 0x10000)) - 1);
+    // A last row or column whose centre rounds past the picture is left black.
+    int w = target.width(), h = target.height();
+    if (((basey + iy * static_cast<quint32>(h - 1)) >> 16) >=
+        static_cast<quint32>(picture.height()))
+        --h;
+    if (((basex + ix * static_cast<quint32>(w - 1)) >> 16) >=
+        static_cast<quint32>(picture.bytesPerLine() / 4))
+        --w;
+    const QRect drawn = area & QRect(0, 0, w, h);
+    if (drawn != area) {
+        QPainter painter(&target);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(area, Qt::black);
+    }
+    if (drawn.isEmpty())
+        return;
+    // The picture column of each pixel of a line, the same on every line.
+    std::vector<quint32> columns(static_cast<size_t>(drawn.width()));
+    quint32 x = basex + ix * static_cast<quint32>(drawn.left());
+    for (quint32& column : columns) {
+        column = x >> 16;
+        x += ix;
+    }
+    uchar* const bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    const qsizetype left = static_cast<qsizetype>(drawn.left()) * 4;
+    const auto bytes = static_cast<size_t>(drawn.width()) * 4;
+    quint32 lastRow = ~0u;
+    for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
+        const quint32 row = (basey + iy * static_cast<quint32>(y)) >> 16;
+        uchar* const line = bits + y * stride + left;
+        if (row == lastRow) { // a picture row shown again: the line above
+            std::memcpy(line, line - stride, bytes);
+            continue;
+        }
+        lastRow = row;
+        const auto* in =
+            reinterpret_cast<const quint32*>(picture.constScanLine(static_cast<int>(row)));
+        auto* out = reinterpret_cast<quint32*>(line);
+        for (size_t i = 0; i < columns.size(); ++i)
+            out[i] = in[columns[i]];
+    }
+}
 
 } // namespace
 
@@ -92,7 +164,9 @@ bool CMCanvas::ReDrawAllOfMap(const clsCM_Map& map, CMView& view, const DrawStat
         const bool whole = under != m_underKey || m_under.size() != size ||
                            fogBefore != m_underFog || fogChanged == m_under.rect();
         if (whole || !fogChanged.isEmpty()) {
-            if (whole)
+            // Every pixel is drawn anew: a picture of the same size is reused,
+            // its memory already the program's.
+            if (whole && m_under.size() != size)
                 m_under = QImage(size, QImage::Format_RGB32);
             const QRect area = whole ? m_under.rect() : fogChanged;
             DrawBackground(view, m_under, area);
@@ -172,23 +246,43 @@ void CMCanvas::DrawBackground(const CMView& view, QImage& target, const QRect& a
         painter.fillRect(area, Qt::white);
         return;
     }
-    const qint64 key = m_background.cacheKey();
-    if (key != m_stretchedKey || !(view == m_stretchedView) || m_stretched.size() != m_map.size()) {
-        m_stretched = QImage(m_map.size(), QImage::Format_RGB32);
-        // Black shows only where the view reaches past the picture.
-        const QRect source(view.nZoomX, view.nZoomY, view.nZoomWidth, view.nZoomHeight);
-        if (!m_background.rect().contains(source))
-            m_stretched.fill(Qt::black);
-        QPainter painter(&m_stretched);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QRect(QPoint(0, 0), m_map.size()), m_background,
-                          QRect(view.nZoomX, view.nZoomY, view.nZoomWidth, view.nZoomHeight));
-        m_stretchedKey = key;
-        m_stretchedView = view;
+    const QRect source(view.nZoomX, view.nZoomY, view.nZoomWidth, view.nZoomHeight);
+    if (m_background.rect().contains(source) && !source.isEmpty()) {
+        // Only the area is drawn, each pixel as in a whole stretch.
+        Stretch(m_background, source, target, area);
+        return;
     }
+    // The view reaches past the picture (black there): the painter stretches it
+    // whole, as a clipped stretch may pick other pixels near the clip's edge.
+    QImage whole(target.size(), QImage::Format_RGB32);
+    whole.fill(Qt::black);
+    QPainter stretching(&whole);
+    stretching.setCompositionMode(QPainter::CompositionMode_Source);
+    stretching.drawImage(whole.rect(), m_background, source);
+    stretching.end();
     QPainter painter(&target);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(area.topLeft(), m_stretched, area);
+    painter.drawImage(area.topLeft(), whole, area);
+}
+
+const QImage& CMCanvas::FogTile(const QImage& block, QSize size) {
+    // A few sizes serve a view; zooming through many leaves no pile behind.
+    if (block.cacheKey() != m_fogTilesKey || m_fogTiles.size() > 16) {
+        m_fogTiles.clear();
+        m_fogTilesKey = block.cacheKey();
+    }
+    const auto key = std::make_pair(size.width(), size.height());
+    auto it = m_fogTiles.find(key);
+    if (it == m_fogTiles.end()) {
+        // Drawn as the layer's own painter would draw a block of that size.
+        QImage tile(size, QImage::Format_ARGB32_Premultiplied);
+        tile.fill(Qt::transparent);
+        QPainter painter(&tile);
+        painter.drawImage(QRect(QPoint(0, 0), size), block);
+        painter.end();
+        it = m_fogTiles.emplace(key, std::move(tile)).first;
+    }
+    return it->second;
 }
 
 QRect CMCanvas::DrawFog(const clsCM_Map& map, CMView& view, bool isDM) {
@@ -228,24 +322,37 @@ QRect CMCanvas::DrawFog(const clsCM_Map& map, CMView& view, bool isDM) {
             }
         dirty &= m_fogLayer.rect();
     } else {
-        m_fogLayer = QImage(m_map.size(), QImage::Format_ARGB32_Premultiplied);
+        if (m_fogLayer.size() != m_map.size()) // else cleared below
+            m_fogLayer = QImage(m_map.size(), QImage::Format_ARGB32_Premultiplied);
         dirty = m_fogLayer.rect();
     }
     {
         QPainter painter(&m_fogLayer);
-        painter.setClipRect(dirty);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(dirty, Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        if (!block.isNull()) {
-            for (std::int32_t x = 0; x < columns; ++x)
-                for (std::int32_t y = 0; y < rows; ++y) {
-                    if (map.FOW(x, y))
-                        continue;
-                    const QRect r = cellRect(x, y);
-                    if (r.intersects(dirty))
-                        painter.drawImage(r, block);
+    }
+    if (!block.isNull()) {
+        // Blocks abut and never overlap, and each lands on a clear layer: a block
+        // is the stretched picture of its size, drawn once and copied.
+        std::vector<QRect> drawn; // blocks the painter must stretch itself
+        for (std::int32_t x = 0; x < columns; ++x)
+            for (std::int32_t y = 0; y < rows; ++y) {
+                if (map.FOW(x, y))
+                    continue;
+                const QRect r = cellRect(x, y);
+                if (!r.intersects(dirty))
+                    continue;
+                if (r.width() <= 0 || r.height() <= 0) {
+                    drawn.push_back(r);
+                    continue;
                 }
+                CopyRect(FogTile(block, r.size()), r.topLeft(), m_fogLayer, r & dirty);
+            }
+        if (!drawn.empty()) {
+            QPainter painter(&m_fogLayer);
+            painter.setClipRect(dirty);
+            for (const QRect& r : drawn)
+                painter.drawImage(r, block);
         }
     }
     ++m_fogGeneration;

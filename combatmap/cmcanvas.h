@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QString>
 #include <functional>
+#include <map>
 #include <optional>
 
 class QPainter;
@@ -95,6 +96,7 @@ private:
     // Brings the fog layer up to date; answers where it changed (all of it, a
     // few blocks' area, or nowhere).
     QRect DrawFog(const clsCM_Map& map, CMView& view, bool isDM);
+    const QImage& FogTile(const QImage& block, QSize size);
     void DrawTokens(const clsCM_Map& map, CMView& view, const DrawState& state, bool minions);
     void DrawItemOnMap(const clsCM_Item& item, const TokenCharacter& character, CMView& view,
                        const DrawState& state);
@@ -115,9 +117,6 @@ private:
     std::optional<QRect> m_outline;
 
     // Kept between redraws while their inputs stay the same.
-    QImage m_stretched;
-    CMView m_stretchedView;
-    qint64 m_stretchedKey = -1;
     QImage m_fogLayer;
     CMView m_fogView;
     std::vector<bool> m_fogCells;
@@ -125,6 +124,9 @@ private:
     std::int32_t m_fogRows = -1;
     bool m_fogForDM = false;
     qint64 m_fogSpriteKey = -1;
+    // The fog block stretched to each size a block takes in the view.
+    std::map<std::pair<int, int>, QImage> m_fogTiles;
+    qint64 m_fogTilesKey = -1;
     qint64 m_overviewKey = -1;
     int m_fogGeneration = 0;
     QImage m_under; // background, circles, minions and fog

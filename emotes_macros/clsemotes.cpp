@@ -10,6 +10,7 @@
 #include "platform/trap.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 
 std::unique_ptr<clsEmotes> g_oEmotes;
@@ -172,6 +173,10 @@ QString clsEmotes::emotePass(const QString& input) const {
     // when a replacement changed the text.
     std::vector<veld::rtf::VisibleChar> visible;
     QString foldedShown;
+    // The pairs of neighbouring characters of foldedShown, hashed: a code whose
+    // first two characters are not among them is not looked for.
+    std::bitset<4096> pairs;
+    const auto pairBit = [](QChar a, QChar b) { return (a.unicode() * 31u + b.unicode()) & 4095u; };
     bool stale = true;
     for (const Row& row : m_sEmotes) {
         const QString& search = row.search;
@@ -180,14 +185,23 @@ QString clsEmotes::emotePass(const QString& input) const {
             continue; // an empty search text matches nothing
         if (stale) {
             visible = veld::rtf::VisibleText(text);
-            foldedShown.clear();
+            foldedShown.resize(static_cast<qsizetype>(visible.size()));
+            QChar* shown = foldedShown.data();
+            qsizetype count = 0;
             for (const auto& v : visible) {
                 if (v.isText)
-                    foldedShown += fold(v.ch);
+                    shown[count++] = fold(v.ch);
             }
+            foldedShown.truncate(count);
+            pairs.reset();
+            for (qsizetype k = 1; k < count; ++k)
+                pairs.set(pairBit(shown[k - 1], shown[k]));
             stale = false;
         }
-        if (!foldedShown.contains(row.foldedSearch))
+        const QString& code = row.foldedSearch;
+        if (code.size() >= 2 && !pairs.test(pairBit(code[0], code[1])))
+            continue;
+        if (!foldedShown.contains(code))
             continue;
         const bool replacementEndsInLetter = row.replacementEndsInLetter;
         QString out;
@@ -233,7 +247,11 @@ QString clsEmotes::emotePass(const QString& input) const {
 QString clsEmotes::tokenPass(QString text) const {
     for (bool changed = true; changed;) {
         changed = false;
-        const qsizetype random = text.indexOf(QStringLiteral("[RANDOM"));
+        // Every token starts with '[': none is looked for before the first one.
+        const qsizetype from = text.indexOf(u'[');
+        if (from < 0)
+            break;
+        const qsizetype random = text.indexOf(QStringLiteral("[RANDOM"), from);
         if (random >= 0) {
             const qsizetype close = text.indexOf(u']', random + 7);
             if (close >= 0) {
@@ -252,13 +270,13 @@ QString clsEmotes::tokenPass(QString text) const {
         for (const auto& [token, value] :
              {std::pair{QStringLiteral("[NEWLINE]"), QStringLiteral(" \\par ")},
               std::pair{QStringLiteral("[TAB]"), QStringLiteral("\t")}}) {
-            const qsizetype at = text.indexOf(token);
+            const qsizetype at = text.indexOf(token, from);
             if (at >= 0) {
                 text.replace(at, token.size(), value);
                 changed = true;
             }
         }
-        const qsizetype name = text.indexOf(QStringLiteral("[NAME]"));
+        const qsizetype name = text.indexOf(QStringLiteral("[NAME]"), from);
         if (name >= 0) {
             text.replace(name, 6, TeskUtility::RandomName(true));
             changed = true;

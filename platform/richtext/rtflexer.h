@@ -30,16 +30,8 @@ public:
     QStringView TakeRaw(qsizetype n);
     bool AtEnd() const { return m_pos >= m_src.size(); }
     // Skips plain characters up to the next backslash or brace; returns them.
-    QStringView TakePlain() {
-        const qsizetype from = m_pos;
-        while (m_pos < m_src.size()) {
-            const QChar c = m_src[m_pos];
-            if (c == u'\\' || c == u'{' || c == u'}')
-                break;
-            ++m_pos;
-        }
-        return m_src.mid(from, m_pos - from);
-    }
+    // (A picture's data is thousands of them: looked through eight at a time.)
+    QStringView TakePlain();
 
 private:
     QStringView m_src;

@@ -60,7 +60,7 @@ private:
     void paragraph();
     void openGroup();
     void closeGroup();
-    void pictureHex(QChar c);
+    void pictureHex(QStringView digits);
     void finishPicture();
     QTextCharFormat charFormat() const;
 
@@ -107,6 +107,10 @@ bool Reader::Run(QStringView source) {
     m_cursor.beginEditBlock();
     Lexer lexer(source);
     for (;;) {
+        // A picture's hex digits are taken as one run, not a token each.
+        if (m_tooDeep == 0 && m_skipFallback == 0 && top(m_stack).dest == Dest::Picture) {
+            pictureHex(lexer.TakePlain());
+        }
         const Token t = lexer.Next();
         if (t.kind == Token::End) {
             if (!lexer.AtEnd())
@@ -142,7 +146,7 @@ bool Reader::Run(QStringView source) {
         }
         // Token::Char
         if (top(m_stack).dest == Dest::Picture) {
-            pictureHex(t.ch);
+            pictureHex(QStringView(&t.ch, 1));
             continue;
         }
         if (t.ch == u'\r' || t.ch == u'\n')
@@ -443,30 +447,41 @@ void Reader::emitBreaks() {
         m_cursor.insertBlock();
 }
 
-void Reader::pictureHex(QChar c) {
+void Reader::pictureHex(QStringView digits) {
     Picture& pic = *m_picture;
     if (pic.tooBig)
         return;
-    int v = -1;
-    if (c >= u'0' && c <= u'9')
-        v = c.unicode() - u'0';
-    else if (c >= u'a' && c <= u'f')
-        v = c.unicode() - u'a' + 10;
-    else if (c >= u'A' && c <= u'F')
-        v = c.unicode() - u'A' + 10;
-    if (v < 0)
-        return;
-    if (pic.nibble < 0) {
-        pic.nibble = v;
-        return;
+    // Written in place: at most one byte per two digits, one more for a half
+    // byte, and never past the limit.
+    qsizetype size = pic.bytes.size();
+    pic.bytes.resize(std::min<qsizetype>(size + digits.size() / 2 + 1,
+                                         std::max<qsizetype>(size, m_limits.maxPictureBytes)));
+    char* out = pic.bytes.data();
+    int nibble = pic.nibble;
+    for (const QChar c : digits) {
+        int v = -1;
+        if (c >= u'0' && c <= u'9')
+            v = c.unicode() - u'0';
+        else if (c >= u'a' && c <= u'f')
+            v = c.unicode() - u'a' + 10;
+        else if (c >= u'A' && c <= u'F')
+            v = c.unicode() - u'A' + 10;
+        if (v < 0)
+            continue;
+        if (nibble < 0) {
+            nibble = v;
+            continue;
+        }
+        if (size >= m_limits.maxPictureBytes) {
+            pic.tooBig = true;
+            pic.bytes.clear();
+            return;
+        }
+        out[size++] = static_cast<char>(nibble * 16 + v);
+        nibble = -1;
     }
-    if (pic.bytes.size() >= m_limits.maxPictureBytes) {
-        pic.tooBig = true;
-        pic.bytes.clear();
-        return;
-    }
-    pic.bytes += static_cast<char>(pic.nibble * 16 + v);
-    pic.nibble = -1;
+    pic.bytes.resize(size);
+    pic.nibble = nibble;
 }
 
 // Decoded pictures by their type and bytes: a chat shows the same few emote

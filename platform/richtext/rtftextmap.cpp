@@ -20,7 +20,7 @@ std::vector<VisibleChar> VisibleText(QStringView rtf) {
     bool fresh = false, star = false;
     int skipFallback = 0;
     Lexer lexer(rtf);
-    const auto add = [&](QChar c, const Token& t, bool isText) [[gnu::always_inline]] {
+    const auto add = [&](QChar c, const Token& t, bool isText) __attribute__((always_inline)) {
         if (!hidden.back())
             out.push_back({c, t.start, t.end, isText});
     };

@@ -24,6 +24,9 @@ TEST_F(Replay, EscapesRoundTripAndTheWordsThemselvesComeBackAsCharacters) {
         {"say \"hi\"", "say <PAREN>hi<PAREN>"},
         {"a\r\nb", "a<VBCR><VBLF>b"},
         {"{\\rtf1 x,y}", "{\\rtf1 x,y}"},
+        {"\"\r\n", "<PAREN><VBCR><VBLF>"},
+        {"\n{\\rtf1\r\n\\par x}\r", "<VBLF>{\\rtf1<VBCR><VBLF>\\par x}<VBCR>"},
+        {"", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(veld::chat::EscapeReplayField(c.shown), c.stored);

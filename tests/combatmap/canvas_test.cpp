@@ -5,6 +5,7 @@
 #include "platform/textfile.h"
 
 #include <QMap>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 using namespace veld::cm;
@@ -60,6 +61,15 @@ protected:
         return static_cast<int>(std::count(pixels.begin(), pixels.end(), colour | 0xFF000000));
     }
 
+    // The first pixel where two pictures differ, (-1, -1) when none.
+    static QPoint FirstDifference(const QImage& a, const QImage& b) {
+        for (int j = 0; j < a.height(); ++j)
+            for (int i = 0; i < a.width(); ++i)
+                if (a.pixel(i, j) != b.pixel(i, j))
+                    return QPoint(i, j);
+        return QPoint(-1, -1);
+    }
+
     clsCM_Map map;
     CMView view;
     QMap<QString, TokenCharacter> characters;
@@ -105,6 +115,8 @@ TEST_F(Canvas, AfterAFogChangeTheMapIsTheOneDrawnWhole) {
         {false, CMView{15, 7, 400, 320}, 0},
         {true, CMView{15, 7, 400, 320}, kMouseDragging},
     };
+    // A picture of many colours shows where a stretch picks another pixel.
+    map.SetMapBitMapName(QStringLiteral("Map_Dungeon.bmp"));
     for (const auto& c : cases) {
         view = c.view;
         mouseState = c.dragging;
@@ -116,14 +128,60 @@ TEST_F(Canvas, AfterAFogChangeTheMapIsTheOneDrawnWhole) {
             // A box of another size and back makes the canvas draw everything anew.
             Draw(c.dm, kWorld + QSize(1, 1));
             const QImage whole = Draw(c.dm);
-            QPoint first(-1, -1);
-            for (int j = 0; j < whole.height() && first.x() < 0; ++j)
-                for (int i = 0; i < whole.width(); ++i)
-                    if (changed.pixel(i, j) != whole.pixel(i, j)) {
-                        first = QPoint(i, j);
-                        break;
-                    }
-            EXPECT_EQ(first, QPoint(-1, -1)) << c.dm << " block " << x << "," << y;
+            EXPECT_EQ(FirstDifference(changed, whole), QPoint(-1, -1))
+                << c.dm << " block " << x << "," << y;
+        }
+    }
+}
+
+// Each fogged block of the layer is the fog picture stretched by a
+// painter onto the block's own rectangle, zoomed or not, for the DM and the
+// players, whatever size the blocks take in the view.
+TEST_F(Canvas, EachFogBlockIsTheFogPictureStretchedOntoItsRectangle) {
+    for (int x = 0; x <= map.Width(); ++x)
+        for (int y = 0; y <= map.Height(); ++y)
+            map.SetFOW(x, y, (x * 7 + y * 3) % 5 < 2);
+    CMSpriteCache sprites([](const QString& folder, const QString& file) {
+        return QImage(veld::ResolvePath(folder + file));
+    });
+    const struct {
+        CMView view;
+        QSize box;
+    } views[] = {
+        {CMView{}, kWorld},
+        {CMView{15, 7, 400, 320}, kWorld},
+        {CMView{33, 21, 250, 190}, QSize(500, 400)},
+        {CMView{0, 0, 831, 665}, QSize(317, 251)},
+    };
+    for (const bool dm : {false, true}) {
+        const Sprite& sprite =
+            sprites.Get(kGraphics, dm ? kFogTransparentPicture : kFogSolidPicture);
+        const QImage& block = dm ? sprite.mask : sprite.original;
+        for (const auto& v : views) {
+            view = v.view;
+            const QImage shown = Draw(dm, v.box);
+            QImage layer(v.box, QImage::Format_ARGB32_Premultiplied);
+            layer.fill(Qt::transparent);
+            QPainter painter(&layer);
+            CMView at = view;
+            const CMExtent extent{kWorld, v.box};
+            const int size = clsCM_Map::FOWBlockSize();
+            for (int x = 0; x < std::min(map.Width() + 1, map.GridColumns()); ++x)
+                for (int y = 0; y < std::min(map.Height() + 1, map.GridRows()); ++y) {
+                    if (map.FOW(x, y))
+                        continue;
+                    const QPoint a = WorldToMap(at, extent, {x * size, y * size});
+                    const QPoint b = WorldToMap(at, extent, {(x + 1) * size, (y + 1) * size});
+                    painter.drawImage(QRect(a, QSize(b.x() - a.x(), b.y() - a.y())), block);
+                }
+            painter.end();
+            QImage expected(v.box, QImage::Format_RGB32);
+            expected.fill(kTerrain);
+            QPainter(&expected).drawImage(0, 0, layer);
+            ASSERT_EQ(shown.size(), expected.size());
+            EXPECT_EQ(FirstDifference(shown, expected), QPoint(-1, -1))
+                << dm << " view " << v.view.nZoomX << "," << v.view.nZoomWidth << " box "
+                << v.box.width();
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -143,6 +144,31 @@ TEST(RtfReader, PicturesKeepTheirOriginalBytesAndType) {
         doc.resource(QTextDocument::ImageResource, QUrl(pics[0].name())).value<QImage>();
     EXPECT_EQ(shown.size(), QSize(5, 3));
     EXPECT_EQ(BoxText(doc), QStringLiteral(u"a\uFFFCb\uFFFCc"));
+}
+
+// A picture's hex digits read the same whatever breaks them: line breaks (also
+// between a byte's two digits), a control word or a group in the middle.
+TEST(RtfReader, PictureDigitsBrokenUpReadAsTheSameBytes) {
+    const QByteArray png = pngBytes(5, 3);
+    const QString hex = QString::fromLatin1(png.toHex());
+    const QString half = hex.left(hex.size() / 2), rest = hex.mid(hex.size() / 2);
+    const QString bodies[] = {
+        hex,
+        QString(hex).replace(QRegularExpression(QStringLiteral("(.{7})")),
+                             QStringLiteral("\\1\r\n")),
+        half + QStringLiteral("\\picscalex100 ") + rest,
+        half + QStringLiteral("{\\*\\blipuid 00}") + rest,
+    };
+    for (const QString& body : bodies) {
+        QTextDocument doc;
+        roundTrip(QStringLiteral("{\\rtf1 a{\\pict\\pngblip\\picw5\\pich3 ") + body +
+                      QStringLiteral("}b}"),
+                  doc);
+        const auto pics = images(doc);
+        ASSERT_EQ(pics.size(), 1u) << body.left(40).toStdString();
+        EXPECT_EQ(pics[0].property(kPictureBytesProperty).toByteArray(), png)
+            << body.left(40).toStdString();
+    }
 }
 
 // A picture shown again (an emote in line after line) is the picture decoded
