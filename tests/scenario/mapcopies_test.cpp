@@ -73,8 +73,10 @@ protected:
     // The account's first character takes its name on the sheet; every
     // seated copy learns it.
     void Rename(Seat& s) {
-        const Lines renamed = Night(*s.peer, {"rename", "NoName", s.character, "30"});
-        s.guid = renamed.value(0).value(2);
+        // Other events (a player added) may come between the command's lines.
+        for (const QStringList& line : Night(*s.peer, {"rename", "NoName", s.character, "30"}))
+            if (line.value(0) == "night" && line.value(1) == "renamed")
+                s.guid = line.value(2);
         ASSERT_FALSE(s.guid.isEmpty());
         for (Seat* other : seated())
             other->peer->DumpUntil([&](const Lines& d) {
@@ -89,26 +91,40 @@ protected:
         veldtest::Settle(*from.peer, from.number, "(" + marker + ")", copies());
     }
 
+    // The lines of a command's answer that start so: other events (a player
+    // added, a message handled) may come between them.
+    static Lines Only(const Lines& lines, const QString& verb) {
+        Lines out;
+        for (const QStringList& line : lines)
+            if (line.value(0) == verb)
+                out << line;
+        return out;
+    }
+    static Lines NightAnswer(PeerProcess& p, const QStringList& args) {
+        return Only(Night(p, args), "night");
+    }
+
     // "guid owner lootable goesAway items..." of the copy's minion of that name.
     static QString Minion(PeerProcess& p, const QString& name) {
-        return veldtest::Ask(p, {"maps", "minion", name}, "maps-end").value(0).mid(2).join(u' ');
+        return Only(veldtest::Ask(p, {"maps", "minion", name}, "maps-end"), "maps")
+            .value(0)
+            .mid(2)
+            .join(u' ');
     }
     // Every seated copy holds the minion so, waiting for it.
     void EveryoneHolds(const QString& name, const QString& expected) {
         for (Seat* s : seated()) {
-            const QString held =
-                veldtest::AskUntil(
-                    *s->peer, {"maps", "minion", name}, "maps-end",
-                    [&](const Lines& l) { return l.value(0).mid(2).join(u' ') == expected; })
-                    .value(0)
-                    .mid(2)
-                    .join(u' ');
+            QString held;
+            veldtest::AskUntil(*s->peer, {"maps", "minion", name}, "maps-end", [&](const Lines& l) {
+                held = Only(l, "maps").value(0).mid(2).join(u' ');
+                return held == expected;
+            });
             EXPECT_EQ(held, expected)
                 << s->account.toStdString() << " about " << name.toStdString();
         }
     }
     static Lines Maps(PeerProcess& p, const QStringList& args) {
-        const Lines out = veldtest::Ask(p, QStringList{"maps"} + args, "maps-end");
+        const Lines out = Only(veldtest::Ask(p, QStringList{"maps"} + args, "maps-end"), "maps");
         for (const QStringList& line : out)
             EXPECT_NE(line.value(1), "error") << line.join(u' ').toStdString();
         return out;
@@ -234,7 +250,7 @@ TEST_F(MapTable, MonstersFromTheReferenceReachEveryCopyAndPlayersLootThem) {
     veldtest::Ask(*dm.peer, {"cm", "loot", map, orc, orc2}, "cm-done");
     EveryoneHolds("Orc2", orc2 + " 1 1 0");
     EveryoneHolds("Orc", orc + " 1 0 0 Gold Pouch");
-    EXPECT_TRUE(veldtest::Ask(*dm.peer, {"ims"}, "ims-end").isEmpty());
+    EXPECT_TRUE(Only(veldtest::Ask(*dm.peer, {"ims"}, "ims-end"), "imw").isEmpty());
 
     // Bob, joining now, holds the orc as everyone does.
     BobJoinsLate();
@@ -247,7 +263,7 @@ TEST_F(MapTable, MonstersFromTheReferenceReachEveryCopyAndPlayersLootThem) {
     veldtest::Ask(*ann.peer, {"cm", "loot", map, ann.guid, orc}, "cm-done");
     EXPECT_EQ(Rows(*ann.peer, "SELECT IdentifiedName FROM CharacterItems"),
               QStringList{"Gold Pouch"});
-    EXPECT_EQ(Night(*ann.peer, {"items", ann.character}).value(0).mid(2),
+    EXPECT_EQ(NightAnswer(*ann.peer, {"items", ann.character}).value(0).mid(2),
               QStringList{"Gold Pouch"});
     EveryoneHolds("Orc", orc + " 1 1 1");
     for (Seat* s : seated()) {
@@ -259,7 +275,7 @@ TEST_F(MapTable, MonstersFromTheReferenceReachEveryCopyAndPlayersLootThem) {
         EXPECT_TRUE(held.filter(orc).isEmpty()) << s->account.toStdString() << " keeps the token";
     }
     // Her message window names the two parties of the loot.
-    const Lines windows = veldtest::Ask(*ann.peer, {"ims"}, "ims-end");
+    const Lines windows = Only(veldtest::Ask(*ann.peer, {"ims"}, "ims-end"), "imw");
     ASSERT_EQ(windows.size(), 1);
     EXPECT_EQ(windows[0].mid(1, 2), (QStringList{ann.character, "Orc"}));
     EXPECT_TRUE(windows[0].value(3).contains("When you looted me you received Gold Pouch."))
@@ -293,7 +309,7 @@ TEST_F(MapTable, ALateJoinerSeesWhatEveryoneSeesAndSharesWhatHeLoads) {
     veldtest::Ask(*ann.peer, {"cm", "addall", map}, "cm-done");
     veldtest::Ask(*ann.peer, {"cm", "drag", map, ann.guid, "0", "90"}, "cm-done");
     Settle(ann, "Kara stands");
-    EXPECT_EQ(Night(*dm.peer, {"overland", "Westmarch"}).value(0).value(2),
+    EXPECT_EQ(NightAnswer(*dm.peer, {"overland", "Westmarch"}).value(0).value(2),
               "Update of map Westmarch has been sent.");
     Settle(dm, "the map is sent");
     EXPECT_EQ(Rows(*ann.peer, "SELECT sName FROM Maps"), QStringList{"Westmarch"});
