@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QScopeGuard>
+#include <algorithm>
 
 #include <cmath>
 #include <cstring>
@@ -403,7 +404,11 @@ void CMCanvas::DrawItemOnMap(const clsCM_Item& item, const TokenCharacter& chara
         drawLayer();
     if (state.showNames && status != kStatusDead && m_painter) {
         const QImage& name = NameImage(character.name);
-        m_painter->drawImage(Round(r.left() + w / 2.0 - name.width() / 2.0), r.top() + h, name);
+        // Centred under the token, but kept inside the map box: a token near
+        // its left or right edge keeps its whole name readable.
+        const int right = std::max(0, m_painter->device()->width() - name.width());
+        const int left = std::clamp(Round(r.left() + w / 2.0 - name.width() / 2.0), 0, right);
+        m_painter->drawImage(left, r.top() + h, name);
     }
 }
 

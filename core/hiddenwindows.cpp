@@ -111,4 +111,24 @@ void UnHideByName(const QString& name) {
     });
 }
 
+void ShowAgain(QObject* window) {
+    veld::Trap(QStringLiteral("GlobalFunctions.ShowAgain"), [&] {
+        if (!window)
+            return;
+        veld::SetFormVisible(window, true);
+        const QString name = window->objectName();
+        for (QObject* other : veld::WindowRegistry::Instance().FindAll(name))
+            if (other->property("visible").isValid() && !other->property("visible").toBool())
+                return;
+        veld::HiddenWindowsMenu* menu = veld::CurrentHiddenWindowsMenu();
+        if (!menu)
+            return;
+        for (int i = veld::kFirstHiddenWindowEntry; i < menu->EntryCount(); ++i)
+            if (menu->GetEntry(i).tag == name)
+                menu->SetEntry(i, {});
+        if (!veld::anyEntryListed(*menu))
+            menu->SetMenuVisible(false);
+    });
+}
+
 } // namespace GlobalFunctions

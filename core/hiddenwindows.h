@@ -52,5 +52,8 @@ bool UnHideForm(const QString& name);
 // Carries out every entry naming a loaded window of that name, then shows every
 // loaded window of that name, listed or not.
 void UnHideByName(const QString& name);
+// Shows the window; once no loaded window of its name stays hidden, the
+// entries listing that name are freed, so no entry outlives what it hid.
+void ShowAgain(QObject* window);
 
 } // namespace GlobalFunctions

@@ -167,9 +167,13 @@ void AddCharacter(const std::shared_ptr<clsPlayer>& player,
             dm.lstCharacters().AddItemWithKey(c.sName, c.sGUID);
         });
         if (veld::WindowRegistry::Instance().IsLoaded(veld::kFrmBattleMap) &&
-            c.sGUID != veld::kDMMinionGUID && veld::SpeaksForToken(c.sGUID))
+            c.sGUID != veld::kDMMinionGUID &&
+            (veld::SpeaksForToken(c.sGUID) || (!mine && g_nMyPlayerNumber == g_nDMPlayerNumber)))
             // Every copy's battle map shows the token waiting among the players'
-            // tokens; the one copy that speaks for it announces it, once.
+            // tokens. The copy that speaks for it announces it; so does the
+            // DM's copy for another player's, since a player who joins late
+            // knows his characters before his battle map opens, and the DM
+            // may place every token.
             veld::SendGameMessage(QStringLiteral("<UpdateBMPeiceCode É>"),
                                   {c.sGUID, c.sCondition, QString::number(c.nDirection),
                                    QString::number(c.nX), QString::number(c.nY),

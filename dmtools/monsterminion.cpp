@@ -1,9 +1,11 @@
 #include "dmtools/monsterminion.h"
 
 #include "core/dice.h"
+#include "core/messagesender.h"
 #include "core/registry.h"
 #include "core/sessionglobals.h"
 #include "dmtools/minionguid.h"
+#include "network/messagecodes.h"
 #include "platform/basic.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -155,6 +157,11 @@ std::shared_ptr<clsCharacter> CreateMonsterousMinion(const QString& sMonsterName
         minion->sNotes = NotesFor(table, row);
 
         AddMinion(minion, true);
+        // Every copy knows the new minion at once, items and all, as one made
+        // in the minions window: its attacks and its token would be refused
+        // where it is unknown.
+        veld::SendGameMessage(veld::codes::kMinionAllStats,
+                              {minion->sGUID, minion->Serialize(true)});
         result = minion;
     });
     return result;

@@ -13,7 +13,7 @@ namespace GlobalFunctions {
 
 // Makes the monster named sMonsterName (exactly as in the table's "Creature"
 // column, case included) a minion of the local player, registers it on this
-// copy only (nothing is sent) and returns it; nothing when the monster is not
+// copy and sends it to every other copy, and returns it; nothing when the monster is not
 // found or an error occurred (the trap logs and reports it). A blank sNewName
 // takes the table's name. bUseDefaultDamage: an unreadable damage cell becomes
 // 1D6+1 without asking; otherwise the user is asked for dice text.

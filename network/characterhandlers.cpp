@@ -62,6 +62,14 @@ void UpdateTokenLabel(const clsCharacter& character, std::int32_t ownerNumber) {
         map->SetTokenLabel(character.sGUID, character.sName);
 }
 
+// A token whose character this copy did not know yet is not drawn: once the
+// character or minion arrives, the open combat maps draw its token at once
+// (a copy that joins receives the maps before the other players' characters).
+void RedrawCombatMaps() {
+    for (CombatMapMessages* map : OpenWindows<CombatMapMessages>(kFrmCombatMap))
+        map->ReDrawAllOfMap();
+}
+
 // The DM's pseudo-character is announced by every copy that joins, with no
 // owner; only the DM's own announcement may say who owns it.
 bool FromDM(const MessageValues& v) {
@@ -85,6 +93,7 @@ void MinionAllStats(const MessageValues& v) {
         if (minion->sGUID == kDMMinionGUID && !FromDM(v))
             minion->nOwnerNumber = -1; // owned only once the DM says so
         GlobalFunctions::AddMinion(minion, true);
+        RedrawCombatMaps();
         return; // a new minion has no old name or picture to fan out
     }
     GlobalFunctions::WriteDebugLine(1, QStringLiteral("oMinion is not nothing"));
@@ -119,6 +128,7 @@ void PlayerAllStats(const MessageValues& v) {
         character = std::make_shared<clsCharacter>();
         character->DeSerialize(v.Text(QStringLiteral("record")));
         GlobalFunctions::AddCharacter(player, character);
+        RedrawCombatMaps();
     } else {
         oldName = character->sName;
         oldPicture = character->sPicture;

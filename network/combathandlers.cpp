@@ -140,8 +140,12 @@ void CloseBM(const MessageValues&) {
 }
 
 void LoadBM(const MessageValues& v) {
+    // Shown only when it opens here: a battle map its user hid stays hidden,
+    // and stays listed under Show Windows.
+    const bool loaded = WindowRegistry::Instance().IsLoaded(kFrmBattleMap);
     QObject* window = WindowRegistry::Instance().FindOrCreate(kFrmBattleMap);
-    SetFormVisible(window, true);
+    if (!loaded)
+        SetFormVisible(window, true);
     if (auto* map = dynamic_cast<BattleMapMessages*>(window))
         map->LoadNewBackground(v.Text(QStringLiteral("file")));
 }

@@ -92,16 +92,23 @@ void GiveExp(const MessageValues& v) {
 
 void GiveItem(const MessageValues& v) {
     const auto character = Receiver(v, QStringLiteral("Unable to find character to receive item."));
-    if (character->nOwnerNumber != g_nMyPlayerNumber)
+    // A minion is held alike by every copy, which all take its item (under the
+    // GUID the giver made for it), so that any player may loot it; a
+    // character's item is stored by its owner's copy only.
+    const bool minion = character->IsMinion();
+    if (!minion && character->nOwnerNumber != g_nMyPlayerNumber)
         return;
     // The received item becomes a new item of this character, never the giver's.
     auto item = std::make_shared<clsItem>();
     item->DeSerialize(v.Text(QStringLiteral("record")));
     item->m_nItemID = -1;
     item->m_nCharID = character->nCharID;
-    item->MakeNewGUID();
+    if (!minion)
+        item->MakeNewGUID();
     character->m_oItems.Add(item);
     character->Save(g_oDB);
+    if (character->nOwnerNumber != g_nMyPlayerNumber)
+        return;
 
     auto* shown = LoadedWindow<CharacterSheetWindow>(kFrmCharacter);
     if (shown && shown->m_oChar() && shown->m_oChar()->sGUID == character->sGUID)

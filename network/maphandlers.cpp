@@ -2,6 +2,7 @@
 #include "network/handlers.h"
 
 #include "core/characterfanout.h"
+#include "core/hiddenwindows.h"
 #include "core/openwindows.h"
 #include "core/registry.h"
 #include "core/sessionglobals.h"
@@ -92,7 +93,7 @@ template <typename Change> void ChangeOpenMap(const MessageValues& v, bool remov
 void StartCM(const MessageValues& v) {
     const QString& guid = v.Text(QStringLiteral("guid"));
     if (CombatMapWindow* open = GlobalFunctions::GetCombatMap(guid))
-        SetFormVisible(dynamic_cast<QObject*>(open), true); // brought forward again
+        GlobalFunctions::ShowAgain(dynamic_cast<QObject*>(open)); // brought forward again
     else
         OpenOrNewMap(guid);
 }

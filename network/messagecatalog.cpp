@@ -50,7 +50,8 @@ const std::vector<CatalogEntry>& Catalog() {
         {kSendMsg, names({"from", "to", "text"}), S::IMSender, All, h::SendMsg},
         {kBMSizeChange, names({"scale"}), S::DM, All, h::BMSizeChange},
         {kCloseBM, names({}), S::DM, All, h::CloseBM},
-        {kLoadBM, names({"file"}), S::DMOrHost, All, h::LoadBM},
+        // Any player may load a battle-map setup file for every copy.
+        {kLoadBM, names({"file"}), S::Anyone, All, h::LoadBM},
         {kUpdateBMDraw, names({"guid", "x1", "y1", "x2", "y2", "border", "fill", "width", "type"}),
          S::Anyone, All, h::UpdateBMDraw},
         {kDelBMDraw, names({"guid", "type"}), S::Anyone, All, h::DelBMDraw},

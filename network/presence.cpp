@@ -78,9 +78,10 @@ void AddPlayer(const QString& sName, std::int32_t nID, const QString& sVersion) 
                 m.nOwnerNumber == g_nMyPlayerNumber)
                 minions.push_back(entry.second);
         }
+        // With their items: a newcomer sees what every minion carries.
         for (const auto& minion : minions)
             MsgHandling::MakeProcessSendMsg(kMinionAllStats, minion->sGUID,
-                                            minion->Serialize(false));
+                                            minion->Serialize(true));
 
         if (g_bIsHost) {
             if (auto* map = veld::LoadedWindow<veld::BattleMapMessages>(veld::kFrmBattleMap))

@@ -167,11 +167,10 @@ clsMap::Stored clsMap::SaveByGUID(const veld::ConnectionPtr& oDB) {
                 "SELECT nMapID, nVersion FROM Maps WHERE TRIM(sGUID, ' ') = ? ORDER BY nMapID"),
             {m_sGUID});
         stored = Stored::Added;
-        if (!rows.empty() && vb::CLng(rows.front().value(1)) > m_nVersion) {
-            // The local copy was edited past the received one: both are kept.
-            m_sGUID = TeskUtility::NewGUID(QStringLiteral("Map"));
-            stored = Stored::AddedBesideNewer;
-        } else if (!rows.empty()) {
+        // Versions are not compared: the received map replaces the stored map
+        // of its GUID, so one map never becomes several and party moves (sent
+        // by GUID) keep reaching it.
+        if (!rows.empty()) {
             m_nMapID = vb::CLng(rows.front().value(0));
             for (const auto& item : m_oMapItems)
                 item->m_nMapID = m_nMapID;

@@ -45,10 +45,9 @@ public:
     // Reads like DeSerialize; false when the map's own fields did not all read.
     bool ReadRecord(const QString& sSerializedMap, QString* rest = nullptr);
 
-    enum class Stored { Failed, Replaced, Added, AddedBesideNewer };
-    // Stores a received map over the stored map of its GUID, or as a new map. A
-    // stored map of a higher version is never overwritten: the received one is
-    // then added beside it under a GUID of its own.
+    enum class Stored { Failed, Replaced, Added };
+    // Stores a received map over the stored map of its GUID, whatever either
+    // version, or as a new map when none has its GUID.
     Stored SaveByGUID(const veld::ConnectionPtr& oDB);
 
     // Takes the place out of the list (the same object, or a stored place of the

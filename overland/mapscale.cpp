@@ -4,13 +4,24 @@
 #include "platform/basic.h"
 #include "platform/trap.h"
 
+#include <algorithm>
 #include <cmath>
 
 QString clsMap::GetMapScale(double nDays) {
     QString text;
     veld::Trap(QStringLiteral("clsMap.GetMapScale"), [&] {
-        const auto fix = [](double x) { return std::trunc(x); };
-        const auto n = [](double x) { return QString::number(static_cast<qlonglong>(x)); };
+        // Counts are cut to whole units after rounding away the last bits that
+        // floating point arithmetic adds (a calibrated 2 days read back as
+        // 1.9999999999999996), so the same scale always gives the same caption.
+        const auto fix = [](double x) {
+            return std::trunc(QString::number(x, 'g', 12).toDouble());
+        };
+        // An absurd calibration gives a count beyond any integer: it is held at the largest.
+        const auto n = [](double x) {
+            constexpr double kLargest = 9.0e18;
+            return QString::number(
+                static_cast<qlonglong>(std::isnan(x) ? 0.0 : std::clamp(x, -kLargest, kLargest)));
+        };
         double d = nDays;
         int count = 0;
         if (fix(d) >= 720) {

@@ -24,13 +24,7 @@ QString ReceivedMapMessage(const ReceivedMap& received) {
     if (!received.readable || received.stored == S::Failed)
         return QStringLiteral("Update of map ") + received.name +
                QStringLiteral(" was received but could not be stored.");
-    QString text =
-        QStringLiteral("Update of map ") + received.name + QStringLiteral(" has been received.");
-    if (received.stored == S::AddedBesideNewer)
-        text +=
-            QStringLiteral(" Your own copy of it is newer, so it was kept; the received version "
-                           "was stored beside it as a new map.");
-    return text;
+    return QStringLiteral("Update of map ") + received.name + QStringLiteral(" has been received.");
 }
 
 } // namespace overland

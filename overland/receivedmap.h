@@ -10,7 +10,7 @@ struct ReceivedMap {
     clsMap::Stored stored = clsMap::Stored::Failed;
     bool readable = false;
     QString name;
-    QString guid; // as stored (a new one when kept beside a newer local copy)
+    QString guid; // as stored
     std::int32_t mapID = 0;
 };
 

@@ -22,7 +22,9 @@ QString Trace(const char* procedure) {
     return QStringLiteral("frmCombatMap.") + QString::fromLatin1(procedure);
 }
 
-const QString kStartCaption = QStringLiteral("Start Combat");
+// After combat the button offers to begin the next one; the design caption
+// "Start Combat" shows only until the first combat ends.
+const QString kBeginCaption = QStringLiteral("Begin Combat");
 
 } // namespace
 
@@ -94,8 +96,7 @@ void frmCombatMap::NextRound() {
 
 void frmCombatMap::EndCombat() {
     veld::Trap(Trace("EndCombat"), [&] {
-        // The caption the button had before combat began.
-        cmdCombat->setText(kStartCaption);
+        cmdCombat->setText(kBeginCaption);
         framCombat->hide();
     });
 }

@@ -99,6 +99,9 @@ void frmCombatMap::ShowTokenMenu(const clsCM_Item& token, const QPoint& at) {
         mnuMapChar_CanBeLooted->setChecked(character->bCanLootMinion);
         mnuMapChar_RemovedWhenLooted->setChecked(character->bGoesAwayWhenLooted);
     }
+    // Only a user's own characters and the minions loot: the DM is not
+    // offered a loot with another player's character.
+    mnuMapChar_Loot->setVisible(own || character->IsMinion());
     mnuMapChar_CanBeLooted->setVisible(lootFlags);
     mnuMapChar_RemovedWhenLooted->setVisible(lootFlags);
     mnuMapChar_Line2->setVisible(lootFlags);

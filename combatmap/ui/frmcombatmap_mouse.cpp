@@ -227,10 +227,13 @@ void frmCombatMap::LootTransfer(clsCharacter& looter, clsCharacter& looted) {
         const bool ownCharacter =
             !looter.IsMinion() &&
             GlobalFunctions::GetPlayer(g_nMyPlayerNumber)->GetCharacter(looter.sGUID) != nullptr;
-        if (!looter.IsMinion() && !ownCharacter)
-            veld::RaiseError(QStringLiteral("Only the player of ") + looter.sName +
-                                 QStringLiteral(" can loot with that character."),
-                             Trace("LootTransfer"));
+        // The menu offers no such loot; one refused here is told in a box.
+        if (!looter.IsMinion() && !ownCharacter) {
+            veld::ReportProblem(Trace("LootTransfer"),
+                                QStringLiteral("Only the player of ") + looter.sName +
+                                    QStringLiteral(" can loot with that character."));
+            return;
+        }
         QString list;
         std::vector<std::shared_ptr<clsItem>> items;
         for (const auto& entry : looted.m_oItems.Col())
@@ -249,6 +252,10 @@ void frmCombatMap::LootTransfer(clsCharacter& looter, clsCharacter& looted) {
         // With its (now empty) item list: every copy's replica gives up the
         // items, so nobody loots them a second time.
         veld::SendGameMessage(veld::codes::kMinionAllStats, {looted.sGUID, looted.Serialize(true)});
+        // A minion that loots carries the items on every copy, to be looted in turn.
+        if (looter.IsMinion())
+            veld::SendGameMessage(veld::codes::kMinionAllStats,
+                                  {looter.sGUID, looter.Serialize(true)});
         if (looted.bGoesAwayWhenLooted)
             veld::SendGameMessage(veld::codes::kCMRemoveItem, {m_sGUID, looted.sGUID});
         if (auto* sheet = veld::LoadedWindow<veld::CharacterSheetWindow>(veld::kFrmCharacter))
@@ -262,6 +269,11 @@ void frmCombatMap::LootTransfer(clsCharacter& looter, clsCharacter& looted) {
                 {looter.sGUID, room->ChatRoomName(),
                  TeskUtility::MakeRTF(QStringLiteral("[loots ") + looted.sName + u']',
                                       looter.m_nFontColor, looter.m_oFont, false)});
+        // The notice is a private line to the looter's player; a minion that
+        // loots has no player to read it, and a window for it would name
+        // other parties.
+        if (!ownCharacter)
+            return;
         const QString rtf =
             TeskUtility::MakeRTF(QStringLiteral("When you looted me you received ") + list + u'.',
                                  looted.m_nFontColor, looted.m_oFont, false);

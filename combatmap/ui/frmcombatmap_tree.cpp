@@ -393,9 +393,9 @@ void frmCombatMap::mnuTreItems_AddMultiple_Click() {
             if (!vb::IsNumeric(answer))
                 continue;
             const std::int32_t count = vb::CLng(answer); // overflow stops before any minion
-            // The new minions are numbered from 1.
+            // The new minions are numbered from 2, as the original is the first.
             for (std::int32_t k = 1; k <= count; ++k)
-                AddNewObject(text + QString::number(k));
+                AddNewObject(text + QString::number(k + 1));
         }
         if (!answer.isEmpty())
             ReDrawAllOfMap();

@@ -251,6 +251,9 @@ QImage frmMaps::PicturePlace(const QString& name) {
 void frmMaps::ReloadGUI() {
     if (!m_oCurMap)
         return;
+    // "Loading..." shows only while a map is being loaded and drawn.
+    picMap->Label1->show();
+    picMap->Label1->repaint();
     veld::Trap(QStringLiteral("frmMaps.ReloadGUI"), [&] {
         // While editing, what the user typed stays: the map takes it first.
         if (IsEditing())
@@ -275,8 +278,8 @@ void frmMaps::ReloadGUI() {
         overland::RenderMap(buffer, *m_oCurMap, view, pictures);
         UpdateScaleBar();
         cmdUpdate->setEnabled(true);
-        picMap->Label1->hide();
     });
+    picMap->Label1->hide();
     picMap->update();
 }
 
@@ -353,7 +356,7 @@ void frmMaps::m_oFormManager_UpdateItem() {
         if (lstItems->currentRow() < 0) {
             SetCurMap(nullptr);
             picMap->Buffer() = QImage();
-            picMap->Label1->show();
+            picMap->Label1->hide(); // nothing is loading
             picMap->update();
             return;
         }

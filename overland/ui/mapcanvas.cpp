@@ -37,6 +37,7 @@ MapCanvas::MapCanvas(QWidget* parent)
     Label1->setFont(big);
     Label1->adjustSize();
     Label1->move(8, 8);
+    Label1->hide(); // shown only while a map loads
 }
 
 double MapCanvas::Wc() const {

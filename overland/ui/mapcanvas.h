@@ -41,7 +41,7 @@ public:
 
     ScaleLabel* lblScale;
     QLabel* lblMeasuring;
-    QLabel* Label1; // "Loading...", seen while the canvas has nothing drawn
+    QLabel* Label1; // "Loading...", seen only while a map loads
 
 signals:
     void MouseDown(Qt::MouseButton button, double x, double y);

@@ -134,11 +134,15 @@ TEST_F(SharedBattleMap, TheDMOpensItEverywhereAndMovesAreSharedOnceFromTheirOwne
             (QStringList{"bm", "none"}));
 }
 
-TEST_F(SharedBattleMap, APlayerWhoIsNeitherDMNorHostCannotOpenTheMap) {
+// Every player may load a setup file, whose background every copy loads.
+TEST_F(SharedBattleMap, APlayersBackgroundOpensTheMapOnEveryCopy) {
     b->Send({"send", veld::codes::kLoadBM, "Map_Blank.bmp"});
     sync(*b, "2", "after the load");
-    EXPECT_EQ(Map(*host).value(0).value(1), "none");
-    EXPECT_EQ(Map(*c).value(0).value(1), "none");
+    for (PeerProcess* p : all())
+        EXPECT_EQ(MapUntil(*p, [](const auto& m) { return m.value(0).value(3) == "Map_Blank.bmp"; })
+                      .value(0)
+                      .mid(1, 3),
+                  (QStringList{"open", "Map_Blank.bmp", "Map_Blank.bmp"}));
 }
 
 } // namespace

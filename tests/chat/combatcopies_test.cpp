@@ -203,7 +203,7 @@ TEST_F(CombatCopies, NextAndEndFollowOnEveryCopy) {
             if ((line[0] == "room" &&
                  (line[2] != "Chat Room" || line[3] != "Start Combat" || line[5] != "0")) ||
                 line[0] == "rinit" ||
-                (line[0] == "map" && (line[2] != "0" || line[4] != "Start Combat")))
+                (line[0] == "map" && (line[2] != "0" || line[4] != "Begin Combat")))
                 return false;
         return true;
     };

@@ -249,6 +249,26 @@ TEST_F(Canvas, NamesStandUnderTokensUnlessDead) {
     EXPECT_EQ(below(), without);
 }
 
+// A token placed in the view's corner keeps its whole name inside the map
+// box: the name shows as many pixels there as under a token in the middle.
+TEST_F(Canvas, ANameNearTheEdgeStaysWholeInsideTheMapBox) {
+    characters["B"] = {true, false, QStringLiteral("Brynhild the Valiant"), QString()};
+    showNames = true;
+    const auto namePixels = [&](int x, int y) {
+        map.Update("B", x, y, 30, 30);
+        const QImage img = Draw(false);
+        int drawn = 0;
+        for (int j = y + 30; j < y + 50; ++j)
+            for (int i = 0; i < img.width(); ++i)
+                drawn += (img.pixel(i, j) | 0xFF000000) != (kTerrain | 0xFF000000) ? 1 : 0;
+        return drawn;
+    };
+    const int whole = namePixels(400, 300);
+    ASSERT_GT(whole, 0);
+    EXPECT_EQ(namePixels(15, 15), whole) << "at the left edge";
+    EXPECT_EQ(namePixels(kWorld.width() - 45, 300), whole) << "at the right edge";
+}
+
 TEST_F(Canvas, ADraggedTokenIsNotDrawnAndTheMovementCirclesAre) {
     map.Update("P", 300, 300, 30, 30);
     const QImage normal = Draw(false);

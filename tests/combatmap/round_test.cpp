@@ -257,7 +257,7 @@ TEST_F(CombatMapRound, AFullRoundLeavesEveryCopyWithTheSameMapTokensAndList) {
     ExpectCombatEverywhere("2nd Round", "Chat Room      <Combat: Round 2>", round2);
     ExpectTheSameMapEverywhere(map, moved);
 
-    // End: the frame hides with the caption it began with; the map keeps the
+    // End: the frame hides and the button offers "Begin Combat"; the map keeps the
     // last round's list, the room empties its own.
     Press(*host, "mapstart");
     for (PeerProcess* p : all()) {
@@ -265,7 +265,7 @@ TEST_F(CombatMapRound, AFullRoundLeavesEveryCopyWithTheSameMapTokensAndList) {
             return v.map.value(1) == "0" && v.room.value(1) == "Chat Room";
         });
         EXPECT_EQ(view.map.value(1), "0");
-        EXPECT_EQ(view.map.value(3), "Start Combat");
+        EXPECT_EQ(view.map.value(3), "Begin Combat");
         EXPECT_EQ(view.room.value(1), "Chat Room");
         EXPECT_EQ(view.mapList, round2);
         EXPECT_TRUE(view.roomList.isEmpty());

@@ -135,6 +135,26 @@ TEST_F(HiddenWindows, UnHideByNameShowsListedAndUnlistedWindowsOfThatName) {
     EXPECT_FALSE(menu.menuVisible);
 }
 
+// What shows a hidden window again takes it off the menu, once no window of
+// its name stays hidden.
+TEST_F(HiddenWindows, ShowAgainFreesTheEntriesOnceNoWindowOfTheNameIsHidden) {
+    QWidget* first = open(QStringLiteral("frmCombatMap"));
+    QWidget* second = open(QStringLiteral("frmCombatMap"));
+    GlobalFunctions::HideMe(first, QStringLiteral("Combat Map"));
+    GlobalFunctions::HideMe(second, QStringLiteral("Combat Map"));
+
+    GlobalFunctions::ShowAgain(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_EQ(captions(), (QStringList{"Show All", "-", "Combat Map", "Combat Map"}));
+    EXPECT_TRUE(menu.menuVisible);
+
+    GlobalFunctions::ShowAgain(second);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(captions(), (QStringList{"Show All", "-", "", ""}));
+    EXPECT_FALSE(menu.menuVisible);
+}
+
 TEST_F(HiddenWindows, WithoutTheMainWindowErrorsAreTrappedNotRaised) {
     veld::SetHiddenWindowsMenu(nullptr);
     QWidget* sheet = open(QStringLiteral("frmCharacter_3_37_0"));

@@ -1,6 +1,8 @@
 #include "dmtools/monsterminion.h"
 #include "monsterfixture.h"
 
+#include "core/messagesender.h"
+#include "network/messagecodes.h"
 #include "platform/teskerrorhandler.h"
 
 using GlobalFunctions::CreateMonsterousMinion;
@@ -182,4 +184,22 @@ TEST_F(MonsterTableTest, ShippedMonsterWithUnreadableDamageOpensTheRetryBox) {
     ASSERT_EQ(m_dialogs->asked().size(), 1u);
     EXPECT_TRUE(m_dialogs->asked()[0].prompt.contains(QStringLiteral("[By weapon]")));
     EXPECT_EQ(m->nCombatDice1, 10);
+}
+
+// A monster made a minion reaches every copy when it is made, with its items,
+// as one made in the minions window does; its notes stay with this copy.
+TEST_F(MonsterTableTest, TheNewMinionIsSentOnceWithItsRecord) {
+    UseTable({kOrcRow});
+    QList<QStringList> sent;
+    veld::SetMessageSender([&](const QString& code, const QStringList& values) {
+        sent << (QStringList{code} + values);
+    });
+    const auto orc = CreateMonsterousMinion(QStringLiteral("Orc"), QStringLiteral("Orc2"), false);
+    veld::SetMessageSender({});
+    ASSERT_TRUE(orc);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].value(0), veld::codes::kMinionAllStats);
+    EXPECT_EQ(sent[0].value(1), orc->sGUID);
+    EXPECT_EQ(sent[0].value(2), orc->Serialize(true));
+    EXPECT_FALSE(orc->sNotes.isEmpty());
 }

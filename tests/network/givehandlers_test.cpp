@@ -52,10 +52,14 @@ TEST_F(GiveHandlers, ExperienceIsSplitForDualClassesAndRoundedToEven) {
         const char* amount;
         int want1, want2;
     } cases[] = {
-        {true, 0, 0, "7", 4, 4},    {true, 0, 0, "5", 2, 2},    {true, 1, 1, "5", 4, 4},
-        {false, 10, 0, "5", 15, 0}, {false, 0, 0, "2.5", 2, 0},
+        {true, 0, 0, "7", 4, 4},
+        {true, 0, 0, "5", 2, 2},
+        {true, 1, 1, "5", 4, 4},
+        {false, 10, 0, "5", 15, 0},
+        {false, 0, 0, "2.5", 2, 0},
         // As the pool window proposes it: digit groups.
-        {false, 0, 0, "5,000", 5000, 0}, {true, 0, 0, "1,001", 500, 500},
+        {false, 0, 0, "5,000", 5000, 0},
+        {true, 0, 0, "1,001", 500, 500},
     };
     for (const auto& c : cases) {
         g_colPlayers.Clear();
@@ -96,6 +100,26 @@ TEST_F(GiveHandlers, GiftsToAnotherPlayersCharacterChangeNothingHere) {
     EXPECT_EQ(hero->nExperience1, 10);
     EXPECT_EQ(hero->m_oItems.Col().Count(), 0);
     EXPECT_TRUE(dialogs->asked().empty());
+}
+
+// A minion is held alike by every copy: each copy, its owner's or not, takes
+// the item under the GUID the giver made for it; only the owner is told.
+TEST_F(GiveHandlers, EveryCopyGivesTheMinionTheSameItem) {
+    for (const std::int32_t owner : {2, 1}) {
+        g_colMinions.Clear();
+        auto orc = std::make_shared<clsCharacter>();
+        orc->sName = QStringLiteral("Orc2");
+        orc->nOwnerNumber = owner;
+        GlobalFunctions::AddMinion(orc, true);
+        clsItem pouch;
+        pouch.m_sIdentifiedName = QStringLiteral("Gold Pouch");
+        pouch.MakeNewGUID();
+        FromDM(veld::codes::kGiveItem, {QStringLiteral("The DM"), orc->sGUID, pouch.Serialize()});
+        ASSERT_EQ(orc->m_oItems.Col().Count(), 1) << "owner " << owner;
+        EXPECT_EQ(orc->m_oItems.Col().At(1)->m_sGUID, pouch.m_sGUID) << "owner " << owner;
+        EXPECT_EQ(orc->m_oItems.Col().At(1)->ItemName(), QStringLiteral("Gold Pouch"));
+    }
+    ASSERT_EQ(dialogs->asked().size(), 1u) << "only the owner's copy tells";
 }
 
 TEST_F(GiveHandlers, AGivenItemBecomesANewItemOfTheCharacter) {

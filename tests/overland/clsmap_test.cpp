@@ -57,19 +57,27 @@ TEST_F(MapStorage, StoringAReceivedMapTwiceReplacesItsPlacesUnderTheOldKey) {
               QVariantList{QStringLiteral("Westmarch II")});
 }
 
-TEST_F(MapStorage, AReceivedMapOlderThanTheStoredOneIsKeptBesideIt) {
+// Versions are not compared: a received map replaces the stored map of its
+// GUID even when the stored one was saved more often, so sending a map again
+// never piles up copies of it.
+TEST_F(MapStorage, AReceivedMapReplacesAStoredMapOfAHigherVersion) {
     auto map = ThreePlaceMap();
     map->m_nVersion = 3;
     map->Save(g_oDB);
+    const QVariant id = Column(QStringLiteral("SELECT nMapID FROM Maps")).value(0);
     map->m_nVersion = 2;
     map->m_sName = QStringLiteral("Old Westmarch");
-    const auto received = overland::StoreReceivedMap(map->Serialize(), g_oDB);
-    EXPECT_EQ(received.stored, clsMap::Stored::AddedBesideNewer);
-    EXPECT_NE(received.guid, map->m_sGUID);
-    EXPECT_EQ(Column(QStringLiteral("SELECT sName FROM Maps ORDER BY nMapID")),
-              (QVariantList{QStringLiteral("Westmarch"), QStringLiteral("Old Westmarch")}));
-    EXPECT_TRUE(overland::ReceivedMapMessage(received).startsWith(
-        QStringLiteral("Update of map Old Westmarch has been received.")));
+    for (int send = 0; send < 3; ++send) {
+        const auto received = overland::StoreReceivedMap(map->Serialize(), g_oDB);
+        EXPECT_EQ(received.stored, clsMap::Stored::Replaced);
+        EXPECT_EQ(received.guid, map->m_sGUID);
+        EXPECT_EQ(overland::ReceivedMapMessage(received),
+                  QStringLiteral("Update of map Old Westmarch has been received."));
+    }
+    EXPECT_EQ(Column(QStringLiteral("SELECT nMapID FROM Maps")), QVariantList{id});
+    EXPECT_EQ(Column(QStringLiteral("SELECT sName FROM Maps")),
+              (QVariantList{QStringLiteral("Old Westmarch")}));
+    EXPECT_EQ(Column(QStringLiteral("SELECT nVersion FROM Maps")), QVariantList{2});
 }
 
 TEST_F(MapStorage, AnUnreadableRecordIsNotStored) {
@@ -181,6 +189,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaleCase{359, "11 Months 4 Weeks "}, ScaleCase{360, "1 Year "},
                       ScaleCase{365, "1 Year 5 Days "}, ScaleCase{719, "1 Year 11 Months "},
                       ScaleCase{720, "2 Years "}, ScaleCase{1000, "2 Years 9 Months "},
-                      ScaleCase{1100, "3 Years 2 Weeks "}));
+                      ScaleCase{1100, "3 Years 2 Weeks "},
+                      // A calibration of 2 days read back through floating point.
+                      ScaleCase{1.9999999999999996, "2 Days "},
+                      ScaleCase{1.0 + 5.0 / 24.0, "1 Day 5 Hours"},
+                      ScaleCase{1.0 + 23.0 / 24.0 - 1e-15, "1 Day 23 Hours"},
+                      ScaleCase{6.9999999999999991, "1 Week "}));
+
+// An absurd calibration gives a count far beyond any integer: it is held at
+// the largest instead of overflowing.
+TEST(MapScaleLimits, AnAbsurdDayCountIsHeldAtTheLargestCount) {
+    EXPECT_TRUE(clsMap::GetMapScale(1e300).startsWith(QStringLiteral("9000000000000000000 Years ")))
+        << clsMap::GetMapScale(1e300).toStdString();
+}
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "core/backup.h"
 #include "network/messagecodes.h"
 #include "tests/network/peerprocess.h"
+#include "tests/scenario/tableseats.h"
 
 #include <QDate>
 #include <QDir>
@@ -21,9 +22,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using veldtest::Lines;
 using veldtest::PeerProcess;
 using veldtest::Select;
-using Lines = QList<QStringList>;
 
 // Failures print texts as texts.
 QT_BEGIN_NAMESPACE
@@ -34,39 +35,14 @@ QT_END_NAMESPACE
 
 namespace {
 
-// A copy of the built program folder as it ships: the files the build lays
-// out (appdata and the player template), without the executable (the copy's
-// program is the test peer) and without what an earlier run wrote there.
-void LayOutProgramFolder(const QString& folder) {
-    const QString built = QStringLiteral(VELD_PROGRAM_FOLDER);
-    const QString shipped = QStringLiteral(VELD_SOURCE_APPDATA);
-    QDirIterator it(built, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString from = it.next();
-        const QString relative = from.mid(built.size());
-        if (relative != QStringLiteral("Players/Template.mdb") &&
-            !QFile::exists(shipped + relative))
-            continue;
-        const QString to = folder + u'/' + relative;
-        QDir().mkpath(QFileInfo(to).path());
-        QFile::copy(from, to);
-    }
-    QDir().mkpath(folder + QStringLiteral("/Players"));
-}
+using veldtest::Ask;
+using veldtest::AskUntil;
+using veldtest::LayOutProgramFolder;
+using veldtest::Night;
+using veldtest::Rows;
+using veldtest::Seat;
 
-// One player at the table: his account, his copy's folder and process.
 struct Holding;
-
-struct Seat {
-    QString account;
-    QString password;
-    QString character; // the name the account's first character is given
-    QString number;    // his player number in the session
-    QTemporaryDir folder;
-    std::unique_ptr<PeerProcess> peer;
-    QString guid;       // his character's GUID
-    int errorsSeen = 0; // lines of his copy's Error.OUT already looked at
-};
 
 class GameNight : public ::testing::Test {
 protected:
@@ -86,46 +62,12 @@ protected:
 
     // ---- talking to a copy -----------------------------------------------
 
-    // Sends the command and answers its lines up to (without) the end line.
-    static Lines Ask(PeerProcess& p, const QStringList& command, const QString& end) {
-        const int from = static_cast<int>(p.Lines().size());
-        p.Send(command);
-        p.WaitForLine(QStringList{end}, from);
-        Lines out;
-        for (int i = from; i < p.Lines().size() && p.Lines()[i].value(0) != end; ++i)
-            if (p.Lines()[i].value(0) != "msg" && p.Lines()[i].value(0) != "state")
-                out << p.Lines()[i];
-        return out;
-    }
-    // A "night ..." command; a refused one fails the step.
-    static Lines Night(PeerProcess& p, const QStringList& args) {
-        Lines out = Ask(p, QStringList{"night"} + args, "night-end");
-        for (const QStringList& line : out)
-            EXPECT_NE(line.value(1), "error") << line.join(u' ').toStdString();
-        return out;
-    }
     // A "dmt ..." command: its lines up to its `answer` line.
     static Lines Dmt(PeerProcess& p, const QStringList& args, const QString& answer) {
         const int from = static_cast<int>(p.Lines().size());
         p.Send(QStringList{"dmt"} + args);
         p.WaitForLine(QStringList{"dmt", answer}, from);
         return p.Lines().mid(from);
-    }
-    // Asks again until the answer is good or the time is up; answers the last.
-    static Lines AskUntil(PeerProcess& p, const QStringList& command, const QString& end,
-                          const std::function<bool(const Lines&)>& good) {
-        QDeadlineTimer deadline(PeerProcess::kTimeoutMs);
-        Lines out = Ask(p, command, end);
-        while (!good(out) && !deadline.hasExpired())
-            out = Ask(p, command, end);
-        return out;
-    }
-    // The rows of the copy's player database.
-    static QStringList Rows(PeerProcess& p, const QString& sql) {
-        QStringList out;
-        for (const QStringList& line : Night(p, {"sql", sql}))
-            out << line.mid(2).join(u'|');
-        return out;
     }
     // The lines the copy's room of that name shows (waiting until it shows `expected`).
     static QStringList RoomLines(PeerProcess& p, const QString& room,
@@ -196,30 +138,8 @@ protected:
 
     // ---- a copy's life ------------------------------------------------------
 
-    // Starts the seat's program on its folder and logs in (creating the account).
-    void Start(Seat& s, bool create) {
-        s.peer = std::make_unique<PeerProcess>();
-        s.peer->Send({"folder", s.folder.path() + u'/'});
-        Night(*s.peer, {"program", s.folder.path()});
-        s.peer->Send({create ? "create" : "logon", s.account, s.password});
-        ASSERT_FALSE(s.peer->WaitForLine(QStringList{"loggedin"}).isEmpty())
-            << s.account.toStdString() << " could not log in";
-        Night(*s.peer, {"main"});
-    }
-    // Joins the DM's session; answers the number the host gave.
-    QString Join(Seat& s) {
-        const int from = static_cast<int>(s.peer->Lines().size());
-        s.peer->Send({"wantdm", "0"});
-        s.peer->Send({"connect", port});
-        QString number;
-        s.peer->WaitUntil([&] {
-            for (int i = from; i < s.peer->Lines().size(); ++i)
-                if (s.peer->Lines()[i].value(0) == "added" && s.peer->Lines()[i].value(2) == "1")
-                    number = s.peer->Lines()[i].value(1);
-            return !number.isEmpty();
-        });
-        return number;
-    }
+    void Start(Seat& s, bool create) { veldtest::StartCopy(s, create); }
+    QString Join(Seat& s) { return veldtest::JoinCopy(s, port); }
     // Every copy knows these players (numbers) and no other.
     void EveryoneKnows(QStringList numbers) {
         numbers.sort();

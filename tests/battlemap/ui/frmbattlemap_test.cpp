@@ -7,6 +7,7 @@
 #include "network/messagecodes.h"
 #include "platform/basic.h"
 #include "platform/textfile.h"
+#include "tests/support/fakehiddenmenu.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -321,6 +322,25 @@ TEST_F(BattleMap, TheDMOpensTheMapAgainAfterClosingIt) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(map.isNull()) << "round " << round;
     }
+}
+
+// A player hid his map with Hide Me; the DM loads another background. The map
+// takes it, stays hidden and stays listed under Show Windows.
+TEST_F(BattleMap, AHiddenMapTakesANewBackgroundAndStaysHiddenAndListed) {
+    veld::InstallBattleMapHooks();
+    FakeHiddenWindowsMenu menu;
+    veld::SetHiddenWindowsMenu(&menu);
+    map->show();
+    map->cmdHideMe_Click();
+    ASSERT_FALSE(map->isVisible());
+    MsgHandling::MakeProcessSendMsg(codes::kLoadBM, QStringLiteral("Map_Blank.bmp"));
+    QApplication::processEvents();
+    EXPECT_EQ(map->m_sLastMapLoaded, QStringLiteral("Map_Blank.bmp"));
+    EXPECT_FALSE(map->isVisible());
+    ASSERT_EQ(menu.EntryCount(), 3);
+    EXPECT_EQ(menu.entries[2].caption, QStringLiteral("BattleMap"));
+    EXPECT_TRUE(menu.menuVisible);
+    veld::SetHiddenWindowsMenu(nullptr);
 }
 
 TEST_F(BattleMap, OpeningTheMapOffersTheDMControlsMonstersGo) {

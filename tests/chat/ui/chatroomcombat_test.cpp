@@ -265,7 +265,7 @@ TEST_F(RoomCombat, TheCombatMapFollowsTheRoundsBesideTheRoomWithTheSameList) {
 
     map->cmdCombat->click();
     EXPECT_TRUE(map->framCombat->isHidden());
-    EXPECT_EQ(map->cmdCombat->text(), QStringLiteral("Start Combat")) << "as before combat";
+    EXPECT_EQ(map->cmdCombat->text(), QStringLiteral("Begin Combat")) << "not the design caption";
     EXPECT_EQ(map->lstInit->ListCount(), 3) << "kept, unseen, until the next round";
     EXPECT_EQ(room->lstInit->ListCount(), 0);
 }

@@ -15,7 +15,6 @@
 #include <QPushButton>
 
 namespace veldtest {
-namespace {
 
 frmCombatMap* MapOf(const QString& guid) {
     for (QObject* window : veld::WindowRegistry::Instance().FindAll(veld::kFrmCombatMap))
@@ -24,12 +23,16 @@ frmCombatMap* MapOf(const QString& guid) {
     return nullptr;
 }
 
+namespace {
+
 void Mouse(QWidget* box, QEvent::Type type, QPoint at, Qt::MouseButton button,
            Qt::MouseButtons held) {
     QMouseEvent event(type, QPointF(at), box->mapToGlobal(QPointF(at)), button, held,
                       Qt::NoModifier);
     QApplication::sendEvent(box, &event);
 }
+
+} // namespace
 
 // The view point at the centre of the token, or nothing.
 std::optional<QPoint> CentreOf(frmCombatMap* map, const QString& token) {
@@ -40,6 +43,8 @@ std::optional<QPoint> CentreOf(frmCombatMap* map, const QString& token) {
                                 {item->X() + item->Width() / 2, item->Y() + item->Height() / 2});
 }
 
+namespace {
+
 int FoggedBlocks(const clsCM_Map& map) {
     int n = 0;
     for (int x = 0; x <= map.Width(); ++x)
@@ -47,6 +52,8 @@ int FoggedBlocks(const clsCM_Map& map) {
             n += map.FOW(x, y) ? 0 : 1;
     return n;
 }
+
+} // namespace
 
 // Opens the token menu of the token as a right click does; false without one.
 bool OpenTokenMenu(frmCombatMap* map, QPoint at) {
@@ -56,8 +63,6 @@ bool OpenTokenMenu(frmCombatMap* map, QPoint at) {
     map->mnuMapCharMenu->hide();
     return open;
 }
-
-} // namespace
 
 QList<QStringList> CombatMapCommand(const QStringList& args) {
     const QString verb = args.value(0);

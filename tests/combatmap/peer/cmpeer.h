@@ -15,8 +15,19 @@
 // Each command but dump answers "cm-done" or "cm-error <text>".
 
 #include <QList>
+#include <QPoint>
 #include <QStringList>
+#include <optional>
+
+class frmCombatMap;
 
 namespace veldtest {
 QList<QStringList> CombatMapCommand(const QStringList& args);
+// The open combat map window of that map GUID, or nullptr.
+frmCombatMap* MapOf(const QString& guid);
+// The view point at the centre of the token, or nothing.
+std::optional<QPoint> CentreOf(frmCombatMap* map, const QString& token);
+// Opens the token menu at that view point as a right click does (the menu
+// then closes again); false when none opened.
+bool OpenTokenMenu(frmCombatMap* map, QPoint at);
 } // namespace veldtest

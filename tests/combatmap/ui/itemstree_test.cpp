@@ -180,7 +180,7 @@ TEST_F(ItemsTree, TheMenuOfACharacterOffersAddOrRemoveByWhetherItIsOnTheMap) {
     EXPECT_EQ(removals[0].value(2), "<ANN>");
 }
 
-TEST_F(ItemsTree, AddMultipleNumbersTheNewMinionsFromOneAndAsksAgainOnLetters) {
+TEST_F(ItemsTree, AddMultipleNumbersTheNewMinionsFromTwoAndAsksAgainOnLetters) {
     frmCombatMap* window = OpenWith(kItems);
     PressNode(window, "Terrain/CM_Obj_Boulder.bmp", Qt::RightButton);
     EXPECT_EQ(window->m_nMouseState, 5);
@@ -194,7 +194,7 @@ TEST_F(ItemsTree, AddMultipleNumbersTheNewMinionsFromOneAndAsksAgainOnLetters) {
     QStringList names;
     for (const auto& entry : g_colMinions)
         names << entry.second->sName;
-    EXPECT_EQ(names, (QStringList{"Boulder1", "Boulder2", "Boulder3"}));
+    EXPECT_EQ(names, (QStringList{"Boulder2", "Boulder3", "Boulder4"}));
     EXPECT_EQ(window->m_nMouseState, 0);
 }
 

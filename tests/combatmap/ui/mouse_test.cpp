@@ -65,6 +65,20 @@ protected:
     QPoint CentreOf(const clsCM_Item* token) {
         return ViewOf(window, {token->X() + 15, token->Y() + 15});
     }
+    // Player 2's Aldo and the DM's chest holding one item, both on the map;
+    // the token menu opened on Aldo.
+    std::shared_ptr<clsCharacter> AldoBesideAChest(bool lootable) {
+        AddCharacter("Aldo", "<ALDO>", 2);
+        auto chest = AddMinion("Chest", "<CHEST>", 1);
+        chest->bCanLootMinion = lootable;
+        auto item = std::make_shared<clsItem>();
+        item->m_sGUID = QStringLiteral("<ITEM:1>");
+        chest->m_oItems.Add(item);
+        Token("<ALDO>", 30, 30);
+        Token("<CHEST>", 150, 90);
+        Press(box, CentreOf(window->m_oMap()->Find("<ALDO>")), Qt::RightButton);
+        return chest;
+    }
 
     frmCombatMap* window = nullptr;
     veld::cm::CMMapBox* box = nullptr;
@@ -375,16 +389,32 @@ TEST_F(CombatMapMouse, ALootMovesTheItemsAndAnnouncesItInEveryRoom) {
     EXPECT_EQ(ims, QStringList{"<ALDO> <CHEST>"});
 }
 
+// The DM's menu on another player's character offers no loot; a loot with it
+// refused at the drop is told in a box, and nothing moves.
+TEST_F(CombatMapMouse, TheDMIsNotOfferedALootWithAPlayersCharacterAndIsToldWhyAtTheDrop) {
+    const auto chest = AldoBesideAChest(true);
+    ASSERT_EQ(window->m_nMouseState, 6);
+    EXPECT_FALSE(window->mnuMapChar_Loot->isVisible());
+    EXPECT_TRUE(window->mnuMapChar_Attack->isVisible());
+    window->mnuMapChar_Loot->trigger();
+    const QPoint target = CentreOf(window->m_oMap()->Find("<CHEST>"));
+    MoveHeld(box, target, Qt::NoButton);
+    Release(box, target, Qt::LeftButton);
+    EXPECT_EQ(window->m_nMouseState, 0);
+    EXPECT_EQ(chest->m_oItems.Col().Count(), 1);
+    EXPECT_TRUE(sent.isEmpty());
+    ASSERT_FALSE(dialogs->asked().empty());
+    EXPECT_EQ(dialogs->asked().back().prompt,
+              QStringLiteral("Only the player of Aldo can loot with that character."));
+    // On a minion the DM is offered the loot.
+    Press(box, CentreOf(window->m_oMap()->Find("<CHEST>")), Qt::RightButton);
+    EXPECT_TRUE(window->mnuMapChar_Loot->isVisible());
+}
+
 TEST_F(CombatMapMouse, ACharacterThatCannotBeLootedGetsNoOutlineAndKeepsItsItems) {
     g_nMyPlayerNumber = 2;
-    auto aldo = AddCharacter("Aldo", "<ALDO>", 2);
-    auto chest = AddMinion("Chest", "<CHEST>", 1);
-    auto item = std::make_shared<clsItem>();
-    item->m_sGUID = QStringLiteral("<ITEM:1>");
-    chest->m_oItems.Add(item);
-    Token("<ALDO>", 30, 30);
-    Token("<CHEST>", 150, 90);
-    Press(box, CentreOf(window->m_oMap()->Find("<ALDO>")), Qt::RightButton);
+    const auto chest = AldoBesideAChest(false);
+    const auto aldo = GlobalFunctions::GetCharacter("<ALDO>");
     window->mnuMapChar_Loot->trigger();
     const QPoint target = CentreOf(window->m_oMap()->Find("<CHEST>"));
     MoveHeld(box, target, Qt::NoButton);

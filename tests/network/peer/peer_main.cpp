@@ -44,6 +44,8 @@
 //   dmt ...                       the DM's tools (tests/dmtools/peer/dmpeer.h)
 //   night ...                     the program's own set-up, menus and windows
 //                                 (tests/scenario/peer/nightpeer.h)
+//   maps ...                      the maps and minions a table shares
+//                                 (tests/scenario/peer/mapspeer.h)
 //   presence <you> <they>         rooms answer joins, invitations and leaves and route private
 //                                 messages; typing is announced, with these delays (ms)
 //   answer yes|no                 the answer to the next question asked (an invitation)
@@ -99,6 +101,7 @@
 #include "tests/chat/peer/talkpeer.h"
 #include "tests/combatmap/peer/cmpeer.h"
 #include "tests/dmtools/peer/dmpeer.h"
+#include "tests/scenario/peer/mapspeer.h"
 #include "tests/scenario/peer/nightpeer.h"
 
 #include <QApplication>
@@ -206,6 +209,9 @@ public:
                 Say(line);
         else if (verb == QStringLiteral("night"))
             for (const QStringList& line : veldtest::NightCommand(command.mid(1)))
+                Say(line);
+        else if (verb == QStringLiteral("maps"))
+            for (const QStringList& line : veldtest::MapsCommand(command.mid(1)))
                 Say(line);
         else if (verb == QStringLiteral("presence"))
             Presence(command.value(1).toInt(), command.value(2).toInt());

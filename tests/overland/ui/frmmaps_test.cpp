@@ -215,6 +215,22 @@ TEST_F(MapsCanvas, CalibrationThenARightDragShowsTheTravelTime) {
     EXPECT_EQ(Column(QStringLiteral("SELECT nLenEqualOneDay FROM Maps")), QVariantList{480.0});
 }
 
+// "Loading..." is no resting state: neither an empty list nor a list with no
+// map chosen shows it, nor a map once it is drawn.
+TEST_F(MapsCanvas, LoadingShowsOnlyWhileAMapLoads) {
+    Open();
+    EXPECT_EQ(maps->lstItems->count(), 0);
+    EXPECT_FALSE(maps->picMap->Label1->isVisible()) << "with an empty list";
+    veld::UnloadForm(maps);
+    StoreSample();
+    Open();
+    EXPECT_FALSE(maps->picMap->Label1->isVisible()) << "with no map chosen";
+    Select(0);
+    EXPECT_FALSE(maps->picMap->Label1->isVisible()) << "after the map is drawn";
+    Select(-1);
+    EXPECT_FALSE(maps->picMap->Label1->isVisible()) << "after the choice is cleared";
+}
+
 TEST_F(MapsCanvas, ANonNumberAnswerLeavesTheScaleAlone) {
     StoreSample();
     Open();
