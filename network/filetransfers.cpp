@@ -1,5 +1,7 @@
 #include "network/filetransfers.h"
 
+#include "network/fileops.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,14 +14,7 @@
 
 namespace {
 
-// Operations of a file frame.
-const QString kOffer = QStringLiteral("offer");       // id, name, size
-const QString kAnswer = QStringLiteral("answer");     // id, "1" or "0"
-const QString kChunk = QStringLiteral("chunk");       // id, offset; the bytes
-const QString kAck = QStringLiteral("ack");           // id, bytes written
-const QString kDone = QStringLiteral("done");         // id, size, SHA-256 in hex
-const QString kFinished = QStringLiteral("finished"); // id
-const QString kCancel = QStringLiteral("cancel");     // id
+using namespace veld::net::fileop;
 
 constexpr qint64 kProgressIntervalMs = 100;
 constexpr qsizetype kMaxNameLength = 255;
@@ -291,7 +286,7 @@ void FileTransfers::onOffer(std::int32_t from, const QStringList& v) {
     bool ok = false;
     const qint64 size = v.value(2).toLongLong(&ok);
     const QString& id = v.value(0);
-    if (id.isEmpty() || id.size() > 128 || m_transfers.count(id))
+    if (id.isEmpty() || id.size() > kMaxIdLength || m_transfers.count(id))
         return;
     const auto waiting = std::count_if(m_transfers.begin(), m_transfers.end(), [&](const auto& t) {
         return !t.second->sending && t.second->sender == from && !t.second->accepted;

@@ -105,6 +105,7 @@ void TeskNetwork::resetSession(bool flush) {
     m_peers.clear();
     veld::net::ForgetAllPeers();
     m_files->Reset();
+    m_fileRelay.Reset();
     if (m_server) {
         m_server->close();
         m_server->deleteLater();
@@ -201,6 +202,7 @@ void TeskNetwork::removePlayer(std::int32_t number) {
         const NetPlayer gone = m_players.Items.takeAt(i);
         debugLine(QStringLiteral("Player %1 removed").arg(number));
         m_files->PlayerGone(number);
+        m_fileRelay.PlayerGone(number);
         emit PlayerRemoved(gone);
         return;
     }
@@ -309,7 +311,9 @@ void TeskNetwork::sendFileFrame(Frame frame) {
 }
 
 // The host passes a client's file frame to its target alone, stamped with the
-// client's number; a frame for the host is its own.
+// client's number; a frame for the host is its own. Between two clients only
+// what the relay gate accepts passes: a frame it refuses is dropped here, so a
+// flood of frames fills nobody's queue but the sender's own.
 void TeskNetwork::hostRelayFile(Peer* from, Frame frame) {
     frame.number = from->number;
     if (frame.target == m_myNumber) {
@@ -319,6 +323,17 @@ void TeskNetwork::hostRelayFile(Peer* from, Frame frame) {
     Peer* to = frame.target != from->number ? peerOf(frame.target) : nullptr;
     if (!to || !to->socket)
         return;
+    if (const auto why = m_fileRelay.Refusal(frame)) {
+        veld::net::LogRefusal(from->number, QStringLiteral("file ") + veld::net::ForLog(frame.code),
+                              QStringLiteral("TeskNetwork"),
+                              QStringLiteral("Refused a file frame (%1) from player %2 for "
+                                             "player %3: %4")
+                                  .arg(veld::net::ForLog(frame.code))
+                                  .arg(from->number)
+                                  .arg(frame.target)
+                                  .arg(*why));
+        return;
+    }
     sendTo(*to, frame);
     if (to->socket && to->socket->bytesToWrite() > m_limits.maxUnsent)
         dropPeer(

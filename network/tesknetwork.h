@@ -12,9 +12,11 @@
 // capped, a frame left half-sent is dropped after a while, and each
 // connection's buffers are bounded both ways (a client too slow to read what
 // the session sends is dropped). The host relays a message only when
-// RelayCheck accepts it. Closing on purpose (a kick, Disconnect) first lets
-// what was written go out, for a short while at most.
+// RelayCheck accepts it, and a file frame only within a transfer offered,
+// accepted and within its window (FileRelayGate). Closing on purpose (a kick, Disconnect) first
+// lets what was written go out, for a short while at most.
 
+#include "network/filerelay.h"
 #include "network/filetransfers.h"
 #include "network/netframe.h"
 #include "network/netmessage.h"
@@ -167,4 +169,5 @@ private:
     qint64 m_maxFrameSize = veld::net::kDefaultMaxFrameSize;
     Limits m_limits;
     std::unique_ptr<veld::net::FileTransfers> m_files;
+    veld::net::FileRelayGate m_fileRelay; // host: transfers between two clients
 };

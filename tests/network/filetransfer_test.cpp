@@ -224,14 +224,7 @@ TEST_F(FileTransfer, AnOfferedPathIsSavedUnderItsBareNameInTheChosenFolder) {
     ASSERT_TRUE(mallory.Join(host.ListeningPort()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return b.net.GetPlayer(mallory.number).has_value(); }, 5000));
     auto frame = [&](const QString& op, const QStringList& values, const QByteArray& data = {}) {
-        veld::net::Frame f;
-        f.kind = veld::net::FrameKind::File;
-        f.number = mallory.number;
-        f.target = b.net.MyNumber();
-        f.code = op;
-        f.values = values;
-        f.data = data;
-        mallory.SendFrame(f);
+        mallory.SendFile(b.net.MyNumber(), op, values, data);
     };
     const QByteArray body("abc");
     const QString sum =
@@ -255,6 +248,61 @@ TEST_F(FileTransfer, AnOfferedPathIsSavedUnderItsBareNameInTheChosenFolder) {
     EXPECT_EQ(b.Files(), QStringList{QStringLiteral("x")});
     // Frames addressed to B never reached C.
     EXPECT_TRUE(c.offered.isEmpty());
+}
+
+// A raw client sends file frames at C outside any transfer C accepted from
+// it: the host drops them on arrival, so C's queue never fills and C stays in
+// the session; an honest transfer to C then goes through.
+TEST_F(FileTransfer, FileFramesOutsideAnAcceptedTransferNeverReachTheirTarget) {
+    WaitUntilEveryoneKnowsEveryone();
+    TeskNetwork::Limits limits = host.GetLimits();
+    limits.maxUnsent = 2 * 1024 * 1024;
+    host.SetLimits(limits);
+    veldtest::HostileClient mallory;
+    ASSERT_TRUE(mallory.Join(host.ListeningPort()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.net.GetPlayer(mallory.number).has_value(); }, 5000));
+    const std::int32_t target = c.net.MyNumber();
+    const QByteArray flood(3 * 1024 * 1024, 'x'); // each frame alone above C's limit
+    const QString honest = Offer(MakeFile(QStringLiteral("honest.bin"), 1000), {});
+
+    struct Case {
+        const char* what;
+        QString op;
+        QStringList values;
+        QByteArray data;
+    };
+    const QList<Case> cases = {
+        {"a chunk of a transfer never offered", "chunk", {"m:none", "0"}, flood},
+        {"a chunk of the honest sender's transfer", "chunk", {honest, "0"}, flood},
+        {"a finish of a transfer never offered", "done", {"m:none", "0", "00"}, {}},
+        {"file bytes in an offer", "offer", {"m:big", "big.bin", "9"}, flood},
+    };
+    for (const Case& k : cases)
+        for (int i = 0; i < 5; ++i)
+            mallory.SendFile(target, k.op, k.values, k.data);
+    // Mallory's offer without bytes, which C refuses: its chunks stay refused.
+    c.accept = false;
+    mallory.SendFile(target, QStringLiteral("offer"), {"m:declined", "d.bin", "3"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.offered.size() == 1; }, kWaitMs));
+    mallory.SendFile(target, QStringLiteral("chunk"), {"m:declined", "0"}, flood);
+    // A message Mallory sends last arrives after the host handled all of the above.
+    QStringList heard;
+    QObject::connect(&c.net, &TeskNetwork::MessageReceived,
+                     [&](const NetMessage& m, int) { heard << m.Code(); });
+    mallory.Send(QStringLiteral("after the flood"), {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.contains("after the flood"); }, kWaitMs));
+    EXPECT_TRUE(c.net.GetPlayer(mallory.number).has_value());
+    EXPECT_EQ(c.net.State(), TeskNetwork::StateConnected) << "C is still in the session";
+    EXPECT_EQ(c.offered, QStringList{QStringLiteral("d.bin")}) << "only the byte-less offer";
+    EXPECT_TRUE(c.Files().isEmpty());
+    EXPECT_EQ(c.progressEvents, 0);
+
+    // The honest sender's own transfer to C still runs within its window.
+    c.accept = true;
+    const QString path = MakeFile(QStringLiteral("after.bin"), 3 * 1024 * 1024);
+    Offer(path, {&c});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.done.size() == 1; }, kWaitMs));
+    EXPECT_EQ(Sum(c.folder.filePath(QStringLiteral("after.bin"))), Sum(path));
 }
 
 } // namespace
