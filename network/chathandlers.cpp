@@ -3,6 +3,7 @@
 #include "network/handlers.h"
 
 #include "chat/chatline.h"
+#include "core/boxesinturn.h"
 #include "core/openwindows.h"
 #include "core/registry.h"
 #include "core/sessionglobals.h"
@@ -42,9 +43,12 @@ void PlaySound(const QString& sound) {
 } // namespace
 
 void AckRequest(const MessageValues& v) {
-    Dialogs().MsgBox(v.Text(QStringLiteral("question")), vbExclamation + vbOKOnly,
-                     QStringLiteral("DM Acknoladgement"));
-    MsgHandling::MakeProcessSendMsg(codes::kAckReply, g_nMyPlayerNumber);
+    const QString title = QStringLiteral("DM Acknoladgement");
+    const QString question = v.Text(QStringLiteral("question"));
+    AskInTurn(title, question, [title, question] {
+        Dialogs().MsgBox(question, vbExclamation + vbOKOnly, title);
+        MsgHandling::MakeProcessSendMsg(codes::kAckReply, g_nMyPlayerNumber);
+    });
 }
 
 void AckReply(const MessageValues& v) {
@@ -114,8 +118,12 @@ void JoinChat(const MessageValues& v) {
 void InviteToChat(const MessageValues& v) {
     if (v.Int16(QStringLiteral("invited")) != g_nMyPlayerNumber)
         return;
-    if (const auto& invite = Chat().ReceivedChatInvite)
-        invite(v.Text(QStringLiteral("room")));
+    // One invitation box at a time, one per room; the session goes on meanwhile.
+    if (const auto& invite = Chat().ReceivedChatInvite) {
+        const QString room = v.Text(QStringLiteral("room"));
+        AskInTurn(QStringLiteral("Chat Invitation Received"), room,
+                  [invite, room] { invite(room); });
+    }
 }
 
 void SendChatMsg(const MessageValues& v) {

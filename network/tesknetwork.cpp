@@ -20,6 +20,9 @@ quint16 veld::g_nSessionPort = TeskNetwork::kDefaultPort;
 struct TeskNetwork::Peer {
     QPointer<QTcpSocket> socket;
     veld::net::FrameReader reader;
+    QByteArray pending;           // bytes taken off the socket, from the frame being read on
+    qsizetype pos = 0;            // where in pending that frame starts
+    bool reading = false;         // onReadyRead is taking frames
     std::int32_t number = 0;      // 0 until the client has said hello / the host is unknown
     QTimer* helloTimer = nullptr; // runs until the hello (host side; the socket's child)
     QTimer* frameTimer = nullptr; // runs while a frame is half-received (the socket's child)
@@ -232,9 +235,25 @@ void TeskNetwork::KickPlayer(const NetPlayer& player) {
 
 // ---- sending -----------------------------------------------------------------
 
+namespace {
+
+// Qt hands a socket's queue to the system one block per turn of the event
+// loop, while a turn may read megabytes from a fast sender: a queue past this
+// is handed over at once, as far as the system takes it, so that relaying
+// keeps pace with reading.
+constexpr qint64 kHandOverAbove = 64 * 1024;
+
+void Write(QTcpSocket& socket, const QByteArray& bytes) {
+    socket.write(bytes);
+    if (socket.bytesToWrite() > kHandOverAbove)
+        socket.flush();
+}
+
+} // namespace
+
 void TeskNetwork::sendTo(Peer& peer, const Frame& frame) {
     if (peer.socket)
-        peer.socket->write(veld::net::EncodeFrame(frame));
+        Write(*peer.socket, veld::net::EncodeFrame(frame));
 }
 
 // To every peer in the session but one; a peer whose unsent bytes pass the
@@ -244,7 +263,7 @@ void TeskNetwork::writeToPeers(const QByteArray& bytes, const Peer* except) {
     for (auto& [socket, peer] : m_peers) {
         if (!socket || peer.get() == except || (m_isHost && peer->number == 0))
             continue;
-        socket->write(bytes);
+        Write(*socket, bytes);
         if (socket->bytesToWrite() > m_limits.maxUnsent)
             slow << peer.get();
     }
@@ -298,6 +317,10 @@ void TeskNetwork::StartFileTransfer() {
 
 void TeskNetwork::CancelFileTransfer(const QString& transferId) {
     m_files->Cancel(transferId);
+}
+
+bool TeskNetwork::HasFileTransfer(const QString& transferId) const {
+    return !m_files->Find(transferId).TransferID().isEmpty();
 }
 
 // A file frame goes to its one target: from a client through the host, from
@@ -378,24 +401,40 @@ void TeskNetwork::onNewConnection() {
     }
 }
 
+// Qt's read buffer is emptied at every turn: a socket whose bounded buffer is
+// found full is no longer watched until a read empties it, and a frame split
+// across reads would stall the connection for good. What is taken is at most
+// one buffer beside the rest of one frame.
 void TeskNetwork::onReadyRead(Peer* peer) {
     const QPointer<QTcpSocket> socket = peer->socket;
+    if (peer->reading)
+        return; // a handler's own event loop; the outer turn goes on
+    peer->reading = true;
     // Every complete frame is taken; a handler may end the peer (a kick, a
     // disconnect) and with it this loop.
     while (socket && m_peers.count(socket.data())) {
         QByteArray payload;
         QString error;
-        const auto result = peer->reader.Next(*socket, payload, error);
+        const auto result = peer->reader.Next(peer->pending, peer->pos, payload, error);
         if (result == veld::net::FrameReader::Result::NeedMore) {
+            peer->pending.remove(0, peer->pos);
+            peer->pos = 0;
+            if (socket->bytesAvailable() > 0) {
+                peer->pending += socket->readAll();
+                continue;
+            }
+            peer->reading = false;
             watchFrameTime(peer);
             return;
         }
         if (result == veld::net::FrameReader::Result::Bad) {
+            peer->reading = false;
             dropPeer(peer, error);
             return;
         }
         const std::optional<Frame> frame = veld::net::DecodePayload(payload, error);
         if (!frame) {
+            peer->reading = false;
             dropPeer(peer, error);
             return;
         }
@@ -408,7 +447,8 @@ void TeskNetwork::onReadyRead(Peer* peer) {
 void TeskNetwork::watchFrameTime(Peer* peer) {
     if (!peer->socket)
         return;
-    const bool midFrame = peer->reader.MidFrame() || peer->socket->bytesAvailable() > 0;
+    const bool midFrame = peer->reader.MidFrame() || peer->pending.size() > peer->pos ||
+                          peer->socket->bytesAvailable() > 0;
     if (!midFrame) {
         if (peer->frameTimer)
             peer->frameTimer->stop();

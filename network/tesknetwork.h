@@ -122,6 +122,8 @@ public:
     bool RespondToFileTransfer(bool accept, const QString& transferId, const QString& fileName);
     void StartFileTransfer();
     void CancelFileTransfer(const QString& transferId);
+    // Whether that transfer still runs (or waits for answers) on this copy.
+    bool HasFileTransfer(const QString& transferId) const;
 
 signals:
     void NetworkStateChange(int oldState, int newState);

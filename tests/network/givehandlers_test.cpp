@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "refdata/clsitem.h"
 #include "tests/core/playerdbfolder.h"
+#include "tests/support/boxesraised.h"
 
 namespace {
 
@@ -52,10 +53,14 @@ TEST_F(GiveHandlers, ExperienceIsSplitForDualClassesAndRoundedToEven) {
         const char* amount;
         int want1, want2;
     } cases[] = {
-        {true, 0, 0, "7", 4, 4},    {true, 0, 0, "5", 2, 2},    {true, 1, 1, "5", 4, 4},
-        {false, 10, 0, "5", 15, 0}, {false, 0, 0, "2.5", 2, 0},
+        {true, 0, 0, "7", 4, 4},
+        {true, 0, 0, "5", 2, 2},
+        {true, 1, 1, "5", 4, 4},
+        {false, 10, 0, "5", 15, 0},
+        {false, 0, 0, "2.5", 2, 0},
         // As the pool window proposes it: digit groups.
-        {false, 0, 0, "5,000", 5000, 0}, {true, 0, 0, "1,001", 500, 500},
+        {false, 0, 0, "5,000", 5000, 0},
+        {true, 0, 0, "1,001", 500, 500},
     };
     for (const auto& c : cases) {
         g_colPlayers.Clear();
@@ -71,6 +76,7 @@ TEST_F(GiveHandlers, ExperienceIsSplitForDualClassesAndRoundedToEven) {
         EXPECT_TRUE(saved) << c.amount;
     }
     // No chat room open: the owner is told in a box.
+    RaiseWaitingBoxes();
     ASSERT_FALSE(dialogs->asked().empty());
     EXPECT_EQ(dialogs->asked().back().title, QStringLiteral("Exp Distributed"));
     EXPECT_EQ(dialogs->asked().front().prompt,
@@ -110,6 +116,7 @@ TEST_F(GiveHandlers, AGivenItemBecomesANewItemOfTheCharacter) {
     EXPECT_NE(item->m_sGUID, sword.m_sGUID);
     EXPECT_NE(item->m_nItemID, 77);
     EXPECT_EQ(item->m_nCharID, hero->nCharID);
+    RaiseWaitingBoxes();
     ASSERT_EQ(dialogs->asked().size(), 1u);
     EXPECT_EQ(dialogs->asked()[0].prompt,
               QStringLiteral("The DM just gave Hero the item \"Sword\""));

@@ -8,6 +8,7 @@
 #include "network/messagecodes.h"
 #include "peerprocess.h"
 #include "refdata/clsitem.h"
+#include "tests/chat/roomcopies.h"
 #include "tests/support/qtprinters.h"
 
 #include <QTcpSocket>
@@ -243,6 +244,48 @@ TEST_F(Hostile, TwoHundredSilentConnectionsCostTheHostLessThan100MB) {
     // Each kind of dropped connection is logged once, then counted.
     EXPECT_LE(linesWith(host->Errors(), "TeskNetwork"), 3)
         << host->Errors().join(u'\n').toStdString();
+}
+
+// A player who steps away from an invitation box stays in a busy session: his
+// copy goes on reading and handling what arrives, and a second invitation
+// waits until the first is answered.
+TEST_F(Hostile, AnOpenInvitationBoxNeitherStopsReadingNorStacksBoxes) {
+    for (PeerProcess* p : {host.get(), b.get()}) {
+        p->Send({"presence", "2000", "3000"});
+        ASSERT_FALSE(p->WaitForLine("presence").isEmpty());
+    }
+    veldtest::OpenRoom(*host, "Tavern");
+    veldtest::OpenRoom(*host, "Cellar");
+    b->Send({"hold", "1"});
+    host->Send({"invite", "Tavern", "2"});
+    ASSERT_FALSE(b->WaitForLine({"box", "Chat Invitation Received"}).isEmpty());
+    host->Send({"invite", "Cellar", "2"});
+    ASSERT_FALSE(b->WaitForLine({"msg", "1", codes::kInviteToChat, "2", "Cellar"}).isEmpty());
+
+    // Private lines Mallory sends to himself: relayed to everyone, shown by nobody.
+    for (PeerProcess* p : {host.get(), b.get()})
+        p->Send({"mute", codes::kSendMsg});
+    // 64 MB, twice what the host keeps for a copy that does not read.
+    const QString line(512 * 1024, u'x');
+    for (int i = 0; i < 128; ++i)
+        m.Send(codes::kSendMsg, {kMal, kMal, line});
+    sync("after the flood", 60000);
+    EXPECT_EQ(b->CountLines({"removed"}), 0);
+    EXPECT_EQ(Select(host->Dump(), "player").size(), 3) << "Zed is still in the session";
+    EXPECT_EQ(b->CountLines({"box"}), 1) << "the second invitation waits its turn";
+
+    const int from = static_cast<int>(b->Lines().size());
+    b->Send({"answer", "yes"});
+    b->Send({"release"});
+    ASSERT_FALSE(b->WaitForLine(QStringList{"box", "Chat Invitation Received"}, from).isEmpty());
+    b->Send({"answer", "no"});
+    b->Send({"release"});
+    b->Send({"hold", "0"});
+    ASSERT_FALSE(host->WaitForLine({"msg", "2", codes::kJoinChat, "Tavern", "2"}).isEmpty());
+    ASSERT_FALSE(b->WaitForLine({"msg", "1", codes::kJoinChat, "Tavern", "1"}).isEmpty());
+    EXPECT_EQ(veldtest::RoomPeople(*host, "Tavern"), QStringList{" 2.)  Zed"});
+    EXPECT_EQ(veldtest::RoomPeople(*b, "Tavern"), QStringList{" 1.)  Ann"});
+    EXPECT_EQ(b->CountLines({"msg", "2", codes::kJoinChat, "Cellar"}), 0) << "declined";
 }
 
 } // namespace

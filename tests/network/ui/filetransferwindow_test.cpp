@@ -11,6 +11,7 @@
 #include "platform/windowregistry.h"
 #include "tests/core/programfolder.h"
 #include "tests/network/joinlocal.h"
+#include "tests/support/boxesraised.h"
 #include "tests/support/clippedtext.h"
 
 #include <QLabel>
@@ -107,6 +108,7 @@ TEST_F(FileTransferWindow, TheSenderChoosesFollowsTheAnswerAndIsToldWhenItIsDone
         }
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, kWaitMs)) << "closed when done";
+    RaiseWaitingBoxes();
     EXPECT_EQ(answer, QStringLiteral("Accepted"));
     EXPECT_EQ(caption, QStringLiteral("Transfering File Tavern.txt"));
     EXPECT_EQ(dialogs->asked().back().prompt,
