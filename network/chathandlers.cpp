@@ -14,6 +14,7 @@
 #include "network/connectionwindow.h"
 #include "network/messagecodes.h"
 #include "network/msghandling.h"
+#include "network/refusallog.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/interpreter/teskinterpreter.h"
@@ -134,11 +135,10 @@ void SendChatMsg(const MessageValues& v) {
     // it never reaches a room, so it never raises a box on this copy.
     if (!v.Local())
         if (const auto why = chat::PeerLineProblem(text)) {
-            GlobalFunctions::WriteErrorOut(
-                QStringLiteral("MsgHandling.ProcessSingleMessage.Skipped a chat line of player "
-                               "%1: %2")
-                    .arg(v.Sender())
-                    .arg(*why));
+            net::LogRefusal(
+                v.Sender(), QStringLiteral("chat line"),
+                QStringLiteral("MsgHandling.ProcessSingleMessage"),
+                QStringLiteral("Skipped a chat line of player %1: %2").arg(v.Sender()).arg(*why));
             return;
         }
     const auto speaker = GlobalFunctions::GetCharacter(speakerGUID);
@@ -181,11 +181,12 @@ void SendMsg(const MessageValues& v) {
                                                : claimed->nOwnerNumber == v.Sender() ||
                                                      v.Sender() == g_nDMPlayerNumber);
         if (!allowed) {
-            GlobalFunctions::WriteErrorOut(
-                QStringLiteral("MsgHandling.ProcessSingleMessage.Refused a private message of "
-                               "player %1 from character %2")
-                    .arg(v.Sender())
-                    .arg(from));
+            net::LogRefusal(v.Sender(), v.Code(),
+                            QStringLiteral("MsgHandling.ProcessSingleMessage"),
+                            QStringLiteral("Refused a private message of player %1 from "
+                                           "character %2")
+                                .arg(v.Sender())
+                                .arg(ForLog(from)));
             return;
         }
     }
