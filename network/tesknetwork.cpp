@@ -204,9 +204,10 @@ void TeskNetwork::removePlayer(std::int32_t number) {
             continue;
         const NetPlayer gone = m_players.Items.takeAt(i);
         debugLine(QStringLiteral("Player %1 removed").arg(number));
+        // The session hears that he left before any box about his transfers.
+        emit PlayerRemoved(gone);
         m_files->PlayerGone(number);
         m_fileRelay.PlayerGone(number);
-        emit PlayerRemoved(gone);
         return;
     }
 }

@@ -106,8 +106,12 @@ public:
         int helloTimeoutMs = 10000;          // from connecting to the hello
         int frameTimeoutMs = 30000;          // from a frame's first byte to its last
         int flushTimeoutMs = 2000;           // a closing connection's last writes
+        int fileSilenceMs = 60000;           // a file recipient's longest silence
     };
-    void SetLimits(const Limits& limits) { m_limits = limits; }
+    void SetLimits(const Limits& limits) {
+        m_limits = limits;
+        m_files->SetSilenceLimit(limits.fileSilenceMs);
+    }
     const Limits& GetLimits() const { return m_limits; }
 
     // Host only: a message from a client is relayed and reported only when

@@ -201,12 +201,14 @@ TEST_F(FileTransfer, AnInterruptedTransferLeavesNoPartialFile) {
         senderCanceled.clear();
         const QString id = Offer(path, {&b});
         // Progress of this very transfer: the last one's may still come in.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return b.progressed.contains(id); }, kWaitMs));
+        // (The receiver knows it by the sender's number and the sender's id.)
+        const QString received = QString::number(sender.MyNumber()) + u'/' + id;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return b.progressed.contains(received); }, kWaitMs));
         if (how == SenderCancels) {
             sender.CancelFileTransfer(id);
             ASSERT_TRUE(QTest::qWaitFor([&] { return b.canceled.size() == 1; }, kWaitMs));
         } else if (how == ReceiverCancels) {
-            b.net.CancelFileTransfer(id);
+            b.net.CancelFileTransfer(received);
             ASSERT_TRUE(QTest::qWaitFor([&] { return senderCanceled.size() == 1; }, kWaitMs));
         } else {
             sender.Disconnect();
@@ -303,6 +305,66 @@ TEST_F(FileTransfer, FileFramesOutsideAnAcceptedTransferNeverReachTheirTarget) {
     Offer(path, {&c});
     ASSERT_TRUE(QTest::qWaitFor([&] { return c.done.size() == 1; }, kWaitMs));
     EXPECT_EQ(Sum(c.folder.filePath(QStringLiteral("after.bin"))), Sum(path));
+}
+
+// A raw client accepts a file and never acknowledges a byte: after the
+// silence limit he is cancelled and the honest recipient still gets the file.
+TEST_F(FileTransfer, ARecipientWhoNeverAcknowledgesIsCancelledAndTheOthersGoOn) {
+    WaitUntilEveryoneKnowsEveryone();
+    TeskNetwork::Limits limits = sender.GetLimits();
+    limits.fileSilenceMs = 500;
+    sender.SetLimits(limits);
+    veldtest::HostileClient mallory;
+    ASSERT_TRUE(mallory.Join(host.ListeningPort()));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sender.GetPlayer(mallory.number).has_value(); }, 5000));
+    const auto fileFrames = [&](const QString& op) {
+        QList<veld::net::Frame> out;
+        for (const veld::net::Frame& f : mallory.received)
+            if (f.kind == veld::net::FrameKind::File && f.code == op)
+                out << f;
+        return out;
+    };
+    const QString path = MakeFile(QStringLiteral("silence.bin"), 3 * 1024 * 1024);
+    const QString id = sender.CreateFileTransfer(path, false, false);
+    sender.AddFileRecipient(QString::number(b.net.MyNumber()));
+    sender.AddFileRecipient(QString::number(mallory.number));
+    ASSERT_TRUE(mallory.WaitUntil([&] { return !fileFrames("offer").isEmpty(); }));
+    mallory.SendFile(sender.MyNumber(), QStringLiteral("answer"), {id, "1"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.done.size() == 1; }, kWaitMs));
+    EXPECT_EQ(Sum(b.folder.filePath(QStringLiteral("silence.bin"))), Sum(path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return senderDone.size() == 1; }, kWaitMs));
+    ASSERT_TRUE(mallory.WaitUntil([&] { return !fileFrames("cancel").isEmpty(); }));
+    EXPECT_EQ(fileFrames("cancel").first().values.value(0), id);
+}
+
+// Transfer edges: a failed Create offers nothing (not the earlier file); a
+// name's control and right-to-left marks are gone before it is shown; two
+// senders may use the same id.
+TEST_F(FileTransfer, EdgesOfOffersNamesAndIds) {
+    WaitUntilEveryoneKnowsEveryone();
+    Offer(MakeFile(QStringLiteral("first.txt"), 10), {});
+    EXPECT_TRUE(sender.CreateFileTransfer(source.filePath(QStringLiteral("missing")), false, false)
+                    .isEmpty());
+    sender.AddFileRecipient(QString::number(b.net.MyNumber()));
+    veldtest::HostileClient mallory;
+    ASSERT_TRUE(mallory.Join(host.ListeningPort()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.net.GetPlayer(mallory.number).has_value(); }, 5000));
+    b.accept = false;
+    // U+202E turns the rest around on screen; the tab and the mark go.
+    mallory.SendFile(b.net.MyNumber(), QStringLiteral("offer"),
+                     {QStringLiteral("%1:1").arg(sender.MyNumber()),
+                      QStringLiteral("report\u202Etxt.exe\t"), "3"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !b.offered.isEmpty(); }, 5000));
+    EXPECT_EQ(b.offered, QStringList{QStringLiteral("reporttxt.exe")})
+        << "nothing from the failed Create, the raw name cleaned";
+
+    // The honest sender's own transfer with the id Mallory took still reaches B.
+    b.accept = true;
+    const QString path = MakeFile(QStringLiteral("second.txt"), 1000);
+    Offer(path, {&b});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.done.size() == 1; }, kWaitMs));
+    EXPECT_EQ(Sum(b.folder.filePath(QStringLiteral("second.txt"))), Sum(path));
 }
 
 } // namespace
