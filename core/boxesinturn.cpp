@@ -1,6 +1,7 @@
 #include "core/boxesinturn.h"
 
 #include "platform/logs.h"
+#include "platform/trap.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -35,13 +36,8 @@ void RaiseNext(const QString& kind) {
     if (turns.waiting.empty())
         turns.overflowLogged = false;
     turns.open = true;
-    try {
-        ask();
-    } catch (...) {
-        AllTurns()[kind].open = false;
-        Schedule(kind);
-        throw;
-    }
+    // Nothing may leave a slot of the event loop: an error is logged here.
+    Trap(QStringLiteral("Veldmoran.AskInTurn"), kNoTrace, ask);
     AllTurns()[kind].open = false;
     Schedule(kind);
 }
