@@ -139,24 +139,44 @@ QString clsCharacter::ACHitToText(std::int32_t nACHit, std::int32_t nDmg,
     return result;
 }
 
+namespace {
+
+// What one attack with a weapon rolls: dice of those sides, plus the bonuses.
+struct AttackDice {
+    std::int32_t count = 0;
+    std::int32_t sides = 0;
+    std::int32_t add = 0; // the weapon's own plus (and specialisation)
+    QString blurb;
+};
+
+// The weapon's dice: the weapon item when one is assigned, else the
+// character's own combat values.
+AttackDice DiceOf(const clsCharacter& c, bool second, const clsItem* oItem) {
+    if (oItem)
+        return {oItem->m_nWeapon_NumDice, oItem->m_nWeapon_DiceSides,
+                oItem->m_nWeapon_Damage + rules::SpecialisationOf(c, *oItem).nDamage,
+                oItem->m_sWeapon_Text};
+    return second ? AttackDice{c.nCombatNumDice2, c.nCombatDice2, c.nCombatDamagePlus2,
+                               c.AttackText2()}
+                  : AttackDice{c.nCombatNumDice1, c.nCombatDice1, c.nCombatDamagePlus1,
+                               c.AttackText1()};
+}
+
+} // namespace
+
 QString clsCharacter::RollAttack(std::int32_t& nACHit, std::int32_t& nDamage,
                                  std::int32_t& nTHACORolled, std::int32_t nWeaponNum,
                                  QString* sAttackBlurb) const {
     QString result;
     veld::Trap(QStringLiteral("clsCharacter.RollAttack"), [&] {
         const bool second = nWeaponNum == 2;
-        std::int32_t nAdd = second ? nCombatDamagePlus2 : nCombatDamagePlus1;
-        std::int32_t nSides = second ? nCombatDice2 : nCombatDice1;
-        std::int32_t nCount = second ? nCombatNumDice2 : nCombatNumDice1;
-        QString sBlurb = second ? AttackText2() : AttackText1();
-        if (const auto oItem = rules::WeaponItemOrRaise(*this, second ? 2 : 1)) {
-            nAdd = oItem->m_nWeapon_Damage + rules::SpecialisationOf(*this, *oItem).nDamage;
-            nSides = oItem->m_nWeapon_DiceSides;
-            nCount = oItem->m_nWeapon_NumDice;
-            sBlurb = oItem->m_sWeapon_Text;
-        }
+        const auto oItem = rules::WeaponItemOrRaise(*this, second ? 2 : 1);
+        const AttackDice dice = DiceOf(*this, second, oItem.get());
+        const std::int32_t nAdd = dice.add;
+        const std::int32_t nSides = dice.sides;
+        const std::int32_t nCount = dice.count;
         if (sAttackBlurb)
-            *sAttackBlurb = sBlurb.isEmpty() ? sBlurb : vb::Trim(sBlurb) + u' ';
+            *sAttackBlurb = dice.blurb.isEmpty() ? dice.blurb : vb::Trim(dice.blurb) + u' ';
 
         nTHACORolled = veld::RollDie(20);
         THACOParts parts;
@@ -171,6 +191,27 @@ QString clsCharacter::RollAttack(std::int32_t& nACHit, std::int32_t& nDamage,
         result = ACHitToText(nACHit, nDamage, nTHACORolled);
     });
     return result;
+}
+
+bool clsCharacter::CanRollDamage(std::int32_t nDamage) const {
+    bool can = false;
+    const auto within = [&](bool second) {
+        const std::int32_t id = second ? nWeaponID2 : nWeaponID1;
+        const auto oItem = id > 0 ? m_oItems.GetItemByID(id) : nullptr;
+        if (id > 0 && !oItem)
+            return true;
+        const AttackDice d = DiceOf(*this, second, oItem.get());
+        const std::int64_t bonus = std::int64_t(GetStrDamBonus()) + d.add + nCombatDamageBonus;
+        const std::int64_t count = std::max(d.count, 0);
+        const std::int64_t sides = std::max(d.sides, 1);
+        const std::int64_t least = count + bonus;
+        const std::int64_t most = count * sides + bonus;
+        // A critical hit adds the normal maximum once more.
+        return nDamage >= std::min(least, least + most) && nDamage <= std::max(most, 2 * most);
+    };
+    veld::Trap(QStringLiteral("clsCharacter.CanRollDamage"),
+               [&] { can = within(false) || (nCombatNumOfAttacks2 > 0 && within(true)); });
+    return can;
 }
 
 QString clsCharacter::CharacterAttack(std::int32_t nRound) {

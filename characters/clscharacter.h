@@ -165,6 +165,11 @@ public:
                        std::int32_t nWeaponNum, QString* sAttackBlurb = nullptr) const;
     // Every attack of the round with both weapons, one line each.
     QString CharacterAttack(std::int32_t nRound);
+    // Whether one attack of this character (with either weapon it attacks
+    // with) can roll that damage, a critical hit included. A weapon item this
+    // copy does not hold (records travel without items) cannot be judged and
+    // counts as able to.
+    bool CanRollDamage(std::int32_t nDamage) const;
 
     // Levels, experience and spell points (levels.cpp): the auto-leveler's report.
     QString Level();

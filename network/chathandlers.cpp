@@ -3,6 +3,7 @@
 #include "network/handlers.h"
 
 #include "chat/chatline.h"
+#include "core/boxesinturn.h"
 #include "core/openwindows.h"
 #include "core/registry.h"
 #include "core/sessionglobals.h"
@@ -13,6 +14,7 @@
 #include "network/connectionwindow.h"
 #include "network/messagecodes.h"
 #include "network/msghandling.h"
+#include "network/refusallog.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/interpreter/teskinterpreter.h"
@@ -42,9 +44,12 @@ void PlaySound(const QString& sound) {
 } // namespace
 
 void AckRequest(const MessageValues& v) {
-    Dialogs().MsgBox(v.Text(QStringLiteral("question")), vbExclamation + vbOKOnly,
-                     QStringLiteral("DM Acknoladgement"));
-    MsgHandling::MakeProcessSendMsg(codes::kAckReply, g_nMyPlayerNumber);
+    const QString title = QStringLiteral("DM Acknoladgement");
+    const QString question = v.Text(QStringLiteral("question"));
+    AskInTurn(title, question, [title, question] {
+        Dialogs().MsgBox(question, vbExclamation + vbOKOnly, title);
+        MsgHandling::MakeProcessSendMsg(codes::kAckReply, g_nMyPlayerNumber);
+    });
 }
 
 void AckReply(const MessageValues& v) {
@@ -114,8 +119,12 @@ void JoinChat(const MessageValues& v) {
 void InviteToChat(const MessageValues& v) {
     if (v.Int16(QStringLiteral("invited")) != g_nMyPlayerNumber)
         return;
-    if (const auto& invite = Chat().ReceivedChatInvite)
-        invite(v.Text(QStringLiteral("room")));
+    // One invitation box at a time, one per room; the session goes on meanwhile.
+    if (const auto& invite = Chat().ReceivedChatInvite) {
+        const QString room = v.Text(QStringLiteral("room"));
+        AskInTurn(QStringLiteral("Chat Invitation Received"), room,
+                  [invite, room] { invite(room); });
+    }
 }
 
 void SendChatMsg(const MessageValues& v) {
@@ -126,11 +135,10 @@ void SendChatMsg(const MessageValues& v) {
     // it never reaches a room, so it never raises a box on this copy.
     if (!v.Local())
         if (const auto why = chat::PeerLineProblem(text)) {
-            GlobalFunctions::WriteErrorOut(
-                QStringLiteral("MsgHandling.ProcessSingleMessage.Skipped a chat line of player "
-                               "%1: %2")
-                    .arg(v.Sender())
-                    .arg(*why));
+            net::LogRefusal(
+                v.Sender(), QStringLiteral("chat line"),
+                QStringLiteral("MsgHandling.ProcessSingleMessage"),
+                QStringLiteral("Skipped a chat line of player %1: %2").arg(v.Sender()).arg(*why));
             return;
         }
     const auto speaker = GlobalFunctions::GetCharacter(speakerGUID);
@@ -173,11 +181,12 @@ void SendMsg(const MessageValues& v) {
                                                : claimed->nOwnerNumber == v.Sender() ||
                                                      v.Sender() == g_nDMPlayerNumber);
         if (!allowed) {
-            GlobalFunctions::WriteErrorOut(
-                QStringLiteral("MsgHandling.ProcessSingleMessage.Refused a private message of "
-                               "player %1 from character %2")
-                    .arg(v.Sender())
-                    .arg(from));
+            net::LogRefusal(v.Sender(), v.Code(),
+                            QStringLiteral("MsgHandling.ProcessSingleMessage"),
+                            QStringLiteral("Refused a private message of player %1 from "
+                                           "character %2")
+                                .arg(v.Sender())
+                                .arg(ForLog(from)));
             return;
         }
     }

@@ -4,6 +4,7 @@
 #include "chat/combattracking.h"
 #include "core/messagesender.h"
 #include "network/messagecodes.h"
+#include "network/msghandling.h"
 
 #include "core/hiddenwindows.h"
 #include "core/openwindows.h"
@@ -75,8 +76,15 @@ void BeginCombat(const MessageValues& v) {
     if (!CombatWindowsOpen())
         return;
     combat::RollOwnInitiativesOnce();
-    // The monsters' entry, with the value every copy received.
-    SendGameMessage(codes::kCharInit, {QString(), QString::number(initiative)});
+    // The monsters' entry, with the value every copy received. Only the DM
+    // sets the monsters' initiative for everyone; another copy enters the same
+    // value on its own windows.
+    const QStringList monsters{QString(), QString::number(initiative)};
+    if (g_nMyPlayerNumber == g_nDMPlayerNumber)
+        SendGameMessage(codes::kCharInit, monsters);
+    else
+        MsgHandling::ProcessSingleMessage(NetMessage(codes::kCharInit, monsters, g_nMyPlayerNumber),
+                                          true);
 }
 
 void EndCombat(const MessageValues&) {

@@ -1,5 +1,7 @@
 #include "network/filetransfers.h"
 
+#include "network/fileops.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,14 +14,7 @@
 
 namespace {
 
-// Operations of a file frame.
-const QString kOffer = QStringLiteral("offer");       // id, name, size
-const QString kAnswer = QStringLiteral("answer");     // id, "1" or "0"
-const QString kChunk = QStringLiteral("chunk");       // id, offset; the bytes
-const QString kAck = QStringLiteral("ack");           // id, bytes written
-const QString kDone = QStringLiteral("done");         // id, size, SHA-256 in hex
-const QString kFinished = QStringLiteral("finished"); // id
-const QString kCancel = QStringLiteral("cancel");     // id
+using namespace veld::net::fileop;
 
 constexpr qint64 kProgressIntervalMs = 100;
 constexpr qsizetype kMaxNameLength = 255;
@@ -30,24 +25,46 @@ struct Recipient {
     std::int32_t number = 0;
     Answer answer = Answer::Waiting;
     qint64 acked = 0;
+    qint64 heardMs = 0; // the transfer's clock at his last acknowledgement
 };
+
+constexpr int kSilenceCheckMs = 250;
 
 QString Minutes(qint64 ms) {
     return QString::number(double(ms) / 60000.0, 'f', 1) + QStringLiteral(" Mins");
 }
 
+// The name without control characters and invisible format marks (a
+// right-to-left override shows "x.exe" as "exe.x"), so what is shown is what
+// is saved.
+QString Visible(const QString& name) {
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name)
+        if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format)
+            out += c;
+    return out;
+}
+
 // The last part of a name that may hold folders of either kind of separator.
 QString BareName(const QString& name) {
-    QString bare = QFileInfo(QString(name).replace(u'\\', u'/')).fileName().trimmed();
+    QString bare = QFileInfo(Visible(name).replace(u'\\', u'/')).fileName().trimmed();
     if (bare == QStringLiteral(".") || bare == QStringLiteral(".."))
         bare.clear();
     return bare.left(kMaxNameLength);
 }
 
+// A received transfer's key: ids are the sender's to choose, so two senders'
+// ids never meet.
+QString Scoped(std::int32_t sender, const QString& id) {
+    return QString::number(sender) + u'/' + id;
+}
+
 } // namespace
 
 struct NetFileTransfer::State {
-    QString id;
+    QString id;     // the key on this copy; a receiver's is scoped by its sender
+    QString wireId; // the id as the sender named it, in every frame
     QString fileName;
     QString savePath;
     qint64 total = 0;
@@ -126,7 +143,10 @@ namespace veld::net {
 
 FileTransfers::FileTransfers(std::function<void(const Frame&)> send,
                              std::function<std::int32_t()> me, QObject* parent)
-    : QObject(parent), m_send(std::move(send)), m_me(std::move(me)) {}
+    : QObject(parent), m_send(std::move(send)), m_me(std::move(me)) {
+    m_silence.setInterval(kSilenceCheckMs);
+    connect(&m_silence, &QTimer::timeout, this, &FileTransfers::dropSilentRecipients);
+}
 
 FileTransfers::~FileTransfers() = default;
 
@@ -149,11 +169,14 @@ void FileTransfers::send(std::int32_t target, const QString& op, const QStringLi
 // ---- the sender ----------------------------------------------------------------
 
 QString FileTransfers::Create(const QString& path) {
+    // Recipients added after a failed Create must not be offered an earlier file.
+    m_lastCreated.clear();
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable())
         return {};
     auto s = std::make_shared<NetFileTransfer::State>();
     s->id = QString::number(m_me()) + u':' + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    s->wireId = s->id;
     s->fileName = BareName(info.fileName());
     s->sourcePath = info.absoluteFilePath();
     s->total = info.size();
@@ -171,7 +194,7 @@ void FileTransfers::AddRecipient(std::int32_t number) {
     if (s->started || s->recipient(number))
         return;
     s->recipients.push_back({number});
-    send(number, kOffer, {s->id, s->fileName, QString::number(s->total)});
+    send(number, kOffer, {s->wireId, s->fileName, QString::number(s->total)});
 }
 
 void FileTransfers::StartReady() {
@@ -186,12 +209,13 @@ void FileTransfers::StartReady() {
     if (!s->source->open(QIODevice::ReadOnly)) {
         for (const Recipient& r : s->recipients)
             if (r.answer == Answer::Accepted)
-                send(r.number, kCancel, {s->id});
+                send(r.number, kCancel, {s->wireId});
         end(s, false);
         return;
     }
     s->started = true;
     s->clock.start();
+    m_silence.start();
     pump(s);
 }
 
@@ -221,20 +245,20 @@ void FileTransfers::pump(const StatePtr& s) {
         if (piece.isEmpty()) { // the file shrank or can no longer be read
             for (const Recipient& r : s->recipients)
                 if (r.answer == Answer::Accepted)
-                    send(r.number, kCancel, {s->id});
+                    send(r.number, kCancel, {s->wireId});
             end(s, false);
             return;
         }
         s->hash.addData(piece);
         for (const Recipient& r : s->recipients)
             if (r.answer == Answer::Accepted)
-                send(r.number, kChunk, {s->id, QString::number(s->sent)}, piece);
+                send(r.number, kChunk, {s->wireId, QString::number(s->sent)}, piece);
         s->sent += piece.size();
     }
     const QString sum = QString::fromLatin1(s->hash.result().toHex());
     for (const Recipient& r : s->recipients)
         if (r.answer == Answer::Accepted)
-            send(r.number, kDone, {s->id, QString::number(s->total), sum});
+            send(r.number, kDone, {s->wireId, QString::number(s->total), sum});
     s->doneSent = true;
 }
 
@@ -243,6 +267,7 @@ void FileTransfers::onAck(std::int32_t from, const StatePtr& s, qint64 received)
     if (!r || r->answer != Answer::Accepted || received < r->acked || received > s->sent)
         return;
     r->acked = received;
+    r->heardMs = s->clock.elapsed();
     qint64 slowest = s->total;
     for (const Recipient& other : s->recipients)
         if (other.answer == Answer::Accepted)
@@ -291,7 +316,7 @@ void FileTransfers::onOffer(std::int32_t from, const QStringList& v) {
     bool ok = false;
     const qint64 size = v.value(2).toLongLong(&ok);
     const QString& id = v.value(0);
-    if (id.isEmpty() || id.size() > 128 || m_transfers.count(id))
+    if (id.isEmpty() || id.size() > kMaxIdLength || m_transfers.count(Scoped(from, id)))
         return;
     const auto waiting = std::count_if(m_transfers.begin(), m_transfers.end(), [&](const auto& t) {
         return !t.second->sending && t.second->sender == from && !t.second->accepted;
@@ -301,11 +326,12 @@ void FileTransfers::onOffer(std::int32_t from, const QStringList& v) {
         return;
     }
     auto s = std::make_shared<NetFileTransfer::State>();
-    s->id = id;
+    s->id = Scoped(from, id);
+    s->wireId = id;
     s->fileName = BareName(v.value(1));
     s->total = size;
     s->sender = from;
-    m_transfers[id] = s;
+    m_transfers[s->id] = s;
     emit Request(NetFileTransfer(s), s->fileName);
 }
 
@@ -325,7 +351,7 @@ bool FileTransfers::Respond(bool accept, const QString& id) {
             accept = s->target->open(QIODevice::WriteOnly);
         }
     }
-    send(s->sender, kAnswer, {id, accept ? QStringLiteral("1") : QStringLiteral("0")});
+    send(s->sender, kAnswer, {s->wireId, accept ? QStringLiteral("1") : QStringLiteral("0")});
     if (!accept) {
         s->target.reset();
         m_transfers.erase(id);
@@ -344,13 +370,13 @@ void FileTransfers::onChunk(std::int32_t from, const StatePtr& s, const QStringL
     const qint64 offset = v.value(1).toLongLong(&ok);
     const bool fits = ok && offset == s->done && s->done + d.size() <= s->total;
     if (!fits || s->target->write(d) != d.size()) {
-        send(from, kCancel, {s->id});
+        send(from, kCancel, {s->wireId});
         end(s, false);
         return;
     }
     s->hash.addData(d);
     s->done += d.size();
-    send(from, kAck, {s->id, QString::number(s->done)});
+    send(from, kAck, {s->wireId, QString::number(s->done)});
     progress(s, false);
 }
 
@@ -360,11 +386,11 @@ void FileTransfers::onDone(std::int32_t from, const StatePtr& s, const QStringLi
     const bool whole = v.value(1) == QString::number(s->done) && s->done == s->total &&
                        v.value(2) == QString::fromLatin1(s->hash.result().toHex());
     if (!whole || !s->target->commit()) {
-        send(from, kCancel, {s->id});
+        send(from, kCancel, {s->wireId});
         end(s, false);
         return;
     }
-    send(from, kFinished, {s->id});
+    send(from, kFinished, {s->wireId});
     progress(s, true);
     end(s, true);
 }
@@ -378,7 +404,10 @@ void FileTransfers::HandleFrame(const Frame& frame) {
         onOffer(from, v);
         return;
     }
-    const auto it = m_transfers.find(v.value(0));
+    // A transfer received from that sender, or one this copy sends.
+    auto it = m_transfers.find(Scoped(from, v.value(0)));
+    if (it == m_transfers.end())
+        it = m_transfers.find(v.value(0));
     if (it == m_transfers.end())
         return;
     const StatePtr s = it->second;
@@ -408,9 +437,9 @@ void FileTransfers::Cancel(const QString& id) {
     if (s->sending) {
         for (const Recipient& r : s->recipients)
             if (r.answer == Answer::Accepted || r.answer == Answer::Waiting)
-                send(r.number, kCancel, {s->id});
+                send(r.number, kCancel, {s->wireId});
     } else {
-        send(s->sender, kCancel, {s->id});
+        send(s->sender, kCancel, {s->wireId});
     }
     // The canceling copy closes its own window: no event for it.
     s->target.reset();
@@ -424,6 +453,28 @@ void FileTransfers::PlayerGone(std::int32_t number) {
             affected.push_back(s);
     for (const StatePtr& s : affected)
         s->sending ? recipientLeft(s, number) : end(s, false);
+}
+
+// A recipient the sender waits on who stays silent too long is cancelled
+// like one who left, so the others are not held up for ever.
+void FileTransfers::dropSilentRecipients() {
+    std::vector<std::pair<StatePtr, std::int32_t>> silent;
+    bool sending = false;
+    for (const auto& [id, s] : m_transfers) {
+        if (!s->sending || !s->started)
+            continue;
+        sending = true;
+        for (const Recipient& r : s->recipients)
+            if (r.answer == Answer::Accepted && (r.acked < s->sent || s->doneSent) &&
+                s->clock.elapsed() - r.heardMs > m_silenceMs)
+                silent.emplace_back(s, r.number);
+    }
+    if (!sending)
+        m_silence.stop();
+    for (const auto& [s, number] : silent) {
+        send(number, kCancel, {s->wireId});
+        recipientLeft(s, number);
+    }
 }
 
 void FileTransfers::Reset() {

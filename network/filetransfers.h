@@ -17,6 +17,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -82,6 +83,9 @@ public:
     void HandleFrame(const Frame& frame);
     // A player left: transfers from him end, he leaves the recipients.
     void PlayerGone(std::int32_t number);
+    // A recipient who acknowledges nothing for this long while the sender
+    // waits on him leaves the transfer (his side is cancelled); the others go on.
+    void SetSilenceLimit(int ms) { m_silenceMs = ms; }
     // The session ended: every transfer ends.
     void Reset();
 
@@ -110,12 +114,15 @@ private:
     void pump(const StatePtr& s);
     void progress(const StatePtr& s, bool force);
     void end(const StatePtr& s, bool done);
+    void dropSilentRecipients();
 
     std::function<void(const Frame&)> m_send;
     std::function<std::int32_t()> m_me;
     std::map<QString, StatePtr> m_transfers;
     QString m_lastCreated;
     QString m_readyToStart;
+    int m_silenceMs = 60000;
+    QTimer m_silence; // runs while a transfer of this copy sends
 };
 
 } // namespace veld::net

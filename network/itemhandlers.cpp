@@ -2,6 +2,7 @@
 // owner's copy only, the one copy that stores it.
 #include "network/handlers.h"
 
+#include "core/boxesinturn.h"
 #include "core/openwindows.h"
 #include "core/registry.h"
 #include "core/sessionglobals.h"
@@ -46,7 +47,9 @@ void Announce(const QString& notice, const QString& boxTitle, bool updateItemMac
             room->UpdateItemMacros();
     }
     if (rooms.isEmpty() && g_nMyPlayerNumber != g_nDMPlayerNumber)
-        Dialogs().MsgBox(notice, vbInformation + vbOKOnly, boxTitle);
+        AskInTurn(boxTitle, notice, [notice, boxTitle] {
+            Dialogs().MsgBox(notice, vbInformation + vbOKOnly, boxTitle);
+        });
 }
 
 } // namespace

@@ -10,9 +10,13 @@
 #include "network/maphooks.h"
 #include "network/messagecodes.h"
 #include "network/msghandling.h"
+#include "network/refusallog.h"
 #include "platform/logs.h"
 #include "platform/windowregistry.h"
 
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPair>
 #include <optional>
 
 namespace veld {
@@ -69,11 +73,11 @@ std::optional<QString> TokenChangeRefusal(const MessageValues& v, bool removal) 
 // without that map asks the DM for it instead.
 template <typename Change> void ChangeOpenMap(const MessageValues& v, bool removal, Change change) {
     if (const auto why = TokenChangeRefusal(v, removal)) {
-        GlobalFunctions::WriteErrorOut(
-            QStringLiteral("MsgHandling.ProcessSingleMessage.Refused %1 from player %2: %3")
-                .arg(v.Code())
-                .arg(v.Sender())
-                .arg(*why));
+        net::LogRefusal(v.Sender(), v.Code(), QStringLiteral("MsgHandling.ProcessSingleMessage"),
+                        QStringLiteral("Refused %1 from player %2: %3")
+                            .arg(v.Code())
+                            .arg(v.Sender())
+                            .arg(*why));
         return;
     }
     const QString& guid = v.Text(QStringLiteral("guid"));
@@ -86,6 +90,30 @@ template <typename Change> void ChangeOpenMap(const MessageValues& v, bool remov
         change(*map);
         map->ReDrawAllOfMap();
     }
+}
+
+// One whole map per requester per map within this interval: a copy asks
+// again for every update it cannot place until the answer arrives, and a
+// hostile one could ask thousands of times.
+constexpr qint64 kRequestIntervalMs = 1000;
+constexpr qsizetype kRememberedRequests = 256;
+
+bool FirstRequestInInterval(std::int32_t requester, const QString& map) {
+    static QHash<QPair<std::int32_t, QString>, qint64> answered;
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    const qint64 now = clock.elapsed();
+    if (answered.size() >= kRememberedRequests)
+        answered.removeIf([&](const auto& e) { return now - e.value() >= kRequestIntervalMs; });
+    const QPair<std::int32_t, QString> key{requester, map};
+    const auto it = answered.constFind(key);
+    if (it != answered.constEnd() && now - *it < kRequestIntervalMs)
+        return false;
+    if (answered.size() >= kRememberedRequests)
+        return false; // too many requesters at once: the oldest answers serve them
+    answered.insert(key, now);
+    return true;
 }
 
 } // namespace
@@ -122,7 +150,9 @@ void CMMapUpdateRequest(const MessageValues& v) {
     if (g_nMyPlayerNumber != g_nDMPlayerNumber)
         return;
     CombatMapWindow* open = GlobalFunctions::GetCombatMap(v.Text(QStringLiteral("guid")));
-    if (CombatMapMessages* map = open ? AsMessages(open) : nullptr)
+    CombatMapMessages* map = open ? AsMessages(open) : nullptr;
+    // The answer just sent serves a repeated request too.
+    if (map && FirstRequestInInterval(v.Sender(), open->GUID()))
         MsgHandling::MakeProcessSendMsg(codes::kCMUpdate, open->GUID(), map->SerializeCombatMap());
 }
 

@@ -11,6 +11,8 @@
 #include "platform/errors.h"
 #include "refdata/clsitem.h"
 
+#include <cmath>
+
 namespace veld::msg {
 namespace {
 
@@ -69,7 +71,7 @@ const std::vector<CatalogEntry>& Catalog() {
          h::PartyUpdatedOverlandMap},
         {kWhenMinionsAttack, names({"attacker", "target", "damage", "ac", "text"}), S::Attacker,
          All, h::WhenMinionsAttack},
-        {kStartCM, names({"guid"}), S::Anyone, All, h::StartCM},
+        {kStartCM, names({"guid"}), S::DMOrHost, All, h::StartCM},
         {kCMUpdate, names({"guid", "record"}), S::DMOrHost, Others, h::CMUpdate},
         {kCMUpdateItem, names({"guid", "token", "record"}), S::Anyone, All, h::CMUpdateItem},
         {kCMMapUpdateRequest, names({"guid"}), S::Anyone, All, h::CMMapUpdateRequest},
@@ -140,6 +142,23 @@ bool IsLootOf(const clsCharacter& minion, const QString& record) {
     looted->DeSerialize(record);
     return looted->m_oItems.Col().Count() == 0 &&
            looted->Serialize(false) == minion.Serialize(false);
+}
+
+// The attacker's own copy rolls; what it claims must be damage one attack of
+// the attacker's weapon can do.
+std::optional<QString> DamageProblem(const clsCharacter& attacker, const QString& text) {
+    bool ok = false;
+    const double damage = text.trimmed().toDouble(&ok);
+    constexpr double kLargest = 1e9;
+    if (!ok || !std::isfinite(damage) || std::abs(damage) > kLargest)
+        return QString(QStringLiteral("the damage ") + veld::net::ForLog(text) +
+                       QStringLiteral(" is no number"));
+    const auto rounded = static_cast<std::int32_t>(std::lround(damage));
+    if (!attacker.CanRollDamage(rounded))
+        return QString(QStringLiteral("no attack of %1 can do %2 damage")
+                           .arg(veld::net::ForLog(attacker.sName))
+                           .arg(rounded));
+    return std::nullopt;
 }
 
 } // namespace
@@ -285,10 +304,13 @@ std::optional<QString> RefusalReason(const CatalogEntry& entry, const MessageVal
     case S::IMSender:
         return NotOwn(sender, v.Text(QStringLiteral("from")), QStringLiteral("sender"));
     case S::InitiativeOwner: {
-        // Each copy rolls its own characters; nobody sets another's initiative.
+        // Each copy rolls its own characters; nobody sets another's initiative,
+        // and the monsters' is the DM's.
         const QString& guid = v.Text(QStringLiteral("guid"));
         if (guid.isEmpty())
-            return std::nullopt;
+            return IsDM(sender) ? std::nullopt
+                                : std::optional<QString>(
+                                      QStringLiteral("only the DM sets the monsters' initiative"));
         return NotOwn(sender, guid, QStringLiteral("character"));
     }
     case S::Attacker: {
@@ -302,7 +324,10 @@ std::optional<QString> RefusalReason(const CatalogEntry& entry, const MessageVal
                            veld::net::ForLog(attackerGUID));
         if (IsDM(sender))
             return std::nullopt;
-        return NotOwn(sender, attackerGUID, QStringLiteral("attacker"));
+        if (auto why = NotOwn(sender, attackerGUID, QStringLiteral("attacker")))
+            return why;
+        return DamageProblem(*GlobalFunctions::GetCharacter(attackerGUID),
+                             v.Text(QStringLiteral("damage")));
     }
     case S::TokenMover:
         if (!MayHandleToken(v.Text(QStringLiteral("guid")), sender))

@@ -17,7 +17,8 @@ enum class SenderRule {
     Anyone,
     NamedPlayer,     // the value "player" names the sender
     DM,              // only the current DM
-    DMOrHost,        // the current DM, or the host re-sending the open maps
+    DMOrHost,        // the current DM, or the host re-sending the open maps (also to open
+                     // them for a joining player)
     CharacterOwner,  // the value "owner" is the sender, who owns the character
     MinionOwner,     // the minion's owner, the DM, or anyone for a new minion
     CharacterKiller, // the character's owner (for a minion also the DM)
@@ -31,7 +32,7 @@ enum class SenderRule {
     Attacker,        // the DM, or the attacker's owner; attacker and target exist
     TokenMover,      // a player who may handle the battle-map token: its owner or the DM
     InitiativeOwner, // the sender's own character or minion (the DM: any minion); the
-                     // monsters' entry (empty GUID) from anyone
+                     // monsters' entry (empty GUID) only from the DM
 };
 
 enum class HandledOn { All, Others };

@@ -6,6 +6,7 @@
 #include "network/messagecodes.h"
 #include "network/messagelimits.h"
 #include "network/refusallog.h"
+#include "network/roomdoors.h"
 #include "network/tesknetwork.h"
 #include "platform/basic.h"
 #include "platform/logs.h"
@@ -97,6 +98,10 @@ bool AcceptFromPeer(const NetMessage& message) {
     if (!why)
         why = veld::msg::RefusalReason(*entry,
                                        veld::msg::MessageValues(entry->values, message, false));
+    // The host has seen every room's invitations, joins and leaves; a client
+    // receives only what the host let through.
+    if (!why && network() && network()->IsHost())
+        why = veld::net::RoomDoors::Instance().Refusal(message);
     if (why) {
         veld::net::LogRefusal(sender, message.Code(), where,
                               QStringLiteral("Refused %1 from player %2: %3")
@@ -118,6 +123,7 @@ void ProcessSingleMessage(const NetMessage& message, bool local) {
         const veld::msg::CatalogEntry* entry = veld::msg::FindEntry(message.Code());
         if (!entry)
             return; // a code of no catalog entry changes nothing
+        veld::net::RoomDoors::Instance().Note(message);
         if (entry->handledOn == veld::msg::HandledOn::Others && local)
             return;
         if (message.ValueCount() < entry->values.size()) {
@@ -141,6 +147,15 @@ void SetNetwork(TeskNetwork* net) {
     if (net) {
         // The host drops what it would refuse itself before relaying it.
         net->RelayCheck = AcceptFromPeer;
+        // Rooms are the session's: a new session starts without, and a player
+        // who leaves is in none.
+        QObject::connect(net, &TeskNetwork::PlayerAdded, net, [](const NetPlayer&, bool me) {
+            if (me)
+                veld::net::RoomDoors::Instance().Reset();
+        });
+        QObject::connect(net, &TeskNetwork::PlayerRemoved, net, [](const NetPlayer& player) {
+            veld::net::RoomDoors::Instance().PlayerGone(player.Number);
+        });
         veld::SetMessageSender(SendPacked);
     } else {
         veld::SetMessageSender({});

@@ -191,6 +191,18 @@ std::optional<Frame> DecodePayload(const QByteArray& payload, QString& error) {
     return frame;
 }
 
+bool FrameReader::takeLength(std::int32_t length, QString& error) {
+    if (length < kMinPayload || length > m_max) {
+        error = QStringLiteral("a frame of %1 bytes (allowed %2 to %3)")
+                    .arg(length)
+                    .arg(kMinPayload)
+                    .arg(m_max);
+        return false;
+    }
+    m_expected = length;
+    return true;
+}
+
 FrameReader::Result FrameReader::Next(QIODevice& device, QByteArray& payload, QString& error) {
     if (m_expected < 0) {
         if (device.bytesAvailable() < 4)
@@ -200,15 +212,8 @@ FrameReader::Result FrameReader::Next(QIODevice& device, QByteArray& payload, QS
             error = QStringLiteral("the length prefix could not be read");
             return Result::Bad;
         }
-        const auto length = qFromBigEndian<std::int32_t>(prefix);
-        if (length < kMinPayload || length > m_max) {
-            error = QStringLiteral("a frame of %1 bytes (allowed %2 to %3)")
-                        .arg(length)
-                        .arg(kMinPayload)
-                        .arg(m_max);
+        if (!takeLength(qFromBigEndian<std::int32_t>(prefix), error))
             return Result::Bad;
-        }
-        m_expected = length;
     }
     if (device.bytesAvailable() < m_expected)
         return Result::NeedMore;
@@ -217,6 +222,23 @@ FrameReader::Result FrameReader::Next(QIODevice& device, QByteArray& payload, QS
         error = QStringLiteral("the frame body could not be read");
         return Result::Bad;
     }
+    m_expected = -1;
+    return Result::Frame;
+}
+
+FrameReader::Result FrameReader::Next(const QByteArray& bytes, qsizetype& pos, QByteArray& payload,
+                                      QString& error) {
+    if (m_expected < 0) {
+        if (bytes.size() - pos < 4)
+            return Result::NeedMore;
+        if (!takeLength(qFromBigEndian<std::int32_t>(bytes.constData() + pos), error))
+            return Result::Bad;
+        pos += 4;
+    }
+    if (bytes.size() - pos < m_expected)
+        return Result::NeedMore;
+    payload = bytes.mid(pos, m_expected);
+    pos += m_expected;
     m_expected = -1;
     return Result::Frame;
 }

@@ -57,11 +57,16 @@ public:
     explicit FrameReader(qint64 maxFrameSize = kDefaultMaxFrameSize) : m_max(maxFrameSize) {}
     enum class Result { NeedMore, Frame, Bad };
     Result Next(QIODevice& device, QByteArray& payload, QString& error);
+    // The same on bytes already taken off the device: the frame starts at pos,
+    // which moves past what was taken.
+    Result Next(const QByteArray& bytes, qsizetype& pos, QByteArray& payload, QString& error);
     void SetMaxFrameSize(qint64 size) { m_max = size; }
     // A length prefix was read and its body has not fully arrived.
     bool MidFrame() const { return m_expected >= 0; }
 
 private:
+    // Takes the length a prefix announced, or says why it is refused.
+    bool takeLength(std::int32_t length, QString& error);
     qint64 m_max;
     qint64 m_expected = -1; // body length once the prefix is read
 };

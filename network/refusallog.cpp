@@ -8,8 +8,6 @@
 namespace veld::net {
 namespace {
 
-constexpr qsizetype kLoggedLength = 40;
-
 struct Count {
     QString where;
     qint64 count = 0;
@@ -40,16 +38,6 @@ void WriteCount(std::int32_t peer, const QString& kind, const Count& c) {
 }
 
 } // namespace
-
-QString ForLog(const QString& value) {
-    QString out = value.left(kLoggedLength);
-    for (QChar& c : out)
-        if (c == u'\r' || c == u'\n')
-            c = u' ';
-    if (value.size() > kLoggedLength)
-        out += QStringLiteral("...");
-    return out;
-}
 
 void LogRefusal(std::int32_t peer, const QString& kind, const QString& where, const QString& text) {
     Count& c = Counts()[{peer, kind}];

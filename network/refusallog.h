@@ -5,14 +5,14 @@
 // (at 100, 1000, ...) and when it leaves, so that no peer can grow Error.OUT
 // faster than it is worth reading.
 
+#include "platform/logs.h"
+
 #include <QString>
 #include <cstdint>
 
 namespace veld::net {
 
-// The value as it may appear in a log line: at most 40 characters, line
-// breaks shown as blanks, a cut marked with "...".
-QString ForLog(const QString& value);
+using veld::ForLog; // a value as it may appear in a log line (platform/logs.h)
 
 // Writes "<where>.<text>" to Error.OUT the first time this peer is refused for
 // this kind, and a count line after that at every power of ten from 100.

@@ -21,6 +21,9 @@ quint16 veld::g_nSessionPort = TeskNetwork::kDefaultPort;
 struct TeskNetwork::Peer {
     QPointer<QTcpSocket> socket;
     veld::net::FrameReader reader;
+    QByteArray pending;           // bytes taken off the socket, from the frame being read on
+    qsizetype pos = 0;            // where in pending that frame starts
+    bool reading = false;         // onReadyRead is taking frames
     std::int32_t number = 0;      // 0 until the client has said hello / the host is unknown
     QTimer* helloTimer = nullptr; // runs until the hello (host side; the socket's child)
     QTimer* frameTimer = nullptr; // runs while a frame is half-received (the socket's child)
@@ -118,6 +121,7 @@ void TeskNetwork::resetSession(bool flush) {
     m_peers.clear();
     veld::net::ForgetAllPeers();
     m_files->Reset();
+    m_fileRelay.Reset();
     if (m_server) {
         m_server->close();
         m_server->deleteLater();
@@ -213,8 +217,10 @@ void TeskNetwork::removePlayer(std::int32_t number) {
             continue;
         const NetPlayer gone = m_players.Items.takeAt(i);
         debugLine(QStringLiteral("Player %1 removed").arg(number));
-        m_files->PlayerGone(number);
+        // The session hears that he left before any box about his transfers.
         emit PlayerRemoved(gone);
+        m_files->PlayerGone(number);
+        m_fileRelay.PlayerGone(number);
         return;
     }
 }
@@ -243,9 +249,25 @@ void TeskNetwork::KickPlayer(const NetPlayer& player) {
 
 // ---- sending -----------------------------------------------------------------
 
+namespace {
+
+// Qt hands a socket's queue to the system one block per turn of the event
+// loop, while a turn may read megabytes from a fast sender: a queue past this
+// is handed over at once, as far as the system takes it, so that relaying
+// keeps pace with reading.
+constexpr qint64 kHandOverAbove = 64 * 1024;
+
+void Write(QTcpSocket& socket, const QByteArray& bytes) {
+    socket.write(bytes);
+    if (socket.bytesToWrite() > kHandOverAbove)
+        socket.flush();
+}
+
+} // namespace
+
 void TeskNetwork::sendTo(Peer& peer, const Frame& frame) {
     if (peer.socket)
-        peer.socket->write(veld::net::EncodeFrame(frame));
+        Write(*peer.socket, veld::net::EncodeFrame(frame));
 }
 
 // To every peer in the session but one; a peer whose unsent bytes pass the
@@ -255,7 +277,7 @@ void TeskNetwork::writeToPeers(const QByteArray& bytes, const Peer* except) {
     for (auto& [socket, peer] : m_peers) {
         if (!socket || peer.get() == except || (m_isHost && peer->number == 0))
             continue;
-        socket->write(bytes);
+        Write(*socket, bytes);
         if (socket->bytesToWrite() > m_limits.maxUnsent)
             slow << peer.get();
     }
@@ -315,6 +337,10 @@ void TeskNetwork::CancelFileTransfer(const QString& transferId) {
     m_files->Cancel(transferId);
 }
 
+bool TeskNetwork::HasFileTransfer(const QString& transferId) const {
+    return !m_files->Find(transferId).TransferID().isEmpty();
+}
+
 // A file frame goes to its one target: from a client through the host, from
 // the host straight to that client.
 void TeskNetwork::sendFileFrame(Frame frame) {
@@ -326,7 +352,9 @@ void TeskNetwork::sendFileFrame(Frame frame) {
 }
 
 // The host passes a client's file frame to its target alone, stamped with the
-// client's number; a frame for the host is its own.
+// client's number; a frame for the host is its own. Between two clients only
+// what the relay gate accepts passes: a frame it refuses is dropped here, so a
+// flood of frames fills nobody's queue but the sender's own.
 void TeskNetwork::hostRelayFile(Peer* from, Frame frame) {
     frame.number = from->number;
     if (frame.target == m_myNumber) {
@@ -336,6 +364,17 @@ void TeskNetwork::hostRelayFile(Peer* from, Frame frame) {
     Peer* to = frame.target != from->number ? peerOf(frame.target) : nullptr;
     if (!to || !to->socket)
         return;
+    if (const auto why = m_fileRelay.Refusal(frame)) {
+        veld::net::LogRefusal(from->number, QStringLiteral("file ") + veld::net::ForLog(frame.code),
+                              QStringLiteral("TeskNetwork"),
+                              QStringLiteral("Refused a file frame (%1) from player %2 for "
+                                             "player %3: %4")
+                                  .arg(veld::net::ForLog(frame.code))
+                                  .arg(from->number)
+                                  .arg(frame.target)
+                                  .arg(*why));
+        return;
+    }
     sendTo(*to, frame);
     if (to->socket && to->socket->bytesToWrite() > m_limits.maxUnsent)
         dropPeer(
@@ -380,24 +419,40 @@ void TeskNetwork::onNewConnection() {
     }
 }
 
+// Qt's read buffer is emptied at every turn: a socket whose bounded buffer is
+// found full is no longer watched until a read empties it, and a frame split
+// across reads would stall the connection for good. What is taken is at most
+// one buffer beside the rest of one frame.
 void TeskNetwork::onReadyRead(Peer* peer) {
     const QPointer<QTcpSocket> socket = peer->socket;
+    if (peer->reading)
+        return; // a handler's own event loop; the outer turn goes on
+    peer->reading = true;
     // Every complete frame is taken; a handler may end the peer (a kick, a
     // disconnect) and with it this loop.
     while (socket && m_peers.count(socket.data())) {
         QByteArray payload;
         QString error;
-        const auto result = peer->reader.Next(*socket, payload, error);
+        const auto result = peer->reader.Next(peer->pending, peer->pos, payload, error);
         if (result == veld::net::FrameReader::Result::NeedMore) {
+            peer->pending.remove(0, peer->pos);
+            peer->pos = 0;
+            if (socket->bytesAvailable() > 0) {
+                peer->pending += socket->readAll();
+                continue;
+            }
+            peer->reading = false;
             watchFrameTime(peer);
             return;
         }
         if (result == veld::net::FrameReader::Result::Bad) {
+            peer->reading = false;
             dropPeer(peer, error);
             return;
         }
         const std::optional<Frame> frame = veld::net::DecodePayload(payload, error);
         if (!frame) {
+            peer->reading = false;
             dropPeer(peer, error);
             return;
         }
@@ -410,7 +465,8 @@ void TeskNetwork::onReadyRead(Peer* peer) {
 void TeskNetwork::watchFrameTime(Peer* peer) {
     if (!peer->socket)
         return;
-    const bool midFrame = peer->reader.MidFrame() || peer->socket->bytesAvailable() > 0;
+    const bool midFrame = peer->reader.MidFrame() || peer->pending.size() > peer->pos ||
+                          peer->socket->bytesAvailable() > 0;
     if (!midFrame) {
         if (peer->frameTimer)
             peer->frameTimer->stop();

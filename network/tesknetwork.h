@@ -12,9 +12,11 @@
 // capped, a frame left half-sent is dropped after a while, and each
 // connection's buffers are bounded both ways (a client too slow to read what
 // the session sends is dropped). The host relays a message only when
-// RelayCheck accepts it. Closing on purpose (a kick, Disconnect) first lets
-// what was written go out, for a short while at most.
+// RelayCheck accepts it, and a file frame only within a transfer offered,
+// accepted and within its window (FileRelayGate). Closing on purpose (a kick, Disconnect) first
+// lets what was written go out, for a short while at most.
 
+#include "network/filerelay.h"
 #include "network/filetransfers.h"
 #include "network/netframe.h"
 #include "network/netmessage.h"
@@ -107,8 +109,12 @@ public:
         int helloTimeoutMs = 10000;          // from connecting to the hello
         int frameTimeoutMs = 30000;          // from a frame's first byte to its last
         int flushTimeoutMs = 2000;           // a closing connection's last writes
+        int fileSilenceMs = 60000;           // a file recipient's longest silence
     };
-    void SetLimits(const Limits& limits) { m_limits = limits; }
+    void SetLimits(const Limits& limits) {
+        m_limits = limits;
+        m_files->SetSilenceLimit(limits.fileSilenceMs);
+    }
     const Limits& GetLimits() const { return m_limits; }
 
     // Host only: a message from a client is relayed and reported only when
@@ -123,6 +129,8 @@ public:
     bool RespondToFileTransfer(bool accept, const QString& transferId, const QString& fileName);
     void StartFileTransfer();
     void CancelFileTransfer(const QString& transferId);
+    // Whether that transfer still runs (or waits for answers) on this copy.
+    bool HasFileTransfer(const QString& transferId) const;
 
 signals:
     void NetworkStateChange(int oldState, int newState);
@@ -170,4 +178,5 @@ private:
     qint64 m_maxFrameSize = veld::net::kDefaultMaxFrameSize;
     Limits m_limits;
     std::unique_ptr<veld::net::FileTransfers> m_files;
+    veld::net::FileRelayGate m_fileRelay; // host: transfers between two clients
 };

@@ -82,7 +82,25 @@ void WriteProcStop(const QString& traceName, const QString& p1, const QString& p
 }
 
 void WriteErrorOut(const QString& text) {
-    appendLine(veld::kErrorLogName, veld::GeneralDateTimeNow() + QStringLiteral(" - ") + text);
+    const QString line = text.size() > veld::kMaxErrorLineLength
+                             ? text.left(veld::kMaxErrorLineLength) + QStringLiteral("...")
+                             : text;
+    appendLine(veld::kErrorLogName, veld::GeneralDateTimeNow() + QStringLiteral(" - ") + line);
 }
 
 } // namespace GlobalFunctions
+
+namespace veld {
+
+QString ForLog(const QString& value) {
+    constexpr qsizetype kLoggedLength = 40;
+    QString out = value.left(kLoggedLength);
+    for (QChar& c : out)
+        if (c == u'\r' || c == u'\n')
+            c = u' ';
+    if (value.size() > kLoggedLength)
+        out += QStringLiteral("...");
+    return out;
+}
+
+} // namespace veld

@@ -22,11 +22,19 @@ void WriteProcStop(const QString& traceName, const QString& p1 = kAbsent,
                    const QString& p2 = kAbsent, const QString& p3 = kAbsent,
                    const QString& p4 = kAbsent, const QString& p5 = kAbsent,
                    const QString& p6 = kAbsent);
+// One line of the error log; a line longer than kMaxErrorLineLength is cut
+// (marked with "..."), so that no value can grow the log without bound.
 void WriteErrorOut(const QString& text);
 
 } // namespace GlobalFunctions
 
 namespace veld {
+inline constexpr qsizetype kMaxErrorLineLength = 1000;
+
+// A value as it may appear in a log line: at most 40 characters, line breaks
+// shown as blanks, a cut marked with "...".
+QString ForLog(const QString& value);
+
 // File names of the two logs inside the program folder.
 inline const QString kDebugLogName = QStringLiteral("Veldmoran_Debug.Out");
 inline const QString kErrorLogName = QStringLiteral("Error.OUT");

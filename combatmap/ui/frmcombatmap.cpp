@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "network/messagecodes.h"
 #include "platform/colors.h"
+#include "platform/logs.h"
 #include "platform/teskutility.h"
 #include "platform/textfile.h"
 #include "platform/trap.h"
@@ -283,8 +284,9 @@ void frmCombatMap::DeserializeNewCombatMapItem(const QString& sGUID,
         // The token is kept under its key: a record naming another GUID than
         // the message's is not taken.
         if (read.GUID() != sGUID)
-            veld::RaiseError(QStringLiteral("The token record names <") + read.GUID() +
-                                 QStringLiteral("> instead of <") + sGUID + u'>',
+            veld::RaiseError(QStringLiteral("The token record names <") +
+                                 veld::ForLog(read.GUID()) + QStringLiteral("> instead of <") +
+                                 veld::ForLog(sGUID) + u'>',
                              QStringLiteral("Veldmoran.frmCombatMap.DeserializeNewCombatMapItem"));
         if (clsCM_Item* token = m_map->Find(sGUID)) {
             *token = read;

@@ -1,5 +1,6 @@
 // The connection status window's part in file transfers: it answers offers and
 // passes the network control's transfer events to the transfer's window.
+#include "core/boxesinturn.h"
 #include "core/dialogutils.h"
 #include "core/settings.h"
 #include "network/tesknetwork.h"
@@ -10,6 +11,7 @@
 
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QTabWidget>
 
 namespace {
@@ -37,14 +39,27 @@ void CloseWithBox(const NetFileTransfer& t, const QString& text) {
     if (!window)
         return;
     window->close();
-    veld::Dialogs().MsgBox(text + t.FileName(), veld::vbInformation,
-                           QStringLiteral("Download Complete"));
+    const QString title = QStringLiteral("Download Complete");
+    const QString shown = text + t.FileName();
+    veld::AskInTurn(title, t.TransferID() + shown,
+                    [title, shown] { veld::Dialogs().MsgBox(shown, veld::vbInformation, title); });
 }
 
 } // namespace
 
+// The offer is asked in turn with other offers, outside the reading of the
+// connection; one the sender cancelled meanwhile is not asked any more.
 void frmConnectStatus::fNet_FileTransferRequest(const NetFileTransfer& oFileT,
                                                 const QString& sFileName) {
+    const QPointer<frmConnectStatus> self(this);
+    veld::AskInTurn(QStringLiteral("Download Request"), oFileT.TransferID(),
+                    [self, oFileT, sFileName] {
+                        if (self && self->fNet->HasFileTransfer(oFileT.TransferID()))
+                            self->AnswerFileOffer(oFileT, sFileName);
+                    });
+}
+
+void frmConnectStatus::AnswerFileOffer(const NetFileTransfer& oFileT, const QString& sFileName) {
     veld::Trap(QStringLiteral("frmConnectStatus.fNet_FileTransferRequest"), [&] {
         NetFileTransfer transfer = oFileT;
         bool accepted = false;

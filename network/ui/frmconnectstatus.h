@@ -72,6 +72,8 @@ public:
     void fNet_PlayerRemoved(const NetPlayer& player);
     void fNet_Error(int number, const QString& description, const QString& source);
     void fNet_FileTransferRequest(const NetFileTransfer& oFileT, const QString& sFileName);
+    // The download box of an offer and the answer to it.
+    void AnswerFileOffer(const NetFileTransfer& oFileT, const QString& sFileName);
     void fNet_FileTransferResponse(const NetFileTransfer& oFileT, const NetPlayer& oPlayer,
                                    bool bAccepted);
     void fNet_FileTransferProgress(const NetFileTransfer& oFileT, int unused);

@@ -1,5 +1,6 @@
 #include "overland/ui/overlandhooks.h"
 
+#include "core/boxesinturn.h"
 #include "core/windowinterfaces.h"
 #include "network/maphooks.h"
 #include "overland/receivedmap.h"
@@ -25,9 +26,11 @@ void Received(const QString& record) {
         if (frmMaps* maps = OpenMapsWindow())
             maps->ReceivedMap(received.guid);
     const bool ok = received.readable && received.stored != clsMap::Stored::Failed;
-    veld::Dialogs().MsgBox(ReceivedMapMessage(received),
-                           ok ? veld::vbInformation : veld::vbCritical,
-                           QStringLiteral("Map Update Sent"));
+    const QString title = QStringLiteral("Map Update Sent");
+    const QString text = ReceivedMapMessage(received);
+    veld::AskInTurn(title, text, [title, text, ok] {
+        veld::Dialogs().MsgBox(text, ok ? veld::vbInformation : veld::vbCritical, title);
+    });
 }
 
 } // namespace

@@ -32,16 +32,28 @@ inline void OpenRoom(PeerProcess& p, const QString& room) {
     ASSERT_FALSE(p.WaitForLine(QStringList{"opened", room}, from).isEmpty());
 }
 
-// The lines every room of that name shows on that copy.
-inline QStringList RoomLines(PeerProcess& p, const QString& room) {
+// The third field (after the verb and the room) of each reply line of that
+// verb to a listing command, up to its end line.
+inline QStringList Listing(PeerProcess& p, const QStringList& command, const QString& verb,
+                           const QString& end) {
     const int from = static_cast<int>(p.Lines().size());
-    p.Send({"lines", room});
-    p.WaitForLine(QStringList{"lines-end"}, from);
+    p.Send(command);
+    p.WaitForLine(QStringList{end}, from);
     QStringList out;
-    for (int i = from; i < p.Lines().size() && p.Lines()[i].value(0) != "lines-end"; ++i)
-        if (p.Lines()[i].value(0) == "line")
+    for (int i = from; i < p.Lines().size() && p.Lines()[i].value(0) != end; ++i)
+        if (p.Lines()[i].value(0) == verb)
             out << p.Lines()[i].value(2);
     return out;
+}
+
+// The lines every room of that name shows on that copy.
+inline QStringList RoomLines(PeerProcess& p, const QString& room) {
+    return Listing(p, {"lines", room}, "line", "lines-end");
+}
+
+// The participant lines of the copy's rooms of that name.
+inline QStringList RoomPeople(PeerProcess& p, const QString& room) {
+    return Listing(p, {"people", room}, "person", "people-end");
 }
 
 } // namespace veldtest

@@ -157,7 +157,9 @@ TEST(DMToolsCopies, CombatGiftsBeatenMinionsAcknowledgementsAndMinionFiles) {
     EXPECT_EQ(own.value(7), QStringLiteral("1"));
 
     // A player's hero beats the orc: asleep at -7, dead at -8, told by the DM's copy.
-    ann->Send({"send", codes::kWhenMinionsAttack, hero, orc, "27", "-20", "hits"});
+    // (Each blow is one the hero's 1d10 can do, a critical hit at most 20.)
+    ann->Send({"send", codes::kWhenMinionsAttack, hero, orc, "20", "-20", "hits"});
+    ann->Send({"send", codes::kWhenMinionsAttack, hero, orc, "7", "-20", "hits"});
     EXPECT_TRUE(Received(*bo, "1", codes::kUpdateBMPeice, {orc, "BM_Token_Sleep.bmp"}));
     ann->Send({"send", codes::kWhenMinionsAttack, hero, orc, "1", "-20", "hits"});
     EXPECT_TRUE(Received(*bo, "1", codes::kUpdateBMPeice, {orc, "BM_Token_Dead.bmp"}));

@@ -1,6 +1,6 @@
 // Who may send the combat codes: rounds only from the DM; an initiative only
 // for the sender's own character or minion (the DM: any minion), the monsters'
-// entry from anyone; check marks from anyone.
+// entry only from the DM; check marks from anyone.
 #include "chat/combattracking.h"
 #include "network/messagecodes.h"
 #include "network/msghandling.h"
@@ -43,7 +43,8 @@ TEST_F(CombatSenders, RoundsComeFromTheDMAndInitiativesFromTheirOwners) {
         {"the owner's minion", codes::kCharInit, {"m-imp", "4"}, 3, true},
         {"the DM for a player's minion", codes::kCharInit, {"m-imp", "4"}, 2, true},
         {"another player's minion", codes::kCharInit, {"m-imp", "4"}, 4, false},
-        {"the monsters' entry from a player", codes::kCharInit, {"", "6"}, 4, true},
+        {"the monsters' entry from a player", codes::kCharInit, {"", "6"}, 4, false},
+        {"the monsters' entry from the DM", codes::kCharInit, {"", "6"}, 2, true},
         {"a character nobody knows", codes::kCharInit, {"g-none", "6"}, 3, false},
         {"a player's check mark", codes::kInitCheck, {"g-elf", "True"}, 4, true},
     };

@@ -113,11 +113,20 @@ TEST_F(Conversation, BeginCombatReachesEveryChatRoomBeforeAnyCombatMap) {
     QStringList seen;
     for (const QString& line : log)
         seen << (line.startsWith(QStringLiteral("send ")) ? line.section(u',', 0, 0) : line);
+    // The monsters' entry, the DM's roll, is entered here without being sent:
+    // only the DM's copy sends it.
     EXPECT_EQ(seen,
               (QStringList{"room1 begin 6", "room2 begin 6", "map begin 6",
-                           "send <CharInitCode ä> g-bob", "send <CharInitCode ä> ", "room1 next",
-                           "map next", "room2 next", "send <CharInitCode ä> g-bob"}));
-    EXPECT_EQ(log.value(4), QStringLiteral("send <CharInitCode ä> ,6")) << "the monsters' d10";
+                           "send <CharInitCode ä> g-bob", "room1 init  6", "room2 init  6",
+                           "room1 next", "map next", "room2 next", "send <CharInitCode ä> g-bob"}));
+
+    // On the DM's own copy it is sent, for every copy.
+    log.clear();
+    g_nDMPlayerNumber = g_nMyPlayerNumber;
+    MsgHandling::ProcessSingleMessage(NetMessage(codes::kBeginCombat, {"7"}, g_nMyPlayerNumber),
+                                      true);
+    EXPECT_TRUE(log.contains(QStringLiteral("send <CharInitCode ä> ,7")))
+        << log.join(u'|').toStdString();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "refdata/clsitem.h"
 #include "tests/core/registryfixture.h"
+#include "tests/support/boxesraised.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -90,6 +91,8 @@ TEST_F(Dispatcher, OthersOnlyCodesDoNothingOnTheSendingCopy) {
                                       true);
     EXPECT_TRUE(dialogs->asked().empty());
     Receive(codes::kAckRequest, {QStringLiteral("Ready?")}, 2);
+    EXPECT_TRUE(dialogs->asked().empty()) << "asked once the message was handled";
+    RaiseWaitingBoxes();
     ASSERT_EQ(dialogs->asked().size(), 1u);
     EXPECT_EQ(dialogs->asked()[0].title, QStringLiteral("DM Acknoladgement"));
     EXPECT_EQ(dialogs->asked()[0].prompt, QStringLiteral("Ready?"));

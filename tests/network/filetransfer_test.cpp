@@ -201,12 +201,14 @@ TEST_F(FileTransfer, AnInterruptedTransferLeavesNoPartialFile) {
         senderCanceled.clear();
         const QString id = Offer(path, {&b});
         // Progress of this very transfer: the last one's may still come in.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return b.progressed.contains(id); }, kWaitMs));
+        // (The receiver knows it by the sender's number and the sender's id.)
+        const QString received = QString::number(sender.MyNumber()) + u'/' + id;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return b.progressed.contains(received); }, kWaitMs));
         if (how == SenderCancels) {
             sender.CancelFileTransfer(id);
             ASSERT_TRUE(QTest::qWaitFor([&] { return b.canceled.size() == 1; }, kWaitMs));
         } else if (how == ReceiverCancels) {
-            b.net.CancelFileTransfer(id);
+            b.net.CancelFileTransfer(received);
             ASSERT_TRUE(QTest::qWaitFor([&] { return senderCanceled.size() == 1; }, kWaitMs));
         } else {
             sender.Disconnect();
@@ -224,14 +226,7 @@ TEST_F(FileTransfer, AnOfferedPathIsSavedUnderItsBareNameInTheChosenFolder) {
     ASSERT_TRUE(mallory.Join(host.ListeningPort()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return b.net.GetPlayer(mallory.number).has_value(); }, 5000));
     auto frame = [&](const QString& op, const QStringList& values, const QByteArray& data = {}) {
-        veld::net::Frame f;
-        f.kind = veld::net::FrameKind::File;
-        f.number = mallory.number;
-        f.target = b.net.MyNumber();
-        f.code = op;
-        f.values = values;
-        f.data = data;
-        mallory.SendFrame(f);
+        mallory.SendFile(b.net.MyNumber(), op, values, data);
     };
     const QByteArray body("abc");
     const QString sum =
@@ -255,6 +250,121 @@ TEST_F(FileTransfer, AnOfferedPathIsSavedUnderItsBareNameInTheChosenFolder) {
     EXPECT_EQ(b.Files(), QStringList{QStringLiteral("x")});
     // Frames addressed to B never reached C.
     EXPECT_TRUE(c.offered.isEmpty());
+}
+
+// A raw client sends file frames at C outside any transfer C accepted from
+// it: the host drops them on arrival, so C's queue never fills and C stays in
+// the session; an honest transfer to C then goes through.
+TEST_F(FileTransfer, FileFramesOutsideAnAcceptedTransferNeverReachTheirTarget) {
+    WaitUntilEveryoneKnowsEveryone();
+    TeskNetwork::Limits limits = host.GetLimits();
+    limits.maxUnsent = 2 * 1024 * 1024;
+    host.SetLimits(limits);
+    veldtest::HostileClient mallory;
+    ASSERT_TRUE(mallory.Join(host.ListeningPort()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.net.GetPlayer(mallory.number).has_value(); }, 5000));
+    const std::int32_t target = c.net.MyNumber();
+    const QByteArray flood(3 * 1024 * 1024, 'x'); // each frame alone above C's limit
+    const QString honest = Offer(MakeFile(QStringLiteral("honest.bin"), 1000), {});
+
+    struct Case {
+        const char* what;
+        QString op;
+        QStringList values;
+        QByteArray data;
+    };
+    const QList<Case> cases = {
+        {"a chunk of a transfer never offered", "chunk", {"m:none", "0"}, flood},
+        {"a chunk of the honest sender's transfer", "chunk", {honest, "0"}, flood},
+        {"a finish of a transfer never offered", "done", {"m:none", "0", "00"}, {}},
+        {"file bytes in an offer", "offer", {"m:big", "big.bin", "9"}, flood},
+    };
+    for (const Case& k : cases)
+        for (int i = 0; i < 5; ++i)
+            mallory.SendFile(target, k.op, k.values, k.data);
+    // Mallory's offer without bytes, which C refuses: its chunks stay refused.
+    c.accept = false;
+    mallory.SendFile(target, QStringLiteral("offer"), {"m:declined", "d.bin", "3"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.offered.size() == 1; }, kWaitMs));
+    mallory.SendFile(target, QStringLiteral("chunk"), {"m:declined", "0"}, flood);
+    // A message Mallory sends last arrives after the host handled all of the above.
+    QStringList heard;
+    QObject::connect(&c.net, &TeskNetwork::MessageReceived,
+                     [&](const NetMessage& m, int) { heard << m.Code(); });
+    mallory.Send(QStringLiteral("after the flood"), {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.contains("after the flood"); }, kWaitMs));
+    EXPECT_TRUE(c.net.GetPlayer(mallory.number).has_value());
+    EXPECT_EQ(c.net.State(), TeskNetwork::StateConnected) << "C is still in the session";
+    EXPECT_EQ(c.offered, QStringList{QStringLiteral("d.bin")}) << "only the byte-less offer";
+    EXPECT_TRUE(c.Files().isEmpty());
+    EXPECT_EQ(c.progressEvents, 0);
+
+    // The honest sender's own transfer to C still runs within its window.
+    c.accept = true;
+    const QString path = MakeFile(QStringLiteral("after.bin"), 3 * 1024 * 1024);
+    Offer(path, {&c});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.done.size() == 1; }, kWaitMs));
+    EXPECT_EQ(Sum(c.folder.filePath(QStringLiteral("after.bin"))), Sum(path));
+}
+
+// A raw client accepts a file and never acknowledges a byte: after the
+// silence limit he is cancelled and the honest recipient still gets the file.
+TEST_F(FileTransfer, ARecipientWhoNeverAcknowledgesIsCancelledAndTheOthersGoOn) {
+    WaitUntilEveryoneKnowsEveryone();
+    TeskNetwork::Limits limits = sender.GetLimits();
+    limits.fileSilenceMs = 500;
+    sender.SetLimits(limits);
+    veldtest::HostileClient mallory;
+    ASSERT_TRUE(mallory.Join(host.ListeningPort()));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sender.GetPlayer(mallory.number).has_value(); }, 5000));
+    const auto fileFrames = [&](const QString& op) {
+        QList<veld::net::Frame> out;
+        for (const veld::net::Frame& f : mallory.received)
+            if (f.kind == veld::net::FrameKind::File && f.code == op)
+                out << f;
+        return out;
+    };
+    const QString path = MakeFile(QStringLiteral("silence.bin"), 3 * 1024 * 1024);
+    const QString id = sender.CreateFileTransfer(path, false, false);
+    sender.AddFileRecipient(QString::number(b.net.MyNumber()));
+    sender.AddFileRecipient(QString::number(mallory.number));
+    ASSERT_TRUE(mallory.WaitUntil([&] { return !fileFrames("offer").isEmpty(); }));
+    mallory.SendFile(sender.MyNumber(), QStringLiteral("answer"), {id, "1"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.done.size() == 1; }, kWaitMs));
+    EXPECT_EQ(Sum(b.folder.filePath(QStringLiteral("silence.bin"))), Sum(path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return senderDone.size() == 1; }, kWaitMs));
+    ASSERT_TRUE(mallory.WaitUntil([&] { return !fileFrames("cancel").isEmpty(); }));
+    EXPECT_EQ(fileFrames("cancel").first().values.value(0), id);
+}
+
+// Transfer edges: a failed Create offers nothing (not the earlier file); a
+// name's control and right-to-left marks are gone before it is shown; two
+// senders may use the same id.
+TEST_F(FileTransfer, EdgesOfOffersNamesAndIds) {
+    WaitUntilEveryoneKnowsEveryone();
+    Offer(MakeFile(QStringLiteral("first.txt"), 10), {});
+    EXPECT_TRUE(sender.CreateFileTransfer(source.filePath(QStringLiteral("missing")), false, false)
+                    .isEmpty());
+    sender.AddFileRecipient(QString::number(b.net.MyNumber()));
+    veldtest::HostileClient mallory;
+    ASSERT_TRUE(mallory.Join(host.ListeningPort()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.net.GetPlayer(mallory.number).has_value(); }, 5000));
+    b.accept = false;
+    // U+202E turns the rest around on screen; the tab and the mark go.
+    mallory.SendFile(b.net.MyNumber(), QStringLiteral("offer"),
+                     {QStringLiteral("%1:1").arg(sender.MyNumber()),
+                      QStringLiteral("report\u202Etxt.exe\t"), "3"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !b.offered.isEmpty(); }, 5000));
+    EXPECT_EQ(b.offered, QStringList{QStringLiteral("reporttxt.exe")})
+        << "nothing from the failed Create, the raw name cleaned";
+
+    // The honest sender's own transfer with the id Mallory took still reaches B.
+    b.accept = true;
+    const QString path = MakeFile(QStringLiteral("second.txt"), 1000);
+    Offer(path, {&b});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.done.size() == 1; }, kWaitMs));
+    EXPECT_EQ(Sum(b.folder.filePath(QStringLiteral("second.txt"))), Sum(path));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "refdata/clsitem.h"
 #include "tests/core/playerdbfolder.h"
+#include "tests/support/boxesraised.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ TEST_F(GiveHandlers, ExperienceIsSplitForDualClassesAndRoundedToEven) {
         EXPECT_TRUE(saved) << c.amount;
     }
     // No chat room open: the owner is told in a box.
+    RaiseWaitingBoxes();
     ASSERT_FALSE(dialogs->asked().empty());
     EXPECT_EQ(dialogs->asked().back().title, QStringLiteral("Exp Distributed"));
     EXPECT_EQ(dialogs->asked().front().prompt,
@@ -134,6 +136,7 @@ TEST_F(GiveHandlers, AGivenItemBecomesANewItemOfTheCharacter) {
     EXPECT_NE(item->m_sGUID, sword.m_sGUID);
     EXPECT_NE(item->m_nItemID, 77);
     EXPECT_EQ(item->m_nCharID, hero->nCharID);
+    RaiseWaitingBoxes();
     ASSERT_EQ(dialogs->asked().size(), 1u);
     EXPECT_EQ(dialogs->asked()[0].prompt,
               QStringLiteral("The DM just gave Hero the item \"Sword\""));

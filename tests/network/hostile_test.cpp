@@ -3,14 +3,17 @@
 // Each attempt is refused on the host, never reaches the honest client, and
 // leaves one log line per kind of refusal.
 #include "characters/clscharacter.h"
+#include "combatmap/clscm_item.h"
 #include "core/registry.h"
 #include "hostileclient.h"
 #include "network/messagecodes.h"
 #include "peerprocess.h"
 #include "refdata/clsitem.h"
+#include "tests/chat/roomcopies.h"
 #include "tests/support/qtprinters.h"
 
 #include <QTcpSocket>
+#include <QTest>
 #include <memory>
 
 using veldtest::HostileClient;
@@ -243,6 +246,201 @@ TEST_F(Hostile, TwoHundredSilentConnectionsCostTheHostLessThan100MB) {
     // Each kind of dropped connection is logged once, then counted.
     EXPECT_LE(linesWith(host->Errors(), "TeskNetwork"), 3)
         << host->Errors().join(u'\n').toStdString();
+}
+
+// A player who steps away from an invitation box stays in a busy session: his
+// copy goes on reading and handling what arrives, and a second invitation
+// waits until the first is answered.
+TEST_F(Hostile, AnOpenInvitationBoxNeitherStopsReadingNorStacksBoxes) {
+    for (PeerProcess* p : {host.get(), b.get()}) {
+        p->Send({"presence", "2000", "3000"});
+        ASSERT_FALSE(p->WaitForLine("presence").isEmpty());
+    }
+    veldtest::OpenRoom(*host, "Tavern");
+    veldtest::OpenRoom(*host, "Cellar");
+    b->Send({"hold", "1"});
+    host->Send({"invite", "Tavern", "2"});
+    ASSERT_FALSE(b->WaitForLine({"box", "Chat Invitation Received"}).isEmpty());
+    host->Send({"invite", "Cellar", "2"});
+    ASSERT_FALSE(b->WaitForLine({"msg", "1", codes::kInviteToChat, "2", "Cellar"}).isEmpty());
+
+    // Private lines Mallory sends to himself: relayed to everyone, shown by nobody.
+    for (PeerProcess* p : {host.get(), b.get()})
+        p->Send({"mute", codes::kSendMsg});
+    // 64 MB, twice what the host keeps for a copy that does not read.
+    const QString line(512 * 1024, u'x');
+    for (int i = 0; i < 128; ++i)
+        m.Send(codes::kSendMsg, {kMal, kMal, line});
+    sync("after the flood", 60000);
+    EXPECT_EQ(b->CountLines({"removed"}), 0);
+    EXPECT_EQ(Select(host->Dump(), "player").size(), 3) << "Zed is still in the session";
+    EXPECT_EQ(b->CountLines({"box"}), 1) << "the second invitation waits its turn";
+
+    const int from = static_cast<int>(b->Lines().size());
+    b->Send({"answer", "yes"});
+    b->Send({"release"});
+    ASSERT_FALSE(b->WaitForLine(QStringList{"box", "Chat Invitation Received"}, from).isEmpty());
+    b->Send({"answer", "no"});
+    b->Send({"release"});
+    b->Send({"hold", "0"});
+    ASSERT_FALSE(host->WaitForLine({"msg", "2", codes::kJoinChat, "Tavern", "2"}).isEmpty());
+    ASSERT_FALSE(b->WaitForLine({"msg", "1", codes::kJoinChat, "Tavern", "1"}).isEmpty());
+    EXPECT_EQ(veldtest::RoomPeople(*host, "Tavern"), QStringList{" 2.)  Zed"});
+    EXPECT_EQ(veldtest::RoomPeople(*b, "Tavern"), QStringList{" 1.)  Ann"});
+    EXPECT_EQ(b->CountLines({"msg", "2", codes::kJoinChat, "Cellar"}), 0) << "declined";
+}
+
+// Combat maps open only by the DM's command (or the host's, for a joining
+// player): 200 StartCM from a player open nothing anywhere.
+TEST_F(Hostile, OnlyTheDMOpensCombatMaps) {
+    for (int i = 0; i < 200; ++i)
+        m.Send(codes::kStartCM, {QStringLiteral("<CombatMap:mal%1>").arg(i)});
+    sync("after the maps");
+    for (PeerProcess* p : {host.get(), b.get()})
+        EXPECT_TRUE(Select(p->Dump(), "cmap").isEmpty());
+    EXPECT_EQ(reachedB(codes::kStartCM), 0);
+    EXPECT_EQ(linesWith(host->Errors(), "Refused " + codes::kStartCM), 1);
+
+    host->Send({"send", codes::kStartCM, "<CombatMap:dm>"});
+    ASSERT_FALSE(b->WaitForLine({"msg", "1", codes::kStartCM, "<CombatMap:dm>"}).isEmpty());
+    EXPECT_EQ(Select(b->Dump(), "cmap").value(0).value(0), "<CombatMap:dm>");
+}
+
+// The monsters' initiative is the DM's: a player's CharInit for the monsters'
+// entry changes no room.
+TEST_F(Hostile, OnlyTheDMSetsTheMonstersInitiative) {
+    const auto monsters = [](PeerProcess& p) {
+        const int from = static_cast<int>(p.Lines().size());
+        p.Send({"combat", "dump"});
+        p.WaitForLine(QStringList{"combat-end"}, from);
+        QStringList out;
+        for (int i = from; i < p.Lines().size(); ++i)
+            if (p.Lines()[i].value(0) == "rinit" && p.Lines()[i].value(3).isEmpty())
+                out << p.Lines()[i].value(2);
+        return out;
+    };
+    for (PeerProcess* p : {host.get(), b.get()})
+        veldtest::OpenRoom(*p, "Tavern");
+    host->Send({"combat", "start", "Tavern"});
+    ASSERT_TRUE(b->WaitUntil([&] { return monsters(*b).size() == 1; }));
+    const QStringList before = monsters(*host);
+    ASSERT_EQ(before.size(), 1);
+    EXPECT_EQ(monsters(*b), before) << "every copy shows the DM's roll";
+
+    m.Send(codes::kCharInit, {"", "99"});
+    sync("after the initiative");
+    EXPECT_EQ(monsters(*host), before);
+    EXPECT_EQ(monsters(*b), before);
+    EXPECT_EQ(reachedB(codes::kCharInit), 0);
+    EXPECT_EQ(linesWith(host->Errors(), "Refused " + codes::kCharInit), 1);
+}
+
+// An attack claims damage that the attacker's weapon (1d10 for Mal) can
+// roll, a critical hit (the normal maximum once more) included, or it is
+// refused before any hit points change.
+TEST_F(Hostile, AnAttackClaimsOnlyDamageTheWeaponCanRoll) {
+    b->Send({"autodamage", "1"});
+    host->Send({"autodamage", "1"});
+    struct Case {
+        const char* damage;
+        bool accepted;
+    };
+    const QList<Case> cases = {{"500", false}, {"21", false}, {"0", false}, {"-30", false},
+                               {"x", false},   {"20", true},  {"1", true}};
+    const QString before = character(b->Dump(), "Bob").value(4);
+    int hp = before.toInt();
+    for (const Case& c : cases) {
+        m.Send(codes::kWhenMinionsAttack, {kMal, guids["Bob"], c.damage, "-100", "hits"});
+        if (c.accepted)
+            hp -= QString::fromLatin1(c.damage).toInt();
+    }
+    sync("after the attacks");
+    for (PeerProcess* p : {host.get(), b.get()})
+        EXPECT_EQ(character(p->Dump(), "Bob").value(4), QString::number(hp));
+    EXPECT_EQ(reachedB(codes::kWhenMinionsAttack), 2);
+    EXPECT_EQ(linesWith(host->Errors(), "Refused " + codes::kWhenMinionsAttack), 1);
+}
+
+// Rooms have doors: Ann's Tavern holds Ann and Zed. Mallory, never invited,
+// can neither invite into it, nor join it, nor speak in it.
+TEST_F(Hostile, ARoomOpensOnlyToItsParticipantsAndTheirGuests) {
+    for (PeerProcess* p : {host.get(), b.get()}) {
+        p->Send({"presence", "2000", "3000"});
+        ASSERT_FALSE(p->WaitForLine("presence").isEmpty());
+    }
+    veldtest::OpenRoom(*host, "Tavern");
+    b->Send({"answer", "yes"});
+    host->Send({"invite", "Tavern", "2"});
+    ASSERT_FALSE(b->WaitForLine({"msg", "1", codes::kJoinChat, "Tavern", "1"}).isEmpty());
+    const auto asked = [](PeerProcess& p) {
+        return veldtest::Listing(p, {"asked"}, "asked", "asked-end").size();
+    };
+    const qsizetype askedBefore = asked(*b);
+
+    m.Send(codes::kInviteToChat, {"2", "Tavern"});
+    m.Send(codes::kJoinChat, {"Tavern", "3"});
+    m.Send(codes::kSendChatMsg, {kMal, "Tavern", "{\\rtf1 intruder}"});
+    sync("after the doors");
+    for (PeerProcess* p : {host.get(), b.get()})
+        EXPECT_EQ(veldtest::RoomLines(*p, "Tavern").filter("intruder").size(), 0);
+    EXPECT_EQ(veldtest::RoomPeople(*host, "Tavern"), QStringList{" 2.)  Zed"});
+    EXPECT_EQ(veldtest::RoomPeople(*b, "Tavern"), QStringList{" 1.)  Ann"});
+    EXPECT_EQ(asked(*b), askedBefore) << "no invitation box";
+    EXPECT_EQ(b->CountLines({"msg", "3", codes::kSendChatMsg, kMal, "Tavern"}), 0);
+    for (const QString& code : {codes::kInviteToChat, codes::kJoinChat, codes::kSendChatMsg}) {
+        EXPECT_EQ(linesWith(host->Errors(), "Refused " + code), 1) << code.toStdString();
+        if (code != codes::kSendChatMsg)
+            EXPECT_EQ(reachedB(code), 0) << code.toStdString();
+    }
+
+    // The participants still talk.
+    b->Send({"say", "Tavern", "Zork", "welcome back"});
+    ASSERT_TRUE(host->WaitUntil(
+        [&] { return !veldtest::RoomLines(*host, "Tavern").filter("welcome back").isEmpty(); }));
+}
+
+// What the map handlers log is short, and their refusals take the one rate
+// limit: ten token records naming a 3 MB GUID and 5,000 removals of Zed's
+// token add a few short lines to each copy's log.
+TEST_F(Hostile, MapHandlersLogShortLinesAndRefusalsOnceAndThenCounted) {
+    host->Send({"send", codes::kStartCM, "<CombatMap:t>"});
+    ASSERT_FALSE(b->WaitForLine({"msg", "1", codes::kStartCM, "<CombatMap:t>"}).isEmpty());
+    QHash<PeerProcess*, qsizetype> before;
+    for (PeerProcess* p : {host.get(), b.get()})
+        before[p] = p->Errors().join(u'\n').size();
+    clsCM_Item token;
+    token.SetGUID(QString(3 * 1024 * 1024, u'G'));
+    for (int i = 0; i < 10; ++i)
+        m.Send(codes::kCMUpdateItem, {"<CombatMap:t>", kMal, token.Serialize()});
+    for (int i = 0; i < 5000; ++i)
+        m.Send(codes::kCMRemoveItem, {"<CombatMap:t>", guids["Zork"]});
+    sync("after the map flood", 60000);
+    for (PeerProcess* p : {host.get(), b.get()}) {
+        const QStringList errors = p->Errors();
+        EXPECT_LT(errors.join(u'\n').size() - before[p], 4000)
+            << errors.join(u'\n').right(600).toStdString();
+        EXPECT_EQ(linesWith(errors, codes::kCMRemoveItem), 3) << "the first, then at 100 and 1000";
+    }
+}
+
+// 2,000 requests for the DM's map within a moment bring one whole map, not
+// 2,000; a request after the interval is answered again.
+TEST_F(Hostile, ManyMapRequestsBringOneAnswerPerInterval) {
+    host->Send({"send", codes::kStartCM, "<CombatMap:r>"});
+    ASSERT_FALSE(b->WaitForLine({"msg", "1", codes::kStartCM, "<CombatMap:r>"}).isEmpty());
+    const auto answers = [&] {
+        return b->CountLines({"msg", "1", codes::kCMUpdate, "<CombatMap:r>"});
+    };
+    for (int i = 0; i < 2000; ++i)
+        m.Send(codes::kCMMapUpdateRequest, {"<CombatMap:r>"});
+    sync("after the requests", 60000);
+    ASSERT_TRUE(b->WaitUntil([&] { return answers() >= 1; }));
+    QTest::qWait(300);
+    EXPECT_EQ(answers(), 1);
+
+    QTest::qWait(1100);
+    m.Send(codes::kCMMapUpdateRequest, {"<CombatMap:r>"});
+    ASSERT_TRUE(b->WaitUntil([&] { return answers() == 2; }));
 }
 
 } // namespace

@@ -42,6 +42,18 @@ public:
     void Send(const QString& code, const QStringList& values) {
         SendFrame({veld::net::FrameKind::Message, number, {}, {}, code, values});
     }
+    // A file frame of that operation for the target player.
+    void SendFile(std::int32_t target, const QString& op, const QStringList& values,
+                  const QByteArray& data = {}) {
+        veld::net::Frame frame;
+        frame.kind = veld::net::FrameKind::File;
+        frame.number = number;
+        frame.target = target;
+        frame.code = op;
+        frame.values = values;
+        frame.data = data;
+        SendFrame(frame);
+    }
     void SendRaw(const QByteArray& bytes) { socket.write(bytes); }
 
     bool Closed() const { return socket.state() == QAbstractSocket::UnconnectedState; }

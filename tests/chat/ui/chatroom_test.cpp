@@ -5,6 +5,7 @@
 #include "chat/replaywriter.h"
 #include "chatroomfixture.h"
 #include "network/messagecodes.h"
+#include "network/refusallog.h"
 #include "platform/colors.h"
 #include "tests/support/clippedtext.h"
 
@@ -249,6 +250,7 @@ TEST_F(ChatRoom, APeersLineThatIsNoWellFormedRichTextIsLoggedAndSkippedWithoutAB
         {QStringLiteral("{\\rtf1 {{{ unclosed"), false},
         {tooLong, false},
     };
+    veld::net::ForgetAllPeers();
     int shown = 0;
     for (const auto& c : cases) {
         MsgHandling::ProcessSingleMessage(
@@ -258,7 +260,8 @@ TEST_F(ChatRoom, APeersLineThatIsNoWellFormedRichTextIsLoggedAndSkippedWithoutAB
         EXPECT_EQ(Lines(*room).size(), shown) << c.text.left(30).toStdString();
     }
     EXPECT_TRUE(dialogs->asked().empty());
-    EXPECT_EQ(errorLines().filter(QStringLiteral("Skipped a chat line of player 2")).size(), 3);
+    // The first is logged; the rest are counted (one rate limit for every refusal).
+    EXPECT_EQ(errorLines().filter(QStringLiteral("Skipped a chat line of player 2")).size(), 1);
 }
 
 TEST_F(ChatRoom, ClosingSendsTheQuitAndSavesTheReplay) {

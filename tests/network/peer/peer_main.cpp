@@ -49,6 +49,11 @@
 //   presence <you> <they>         rooms answer joins, invitations and leaves and route private
 //                                 messages; typing is announced, with these delays (ms)
 //   answer yes|no                 the answer to the next question asked (an invitation)
+//   hold 0|1                      from now on a message box stays open, as one the user has
+//                                 not answered yet, until "release"; it says "box <title>"
+//                                 when it opens
+//   release                       the newest open box takes its answer and closes; "released"
+//   mute <code>                   messages of that code are handled but not reported ("msg")
 //   invite <room> <number>        picks the player in the room's invitation list, presses
 //                                 "&Invite"; answers "invited"
 //   type <room> <text>            the text into the room's input box, as typed; answers "typed"
@@ -108,12 +113,14 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -123,6 +130,7 @@
 #include <QTextDocument>
 #include <cstdio>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -135,13 +143,49 @@ void Say(const QStringList& fields) {
     std::fflush(stdout);
 }
 
+// Scripted answers, except that while holding, a box stays open (its own event
+// loop runs, as a modal box's does) until the test releases it.
+class HoldingDialogs : public veld::ScriptedDialogs {
+public:
+    bool hold = false;
+    int MsgBox(const QString& prompt, int buttons, const QString& title) override {
+        if (hold) {
+            QEventLoop open;
+            m_open.push_back(&open);
+            Say({QStringLiteral("box"), title});
+            open.exec();
+        }
+        return ScriptedDialogs::MsgBox(prompt, buttons, title);
+    }
+    void Release() {
+        if (!m_open.empty()) {
+            m_open.back()->quit();
+            m_open.pop_back();
+        }
+        Say({QStringLiteral("released")});
+    }
+
+private:
+    std::vector<QEventLoop*> m_open;
+};
+
+// Codes whose messages are not reported (a flood would fill the test's pipe).
+QSet<QString>& Muted() {
+    static QSet<QString> muted;
+    return muted;
+}
+
+HoldingDialogs& Held() {
+    return static_cast<HoldingDialogs&>(veld::Dialogs());
+}
+
 class Peer {
 public:
     explicit Peer(const QString& folder) {
         BuildFolderPaths(folder);
         TeskUtility::SetUserSettingsFile(folder + QStringLiteral("/user-settings.ini"));
         g_bSound = false;
-        veld::SetDialogService(std::make_unique<veld::ScriptedDialogs>());
+        veld::SetDialogService(std::make_unique<HoldingDialogs>());
     }
 
     void Run(const QStringList& command) {
@@ -218,6 +262,12 @@ public:
         else if (verb == QStringLiteral("answer"))
             static_cast<veld::ScriptedDialogs&>(veld::Dialogs())
                 .QueueMsgBox(command.value(1) == QStringLiteral("yes") ? veld::vbYes : veld::vbNo);
+        else if (verb == QStringLiteral("hold"))
+            Held().hold = command.value(1) == QStringLiteral("1");
+        else if (verb == QStringLiteral("mute"))
+            Muted().insert(command.value(1));
+        else if (verb == QStringLiteral("release"))
+            Held().Release();
         else if (verb == QStringLiteral("invite"))
             Invite(command.value(1), command.value(2));
         else if (verb == QStringLiteral("type"))
@@ -335,6 +385,8 @@ private:
                 Say({QStringLiteral("removed"), QString::number(p.Number)});
             });
             QObject::connect(net, &TeskNetwork::MessageReceived, [](const NetMessage& m, int) {
+                if (Muted().contains(m.Code()))
+                    return;
                 Say(QStringList{QStringLiteral("msg"), QString::number(m.SenderNumber()),
                                 m.Code()} +
                     m.Values());

@@ -11,6 +11,7 @@
 #include "platform/windowregistry.h"
 #include "tests/core/programfolder.h"
 #include "tests/network/joinlocal.h"
+#include "tests/support/boxesraised.h"
 #include "tests/support/clippedtext.h"
 
 #include <QLabel>
@@ -107,6 +108,7 @@ TEST_F(FileTransferWindow, TheSenderChoosesFollowsTheAnswerAndIsToldWhenItIsDone
         }
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, kWaitMs)) << "closed when done";
+    RaiseWaitingBoxes();
     EXPECT_EQ(answer, QStringLiteral("Accepted"));
     EXPECT_EQ(caption, QStringLiteral("Transfering File Tavern.txt"));
     EXPECT_EQ(dialogs->asked().back().prompt,
@@ -146,7 +148,8 @@ TEST_F(FileTransferWindow, AnOfferIsAskedAndSavedWhereTheReceiverChose) {
     const QString id = bob.CreateFileTransfer(file);
     bob.AddFileRecipient(QStringLiteral("1"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Windows().size() == 1; }, kWaitMs));
-    EXPECT_EQ(Windows().first()->Tag, id);
+    // The receiver knows the transfer by its sender's number and id.
+    EXPECT_EQ(Windows().first()->Tag, QString::number(bob.MyNumber()) + u'/' + id);
     EXPECT_EQ(Windows().first()->SSTab1->currentIndex(), 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return bobDone && Windows().isEmpty(); }, kWaitMs));
     EXPECT_EQ(dialogs->asked().back().title, QStringLiteral("Download Complete"));

@@ -3,6 +3,7 @@
 #include "mapwindowfixture.h"
 #include "network/messagecodes.h"
 #include "overland/receivedmap.h"
+#include "tests/support/boxesraised.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ TEST_F(MapExchange, TheDMsSendReachesAPlayerWhoSeesTheBoxAndTheNewPlaces) {
     Open();
     EXPECT_EQ(maps->lstItems->count(), 0);
     MsgHandling::ProcessSingleMessage(sent[0], false);
+    RaiseWaitingBoxes();
     EXPECT_EQ(dialogs->asked().back().prompt,
               QStringLiteral("Update of map Westmarch has been received."));
     EXPECT_EQ(dialogs->asked().back().title, QStringLiteral("Map Update Sent"));
@@ -57,6 +59,7 @@ TEST_F(MapExchange, TheDMsSendReachesAPlayerWhoSeesTheBoxAndTheNewPlaces) {
     map->Add(Place(QStringLiteral("Newtown"), 300, 300, 100, 100));
     MsgHandling::ProcessSingleMessage(
         NetMessage(codes::kUpdatedOverlandMap, {map->Serialize()}, sent[0].SenderNumber()), false);
+    RaiseWaitingBoxes();
     EXPECT_EQ(maps->lstItems->count(), 1);
     EXPECT_EQ(maps->lstItems->currentRow(), 0);
     EXPECT_EQ(maps->m_oCurMap->Col().size(), 4u);
