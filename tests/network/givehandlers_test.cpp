@@ -117,6 +117,7 @@ TEST_F(GiveHandlers, EveryCopyGivesTheMinionTheSameItem) {
         pouch.m_sIdentifiedName = QStringLiteral("Gold Pouch");
         pouch.MakeNewGUID();
         FromDM(veld::codes::kGiveItem, {QStringLiteral("The DM"), orc->sGUID, pouch.Serialize()});
+        RaiseWaitingBoxes();
         ASSERT_EQ(orc->m_oItems.Col().Count(), 1) << "owner " << owner;
         EXPECT_EQ(orc->m_oItems.Col().At(1)->m_sGUID, pouch.m_sGUID) << "owner " << owner;
         EXPECT_EQ(orc->m_oItems.Col().At(1)->ItemName(), QStringLiteral("Gold Pouch"));
