@@ -517,11 +517,11 @@ void frmChatRoom_3_0_0::cmdInvite_Click() {
 
 void frmChatRoom_3_0_0::TakeReloadedCharacters(const veld::ReloadedCharacters& reloaded) {
     veld::Trap(Trace("TakeReloadedCharacters"), [&] {
+        // The room speaks as the reloaded characters. The others let this
+        // player back in once one of them invites him again (a room's
+        // automatic invitation does it at once): the invitation then finds
+        // this room open and the join is sent from there.
         veld::RekeyEntries(*cboCharacterList, reloaded);
-        // The others listed this player afresh when he came back: the join moves
-        // him into their rooms of this name, and their answers back into this one.
-        MsgHandling::MakeProcessSendMsg(veld::codes::kJoinChat, ChatRoomName(),
-                                        static_cast<int>(g_nMyPlayerNumber));
     });
 }
 

@@ -85,6 +85,10 @@ void ReceivedChatInvite(const QString& sRoom) {
             open.first()->show();
             open.first()->raise();
             open.first()->activateWindow();
+            // A room kept open across a reconnection: the invitation is the
+            // door back in, so the others list this player again. For one who
+            // never left, the others answer nothing and nothing changes.
+            MakeProcessSendMsg(veld::codes::kJoinChat, sRoom, static_cast<int>(g_nMyPlayerNumber));
             return;
         }
         const int answer = veld::Dialogs().MsgBox(

@@ -228,6 +228,15 @@ TEST_F(TalkCopies, ACopyThatConnectsAgainGoesOnInTheWindowsItKeptOpen) {
     ASSERT_FALSE(b->WaitForLine(QStringList{"added", "4", "1"}, from).isEmpty());
     const QString newBran = Guid(*b, "Bran");
     ASSERT_NE(newBran, oldBran);
+    // Kara invites him back, as her room's automatic invitation would; the
+    // room he kept open takes the invitation without asking.
+    const auto boxes = [&] {
+        return veldtest::Listing(*b, {"asked"}, "asked", "asked-end").size();
+    };
+    const auto boxesBefore = boxes();
+    const int invitedFrom = Mark(*a);
+    a->Send({"invite", "R", "4"});
+    ASSERT_FALSE(a->WaitForLine(QStringList{"invited"}, invitedFrom).isEmpty());
 
     // The room he kept open: in it again everywhere, and his lines reach everyone.
     EXPECT_TRUE(Eventually(*b, [&] {
@@ -241,6 +250,7 @@ TEST_F(TalkCopies, ACopyThatConnectsAgainGoesOnInTheWindowsItKeptOpen) {
                              return true;
                      return false;
                  }).size() > 0);
+    EXPECT_EQ(boxes(), boxesBefore) << "no box for a room he kept open";
     b->Send({"say", "R", "Bran", "I am back"});
     for (PeerProcess* p : all())
         EXPECT_TRUE(Eventually(
