@@ -10,6 +10,7 @@
 // transaction, inner ones a savepoint, so a save that runs inside the schema
 // upgrade's step rolls back only its own writes, never the step's.
 
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,7 @@
 #include <QVariantList>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace veld {
@@ -84,12 +86,16 @@ public:
 private:
     Connection(QString path, QString connectionName);
     static ConnectionPtr openFile(const QString& path, bool mustExist);
+    QSqlQuery& run(const QString& sql, const QVariantList& values);
+    void forgetLayout();
     QString m_path;
     QString m_connectionName;
     int m_transactionDepth = 0;
     qint64 m_lastInsertId = 0;
     // Columns by table (lower-case name), dropped whenever the layout may change.
     std::map<QString, std::vector<ColumnInfo>> m_columnCache;
+    // Prepared statements by their SQL text, dropped with the column cache.
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_statements;
 };
 
 // Rolls back unless committed: the outermost guard on a connection begins and

@@ -25,6 +25,9 @@ void TeskRecord::Bind(veld::ConnectionPtr connection, const QString& table,
     m_requestedKey = keyColumn;
     m_keyColumn.clear();
     m_columns.clear();
+    m_columnByName.clear();
+    m_insertSql = {};
+    m_updateSql = {};
     m_row.reset();
     m_pending.clear();
 }
@@ -57,9 +60,16 @@ void TeskRecord::requireBound() const {
     }
     m_columns = std::move(columns);
     m_keyColumn = key;
+    m_columnByName.clear();
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        m_columnByName.insert(m_columns[i].name, static_cast<int>(i));
 }
 
 const veld::ColumnInfo& TeskRecord::column(const QString& name) const {
+    // Callers mostly spell the name as the table does; any other spelling is
+    // found without regard to letter case.
+    if (const auto exact = m_columnByName.constFind(name); exact != m_columnByName.constEnd())
+        return m_columns[static_cast<size_t>(*exact)];
     if (const veld::ColumnInfo* c = findColumn(m_columns, name))
         return *c;
     veld::RaiseError(QStringLiteral("Column <") + name + QStringLiteral("> is not in table <") +
@@ -138,23 +148,56 @@ void TeskRecord::NewRecord() {
     m_pending.clear();
 }
 
-QString TeskRecord::insertRow() {
+// The statement that writes the pending fields, an INSERT or an UPDATE of the
+// held row, answering the row as stored; kept while the same fields are written
+// (a record saved again and again writes the same ones).
+const QString& TeskRecord::writeStatement(bool insert) {
     QStringList names;
-    QVariantList values;
-    for (const auto& [name, value] : m_pending) {
-        names << veld::QuoteIdentifier(name);
-        values << value;
-    }
+    names.reserve(static_cast<qsizetype>(m_pending.size()));
+    for (const auto& pending : m_pending)
+        names << pending.first;
+    WriteSql& cached = insert ? m_insertSql : m_updateSql;
+    if (!cached.sql.isEmpty() && cached.names == names)
+        return cached.sql;
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted << veld::QuoteIdentifier(name);
     const QString table = veld::QuoteIdentifier(m_table);
-    if (names.isEmpty())
-        m_connection->Execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table));
+    QString sql;
+    if (!insert)
+        sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                  .arg(table, quoted.join(QStringLiteral(" = ?,")));
+    else if (names.isEmpty())
+        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
     else
-        m_connection->Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(table, names.join(u','),
-                                       QStringList(names.size(), QStringLiteral("?")).join(u',')),
-                              values);
-    const qint64 rowid = m_connection->LastInsertRowId();
-    loadRow(QStringLiteral("WHERE rowid = ?"), {rowid});
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(table, quoted.join(u','),
+                       QStringList(quoted.size(), QStringLiteral("?")).join(u','));
+    cached = {names, sql + QStringLiteral(" RETURNING rowid AS ") + kRowId + QStringLiteral(", *")};
+    return cached.sql;
+}
+
+// Runs the write and holds the row it answers; false when it answers none.
+bool TeskRecord::writeRow(bool insert) {
+    QVariantList values;
+    values.reserve(static_cast<qsizetype>(m_pending.size()) + 1);
+    for (const auto& pending : m_pending)
+        values << pending.second;
+    if (!insert)
+        values << m_rowid;
+    auto rows = m_connection->Select(writeStatement(insert), values);
+    if (rows.empty())
+        return false;
+    m_pending.clear();
+    m_row = std::move(rows.front());
+    m_rowid = m_row->value(kRowId).toLongLong();
+    return true;
+}
+
+QString TeskRecord::insertRow() {
+    if (!writeRow(true))
+        veld::RaiseError(QStringLiteral("The new row could not be read back"),
+                         kSource + QStringLiteral(".Save"));
     return vb::CStr(FieldValue(m_keyColumn));
 }
 
@@ -162,22 +205,10 @@ QString TeskRecord::Save() {
     requireBound();
     if (!m_row)
         return insertRow();
-    if (!m_pending.empty()) {
-        QStringList assignments;
-        QVariantList values;
-        for (const auto& [name, value] : m_pending) {
-            assignments << veld::QuoteIdentifier(name) + QStringLiteral(" = ?");
-            values << value;
-        }
-        values << m_rowid;
-        if (m_connection->Execute(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                                      .arg(veld::QuoteIdentifier(m_table), assignments.join(u',')),
-                                  values) == 0)
-            veld::RaiseError(QStringLiteral("Row cannot be located for updating; it was deleted "
-                                            "since it was read"),
-                             kSource + QStringLiteral(".Save"));
-        loadRow(QStringLiteral("WHERE rowid = ?"), {m_rowid});
-    }
+    if (!m_pending.empty() && !writeRow(false))
+        veld::RaiseError(QStringLiteral("Row cannot be located for updating; it was deleted "
+                                        "since it was read"),
+                         kSource + QStringLiteral(".Save"));
     return vb::CStr(FieldValue(m_keyColumn));
 }
 

@@ -17,6 +17,7 @@
 
 #include "platform/database.h"
 
+#include <QHash>
 #include <optional>
 
 class TeskRecord {
@@ -61,6 +62,8 @@ private:
     void requireBound() const;
     bool loadRow(const QString& condition, const QVariantList& values);
     QString insertRow();
+    const QString& writeStatement(bool insert);
+    bool writeRow(bool insert);
 
     veld::ConnectionPtr m_connection;
     QString m_table;
@@ -68,7 +71,14 @@ private:
     // Read from the table at first use.
     mutable QString m_keyColumn;
     mutable std::vector<veld::ColumnInfo> m_columns;
+    mutable QHash<QString, int> m_columnByName; // exact names -> index in m_columns
     std::optional<QSqlRecord> m_row;
     qint64 m_rowid = 0;
     std::vector<std::pair<QString, QVariant>> m_pending;
+    struct WriteSql {
+        QStringList names; // the fields it writes, in order
+        QString sql;
+    };
+    WriteSql m_insertSql;
+    WriteSql m_updateSql;
 };
