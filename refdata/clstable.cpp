@@ -86,6 +86,7 @@ void clsTable::AllData(TableCells&& vNewData) {
 void clsTable::BuildIndexes() {
     m_headerIndex.clear();
     m_columnIndexes.assign(static_cast<size_t>(m_asData.Cols()), std::nullopt);
+    m_numberRules.assign(static_cast<size_t>(m_asData.Cols()), std::nullopt);
     if (m_asData.IsEmpty())
         return;
     m_headerIndex.reserve(m_asData.Cols());
@@ -222,10 +223,99 @@ int FirstMatch(const QString& traceName, const QVariant& value, int from, int to
 }
 } // namespace
 
+// The same reading as CompareTwoValues gives a cell when the search value is a
+// number; any cell whose answer could raise or depends on the text is left to it.
+clsTable::NumberRule clsTable::RuleOf(const QString& cell) {
+    NumberRule rule;
+    if (cell.isEmpty()) {
+        rule.kind = NumberRule::Never;
+        return rule;
+    }
+    try {
+        const bool threshold = cell.endsWith(u'+') && TableNumber(cell.chopped(1)).has_value();
+        const std::optional<double> c = TableNumber(cell);
+        if (threshold || !c) {
+            const qsizetype plus = cell.indexOf(u'+');
+            if (plus >= 0) {
+                if (const std::optional<double> h = TableNumber(cell.left(plus)))
+                    rule = {NumberRule::AtLeast, IntegerValue(*h), 0};
+                return rule;
+            }
+            const qsizetype minus = cell.indexOf(u'-');
+            if (minus >= 0) {
+                const std::optional<double> low = TableNumber(cell.left(minus));
+                const std::optional<double> high = TableNumber(cell.mid(minus + 1));
+                if (low && high)
+                    rule = {NumberRule::Between, IntegerValue(*low), IntegerValue(*high)};
+            }
+            return rule;
+        }
+        rule = {NumberRule::Equal, IntegerValue(*c), 0};
+    } catch (const veld::VeldError&) {
+        rule = {}; // a number beyond the range: the full rule raises as it should
+    }
+    return rule;
+}
+
+const std::vector<clsTable::NumberRule>& clsTable::ColumnNumberRules(int nColumn) const {
+    auto& rules = m_numberRules[static_cast<size_t>(nColumn - 1)];
+    if (!rules) {
+        rules.emplace();
+        rules->reserve(static_cast<size_t>(std::max(m_asData.Rows() - 1, 0)));
+        for (int row = 2; row <= m_asData.Rows(); ++row)
+            rules->push_back(RuleOf(m_asData.At(nColumn, row)));
+    }
+    return *rules;
+}
+
+std::optional<int> clsTable::FindRowByNumber(const QVariant& vSearchValue, int nColumn) const {
+    const std::optional<double> a = SearchNumber(vSearchValue);
+    if (!a)
+        return std::nullopt;
+    std::int32_t value = 0;
+    try {
+        value = IntegerValue(*a);
+    } catch (const veld::VeldError&) {
+        return std::nullopt;
+    }
+    int result = -1;
+    veld::Trap(QStringLiteral("clsTable.FindRow"), [&] {
+        const std::vector<NumberRule>& rules = ColumnNumberRules(nColumn);
+        for (size_t i = 0; i < rules.size(); ++i) {
+            const NumberRule& r = rules[i];
+            const int row = static_cast<int>(i) + 2;
+            bool match = false;
+            switch (r.kind) {
+            case NumberRule::Never:
+                break;
+            case NumberRule::AtLeast:
+                match = value >= r.low;
+                break;
+            case NumberRule::Between:
+                match = value >= r.low && value <= r.high;
+                break;
+            case NumberRule::Equal:
+                match = value == r.low;
+                break;
+            case NumberRule::FullRule:
+                match = CompareTwoValues(vSearchValue, m_asData.At(nColumn, row));
+                break;
+            }
+            if (match) {
+                result = row;
+                return;
+            }
+        }
+    });
+    return result;
+}
+
 int clsTable::FindRow(const QVariant& vSearchValue, int nColumn) const {
     if (!m_asData.IsEmpty() && nColumn >= 1 && nColumn <= m_asData.Cols()) {
         if (const std::optional<QString> key = IndexKey(vSearchValue))
             return ColumnIndex(nColumn).value(*key, -1);
+        if (const std::optional<int> row = FindRowByNumber(vSearchValue, nColumn))
+            return *row;
     }
     // Row 1, the header row, is never searched.
     return FirstMatch(QStringLiteral("clsTable.FindRow"), vSearchValue, 2, Rows(),

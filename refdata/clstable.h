@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -75,9 +76,24 @@ private:
     const TextIndex& ColumnIndex(int nColumn) const;
     void BuildIndexes();
 
+    // What each cell of a column says to a number searched for (a threshold
+    // "17+", a range "3-5", a number), read once per column at its first
+    // numeric search; cells of any other form keep the full rule.
+    struct NumberRule {
+        enum Kind : std::uint8_t { Never, AtLeast, Between, Equal, FullRule } kind = FullRule;
+        std::int32_t low = 0;
+        std::int32_t high = 0;
+    };
+    static NumberRule RuleOf(const QString& cell);
+    const std::vector<NumberRule>& ColumnNumberRules(int nColumn) const;
+    // The first row matching a number by the rules; nothing when the search
+    // value is no number the rules can take.
+    std::optional<int> FindRowByNumber(const QVariant& vSearchValue, int nColumn) const;
+
     TableCells m_asData;
     TextIndex m_headerIndex; // row 1, built when the cells are given
     // One per column: column 1's built when the cells are given, the others at
     // their first search (tables are only read after loading, on one thread).
     mutable std::vector<std::optional<TextIndex>> m_columnIndexes;
+    mutable std::vector<std::optional<std::vector<NumberRule>>> m_numberRules;
 };
