@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 namespace veld {
 
@@ -37,6 +38,9 @@ public:
     explicit ItemReader(QString text);
     bool AtEnd() const; // no further item
     QString Next();     // "" at the end
+    // The next item as a stretch of Text() (start, length), without a copy.
+    std::pair<qsizetype, qsizetype> NextSpan();
+    const QString& Text() const { return m_text; }
     int Position() const { return static_cast<int>(m_pos); }
 
 private:

@@ -53,23 +53,51 @@ bool TextRule(const QString& searchText, const QString& cell) {
 } // namespace
 
 TableCells::TableCells(int cols, int rows)
-    : m_cols(cols), m_rows(rows), m_cells(static_cast<size_t>(cols) * static_cast<size_t>(rows)) {}
+    : m_cols(cols), m_rows(rows), m_spans(static_cast<size_t>(cols) * static_cast<size_t>(rows)) {}
 
-TableCells::TableCells(int cols, std::vector<QString>&& cells)
+TableCells::TableCells(int cols, std::vector<QString>&& cells) {
+    std::vector<Span> spans;
+    spans.reserve(cells.size());
+    QString text;
+    for (const QString& cell : cells) {
+        spans.push_back(
+            {static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(cell.size())});
+        text += cell;
+    }
+    *this = TableCells(cols, std::move(text), std::move(spans));
+}
+
+TableCells::TableCells(int cols, QString text, std::vector<Span>&& spans)
     : m_cols(cols),
-      m_rows(cols > 0 ? static_cast<int>(cells.size() / static_cast<size_t>(cols)) : 0),
-      m_cells(std::move(cells)) {
-    m_cells.resize(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows));
+      m_rows(cols > 0 ? static_cast<int>(spans.size() / static_cast<size_t>(cols)) : 0),
+      m_text(std::move(text)), m_spans(std::move(spans)) {
+    m_spans.resize(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows));
+}
+
+void TableCells::Set(int col, int row, const QString& text) {
+    m_spans[index(col, row)] = {static_cast<std::uint32_t>(m_text.size()),
+                                static_cast<std::uint32_t>(text.size())};
+    m_text += text;
 }
 
 void TableCells::AppendRow() {
     ++m_rows;
-    m_cells.resize(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows));
+    m_spans.resize(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows));
+}
+
+TableCells TableCells::WithDataRows(const std::vector<int>& order) const {
+    TableCells out = *this;
+    const auto cols = static_cast<size_t>(m_cols);
+    for (size_t out_row = 0; out_row < order.size(); ++out_row)
+        std::copy_n(m_spans.begin() + static_cast<std::ptrdiff_t>(index(1, order[out_row])), cols,
+                    out.m_spans.begin() +
+                        static_cast<std::ptrdiff_t>(index(1, 2) + out_row * cols));
+    return out;
 }
 
 namespace {
-QString IndexForm(const QString& text) {
-    return vb::Trim(text.toUpper());
+QString IndexForm(QStringView text) {
+    return vb::Trim(text.toString().toUpper());
 }
 } // namespace
 
@@ -84,19 +112,23 @@ void clsTable::AllData(TableCells&& vNewData) {
 }
 
 void clsTable::BuildIndexes() {
-    m_headerIndex.clear();
+    m_headerIndex.reset();
     m_columnIndexes.assign(static_cast<size_t>(m_asData.Cols()), std::nullopt);
     m_numberRules.assign(static_cast<size_t>(m_asData.Cols()), std::nullopt);
-    if (m_asData.IsEmpty())
-        return;
-    m_headerIndex.reserve(m_asData.Cols());
-    // Right to left, so that the first of equal texts is the one kept.
-    for (int col = m_asData.Cols(); col >= 1; --col) {
-        const QString& cell = m_asData.At(col, 1);
-        if (!cell.isEmpty()) // an empty cell never matches
-            m_headerIndex.insert(IndexForm(cell), col);
+}
+
+const clsTable::TextIndex& clsTable::HeaderIndex() const {
+    if (!m_headerIndex) {
+        m_headerIndex.emplace();
+        m_headerIndex->reserve(m_asData.Cols());
+        // Right to left, so that the first of equal texts is the one kept.
+        for (int col = m_asData.Cols(); col >= 1; --col) {
+            const QStringView cell = m_asData.At(col, 1);
+            if (!cell.isEmpty()) // an empty cell never matches
+                m_headerIndex->insert(IndexForm(cell), col);
+        }
     }
-    ColumnIndex(1);
+    return *m_headerIndex;
 }
 
 const clsTable::TextIndex& clsTable::ColumnIndex(int nColumn) const {
@@ -105,7 +137,7 @@ const clsTable::TextIndex& clsTable::ColumnIndex(int nColumn) const {
         index.emplace();
         index->reserve(m_asData.Rows());
         for (int row = m_asData.Rows(); row >= 2; --row) {
-            const QString& cell = m_asData.At(nColumn, row);
+            const QStringView cell = m_asData.At(nColumn, row);
             if (!cell.isEmpty())
                 index->insert(IndexForm(cell), row);
         }
@@ -134,7 +166,7 @@ QString clsTable::Data(int nCol, int nRow) const {
     veld::Trap(QStringLiteral("clsTable.Data"), veld::kNoTrace, [&] {
         if (!m_asData.Contains(nCol, nRow))
             RaiseSubscript();
-        result = m_asData.At(nCol, nRow);
+        result = m_asData.At(nCol, nRow).toString();
     });
     return result;
 }
@@ -263,7 +295,7 @@ const std::vector<clsTable::NumberRule>& clsTable::ColumnNumberRules(int nColumn
         rules.emplace();
         rules->reserve(static_cast<size_t>(std::max(m_asData.Rows() - 1, 0)));
         for (int row = 2; row <= m_asData.Rows(); ++row)
-            rules->push_back(RuleOf(m_asData.At(nColumn, row)));
+            rules->push_back(RuleOf(m_asData.At(nColumn, row).toString()));
     }
     return *rules;
 }
@@ -298,7 +330,7 @@ std::optional<int> clsTable::FindRowByNumber(const QVariant& vSearchValue, int n
                 match = value == r.low;
                 break;
             case NumberRule::FullRule:
-                match = CompareTwoValues(vSearchValue, m_asData.At(nColumn, row));
+                match = CompareTwoValues(vSearchValue, m_asData.At(nColumn, row).toString());
                 break;
             }
             if (match) {
@@ -325,7 +357,7 @@ int clsTable::FindRow(const QVariant& vSearchValue, int nColumn) const {
 int clsTable::FindColumn(const QVariant& vSearchValue, int nRow) const {
     if (nRow == 1 && !m_asData.IsEmpty()) {
         if (const std::optional<QString> key = IndexKey(vSearchValue))
-            return m_headerIndex.value(*key, -1);
+            return HeaderIndex().value(*key, -1);
     }
     return FirstMatch(QStringLiteral("clsTable.FindColumn"), vSearchValue, 1, Cols(),
                       [&](int col) { return Data(col, nRow); });
@@ -378,18 +410,7 @@ TableCells clsTable::ReturnSorted(int nSortCol, bool numbersAsNumbers) const {
     veld::Trap(QStringLiteral("clsTable.ReturnSorted"), [&] {
         if (m_asData.IsEmpty())
             return;
-        const int rows = m_asData.Rows();
-        const int cols = m_asData.Cols();
-        const std::vector<int> order = SortedRows(nSortCol, numbersAsNumbers);
-        TableCells sorted(cols, rows);
-        for (int col = 1; col <= cols; ++col)
-            sorted.At(col, 1) = m_asData.At(col, 1);
-        for (int out = 2; out <= rows; ++out) {
-            const int from = order[static_cast<size_t>(out - 2)];
-            for (int col = 1; col <= cols; ++col)
-                sorted.At(col, out) = m_asData.At(col, from);
-        }
-        result = std::move(sorted);
+        result = m_asData.WithDataRows(SortedRows(nSortCol, numbersAsNumbers));
     });
     return result;
 }

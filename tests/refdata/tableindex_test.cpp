@@ -33,7 +33,7 @@ TEST(TableIndex, AnswersAsTheMatchRuleForTextKeysCaseAndBlanks) {
                               {"Beta", "HALF-ELF", "6"}};
     for (int row = 0; row < 7; ++row)
         for (int col = 0; col < 3; ++col)
-            cells.At(col + 1, row + 1) = QString::fromUtf8(grid[row][col]);
+            cells.Set(col + 1, row + 1, QString::fromUtf8(grid[row][col]));
     clsTable t;
     t.AllData(cells);
     const QStringList keys = {"alpha", "ALPHA", " alpha", "beta",     "Beta ",
@@ -64,7 +64,7 @@ TEST(TableIndex, NumbersFindTheRowTheMatchRuleFinds) {
                                          "13-15", "20", "99999999999", "16-17+", "18/00", "18+"};
     TableCells cells(1, static_cast<int>(column.size()));
     for (size_t row = 0; row < column.size(); ++row)
-        cells.At(1, static_cast<int>(row) + 1) = column[row];
+        cells.Set(1, static_cast<int>(row) + 1, column[row]);
     clsTable t;
     t.AllData(cells);
     TeskErrorHandler::ResetCounters();
