@@ -17,7 +17,7 @@ const QString kOffer = QStringLiteral("offer");       // id, name, size
 const QString kAnswer = QStringLiteral("answer");     // id, "1" or "0"
 const QString kChunk = QStringLiteral("chunk");       // id, offset; the bytes
 const QString kAck = QStringLiteral("ack");           // id, bytes written
-const QString kDone = QStringLiteral("done");         // id, size, SHA-256 in hex
+const QString kDone = QStringLiteral("done");         // id, size, checksum in hex
 const QString kFinished = QStringLiteral("finished"); // id
 const QString kCancel = QStringLiteral("cancel");     // id
 
@@ -66,7 +66,7 @@ struct NetFileTransfer::State {
     std::int32_t sender = 0;
     bool accepted = false;
     std::unique_ptr<QSaveFile> target;
-    QCryptographicHash hash{QCryptographicHash::Sha256};
+    QCryptographicHash hash{veld::net::FileTransfers::kChecksum};
 
     Recipient* recipient(std::int32_t number) {
         for (Recipient& r : recipients)

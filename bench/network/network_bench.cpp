@@ -11,7 +11,6 @@
 #include "network/tesknetwork.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -219,12 +218,17 @@ void WriteSourceFile(const QString& path) {
     }
 }
 
-QByteArray FileSum(const QString& path) {
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-        return {};
-    return hash.result();
+// The two files hold the same bytes.
+bool SameBytes(const QString& a, const QString& b) {
+    QFile one(a);
+    QFile two(b);
+    if (!one.open(QIODevice::ReadOnly) || !two.open(QIODevice::ReadOnly) ||
+        one.size() != two.size())
+        return false;
+    while (!one.atEnd())
+        if (one.read(1024 * 1024) != two.read(1024 * 1024))
+            return false;
+    return true;
 }
 
 // The floor: the file read in blocks and written to a socket, relayed by a
@@ -282,7 +286,6 @@ void BM_FileTransfer100MBThroughTheHost(benchmark::State& state) {
     const QString copy = folder.filePath(QStringLiteral("copy.bin"));
     const QString rawCopy = folder.filePath(QStringLiteral("raw.bin"));
     WriteSourceFile(source);
-    const QByteArray sum = FileSum(source);
     int done = 0;
     QObject::connect(&receiver, &TeskNetwork::FileTransferRequest,
                      [&](const NetFileTransfer& t, const QString&) {
@@ -306,17 +309,21 @@ void BM_FileTransfer100MBThroughTheHost(benchmark::State& state) {
                 RunUntil([&] { return done >= want; });
             });
             Check(done >= want, "the transfer did not finish");
-            Check(FileSum(copy) == sum, "the file received differs from the file sent");
+            Check(SameBytes(copy, source), "the file received differs from the file sent");
             return seconds;
         },
         [&] {
             QFile::remove(rawCopy);
             const double seconds = Seconds([&] { raw.Copy(source, rawCopy); });
-            Check(FileSum(rawCopy) == sum, "the raw copy differs from the file");
+            Check(SameBytes(rawCopy, source), "the raw copy differs from the file");
             return seconds;
         });
     state.SetBytesProcessed(state.iterations() * kFileBytes);
 }
-BENCHMARK(BM_FileTransfer100MBThroughTheHost)->UseManualTime()->Unit(benchmark::kMillisecond);
+// A few runs, whatever the minimum time asked: one 100 MB run is too noisy to tell.
+BENCHMARK(BM_FileTransfer100MBThroughTheHost)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
