@@ -89,6 +89,7 @@ bool TeskRecord::loadRow(const QString& condition, const QVariantList& values) {
         return false;
     m_row = rows.front();
     m_rowid = m_row->value(kRowId).toLongLong();
+    m_rowPartial = false;
     return true;
 }
 
@@ -121,14 +122,14 @@ QVariant TeskRecord::FieldValue(const QString& name) const {
     if (!m_row)
         veld::RaiseError(QStringLiteral("No current record"),
                          kSource + QStringLiteral(".FieldValue"));
-    const QVariant value = m_row->value(c.name);
+    const QVariant value = heldRow(c).value(c.name);
     return value.isNull() ? veld::DefaultForDeclaredType(c.declaredType) : value;
 }
 
 bool TeskRecord::IsFieldNull(const QString& name) const {
     requireBound();
     const veld::ColumnInfo& c = column(name);
-    return !m_row || m_row->isNull(c.name);
+    return !m_row || heldRow(c).isNull(c.name);
 }
 
 void TeskRecord::SetField(const QString& name, const QVariant& value) {
@@ -173,11 +174,13 @@ const QString& TeskRecord::writeStatement(bool insert) {
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                   .arg(table, quoted.join(u','),
                        QStringList(quoted.size(), QStringLiteral("?")).join(u','));
-    cached = {names, sql + QStringLiteral(" RETURNING rowid AS ") + kRowId + QStringLiteral(", *")};
+    cached = {names, sql + QStringLiteral(" RETURNING rowid AS ") + kRowId + QStringLiteral(", ") +
+                         veld::QuoteIdentifier(m_keyColumn)};
     return cached.sql;
 }
 
-// Runs the write and holds the row it answers; false when it answers none.
+// Runs the write and holds the row's id and key it answers (the other fields
+// are read when first asked for); false when it answers none.
 bool TeskRecord::writeRow(bool insert) {
     QVariantList values;
     values.reserve(static_cast<qsizetype>(m_pending.size()) + 1);
@@ -191,7 +194,26 @@ bool TeskRecord::writeRow(bool insert) {
     m_pending.clear();
     m_row = std::move(rows.front());
     m_rowid = m_row->value(kRowId).toLongLong();
+    m_rowPartial = true;
     return true;
+}
+
+// The held row with every field: a row only written so far is read now, as it
+// is stored.
+const QSqlRecord& TeskRecord::heldRow(const veld::ColumnInfo& c) const {
+    if (m_rowPartial && c.name != m_keyColumn) {
+        const auto rows = m_connection->Select(
+            QStringLiteral("SELECT rowid AS ") + kRowId + QStringLiteral(", * FROM ") +
+                veld::QuoteIdentifier(m_table) + QStringLiteral(" WHERE rowid = ?"),
+            {m_rowid});
+        if (rows.empty())
+            veld::RaiseError(QStringLiteral("Row cannot be located; it was deleted since it "
+                                            "was saved"),
+                             kSource + QStringLiteral(".FieldValue"));
+        m_row = rows.front();
+        m_rowPartial = false;
+    }
+    return *m_row;
 }
 
 QString TeskRecord::insertRow() {

@@ -72,7 +72,9 @@ private:
     mutable QString m_keyColumn;
     mutable std::vector<veld::ColumnInfo> m_columns;
     mutable QHash<QString, int> m_columnByName; // exact names -> index in m_columns
-    std::optional<QSqlRecord> m_row;
+    const QSqlRecord& heldRow(const veld::ColumnInfo& c) const;
+    mutable std::optional<QSqlRecord> m_row;
+    mutable bool m_rowPartial = false; // only its id and key read since the last write
     qint64 m_rowid = 0;
     std::vector<std::pair<QString, QVariant>> m_pending;
     struct WriteSql {

@@ -157,6 +157,12 @@ TEST_F(DatabaseTest, ReusedStatementsFollowTheLayoutAndRecoverFromFailures) {
     }
     EXPECT_EQ(rec.FieldValue(QStringLiteral("Age")).toInt(), 1);
     EXPECT_EQ(count(QStringLiteral("People")), 1);
+    // A row removed behind the record's back is not read as if it were there.
+    rec.SetField(QStringLiteral("Age"), 43);
+    EXPECT_EQ(rec.Save(), QStringLiteral("1"));
+    db->Execute(QStringLiteral("DELETE FROM People"));
+    EXPECT_THROW(rec.FieldValue(QStringLiteral("Name")), veld::VeldError);
+    EXPECT_TRUE(rec.IsLoaded());
 }
 
 TEST_F(DatabaseTest, NullColumnsReadAsTheirTypesDefault) {
