@@ -262,8 +262,8 @@ FrameReader::Result FrameReader::Next(QIODevice& device, QByteArray& payload, QS
     }
     if (device.bytesAvailable() < m_expected)
         return Result::NeedMore;
-    payload = device.read(m_expected);
-    if (payload.size() != m_expected) {
+    payload.resize(m_expected); // one buffer of the frame's size, filled in one read
+    if (device.read(payload.data(), m_expected) != m_expected) {
         error = QStringLiteral("the frame body could not be read");
         return Result::Bad;
     }
