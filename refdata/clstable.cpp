@@ -88,10 +88,10 @@ void TableCells::AppendRow() {
 TableCells TableCells::WithDataRows(const std::vector<int>& order) const {
     TableCells out = *this;
     const auto cols = static_cast<size_t>(m_cols);
-    for (size_t out_row = 0; out_row < order.size(); ++out_row)
-        std::copy_n(m_spans.begin() + static_cast<std::ptrdiff_t>(index(1, order[out_row])), cols,
+    for (size_t outRow = 0; outRow < order.size(); ++outRow)
+        std::copy_n(m_spans.begin() + static_cast<std::ptrdiff_t>(index(1, order[outRow])), cols,
                     out.m_spans.begin() +
-                        static_cast<std::ptrdiff_t>(index(1, 2) + out_row * cols));
+                        static_cast<std::ptrdiff_t>(index(1, 2) + outRow * cols));
     return out;
 }
 
