@@ -153,11 +153,7 @@ void ItemReader::skipBlanks() {
         ++m_pos;
 }
 
-bool ItemReader::AtEnd() const {
-    // A comma always promises one more item, empty when a line end or the end
-    // of the text follows it.
-    if (m_afterComma)
-        return false;
+bool ItemReader::onlyBlanksLeft() const {
     qsizetype p = m_pos;
     while (p < m_text.size() &&
            (m_text[p] == u' ' || m_text[p] == u'\t' || m_text[p] == u'\r' || m_text[p] == u'\n'))
