@@ -26,8 +26,6 @@ void TeskRecord::Bind(veld::ConnectionPtr connection, const QString& table,
     m_keyColumn.clear();
     m_columns.clear();
     m_columnByName.clear();
-    m_insertSql = {};
-    m_updateSql = {};
     m_row.reset();
     m_pending.clear();
 }
@@ -150,33 +148,37 @@ void TeskRecord::NewRecord() {
 }
 
 // The statement that writes the pending fields, an INSERT or an UPDATE of the
-// held row, answering the row as stored; kept while the same fields are written
-// (a record saved again and again writes the same ones).
+// held row, answering the row's id and key. The texts are kept by table and
+// fields written (every item of a list writes the same ones), for the thread's
+// records; a few hundred at most.
 const QString& TeskRecord::writeStatement(bool insert) {
-    QStringList names;
-    names.reserve(static_cast<qsizetype>(m_pending.size()));
+    QStringList key;
+    key.reserve(static_cast<qsizetype>(m_pending.size()) + 3);
+    key << (insert ? QStringLiteral("INSERT") : QStringLiteral("UPDATE")) << m_table << m_keyColumn;
     for (const auto& pending : m_pending)
-        names << pending.first;
-    WriteSql& cached = insert ? m_insertSql : m_updateSql;
-    if (!cached.sql.isEmpty() && cached.names == names)
-        return cached.sql;
+        key << pending.first;
+    thread_local QHash<QStringList, QString> statements;
+    if (const auto known = statements.constFind(key); known != statements.constEnd())
+        return *known;
     QStringList quoted;
-    for (const QString& name : names)
-        quoted << veld::QuoteIdentifier(name);
+    for (const auto& pending : m_pending)
+        quoted << veld::QuoteIdentifier(pending.first);
     const QString table = veld::QuoteIdentifier(m_table);
     QString sql;
     if (!insert)
         sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
                   .arg(table, quoted.join(QStringLiteral(" = ?,")));
-    else if (names.isEmpty())
+    else if (quoted.isEmpty())
         sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
     else
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                   .arg(table, quoted.join(u','),
                        QStringList(quoted.size(), QStringLiteral("?")).join(u','));
-    cached = {names, sql + QStringLiteral(" RETURNING rowid AS ") + kRowId + QStringLiteral(", ") +
-                         veld::QuoteIdentifier(m_keyColumn)};
-    return cached.sql;
+    sql += QStringLiteral(" RETURNING rowid AS ") + kRowId + QStringLiteral(", ") +
+           veld::QuoteIdentifier(m_keyColumn);
+    if (statements.size() >= 512)
+        statements.clear();
+    return *statements.insert(key, sql);
 }
 
 // Runs the write and holds the row's id and key it answers (the other fields

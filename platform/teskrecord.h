@@ -77,10 +77,4 @@ private:
     mutable bool m_rowPartial = false; // only its id and key read since the last write
     qint64 m_rowid = 0;
     std::vector<std::pair<QString, QVariant>> m_pending;
-    struct WriteSql {
-        QStringList names; // the fields it writes, in order
-        QString sql;
-    };
-    WriteSql m_insertSql;
-    WriteSql m_updateSql;
 };
