@@ -1,7 +1,7 @@
 // Saving a character that carries 100 items (its record and every item row,
 // as each statistic edit on the sheet does), first stored and saved again, each
-// beside the floor in the same run: 100 bare inserts of item rows through one
-// prepared statement in one transaction, on the same kind of database.
+// beside the floor in the same run: the same 100 item rows inserted bare through
+// one prepared statement in one transaction, on the same kind of database.
 #include "bench/benchdatabase.h"
 #include "bench/floorratio.h"
 #include "characters/clscharacter.h"
@@ -57,21 +57,38 @@ void CheckStored(const veld::ConnectionPtr& db, clsCharacter& hero) {
     }
 }
 
-// 100 item rows through one prepared statement in one transaction.
+// The same 100 item rows, every column an item save writes, through one bare
+// prepared statement in one transaction: the least work that stores them.
 struct Floor {
     BareDatabase d;
     double operator()() {
         return Seconds([&] {
             QSqlDatabase db = d.Handle();
             QSqlQuery insert(db);
-            insert.prepare(QStringLiteral("INSERT INTO CharacterItems (CharacterID, "
-                                          "IdentifiedName, sMacros, DetectsAsMagic) "
-                                          "VALUES (?, ?, ?, 0)"));
+            insert.prepare(QStringLiteral(
+                "INSERT INTO CharacterItems (bIdentified, IdentifiedName, UnIdentifiedName, "
+                "Description, Weight, Bulk, sNewValue, DetectsAsMagic, TypeOfMagic, ToHitBonus, "
+                "InitBonus, ACBonus, SavingThrowBonus, CharacterID, sPicture, bActive, nType, "
+                "nWeapon_NumDice, nWeapon_DiceSides, nWeapon_Damage, sWeapProfType, nCharges, "
+                "sMacros, sWeapon_Text) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "?, ?, ?, ?, ?, ?, ?, ?)"));
             db.transaction();
             for (int i = 0; i < kItems; ++i) {
-                insert.bindValue(0, 1);
-                insert.bindValue(1, QStringLiteral("Item %1").arg(i));
-                insert.bindValue(2, kMacros);
+                const QString blank = QStringLiteral(" ");
+                const QVariantList row = {false,   QStringLiteral("Item %1").arg(i),
+                                          blank,   blank,
+                                          0,       0,
+                                          blank,   false,
+                                          blank,   0,
+                                          0,       0,
+                                          0,       1,
+                                          blank,   false,
+                                          0,       0,
+                                          0,       0,
+                                          blank,   0,
+                                          kMacros, QString()};
+                for (int c = 0; c < row.size(); ++c)
+                    insert.bindValue(c, row[c]);
                 Check(insert.exec(), "a bare insert failed");
             }
             Check(db.commit(), "the bare commit failed");
