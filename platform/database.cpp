@@ -270,17 +270,23 @@ bool Connection::TableExists(const QString& table) {
 }
 
 std::vector<ColumnInfo> Connection::Columns(const QString& table) {
+    return Layout(table)->columns;
+}
+
+std::shared_ptr<const TableLayout> Connection::Layout(const QString& table) {
     const QString key = table.toLower();
     if (const auto it = m_columnCache.find(key); it != m_columnCache.end())
         return it->second;
-    std::vector<ColumnInfo> columns;
+    auto layout = std::make_shared<TableLayout>();
     for (const QSqlRecord& row :
          Select(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"), {table}))
-        columns.push_back(
+        layout->columns.push_back(
             {row.value(0).toString(), row.value(1).toString(), row.value(2).toInt() > 0});
-    if (!columns.empty())
-        m_columnCache[key] = columns;
-    return columns;
+    for (size_t i = 0; i < layout->columns.size(); ++i)
+        layout->byName.insert(layout->columns[i].name, static_cast<int>(i));
+    if (!layout->columns.empty())
+        m_columnCache[key] = layout;
+    return layout;
 }
 
 TransactionGuard::TransactionGuard(Connection& connection) : m_connection(connection) {

@@ -24,8 +24,7 @@ void TeskRecord::Bind(veld::ConnectionPtr connection, const QString& table,
     m_table = table;
     m_requestedKey = keyColumn;
     m_keyColumn.clear();
-    m_columns.clear();
-    m_columnByName.clear();
+    m_layout.reset();
     m_row.reset();
     m_pending.clear();
 }
@@ -39,11 +38,12 @@ void TeskRecord::BindTo(const veld::ConnectionPtr& connection, const QString& ta
 void TeskRecord::requireBound() const {
     if (!m_connection)
         veld::RaiseError(QStringLiteral("The record is not bound to a database"), kSource);
-    if (!m_columns.empty())
+    if (m_layout)
         return;
     // The table's columns are read at first use, so a record may be bound before
     // its table exists (the upgrade creates tables after binding some records).
-    std::vector<veld::ColumnInfo> columns = m_connection->Columns(m_table);
+    std::shared_ptr<const veld::TableLayout> layout = m_connection->Layout(m_table);
+    const std::vector<veld::ColumnInfo>& columns = layout->columns;
     if (columns.empty())
         veld::RaiseError(QStringLiteral("Table <") + m_table + QStringLiteral("> does not exist"),
                          kSource);
@@ -56,19 +56,16 @@ void TeskRecord::requireBound() const {
                              kSource);
         key = found->name;
     }
-    m_columns = std::move(columns);
     m_keyColumn = key;
-    m_columnByName.clear();
-    for (size_t i = 0; i < m_columns.size(); ++i)
-        m_columnByName.insert(m_columns[i].name, static_cast<int>(i));
+    m_layout = std::move(layout);
 }
 
 const veld::ColumnInfo& TeskRecord::column(const QString& name) const {
     // Callers mostly spell the name as the table does; any other spelling is
     // found without regard to letter case.
-    if (const auto exact = m_columnByName.constFind(name); exact != m_columnByName.constEnd())
-        return m_columns[static_cast<size_t>(*exact)];
-    if (const veld::ColumnInfo* c = findColumn(m_columns, name))
+    if (const auto exact = m_layout->byName.constFind(name); exact != m_layout->byName.constEnd())
+        return m_layout->columns[static_cast<size_t>(*exact)];
+    if (const veld::ColumnInfo* c = findColumn(m_layout->columns, name))
         return *c;
     veld::RaiseError(QStringLiteral("Column <") + name + QStringLiteral("> is not in table <") +
                          m_table + u'>',

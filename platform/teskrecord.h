@@ -70,8 +70,7 @@ private:
     QString m_requestedKey;
     // Read from the table at first use.
     mutable QString m_keyColumn;
-    mutable std::vector<veld::ColumnInfo> m_columns;
-    mutable QHash<QString, int> m_columnByName; // exact names -> index in m_columns
+    mutable std::shared_ptr<const veld::TableLayout> m_layout;
     const QSqlRecord& heldRow(const veld::ColumnInfo& c) const;
     mutable std::optional<QSqlRecord> m_row;
     mutable bool m_rowPartial = false; // only its id and key read since the last write
