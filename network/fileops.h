@@ -10,7 +10,7 @@ inline const QString kOffer = QStringLiteral("offer");       // id, name, size
 inline const QString kAnswer = QStringLiteral("answer");     // id, "1" or "0"
 inline const QString kChunk = QStringLiteral("chunk");       // id, offset; the bytes
 inline const QString kAck = QStringLiteral("ack");           // id, bytes written
-inline const QString kDone = QStringLiteral("done");         // id, size, SHA-256 in hex
+inline const QString kDone = QStringLiteral("done");         // id, size, checksum in hex
 inline const QString kFinished = QStringLiteral("finished"); // id
 inline const QString kCancel = QStringLiteral("cancel");     // id
 

@@ -83,7 +83,7 @@ struct NetFileTransfer::State {
     std::int32_t sender = 0;
     bool accepted = false;
     std::unique_ptr<QSaveFile> target;
-    QCryptographicHash hash{QCryptographicHash::Sha256};
+    QCryptographicHash hash{veld::net::FileTransfers::kChecksum};
 
     Recipient* recipient(std::int32_t number) {
         for (Recipient& r : recipients)

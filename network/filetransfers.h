@@ -15,6 +15,7 @@
 
 #include "network/netframe.h"
 
+#include <QCryptographicHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -60,6 +61,10 @@ public:
     // Offers of one sender waiting for an answer at once; more are refused.
     static constexpr int kMaxPendingOffers = 8;
     static constexpr qint64 kMaxFileBytes = qint64(1) << 40;
+    // The checksum the closing frame carries (in hex), computed by both ends as
+    // the bytes pass: BLAKE2b-256, a secure hash several times faster here than
+    // SHA-256, which held a large transfer to the speed of hashing it twice.
+    static constexpr QCryptographicHash::Algorithm kChecksum = QCryptographicHash::Blake2b_256;
 
     // `send` delivers a file frame to its target; `me` answers the own player number.
     FileTransfers(std::function<void(const Frame&)> send, std::function<std::int32_t()> me,

@@ -1,7 +1,9 @@
 #include "network/netframe.h"
 
 #include <QIODevice>
+#include <QStringEncoder>
 #include <QtEndian>
+#include <cstring>
 
 namespace veld::net {
 namespace {
@@ -15,10 +17,42 @@ void putInt(QByteArray& out, std::int32_t value) {
     out.append(bytes, 4);
 }
 
+// The text's UTF-8 written straight behind its byte count (no copy of its own);
+// out has room for three bytes per UTF-16 unit reserved.
 void putText(QByteArray& out, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    putInt(out, static_cast<std::int32_t>(utf8.size()));
-    out.append(utf8);
+    const qsizetype countAt = out.size();
+    out.resize(countAt + 4 + text.size() * 3);
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    char* const start = out.data() + countAt + 4;
+    const char* const end = utf8.appendToBuffer(start, text);
+    const auto length = static_cast<std::int32_t>(end - start);
+    qToBigEndian(length, out.data() + countAt);
+    out.resize(countAt + 4 + length);
+}
+
+// Room for a frame carrying these texts and a few numbers, encoded.
+qsizetype EncodedBound(const Frame& frame) {
+    qsizetype bound = 32 + frame.data.size();
+    for (const QString* text : {&frame.name, &frame.version, &frame.code})
+        bound += 4 + text->size() * 3;
+    for (const QString& value : frame.values)
+        bound += 4 + value.size() * 3;
+    return bound;
+}
+
+// True when every byte is below 0x80: such bytes are their own UTF-8 text.
+bool IsAscii(const char* data, qsizetype size) {
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        memcpy(&word, data + i, 8);
+        if (word & 0x8080808080808080ull)
+            return false;
+    }
+    for (; i < size; ++i)
+        if (static_cast<unsigned char>(data[i]) >= 0x80)
+            return false;
+    return true;
 }
 
 // Reads the payload front to back; any read past its end marks it bad.
@@ -51,11 +85,17 @@ public:
         return out;
     }
     QString text() {
-        const QByteArray raw = bytes();
-        if (!m_ok)
+        const std::int32_t size = int32();
+        if (size < 0 || !need(size)) {
+            m_ok = false;
             return {};
-        QString decoded = QString::fromUtf8(raw);
-        if (decoded.toUtf8() != raw) // not valid UTF-8
+        }
+        const char* raw = m_data.constData() + m_pos;
+        m_pos += size;
+        if (IsAscii(raw, size))
+            return QString::fromLatin1(raw, size);
+        QString decoded = QString::fromUtf8(raw, size);
+        if (decoded.toUtf8() != QByteArrayView(raw, size)) // not valid UTF-8
             m_ok = false;
         return decoded;
     }
@@ -75,7 +115,10 @@ private:
 } // namespace
 
 QByteArray EncodeFrame(const Frame& frame) {
+    // The length prefix first, filled in at the end: one buffer for the frame.
     QByteArray payload;
+    payload.reserve(EncodedBound(frame));
+    putInt(payload, 0);
     payload.append(static_cast<char>(kProtocolVersion));
     payload.append(static_cast<char>(frame.kind));
     switch (frame.kind) {
@@ -110,11 +153,17 @@ QByteArray EncodeFrame(const Frame& frame) {
         payload.append(frame.data);
         break;
     }
-    QByteArray out;
-    out.reserve(payload.size() + 4);
-    putInt(out, static_cast<std::int32_t>(payload.size()));
-    out.append(payload);
-    return out;
+    qToBigEndian(static_cast<std::int32_t>(payload.size() - 4), payload.data());
+    return payload;
+}
+
+QByteArray WithSender(const QByteArray& payload, std::int32_t sender) {
+    QByteArray frame;
+    frame.reserve(payload.size() + 4);
+    putInt(frame, static_cast<std::int32_t>(payload.size()));
+    frame.append(payload);
+    qToBigEndian(sender, frame.data() + 4 + kSenderOffset);
+    return frame;
 }
 
 std::optional<Frame> DecodePayload(const QByteArray& payload, QString& error) {
@@ -153,6 +202,7 @@ std::optional<Frame> DecodePayload(const QByteArray& payload, QString& error) {
                 QStringLiteral("a message with %1 values (at most %2)").arg(count).arg(kMaxValues);
             return std::nullopt;
         }
+        frame.values.reserve(count);
         for (int i = 0; i < count && in.ok(); ++i)
             frame.values << in.text();
         if (frame.kind == FrameKind::File)
@@ -217,8 +267,8 @@ FrameReader::Result FrameReader::Next(QIODevice& device, QByteArray& payload, QS
     }
     if (device.bytesAvailable() < m_expected)
         return Result::NeedMore;
-    payload = device.read(m_expected);
-    if (payload.size() != m_expected) {
+    payload.resize(m_expected); // one buffer of the frame's size, filled in one read
+    if (device.read(payload.data(), m_expected) != m_expected) {
         error = QStringLiteral("the frame body could not be read");
         return Result::Bad;
     }

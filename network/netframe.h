@@ -49,6 +49,12 @@ struct Frame {
 QByteArray EncodeFrame(const Frame& frame);
 // Parses one payload; nothing when it is malformed (error says why).
 std::optional<Frame> DecodePayload(const QByteArray& payload, QString& error);
+// The whole frame of a payload that DecodePayload took, with its sender number
+// replaced: what EncodeFrame gives for the decoded frame with that number (a
+// payload that decodes is written exactly as EncodeFrame writes it), without
+// encoding its texts again.
+inline constexpr qsizetype kSenderOffset = 2; // after the version and the kind
+QByteArray WithSender(const QByteArray& payload, std::int32_t sender);
 
 // Takes frames off a socket one at a time. The length is checked the moment
 // its prefix is read, before any of the body is buffered.

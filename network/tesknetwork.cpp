@@ -456,7 +456,7 @@ void TeskNetwork::onReadyRead(Peer* peer) {
             dropPeer(peer, error);
             return;
         }
-        handleFrame(peer, *frame);
+        handleFrame(peer, *frame, payload);
     }
 }
 
@@ -485,14 +485,14 @@ void TeskNetwork::watchFrameTime(Peer* peer) {
         peer->frameTimer->start(m_limits.frameTimeoutMs);
 }
 
-void TeskNetwork::handleFrame(Peer* peer, const Frame& frame) {
+void TeskNetwork::handleFrame(Peer* peer, const Frame& frame, const QByteArray& payload) {
     if (m_isHost)
-        hostHandleFrame(peer, frame);
+        hostHandleFrame(peer, frame, payload);
     else
         clientHandleFrame(frame);
 }
 
-void TeskNetwork::hostHandleFrame(Peer* peer, const Frame& frame) {
+void TeskNetwork::hostHandleFrame(Peer* peer, const Frame& frame, const QByteArray& payload) {
     if (peer->number == 0) {
         if (frame.kind != FrameKind::Hello) {
             dropPeer(peer, QStringLiteral("a frame before its hello"));
@@ -532,9 +532,8 @@ void TeskNetwork::hostHandleFrame(Peer* peer, const Frame& frame) {
     const NetMessage message(frame.code, frame.values, sender);
     if (RelayCheck && !RelayCheck(message))
         return; // refused here: the other clients never see it
-    const QByteArray relayed =
-        veld::net::EncodeFrame({FrameKind::Message, sender, {}, {}, frame.code, frame.values});
-    writeToPeers(relayed, peer);
+    // The frame as received, stamped with the sender: its texts are not encoded again.
+    writeToPeers(veld::net::WithSender(payload, sender), peer);
     emit MessageReceived(message, 0);
 }
 

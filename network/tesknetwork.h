@@ -152,8 +152,9 @@ private:
     void debugLine(const QString& text) const;
     void onNewConnection();
     void onReadyRead(Peer* peer);
-    void handleFrame(Peer* peer, const veld::net::Frame& frame);
-    void hostHandleFrame(Peer* peer, const veld::net::Frame& frame);
+    // payload: the bytes the frame was decoded from.
+    void handleFrame(Peer* peer, const veld::net::Frame& frame, const QByteArray& payload);
+    void hostHandleFrame(Peer* peer, const veld::net::Frame& frame, const QByteArray& payload);
     void clientHandleFrame(const veld::net::Frame& frame);
     void dropPeer(Peer* peer, const QString& reason, bool flush = false);
     void onPeerGone(Peer* peer, bool flush = false);

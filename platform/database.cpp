@@ -4,11 +4,11 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <algorithm>
 #include <atomic>
 
 veld::ConnectionPtr g_oDB;
@@ -31,24 +31,56 @@ QSqlDatabase handle(const QString& connectionName) {
     RaiseError(text, kSource);
 }
 
-// Prepares and runs a statement with its values bound in order.
-QSqlQuery run(const QString& connectionName, const QString& sql, const QVariantList& values) {
+// CREATE, ALTER or DROP as the statement's first word: the tables' layout may change.
+bool ChangesLayout(const QString& sql) {
+    qsizetype start = 0;
+    while (start < sql.size() && sql[start].isSpace())
+        ++start;
+    qsizetype end = start;
+    while (end < sql.size() && sql[end].isLetter())
+        ++end;
+    const QStringView word = QStringView(sql).mid(start, end - start);
+    for (const char* verb : {"CREATE", "ALTER", "DROP"})
+        if (word.compare(QLatin1String(verb), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Prepared statements kept for reuse, at most this many (the rest prepared anew).
+constexpr size_t kMaxPreparedStatements = 128;
+
+} // namespace
+
+// Runs a statement with its values bound in order. A statement is prepared once
+// per connection and reused: saving a list runs the same few statements row
+// after row.
+QSqlQuery& Connection::run(const QString& sql, const QVariantList& values) {
     GlobalFunctions::WriteDebugLine(3, QStringLiteral("SQL: ") + sql);
-    QSqlDatabase db = handle(connectionName);
+    QSqlDatabase db = handle(m_connectionName);
     if (!db.isOpen())
         RaiseError(QStringLiteral("The database connection is closed"), kSource);
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        raiseDatabaseError(QStringLiteral("Invalid SQL statement"), query.lastError(), sql);
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        raiseDatabaseError(QStringLiteral("The statement failed"), query.lastError(), sql);
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        auto query = std::make_unique<QSqlQuery>(db);
+        query->setForwardOnly(true);
+        if (!query->prepare(sql))
+            raiseDatabaseError(QStringLiteral("Invalid SQL statement"), query->lastError(), sql);
+        if (m_statements.size() >= kMaxPreparedStatements)
+            m_statements.clear();
+        it = m_statements.emplace(sql, std::move(query)).first;
+    }
+    QSqlQuery& query = *it->second;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(static_cast<int>(i), values[i]);
+    if (!query.exec()) {
+        const QSqlError error = query.lastError();
+        m_statements.erase(it); // prepared afresh next time
+        raiseDatabaseError(QStringLiteral("The statement failed"), error, sql);
+    }
     return query;
 }
 
-} // namespace
+namespace {} // namespace
 
 QVariant DefaultForDeclaredType(const QString& declaredType) {
     // SQLite's own affinity rules, in its order.
@@ -83,8 +115,13 @@ QVariant ValueOrDefault(const QSqlRecord& record, int index) {
 }
 
 QString QuoteIdentifier(const QString& name) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!plain.match(name).hasMatch())
+    const auto letter = [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+    };
+    const bool plain = !name.isEmpty() && letter(name[0]) &&
+                       std::all_of(name.begin(), name.end(),
+                                   [&](QChar c) { return letter(c) || (c >= u'0' && c <= u'9'); });
+    if (!plain)
         RaiseError(QStringLiteral("Invalid table or column name <") + name + u'>', kSource);
     return u'"' + name + u'"';
 }
@@ -140,6 +177,7 @@ bool Connection::IsOpen() const {
 }
 
 void Connection::Close() {
+    m_statements.clear(); // they hold the connection open
     if (m_connectionName.isEmpty())
         return;
     if (!QCoreApplication::instance()) {
@@ -162,18 +200,24 @@ void Connection::Close() {
 }
 
 int Connection::Execute(const QString& sql, const QVariantList& values) {
-    static const QRegularExpression layoutChange(QStringLiteral("^\\s*(CREATE|ALTER|DROP)\\b"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-    if (layoutChange.match(sql).hasMatch())
-        m_columnCache.clear();
-    QSqlQuery query = run(m_connectionName, sql, values);
+    if (ChangesLayout(sql))
+        forgetLayout();
+    QSqlQuery& query = run(sql, values);
     m_lastInsertId = query.lastInsertId().toLongLong();
-    return query.numRowsAffected();
+    const int changed = query.numRowsAffected();
+    query.finish();
+    return changed;
+}
+
+// Column lists and prepared statements may no longer fit the tables.
+void Connection::forgetLayout() {
+    m_columnCache.clear();
+    m_statements.clear();
 }
 
 std::vector<QSqlRecord> Connection::Select(const QString& sql, const QVariantList& values,
                                            QSqlRecord* shape) {
-    QSqlQuery query = run(m_connectionName, sql, values);
+    QSqlQuery& query = run(sql, values);
     if (shape)
         *shape = query.record();
     std::vector<QSqlRecord> rows;
@@ -209,7 +253,7 @@ void Connection::RollbackTrans() {
     if (m_transactionDepth == 0)
         RaiseError(QStringLiteral("No transaction is open"), kSource);
     --m_transactionDepth;
-    m_columnCache.clear(); // a layout change may have been undone
+    forgetLayout(); // a layout change may have been undone
     if (m_transactionDepth == 0) {
         Execute(QStringLiteral("ROLLBACK"));
     } else {
@@ -226,17 +270,23 @@ bool Connection::TableExists(const QString& table) {
 }
 
 std::vector<ColumnInfo> Connection::Columns(const QString& table) {
+    return Layout(table)->columns;
+}
+
+std::shared_ptr<const TableLayout> Connection::Layout(const QString& table) {
     const QString key = table.toLower();
     if (const auto it = m_columnCache.find(key); it != m_columnCache.end())
         return it->second;
-    std::vector<ColumnInfo> columns;
+    auto layout = std::make_shared<TableLayout>();
     for (const QSqlRecord& row :
          Select(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"), {table}))
-        columns.push_back(
+        layout->columns.push_back(
             {row.value(0).toString(), row.value(1).toString(), row.value(2).toInt() > 0});
-    if (!columns.empty())
-        m_columnCache[key] = columns;
-    return columns;
+    for (size_t i = 0; i < layout->columns.size(); ++i)
+        layout->byName.insert(layout->columns[i].name, static_cast<int>(i));
+    if (!layout->columns.empty())
+        m_columnCache[key] = layout;
+    return layout;
 }
 
 TransactionGuard::TransactionGuard(Connection& connection) : m_connection(connection) {

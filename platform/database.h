@@ -10,6 +10,8 @@
 // transaction, inner ones a savepoint, so a save that runs inside the schema
 // upgrade's step rolls back only its own writes, never the step's.
 
+#include <QHash>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -17,6 +19,7 @@
 #include <QVariantList>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace veld {
@@ -43,6 +46,12 @@ QVariant ValueOrDefault(const QSqlRecord& record, int index);
 // raises for anything else (names never come from outside the program, but a
 // wrong one must not change what the statement does).
 QString QuoteIdentifier(const QString& name);
+
+// A table's columns and their exact names, shared by every record of the table.
+struct TableLayout {
+    std::vector<ColumnInfo> columns;
+    QHash<QString, int> byName; // exact name -> index in columns
+};
 
 class Connection {
 public:
@@ -80,16 +89,22 @@ public:
 
     bool TableExists(const QString& table);
     std::vector<ColumnInfo> Columns(const QString& table);
+    // The same, shared; empty columns when there is no such table.
+    std::shared_ptr<const TableLayout> Layout(const QString& table);
 
 private:
     Connection(QString path, QString connectionName);
     static ConnectionPtr openFile(const QString& path, bool mustExist);
+    QSqlQuery& run(const QString& sql, const QVariantList& values);
+    void forgetLayout();
     QString m_path;
     QString m_connectionName;
     int m_transactionDepth = 0;
     qint64 m_lastInsertId = 0;
     // Columns by table (lower-case name), dropped whenever the layout may change.
-    std::map<QString, std::vector<ColumnInfo>> m_columnCache;
+    std::map<QString, std::shared_ptr<const TableLayout>> m_columnCache;
+    // Prepared statements by their SQL text, dropped with the column cache.
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_statements;
 };
 
 // Rolls back unless committed: the outermost guard on a connection begins and

@@ -24,7 +24,7 @@ void TeskRecord::Bind(veld::ConnectionPtr connection, const QString& table,
     m_table = table;
     m_requestedKey = keyColumn;
     m_keyColumn.clear();
-    m_columns.clear();
+    m_layout.reset();
     m_row.reset();
     m_pending.clear();
 }
@@ -38,11 +38,12 @@ void TeskRecord::BindTo(const veld::ConnectionPtr& connection, const QString& ta
 void TeskRecord::requireBound() const {
     if (!m_connection)
         veld::RaiseError(QStringLiteral("The record is not bound to a database"), kSource);
-    if (!m_columns.empty())
+    if (m_layout)
         return;
     // The table's columns are read at first use, so a record may be bound before
     // its table exists (the upgrade creates tables after binding some records).
-    std::vector<veld::ColumnInfo> columns = m_connection->Columns(m_table);
+    std::shared_ptr<const veld::TableLayout> layout = m_connection->Layout(m_table);
+    const std::vector<veld::ColumnInfo>& columns = layout->columns;
     if (columns.empty())
         veld::RaiseError(QStringLiteral("Table <") + m_table + QStringLiteral("> does not exist"),
                          kSource);
@@ -55,12 +56,16 @@ void TeskRecord::requireBound() const {
                              kSource);
         key = found->name;
     }
-    m_columns = std::move(columns);
     m_keyColumn = key;
+    m_layout = std::move(layout);
 }
 
 const veld::ColumnInfo& TeskRecord::column(const QString& name) const {
-    if (const veld::ColumnInfo* c = findColumn(m_columns, name))
+    // Callers mostly spell the name as the table does; any other spelling is
+    // found without regard to letter case.
+    if (const auto exact = m_layout->byName.constFind(name); exact != m_layout->byName.constEnd())
+        return m_layout->columns[static_cast<size_t>(*exact)];
+    if (const veld::ColumnInfo* c = findColumn(m_layout->columns, name))
         return *c;
     veld::RaiseError(QStringLiteral("Column <") + name + QStringLiteral("> is not in table <") +
                          m_table + u'>',
@@ -79,6 +84,7 @@ bool TeskRecord::loadRow(const QString& condition, const QVariantList& values) {
         return false;
     m_row = rows.front();
     m_rowid = m_row->value(kRowId).toLongLong();
+    m_rowPartial = false;
     return true;
 }
 
@@ -111,14 +117,14 @@ QVariant TeskRecord::FieldValue(const QString& name) const {
     if (!m_row)
         veld::RaiseError(QStringLiteral("No current record"),
                          kSource + QStringLiteral(".FieldValue"));
-    const QVariant value = m_row->value(c.name);
+    const QVariant value = heldRow(c).value(c.name);
     return value.isNull() ? veld::DefaultForDeclaredType(c.declaredType) : value;
 }
 
 bool TeskRecord::IsFieldNull(const QString& name) const {
     requireBound();
     const veld::ColumnInfo& c = column(name);
-    return !m_row || m_row->isNull(c.name);
+    return !m_row || heldRow(c).isNull(c.name);
 }
 
 void TeskRecord::SetField(const QString& name, const QVariant& value) {
@@ -138,23 +144,81 @@ void TeskRecord::NewRecord() {
     m_pending.clear();
 }
 
-QString TeskRecord::insertRow() {
-    QStringList names;
-    QVariantList values;
-    for (const auto& [name, value] : m_pending) {
-        names << veld::QuoteIdentifier(name);
-        values << value;
-    }
+// The statement that writes the pending fields, an INSERT or an UPDATE of the
+// held row, answering the row's id and key. The texts are kept by table and
+// fields written (every item of a list writes the same ones), for the thread's
+// records; a few hundred at most.
+const QString& TeskRecord::writeStatement(bool insert) {
+    QStringList key;
+    key.reserve(static_cast<qsizetype>(m_pending.size()) + 3);
+    key << (insert ? QStringLiteral("INSERT") : QStringLiteral("UPDATE")) << m_table << m_keyColumn;
+    for (const auto& pending : m_pending)
+        key << pending.first;
+    thread_local QHash<QStringList, QString> statements;
+    if (const auto known = statements.constFind(key); known != statements.constEnd())
+        return *known;
+    QStringList quoted;
+    for (const auto& pending : m_pending)
+        quoted << veld::QuoteIdentifier(pending.first);
     const QString table = veld::QuoteIdentifier(m_table);
-    if (names.isEmpty())
-        m_connection->Execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table));
+    QString sql;
+    if (!insert)
+        sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                  .arg(table, quoted.join(QStringLiteral(" = ?,")));
+    else if (quoted.isEmpty())
+        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
     else
-        m_connection->Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(table, names.join(u','),
-                                       QStringList(names.size(), QStringLiteral("?")).join(u',')),
-                              values);
-    const qint64 rowid = m_connection->LastInsertRowId();
-    loadRow(QStringLiteral("WHERE rowid = ?"), {rowid});
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(table, quoted.join(u','),
+                       QStringList(quoted.size(), QStringLiteral("?")).join(u','));
+    sql += QStringLiteral(" RETURNING rowid AS ") + kRowId + QStringLiteral(", ") +
+           veld::QuoteIdentifier(m_keyColumn);
+    if (statements.size() >= 512)
+        statements.clear();
+    return *statements.insert(key, sql);
+}
+
+// Runs the write and holds the row's id and key it answers (the other fields
+// are read when first asked for); false when it answers none.
+bool TeskRecord::writeRow(bool insert) {
+    QVariantList values;
+    values.reserve(static_cast<qsizetype>(m_pending.size()) + 1);
+    for (const auto& pending : m_pending)
+        values << pending.second;
+    if (!insert)
+        values << m_rowid;
+    auto rows = m_connection->Select(writeStatement(insert), values);
+    if (rows.empty())
+        return false;
+    m_pending.clear();
+    m_row = std::move(rows.front());
+    m_rowid = m_row->value(kRowId).toLongLong();
+    m_rowPartial = true;
+    return true;
+}
+
+// The held row with every field: a row only written so far is read now, as it
+// is stored.
+const QSqlRecord& TeskRecord::heldRow(const veld::ColumnInfo& c) const {
+    if (m_rowPartial && c.name != m_keyColumn) {
+        const auto rows = m_connection->Select(
+            QStringLiteral("SELECT rowid AS ") + kRowId + QStringLiteral(", * FROM ") +
+                veld::QuoteIdentifier(m_table) + QStringLiteral(" WHERE rowid = ?"),
+            {m_rowid});
+        if (rows.empty())
+            veld::RaiseError(QStringLiteral("Row cannot be located; it was deleted since it "
+                                            "was saved"),
+                             kSource + QStringLiteral(".FieldValue"));
+        m_row = rows.front();
+        m_rowPartial = false;
+    }
+    return *m_row;
+}
+
+QString TeskRecord::insertRow() {
+    if (!writeRow(true))
+        veld::RaiseError(QStringLiteral("The new row could not be read back"),
+                         kSource + QStringLiteral(".Save"));
     return vb::CStr(FieldValue(m_keyColumn));
 }
 
@@ -162,22 +226,10 @@ QString TeskRecord::Save() {
     requireBound();
     if (!m_row)
         return insertRow();
-    if (!m_pending.empty()) {
-        QStringList assignments;
-        QVariantList values;
-        for (const auto& [name, value] : m_pending) {
-            assignments << veld::QuoteIdentifier(name) + QStringLiteral(" = ?");
-            values << value;
-        }
-        values << m_rowid;
-        if (m_connection->Execute(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                                      .arg(veld::QuoteIdentifier(m_table), assignments.join(u',')),
-                                  values) == 0)
-            veld::RaiseError(QStringLiteral("Row cannot be located for updating; it was deleted "
-                                            "since it was read"),
-                             kSource + QStringLiteral(".Save"));
-        loadRow(QStringLiteral("WHERE rowid = ?"), {m_rowid});
-    }
+    if (!m_pending.empty() && !writeRow(false))
+        veld::RaiseError(QStringLiteral("Row cannot be located for updating; it was deleted "
+                                        "since it was read"),
+                         kSource + QStringLiteral(".Save"));
     return vb::CStr(FieldValue(m_keyColumn));
 }
 

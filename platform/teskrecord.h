@@ -17,6 +17,7 @@
 
 #include "platform/database.h"
 
+#include <QHash>
 #include <optional>
 
 class TeskRecord {
@@ -61,14 +62,18 @@ private:
     void requireBound() const;
     bool loadRow(const QString& condition, const QVariantList& values);
     QString insertRow();
+    const QString& writeStatement(bool insert);
+    bool writeRow(bool insert);
 
     veld::ConnectionPtr m_connection;
     QString m_table;
     QString m_requestedKey;
     // Read from the table at first use.
     mutable QString m_keyColumn;
-    mutable std::vector<veld::ColumnInfo> m_columns;
-    std::optional<QSqlRecord> m_row;
+    mutable std::shared_ptr<const veld::TableLayout> m_layout;
+    const QSqlRecord& heldRow(const veld::ColumnInfo& c) const;
+    mutable std::optional<QSqlRecord> m_row;
+    mutable bool m_rowPartial = false; // only its id and key read since the last write
     qint64 m_rowid = 0;
     std::vector<std::pair<QString, QVariant>> m_pending;
 };

@@ -5,7 +5,11 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <bit>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace veld {
 
@@ -109,18 +113,47 @@ bool WriteTextFile(const QString& path, const QString& text, bool append) {
     return f.write(data) == data.size();
 }
 
+namespace {
+
+// The first position from `from` on holding one of the characters Cs, or size.
+// Eight characters are compared at a time where the processor can: the data
+// files are read item by item, and most of their text is inside items.
+template <char16_t... Cs>
+inline qsizetype FindFirstOf(const char16_t* text, qsizetype from, qsizetype size) {
+#if defined(__SSE2__)
+    for (; from + 8 <= size; from += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
+        __m128i hit = _mm_setzero_si128();
+        ((hit = _mm_or_si128(hit, _mm_cmpeq_epi16(chunk, _mm_set1_epi16(static_cast<short>(Cs))))),
+         ...);
+        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit)))
+            return from + std::countr_zero(mask) / 2;
+    }
+#endif
+    for (; from < size; ++from)
+        if (((text[from] == Cs) || ...))
+            return from;
+    return size;
+}
+
+inline bool IsBlank(char16_t c) {
+    return c == u' ' || c == u'\t';
+}
+
+inline bool IsSeparator(char16_t c) {
+    return c == u',' || c == u'\r' || c == u'\n';
+}
+
+} // namespace
+
 ItemReader::ItemReader(QString text) : m_text(std::move(text)) {}
 
 void ItemReader::skipBlanks() {
-    while (m_pos < m_text.size() && (m_text[m_pos] == u' ' || m_text[m_pos] == u'\t'))
+    while (m_pos < m_text.size() && IsBlank(m_text[m_pos].unicode()))
         ++m_pos;
 }
 
-bool ItemReader::AtEnd() const {
-    // A comma always promises one more item, empty when a line end or the end
-    // of the text follows it.
-    if (m_afterComma)
-        return false;
+bool ItemReader::onlyBlanksLeft() const {
     qsizetype p = m_pos;
     while (p < m_text.size() &&
            (m_text[p] == u' ' || m_text[p] == u'\t' || m_text[p] == u'\r' || m_text[p] == u'\n'))
@@ -129,56 +162,61 @@ bool ItemReader::AtEnd() const {
 }
 
 QString ItemReader::Next() {
+    const auto [start, length] = NextSpan();
+    return m_text.mid(start, length);
+}
+
+std::pair<qsizetype, qsizetype> ItemReader::NextSpan() {
+    const auto* text = reinterpret_cast<const char16_t*>(m_text.constData());
+    const qsizetype size = m_text.size();
+    qsizetype pos = m_pos;
     // Line ends before an item are separators of an empty line; skip them,
     // except right after a comma, where the line end closes an empty item.
-    const bool afterComma = std::exchange(m_afterComma, false);
-    while (!afterComma && m_pos < m_text.size()) {
-        skipBlanks();
-        if (m_pos < m_text.size() && (m_text[m_pos] == u'\r' || m_text[m_pos] == u'\n'))
-            ++m_pos;
-        else
-            break;
-    }
-    if (afterComma)
-        skipBlanks();
-    if (m_pos >= m_text.size())
-        return {};
-    QString item;
-    if (m_text[m_pos] == u'"') {
-        const qsizetype close = m_text.indexOf(u'"', m_pos + 1);
-        if (close < 0) {
-            item = m_text.mid(m_pos + 1);
-            m_pos = m_text.size();
-            return item;
-        }
-        item = m_text.mid(m_pos + 1, close - m_pos - 1);
-        m_pos = close + 1;
-        // Drop what follows the closing quote up to the separator.
-        while (m_pos < m_text.size() && m_text[m_pos] != u',' && m_text[m_pos] != u'\r' &&
-               m_text[m_pos] != u'\n')
-            ++m_pos;
+    if (std::exchange(m_afterComma, false)) {
+        while (pos < size && IsBlank(text[pos]))
+            ++pos;
     } else {
-        const qsizetype start = m_pos;
-        while (m_pos < m_text.size() && m_text[m_pos] != u',' && m_text[m_pos] != u'\r' &&
-               m_text[m_pos] != u'\n')
-            ++m_pos;
-        item = m_text.mid(start, m_pos - start);
-        while (item.endsWith(u' ') || item.endsWith(u'\t'))
-            item.chop(1);
+        while (pos < size && (IsBlank(text[pos]) || text[pos] == u'\r' || text[pos] == u'\n'))
+            ++pos;
+    }
+    if (pos >= size) {
+        m_pos = size;
+        return {size, 0};
+    }
+    std::pair<qsizetype, qsizetype> item;
+    if (text[pos] == u'"') {
+        const qsizetype close = FindFirstOf<u'"'>(text, pos + 1, size);
+        if (close == size) {
+            m_pos = size;
+            return {pos + 1, size - pos - 1};
+        }
+        item = {pos + 1, close - pos - 1};
+        pos = close + 1;
+        // Drop what follows the closing quote up to the separator.
+        if (pos < size && !IsSeparator(text[pos]))
+            pos = FindFirstOf<u',', u'\r', u'\n'>(text, pos, size);
+    } else {
+        const qsizetype start = pos;
+        pos = FindFirstOf<u',', u'\r', u'\n'>(text, pos, size);
+        qsizetype end = pos;
+        while (end > start && IsBlank(text[end - 1]))
+            --end;
+        item = {start, end - start};
     }
     // Consume one separator: a comma, or a line end (CR LF, CR or LF).
-    if (m_pos < m_text.size()) {
-        if (m_text[m_pos] == u',') {
-            ++m_pos;
+    if (pos < size) {
+        if (text[pos] == u',') {
+            ++pos;
             m_afterComma = true;
-        } else if (m_text[m_pos] == u'\r') {
-            ++m_pos;
-            if (m_pos < m_text.size() && m_text[m_pos] == u'\n')
-                ++m_pos;
-        } else if (m_text[m_pos] == u'\n') {
-            ++m_pos;
+        } else if (text[pos] == u'\r') {
+            ++pos;
+            if (pos < size && text[pos] == u'\n')
+                ++pos;
+        } else if (text[pos] == u'\n') {
+            ++pos;
         }
     }
+    m_pos = pos;
     return item;
 }
 

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 namespace veld {
 
@@ -35,12 +36,18 @@ bool WriteTextFile(const QString& path, const QString& text, bool append = false
 class ItemReader {
 public:
     explicit ItemReader(QString text);
-    bool AtEnd() const; // no further item
-    QString Next();     // "" at the end
+    // No further item (a comma always promises one more, empty when a line end
+    // or the end of the text follows it).
+    bool AtEnd() const { return !m_afterComma && onlyBlanksLeft(); }
+    QString Next(); // "" at the end
+    // The next item as a stretch of Text() (start, length), without a copy.
+    std::pair<qsizetype, qsizetype> NextSpan();
+    const QString& Text() const { return m_text; }
     int Position() const { return static_cast<int>(m_pos); }
 
 private:
     void skipBlanks();
+    bool onlyBlanksLeft() const;
     QString m_text;
     qsizetype m_pos = 0;
     bool m_afterComma = false; // the last separator was a comma

@@ -53,23 +53,51 @@ bool TextRule(const QString& searchText, const QString& cell) {
 } // namespace
 
 TableCells::TableCells(int cols, int rows)
-    : m_cols(cols), m_rows(rows), m_cells(static_cast<size_t>(cols) * static_cast<size_t>(rows)) {}
+    : m_cols(cols), m_rows(rows), m_spans(static_cast<size_t>(cols) * static_cast<size_t>(rows)) {}
 
-TableCells::TableCells(int cols, std::vector<QString>&& cells)
+TableCells::TableCells(int cols, std::vector<QString>&& cells) {
+    std::vector<Span> spans;
+    spans.reserve(cells.size());
+    QString text;
+    for (const QString& cell : cells) {
+        spans.push_back(
+            {static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(cell.size())});
+        text += cell;
+    }
+    *this = TableCells(cols, std::move(text), std::move(spans));
+}
+
+TableCells::TableCells(int cols, QString text, std::vector<Span>&& spans)
     : m_cols(cols),
-      m_rows(cols > 0 ? static_cast<int>(cells.size() / static_cast<size_t>(cols)) : 0),
-      m_cells(std::move(cells)) {
-    m_cells.resize(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows));
+      m_rows(cols > 0 ? static_cast<int>(spans.size() / static_cast<size_t>(cols)) : 0),
+      m_text(std::move(text)), m_spans(std::move(spans)) {
+    m_spans.resize(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows));
+}
+
+void TableCells::Set(int col, int row, const QString& text) {
+    m_spans[index(col, row)] = {static_cast<std::uint32_t>(m_text.size()),
+                                static_cast<std::uint32_t>(text.size())};
+    m_text += text;
 }
 
 void TableCells::AppendRow() {
     ++m_rows;
-    m_cells.resize(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows));
+    m_spans.resize(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows));
+}
+
+TableCells TableCells::WithDataRows(const std::vector<int>& order) const {
+    TableCells out = *this;
+    const auto cols = static_cast<size_t>(m_cols);
+    for (size_t outRow = 0; outRow < order.size(); ++outRow)
+        std::copy_n(m_spans.begin() + static_cast<std::ptrdiff_t>(index(1, order[outRow])), cols,
+                    out.m_spans.begin() +
+                        static_cast<std::ptrdiff_t>(index(1, 2) + outRow * cols));
+    return out;
 }
 
 namespace {
-QString IndexForm(const QString& text) {
-    return vb::Trim(text.toUpper());
+QString IndexForm(QStringView text) {
+    return vb::Trim(text.toString().toUpper());
 }
 } // namespace
 
@@ -84,18 +112,23 @@ void clsTable::AllData(TableCells&& vNewData) {
 }
 
 void clsTable::BuildIndexes() {
-    m_headerIndex.clear();
+    m_headerIndex.reset();
     m_columnIndexes.assign(static_cast<size_t>(m_asData.Cols()), std::nullopt);
-    if (m_asData.IsEmpty())
-        return;
-    m_headerIndex.reserve(m_asData.Cols());
-    // Right to left, so that the first of equal texts is the one kept.
-    for (int col = m_asData.Cols(); col >= 1; --col) {
-        const QString& cell = m_asData.At(col, 1);
-        if (!cell.isEmpty()) // an empty cell never matches
-            m_headerIndex.insert(IndexForm(cell), col);
+    m_numberRules.assign(static_cast<size_t>(m_asData.Cols()), std::nullopt);
+}
+
+const clsTable::TextIndex& clsTable::HeaderIndex() const {
+    if (!m_headerIndex) {
+        m_headerIndex.emplace();
+        m_headerIndex->reserve(m_asData.Cols());
+        // Right to left, so that the first of equal texts is the one kept.
+        for (int col = m_asData.Cols(); col >= 1; --col) {
+            const QStringView cell = m_asData.At(col, 1);
+            if (!cell.isEmpty()) // an empty cell never matches
+                m_headerIndex->insert(IndexForm(cell), col);
+        }
     }
-    ColumnIndex(1);
+    return *m_headerIndex;
 }
 
 const clsTable::TextIndex& clsTable::ColumnIndex(int nColumn) const {
@@ -104,7 +137,7 @@ const clsTable::TextIndex& clsTable::ColumnIndex(int nColumn) const {
         index.emplace();
         index->reserve(m_asData.Rows());
         for (int row = m_asData.Rows(); row >= 2; --row) {
-            const QString& cell = m_asData.At(nColumn, row);
+            const QStringView cell = m_asData.At(nColumn, row);
             if (!cell.isEmpty())
                 index->insert(IndexForm(cell), row);
         }
@@ -133,7 +166,7 @@ QString clsTable::Data(int nCol, int nRow) const {
     veld::Trap(QStringLiteral("clsTable.Data"), veld::kNoTrace, [&] {
         if (!m_asData.Contains(nCol, nRow))
             RaiseSubscript();
-        result = m_asData.At(nCol, nRow);
+        result = m_asData.At(nCol, nRow).toString();
     });
     return result;
 }
@@ -222,10 +255,99 @@ int FirstMatch(const QString& traceName, const QVariant& value, int from, int to
 }
 } // namespace
 
+// The same reading as CompareTwoValues gives a cell when the search value is a
+// number; any cell whose answer could raise or depends on the text is left to it.
+clsTable::NumberRule clsTable::RuleOf(const QString& cell) {
+    NumberRule rule;
+    if (cell.isEmpty()) {
+        rule.kind = NumberRule::Never;
+        return rule;
+    }
+    try {
+        const bool threshold = cell.endsWith(u'+') && TableNumber(cell.chopped(1)).has_value();
+        const std::optional<double> c = TableNumber(cell);
+        if (threshold || !c) {
+            const qsizetype plus = cell.indexOf(u'+');
+            if (plus >= 0) {
+                if (const std::optional<double> h = TableNumber(cell.left(plus)))
+                    rule = {NumberRule::AtLeast, IntegerValue(*h), 0};
+                return rule;
+            }
+            const qsizetype minus = cell.indexOf(u'-');
+            if (minus >= 0) {
+                const std::optional<double> low = TableNumber(cell.left(minus));
+                const std::optional<double> high = TableNumber(cell.mid(minus + 1));
+                if (low && high)
+                    rule = {NumberRule::Between, IntegerValue(*low), IntegerValue(*high)};
+            }
+            return rule;
+        }
+        rule = {NumberRule::Equal, IntegerValue(*c), 0};
+    } catch (const veld::VeldError&) {
+        rule = {}; // a number beyond the range: the full rule raises as it should
+    }
+    return rule;
+}
+
+const std::vector<clsTable::NumberRule>& clsTable::ColumnNumberRules(int nColumn) const {
+    auto& rules = m_numberRules[static_cast<size_t>(nColumn - 1)];
+    if (!rules) {
+        rules.emplace();
+        rules->reserve(static_cast<size_t>(std::max(m_asData.Rows() - 1, 0)));
+        for (int row = 2; row <= m_asData.Rows(); ++row)
+            rules->push_back(RuleOf(m_asData.At(nColumn, row).toString()));
+    }
+    return *rules;
+}
+
+std::optional<int> clsTable::FindRowByNumber(const QVariant& vSearchValue, int nColumn) const {
+    const std::optional<double> a = SearchNumber(vSearchValue);
+    if (!a)
+        return std::nullopt;
+    std::int32_t value = 0;
+    try {
+        value = IntegerValue(*a);
+    } catch (const veld::VeldError&) {
+        return std::nullopt;
+    }
+    int result = -1;
+    veld::Trap(QStringLiteral("clsTable.FindRow"), [&] {
+        const std::vector<NumberRule>& rules = ColumnNumberRules(nColumn);
+        for (size_t i = 0; i < rules.size(); ++i) {
+            const NumberRule& r = rules[i];
+            const int row = static_cast<int>(i) + 2;
+            bool match = false;
+            switch (r.kind) {
+            case NumberRule::Never:
+                break;
+            case NumberRule::AtLeast:
+                match = value >= r.low;
+                break;
+            case NumberRule::Between:
+                match = value >= r.low && value <= r.high;
+                break;
+            case NumberRule::Equal:
+                match = value == r.low;
+                break;
+            case NumberRule::FullRule:
+                match = CompareTwoValues(vSearchValue, m_asData.At(nColumn, row).toString());
+                break;
+            }
+            if (match) {
+                result = row;
+                return;
+            }
+        }
+    });
+    return result;
+}
+
 int clsTable::FindRow(const QVariant& vSearchValue, int nColumn) const {
     if (!m_asData.IsEmpty() && nColumn >= 1 && nColumn <= m_asData.Cols()) {
         if (const std::optional<QString> key = IndexKey(vSearchValue))
             return ColumnIndex(nColumn).value(*key, -1);
+        if (const std::optional<int> row = FindRowByNumber(vSearchValue, nColumn))
+            return *row;
     }
     // Row 1, the header row, is never searched.
     return FirstMatch(QStringLiteral("clsTable.FindRow"), vSearchValue, 2, Rows(),
@@ -235,7 +357,7 @@ int clsTable::FindRow(const QVariant& vSearchValue, int nColumn) const {
 int clsTable::FindColumn(const QVariant& vSearchValue, int nRow) const {
     if (nRow == 1 && !m_asData.IsEmpty()) {
         if (const std::optional<QString> key = IndexKey(vSearchValue))
-            return m_headerIndex.value(*key, -1);
+            return HeaderIndex().value(*key, -1);
     }
     return FirstMatch(QStringLiteral("clsTable.FindColumn"), vSearchValue, 1, Cols(),
                       [&](int col) { return Data(col, nRow); });
@@ -288,18 +410,7 @@ TableCells clsTable::ReturnSorted(int nSortCol, bool numbersAsNumbers) const {
     veld::Trap(QStringLiteral("clsTable.ReturnSorted"), [&] {
         if (m_asData.IsEmpty())
             return;
-        const int rows = m_asData.Rows();
-        const int cols = m_asData.Cols();
-        const std::vector<int> order = SortedRows(nSortCol, numbersAsNumbers);
-        TableCells sorted(cols, rows);
-        for (int col = 1; col <= cols; ++col)
-            sorted.At(col, 1) = m_asData.At(col, 1);
-        for (int out = 2; out <= rows; ++out) {
-            const int from = order[static_cast<size_t>(out - 2)];
-            for (int col = 1; col <= cols; ++col)
-                sorted.At(col, out) = m_asData.At(col, from);
-        }
-        result = std::move(sorted);
+        result = m_asData.WithDataRows(SortedRows(nSortCol, numbersAsNumbers));
     });
     return result;
 }

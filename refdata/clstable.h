@@ -6,28 +6,45 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 // The cells of a table, indexed (column, row) from 1. Empty until filled.
+// The cells' characters live in one shared text (a table read from its file
+// keeps the file's text), each cell a stretch of it: loading makes no string
+// per cell, and copies and reorderings share the text.
 class TableCells {
 public:
+    // Where a cell's characters are in the text.
+    struct Span {
+        std::uint32_t start = 0;
+        std::uint32_t length = 0;
+    };
+
     TableCells() = default;
     TableCells(int cols, int rows);
     // Whole rows of cells, row after row (a size that is no multiple of cols
     // drops the partial last row).
     TableCells(int cols, std::vector<QString>&& cells);
+    // Cells that are stretches of text, row after row (as above).
+    TableCells(int cols, QString text, std::vector<Span>&& spans);
 
     int Cols() const { return m_cols; }
     int Rows() const { return m_rows; }
-    bool IsEmpty() const { return m_cells.empty(); }
+    bool IsEmpty() const { return m_spans.empty(); }
     bool Contains(int col, int row) const {
         return col >= 1 && col <= m_cols && row >= 1 && row <= m_rows;
     }
-    const QString& At(int col, int row) const { return m_cells[index(col, row)]; }
-    QString& At(int col, int row) { return m_cells[index(col, row)]; }
+    QStringView At(int col, int row) const {
+        const Span& span = m_spans[index(col, row)];
+        return QStringView(m_text).mid(span.start, span.length);
+    }
+    void Set(int col, int row, const QString& text);
     // Adds one row of empty cells at the bottom (the loader grows row by row).
     void AppendRow();
+    // The same cells with the data rows (2 ..) in the order given (row 1 stays first).
+    TableCells WithDataRows(const std::vector<int>& order) const;
 
 private:
     size_t index(int col, int row) const {
@@ -36,7 +53,8 @@ private:
     }
     int m_cols = 0;
     int m_rows = 0;
-    std::vector<QString> m_cells; // row after row
+    QString m_text;
+    std::vector<Span> m_spans; // row after row
 };
 
 class clsTable {
@@ -75,9 +93,25 @@ private:
     const TextIndex& ColumnIndex(int nColumn) const;
     void BuildIndexes();
 
+    // What each cell of a column says to a number searched for (a threshold
+    // "17+", a range "3-5", a number), read once per column at its first
+    // numeric search; cells of any other form keep the full rule.
+    struct NumberRule {
+        enum Kind : std::uint8_t { Never, AtLeast, Between, Equal, FullRule } kind = FullRule;
+        std::int32_t low = 0;
+        std::int32_t high = 0;
+    };
+    static NumberRule RuleOf(const QString& cell);
+    const std::vector<NumberRule>& ColumnNumberRules(int nColumn) const;
+    // The first row matching a number by the rules; nothing when the search
+    // value is no number the rules can take.
+    std::optional<int> FindRowByNumber(const QVariant& vSearchValue, int nColumn) const;
+
     TableCells m_asData;
-    TextIndex m_headerIndex; // row 1, built when the cells are given
-    // One per column: column 1's built when the cells are given, the others at
-    // their first search (tables are only read after loading, on one thread).
+    const TextIndex& HeaderIndex() const;
+    mutable std::optional<TextIndex> m_headerIndex; // row 1
+    // One per column, built at its first search (tables are only read after
+    // loading, on one thread); the header row's likewise.
     mutable std::vector<std::optional<TextIndex>> m_columnIndexes;
+    mutable std::vector<std::optional<std::vector<NumberRule>>> m_numberRules;
 };

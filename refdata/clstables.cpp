@@ -7,6 +7,10 @@
 #include "platform/trap.h"
 #include "refdata/referenceindex.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <optional>
+
 clsTablesInstance g_oTables;
 
 namespace {
@@ -14,30 +18,41 @@ namespace {
 const QString kIndexFileName = QStringLiteral("OnlineR.DAT");
 
 // Reads a ReferenceTableFile: the column count, then the cells row after row.
-TableCells ReadTableFile(const QString& path) {
-    bool ok = false;
-    const QString text = veld::ReadTextFile(path, &ok);
-    if (!ok)
-        throw veld::VeldError(veld::kErrFileNotFound, QStringLiteral("File not found"));
-    veld::ItemReader reader(text);
-    const std::int32_t cols = vb::CLng(veld::ReadRequiredItem(reader));
+// The cells stay stretches of the file's text; a tab inside a cell reads as a
+// blank (and outside one it is a blank already, so all tabs become blanks).
+TableCells ParseTableFile(QString text) {
+    if (text.contains(u'\t'))
+        text.replace(u'\t', u' ');
+    veld::ItemReader reader(std::move(text));
+    const std::int32_t cols = veld::ReadWholeNumber(reader);
     if (reader.AtEnd())
         return {};
     if (cols < 1)
         throw veld::VeldError(9, QStringLiteral("Subscript out of range"));
-    // The cells row after row; every item ends at a comma or a line end, which
-    // bounds their number.
-    std::vector<QString> cells;
-    cells.reserve(static_cast<size_t>(text.count(u',') + text.count(u'\n') + 1));
+    // Every cell takes at least one character of the text (its separator), and
+    // most take three or more.
+    std::vector<TableCells::Span> cells;
+    cells.reserve(static_cast<size_t>(reader.Text().size() / 3 + 16));
     // The end of the file is tested only before a row begins.
     while (!reader.AtEnd()) {
         for (int col = 1; col <= cols; ++col) {
-            cells.push_back(veld::ReadRequiredItem(reader));
-            if (cells.back().contains(u'\t'))
-                cells.back().replace(u'\t', u' ');
+            if (col > 1 && reader.AtEnd())
+                veld::ReadRequiredItem(reader); // raises "Input past end of file"
+            const auto [start, length] = reader.NextSpan();
+            cells.push_back(
+                {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(length)});
         }
     }
-    return TableCells(cols, std::move(cells));
+    cells.shrink_to_fit();
+    return TableCells(cols, reader.Text(), std::move(cells));
+}
+
+// The table file at path (already resolved), or nothing when it cannot be opened.
+std::optional<TableCells> ReadTableFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return ParseTableFile(veld::DecodeText(file.readAll()));
 }
 
 } // namespace
@@ -91,16 +106,19 @@ clsTable* clsTables::LoadTableByNode(const QString& sNodeName) {
     clsTable* result = nullptr;
     veld::Trap(traceName, [&] {
         const QString fileName = m_oIndex.KeyOf(sNodeName);
-        const QString path = g_sDataPath + fileName;
-        if (!veld::PathExists(path)) {
+        const QString path = veld::ResolvePath(g_sDataPath + fileName);
+        std::optional<TableCells> cells = ReadTableFile(path);
+        if (!cells && !QFileInfo::exists(path)) {
             veld::ReportProblem(traceName,
                                 QStringLiteral("Unable to locate OnlineReference table ") +
                                     sNodeName + QStringLiteral(" (") + g_sDataPath + fileName +
                                     QStringLiteral(") file, unable to preceed."));
             return;
         }
+        if (!cells)
+            throw veld::VeldError(veld::kErrFileNotFound, QStringLiteral("File not found"));
         auto table = std::make_unique<clsTable>();
-        table->AllData(ReadTableFile(veld::ResolvePath(path)));
+        table->AllData(std::move(*cells));
         table->m_sFileName = fileName;
         table->m_sNodeName = sNodeName;
         clsTable* loaded = table.get();

@@ -4,12 +4,25 @@
 #include "platform/errors.h"
 #include "platform/textfile.h"
 
+#include <algorithm>
+
 namespace veld {
 
 QString ReadRequiredItem(ItemReader& reader) {
     if (reader.AtEnd())
         throw VeldError(62, QStringLiteral("Input past end of file"));
     return reader.Next();
+}
+
+std::int32_t ReadWholeNumber(ItemReader& reader) {
+    const QString item = ReadRequiredItem(reader);
+    // Plain digits (the usual form) read at once; anything else as Basic reads it.
+    const qsizetype digits = item.size() - (item.startsWith(u'-') ? 1 : 0);
+    if (digits >= 1 && digits <= 9 && std::all_of(item.end() - digits, item.end(), [](QChar c) {
+            return c >= u'0' && c <= u'9';
+        }))
+        return item.toInt();
+    return vb::CLng(item);
 }
 
 void ReadReferenceIndex(const QString& path,
@@ -23,8 +36,8 @@ void ReadReferenceIndex(const QString& path,
         reader.Next(); // the header item, read and ignored
     while (!reader.AtEnd()) {
         ReferenceIndexRecord record;
-        record.id = vb::CLng(ReadRequiredItem(reader));
-        record.parent = vb::CLng(ReadRequiredItem(reader));
+        record.id = ReadWholeNumber(reader);
+        record.parent = ReadWholeNumber(reader);
         record.name = ReadRequiredItem(reader);
         if (record.IsTable())
             record.file = ReadRequiredItem(reader);

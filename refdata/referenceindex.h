@@ -4,6 +4,7 @@
 // is below 0 (a table inside the folder whose Id is minus Parent).
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 class TeskKeyedList;
@@ -23,6 +24,8 @@ namespace veld {
 
 // The next item of a data file; raises "Input past end of file" (62) at the end.
 QString ReadRequiredItem(ItemReader& reader);
+// The next item read as a whole number (Basic's CLng: raises when it is none).
+std::int32_t ReadWholeNumber(ItemReader& reader);
 
 // Reads the index file at path record by record (the header item is skipped)
 // and hands each record to onRecord until it answers false. A record that cannot

@@ -1,5 +1,7 @@
-// Loading every reference table and the rule lookups on them, beside the floor:
-// a plain read of the same files.
+// Loading every reference table and the rule lookups on them, each beside its
+// floor in the same run: a plain read of the same files, and an exact-key
+// lookup in the same table.
+#include "bench/floorratio.h"
 #include "core/globals.h"
 #include "platform/textfile.h"
 #include "refdata/clstables.h"
@@ -10,30 +12,70 @@
 
 namespace {
 
+using veld::bench::Check;
+using veld::bench::RatioToFloor;
+using veld::bench::Seconds;
+
 QString DataPath() {
     return QStringLiteral(VELD_SOURCE_APPDATA) + QStringLiteral("Data/");
 }
 
-void BM_PlainReadOfAllTables(benchmark::State& state) {
-    const QStringList files = QDir(DataPath()).entryList({QStringLiteral("*.DAT")}, QDir::Files);
-    for (auto _ : state) {
-        qsizetype bytes = 0;
-        for (const QString& f : files)
-            bytes += veld::ReadTextFile(DataPath() + f).size();
-        benchmark::DoNotOptimize(bytes);
-    }
+// Every cell of the table, row after row, is found in the file's text in that
+// order, and the cells are as many as the file's items: the table holds what the
+// file says and nothing else.
+void CheckTableEqualsFile(const clsTable& table) {
+    QString text = veld::ReadTextFile(DataPath() + table.m_sFileName);
+    text.replace(u'\t', u' ');
+    const std::string name = table.m_sFileName.toStdString();
+    qsizetype at = text.indexOf(u'\n'); // after the column count
+    Check(at > 0 && table.Rows() >= 1, name + ": no rows");
+    for (int row = 1; row <= table.Rows(); ++row)
+        for (int col = 1; col <= table.Cols(); ++col) {
+            const QString cell = table.Data(col, row);
+            const qsizetype found = text.indexOf(cell, at);
+            Check(found >= 0, name + ": a cell is not in the file");
+            at = found + cell.size();
+        }
+    // Nothing but blanks, line ends and the quotes and commas of the last cells is left.
+    Check(text.mid(at).remove(u'"').remove(u',').trimmed().isEmpty(),
+          name + ": the file has more rows");
 }
-BENCHMARK(BM_PlainReadOfAllTables);
 
 void BM_LoadAllTables(benchmark::State& state) {
     g_sDataPath = DataPath();
-    for (auto _ : state) {
-        clsTables tables;
-        for (const QString& node : tables.GetIndex().Items())
-            benchmark::DoNotOptimize(tables.GetTableByNode(node));
-    }
+    const QStringList files = QDir(DataPath()).entryList({QStringLiteral("*.DAT")}, QDir::Files);
+    bool checked = false;
+    RatioToFloor(
+        state,
+        [&] {
+            clsTables tables;
+            const double seconds = Seconds([&] {
+                clsTables loaded;
+                for (const QString& node : loaded.GetIndex().Items())
+                    benchmark::DoNotOptimize(loaded.GetTableByNode(node));
+            });
+            if (!checked) {
+                for (const QString& node : tables.GetIndex().Items()) {
+                    const clsTable* table = tables.GetTableByNode(node);
+                    Check(table != nullptr, node.toStdString() + " did not load");
+                    CheckTableEqualsFile(*table);
+                }
+                Check(tables.GetIndex().Count() + 1 == files.size(),
+                      "the index and the folder list different tables");
+                checked = true;
+            }
+            return seconds;
+        },
+        [&] {
+            return Seconds([&] {
+                qsizetype bytes = 0;
+                for (const QString& f : files)
+                    bytes += veld::ReadTextFile(DataPath() + f).size();
+                benchmark::DoNotOptimize(bytes);
+            });
+        });
 }
-BENCHMARK(BM_LoadAllTables);
+BENCHMARK(BM_LoadAllTables)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_RuleLookups(benchmark::State& state) {
     g_sDataPath = DataPath();
@@ -72,15 +114,34 @@ BENCHMARK_CAPTURE(BM_ExactKeyLookup, monster, "Monster Manual", "Zombie (Monster
 BENCHMARK_CAPTURE(BM_ExactKeyLookup, spell, "Mage Spells", "Wish", 2);
 BENCHMARK_CAPTURE(BM_ExactKeyLookup, header, "Strength", "Damage Adj.", 0);
 
-// What the index cannot answer: a number against thresholds and ranges.
+// What the index cannot answer, a number against the scores of a table (a
+// Dexterity score), beside the floor of an exact-key lookup in the same table. Each side runs a
+// batch of lookups, so that the clock's own cost is no part of either.
 void BM_NumericRowLookup(benchmark::State& state) {
+    constexpr int kBatch = 100;
     g_sDataPath = DataPath();
     clsTables tables;
     const clsTable& dex = *tables.GetTableByNode(QStringLiteral("Dexterity"));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(dex.FindRow(17, 1));
+    const QVariant score(17);
+    const QVariant key(QStringLiteral("Score"));
+    Check(dex.FindRow(score, 1) == 18 && dex.FindColumn(key, 1) == 1, "wrong rows found");
+    RatioToFloor(
+        state,
+        [&] {
+            return Seconds([&] {
+                for (int i = 0; i < kBatch; ++i)
+                    benchmark::DoNotOptimize(dex.FindRow(score, 1));
+            });
+        },
+        [&] {
+            return Seconds([&] {
+                for (int i = 0; i < kBatch; ++i)
+                    benchmark::DoNotOptimize(dex.FindColumn(key, 1));
+            });
+        },
+        kBatch);
 }
-BENCHMARK(BM_NumericRowLookup);
+BENCHMARK(BM_NumericRowLookup)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_SortMonsterTable(benchmark::State& state) {
     g_sDataPath = DataPath();

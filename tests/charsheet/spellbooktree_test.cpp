@@ -13,8 +13,8 @@ namespace sp = charsheet::spells;
 clsTable Table(const QStringList& headers, const QStringList& row) {
     TableCells cells(headers.size(), 2);
     for (int c = 0; c < headers.size(); ++c) {
-        cells.At(c + 1, 1) = headers[c];
-        cells.At(c + 1, 2) = row.value(c);
+        cells.Set(c + 1, 1, headers[c]);
+        cells.Set(c + 1, 2, row.value(c));
     }
     clsTable table;
     table.AllData(cells);

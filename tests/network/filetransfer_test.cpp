@@ -229,8 +229,8 @@ TEST_F(FileTransfer, AnOfferedPathIsSavedUnderItsBareNameInTheChosenFolder) {
         mallory.SendFile(b.net.MyNumber(), op, values, data);
     };
     const QByteArray body("abc");
-    const QString sum =
-        QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
+    const QString sum = QString::fromLatin1(
+        QCryptographicHash::hash(body, veld::net::FileTransfers::kChecksum).toHex());
     frame(QStringLiteral("offer"), {QStringLiteral("m:1"), QStringLiteral("../../x"), "3"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return b.offered.size() == 1; }, 5000));
     EXPECT_EQ(b.offered.first(), QStringLiteral("x"));

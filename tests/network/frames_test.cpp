@@ -19,6 +19,31 @@ QByteArray PayloadOf(const Frame& frame) {
     return EncodeFrame(frame).mid(4);
 }
 
+// The host relays a message or file frame as received with the sender's number
+// put in: byte for byte what encoding the decoded frame with that number gives.
+TEST(Frames, ARelayedFrameIsTheEncodedFrameWithTheSendersNumber) {
+    Frame file{FrameKind::File, 4, {}, {}, QStringLiteral("chunk"), {"id", "0"}};
+    file.target = 3;
+    file.data = QByteArray("\x00\xff\x80 bytes", 9);
+    const Frame frames[] = {
+        {FrameKind::Message,
+         9,
+         {},
+         {},
+         QStringLiteral("<SendChatMsgCode ±>"),
+         {QString(), QStringLiteral("Tavern"), QStringLiteral("Zoë says \u20ac\r\n")}},
+        {FrameKind::Message, 0, {}, {}, QStringLiteral("Ping"), {}},
+        file,
+    };
+    for (Frame frame : frames) {
+        QString error;
+        ASSERT_TRUE(DecodePayload(PayloadOf(frame), error)) << error.toStdString();
+        const QByteArray relayed = veld::net::WithSender(PayloadOf(frame), 6);
+        frame.number = 6;
+        EXPECT_EQ(relayed, EncodeFrame(frame)) << frame.code.toStdString();
+    }
+}
+
 TEST(Frames, EveryKindRoundTripsWithTextsUnchanged) {
     const Frame frames[] = {
         {FrameKind::Hello, 0, QStringLiteral("Ann"), QStringLiteral("4.0.18.40"), {}, {}},

@@ -129,6 +129,42 @@ TEST_F(DatabaseTest, RecordSaveInsertsThenUpdatesOnlyTheFieldsSet) {
     EXPECT_DOUBLE_EQ(other.FieldValue(QStringLiteral("Height")).toDouble(), 1.5);
 }
 
+// Statements are prepared once and reused: a reused one still sees a column
+// added since, a failed one does not spoil the next run, and a record saved
+// again holds the row as stored (its values converted by the column types).
+TEST_F(DatabaseTest, ReusedStatementsFollowTheLayoutAndRecoverFromFailures) {
+    const QString all = QStringLiteral("SELECT * FROM Pets");
+    db->Execute(QStringLiteral("INSERT INTO Pets (OwnerID, PetName) VALUES (?, ?)"), {1, "Rex"});
+    EXPECT_EQ(db->Select(all).front().count(), 2);
+    db->Execute(QStringLiteral("ALTER TABLE Pets ADD COLUMN Legs INTEGER DEFAULT 0"));
+    EXPECT_EQ(db->Select(all).front().count(), 3);
+
+    db->Execute(QStringLiteral("CREATE UNIQUE INDEX OnePet ON Pets (PetName)"));
+    const QString insert = QStringLiteral("INSERT INTO Pets (OwnerID, PetName) VALUES (?, ?)");
+    EXPECT_THROW(db->Execute(insert, {2, "Rex"}), veld::VeldError);
+    EXPECT_EQ(db->Execute(insert, {2, "Tom"}), 1);
+    EXPECT_EQ(count(QStringLiteral("Pets")), 2);
+
+    TeskRecord rec;
+    rec.Bind(db, QStringLiteral("People"), QStringLiteral("PersonID"));
+    for (const QVariant& age : {QVariant(QStringLiteral("41")), QVariant(42), QVariant(true)}) {
+        rec.SetField(QStringLiteral("Age"), age);
+        rec.SetField(QStringLiteral("Name"), QStringLiteral("Bo"));
+        rec.Save();
+        const QVariant stored =
+            db->Select(QStringLiteral("SELECT Age FROM People")).front().value(0);
+        EXPECT_EQ(rec.FieldValue(QStringLiteral("Age")), stored) << age.toString().toStdString();
+    }
+    EXPECT_EQ(rec.FieldValue(QStringLiteral("Age")).toInt(), 1);
+    EXPECT_EQ(count(QStringLiteral("People")), 1);
+    // A row removed behind the record's back is not read as if it were there.
+    rec.SetField(QStringLiteral("Age"), 43);
+    EXPECT_EQ(rec.Save(), QStringLiteral("1"));
+    db->Execute(QStringLiteral("DELETE FROM People"));
+    EXPECT_THROW(rec.FieldValue(QStringLiteral("Name")), veld::VeldError);
+    EXPECT_TRUE(rec.IsLoaded());
+}
+
 TEST_F(DatabaseTest, NullColumnsReadAsTheirTypesDefault) {
     db->Execute(QStringLiteral("INSERT INTO People (Name) VALUES (NULL)"));
     TeskRecord rec;

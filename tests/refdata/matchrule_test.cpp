@@ -90,7 +90,7 @@ clsTable MakeTable(int cols, const QStringList& cells) {
     for (int i = 0; i < cells.size(); ++i) {
         if (i % cols == 0)
             data.AppendRow();
-        data.At(i % cols + 1, data.Rows()) = cells[i];
+        data.Set(i % cols + 1, data.Rows(), cells[i]);
     }
     clsTable table;
     table.AllData(data);
@@ -156,7 +156,7 @@ TEST(TableSearch, FindValueByRowKeyAndHeader) {
 QStringList Column(const TableCells& cells, int col) {
     QStringList out;
     for (int row = 1; row <= cells.Rows(); ++row)
-        out << cells.At(col, row);
+        out << cells.At(col, row).toString();
     return out;
 }
 

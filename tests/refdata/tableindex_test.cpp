@@ -33,7 +33,7 @@ TEST(TableIndex, AnswersAsTheMatchRuleForTextKeysCaseAndBlanks) {
                               {"Beta", "HALF-ELF", "6"}};
     for (int row = 0; row < 7; ++row)
         for (int col = 0; col < 3; ++col)
-            cells.At(col + 1, row + 1) = QString::fromUtf8(grid[row][col]);
+            cells.Set(col + 1, row + 1, QString::fromUtf8(grid[row][col]));
     clsTable t;
     t.AllData(cells);
     const QStringList keys = {"alpha", "ALPHA", " alpha", "beta",     "Beta ",
@@ -52,6 +52,36 @@ TEST(TableIndex, AnswersAsTheMatchRuleForTextKeysCaseAndBlanks) {
     EXPECT_EQ(t.FindRow(QStringLiteral("B*"), 1), 7);
     EXPECT_EQ(t.FindRow(20, 1), 6);
     EXPECT_EQ(t.FindRow(QStringLiteral("18"), 1), 6);
+}
+
+// Numbers are matched through each column's rules read once; every answer is
+// the rule's own, the first matching row, also for cells the rules leave to
+// the full comparison (texts, patterns, a threshold that is no number) and for
+// search values beyond the whole-number range.
+TEST(TableIndex, NumbersFindTheRowTheMatchRuleFinds) {
+    const std::vector<QString> column = {"Score", "1",  "3-5",         "6",      "",      "7+",
+                                         "x-y",   "9-", "12+",         "a+",     "Half",  "*",
+                                         "13-15", "20", "99999999999", "16-17+", "18/00", "18+"};
+    TableCells cells(1, static_cast<int>(column.size()));
+    for (size_t row = 0; row < column.size(); ++row)
+        cells.Set(1, static_cast<int>(row) + 1, column[row]);
+    clsTable t;
+    t.AllData(cells);
+    TeskErrorHandler::ResetCounters();
+    std::vector<QVariant> values;
+    for (int n = -12; n <= 25; ++n)
+        values.insert(values.end(), {n, QString::number(n), n + 0.5});
+    values.insert(values.end(), {QStringLiteral("17+"), QStringLiteral("-9"), 1e12,
+                                 QStringLiteral("&H10"), true});
+    for (const QVariant& value : values) {
+        const int before = TeskErrorHandler::HandledCount();
+        const int ruleRow = FirstRowByRule(t, value, 1);
+        const int byRule = TeskErrorHandler::HandledCount() - before;
+        EXPECT_EQ(t.FindRow(value, 1), ruleRow) << value.toString().toStdString();
+        // The same errors are logged on the way as by the rule itself.
+        EXPECT_EQ(TeskErrorHandler::HandledCount() - before - byRule, byRule)
+            << value.toString().toStdString();
+    }
 }
 
 TEST(TableIndex, EveryKeyAndHeaderOfTheShippedTablesIsFoundAsTheRuleFindsIt) {

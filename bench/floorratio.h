@@ -1,0 +1,57 @@
+#pragma once
+// A path and its floor measured side by side: every iteration runs both, each
+// timed on the wall clock (what a user waits for, disk and sockets included).
+// The benchmark's own time is the path's (manual time), and the counters give
+// path_ms, floor_ms and x_floor = path ÷ floor, the figure scripts/bench lists.
+//
+// Each side is a callable answering the seconds it measured (Seconds() times a
+// whole call; a side that prepares something first times only the work). A side
+// checks its result and throws std::runtime_error when it is wrong, which ends
+// the benchmark with that error, so a fast wrong answer never shows a ratio.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+
+namespace veld::bench {
+
+// The wall-clock seconds the call takes.
+template <typename Work> double Seconds(Work&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Throws the message when the condition does not hold.
+inline void Check(bool holds, const std::string& what) {
+    if (!holds)
+        throw std::runtime_error(what);
+}
+
+// batch: how many runs of the path each side makes per call (short paths run in
+// batches so that the clock's own cost is no part of either); the counters are
+// per run, the benchmark's time per batch.
+template <typename Path, typename Floor>
+void RatioToFloor(benchmark::State& state, Path&& path, Floor&& floor, int batch = 1) {
+    double pathSeconds = 0;
+    double floorSeconds = 0;
+    try {
+        for (auto _ : state) {
+            const double p = path();
+            floorSeconds += floor();
+            pathSeconds += p;
+            state.SetIterationTime(p);
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    const double n = static_cast<double>(state.iterations()) * batch;
+    state.counters["path_ms"] = pathSeconds / n * 1000;
+    state.counters["floor_ms"] = floorSeconds / n * 1000;
+    state.counters["x_floor"] = floorSeconds > 0 ? pathSeconds / floorSeconds : 0;
+}
+
+} // namespace veld::bench
