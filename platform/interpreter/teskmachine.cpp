@@ -180,22 +180,8 @@ struct QuickRun {
             Value& target = vars[in.a];
             if (!target.IsScriptValue())
                 break;
-            switch (op) {
-            case BinaryOp::Add:
-                n += m;
-                break;
-            case BinaryOp::Subtract:
-                n -= m;
-                break;
-            case BinaryOp::Multiply:
-                n *= m;
-                break;
-            default:
-                n = HUGE_VAL; // the general rules decide
-                break;
-            }
-            if (!std::isfinite(n))
-                break;
+            if (!QuickArithmetic(op, n, m))
+                break; // the general rules decide
             target.SetNumber(n);
             if (in.d == kFastUnder)
                 sp[-1].SetNumber(n);
@@ -203,27 +189,7 @@ struct QuickRun {
                 (sp++)->SetNumber(n);
             at = code + in.e;
         } else {
-            bool holds = false;
-            switch (op) {
-            case BinaryOp::Equal:
-                holds = n == m;
-                break;
-            case BinaryOp::NotEqual:
-                holds = n != m;
-                break;
-            case BinaryOp::Less:
-                holds = n < m;
-                break;
-            case BinaryOp::LessEqual:
-                holds = n <= m;
-                break;
-            case BinaryOp::Greater:
-                holds = n > m;
-                break;
-            default:
-                holds = n >= m;
-                break;
-            }
+            const bool holds = QuickComparison(op, n, m);
             if (holds && (in.sub & kEntersLoopBody))
                 sp[-1].SetEmpty();
             at = holds ? code + in.e : code + in.a;
