@@ -75,10 +75,16 @@ fail() {
 # The work folder goes unless a failure (also one inside a $(...)) keeps it.
 trap 'stop_all; [[ -e "$work/.failed" ]] || rm -rf "$work"' EXIT
 
-# Names the step that follows and says when it starts.
+# Names the step that follows and says when it starts. With VELD_WALK_SHOTS
+# naming a folder, the screen as the step starts is kept there, to look at.
+shots=0
 next_step() {
     step="$1"
     echo "[$((SECONDS - begin)) s] $step"
+    if [[ -n "${VELD_WALK_SHOTS:-}" && -n "${DISPLAY:-}" ]]; then
+        shots=$((shots + 1))
+        import -window root "$VELD_WALK_SHOTS/$(printf %02d "$shots") ${step//\//-}.png" 2>/dev/null || true
+    fi
 }
 
 # Polls the condition (a command) until it holds, for at most $2 seconds.
