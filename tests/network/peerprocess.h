@@ -9,7 +9,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -24,6 +26,11 @@ public:
     PeerProcess() {
         m_process.setProgram(QStringLiteral(VELD_TEST_PEER));
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        // What the peer makes in the temporary folder goes with this object,
+        // also when the peer is killed or ends without cleaning up.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), m_temporary.path());
+        m_process.setProcessEnvironment(environment);
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { take(); });
         m_process.start();
         m_process.waitForStarted(kTimeoutMs);
@@ -152,6 +159,7 @@ private:
             m_lines << QString::fromUtf8(m_process.readLine()).chopped(1).split(u'\t');
     }
 
+    QTemporaryDir m_temporary; // outlives the process below
     QProcess m_process;
     QList<QStringList> m_lines;
 };
