@@ -28,6 +28,7 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QMouseEvent;
 class QPushButton;
 class QTimer;
 class QTreeWidget;
@@ -114,6 +115,7 @@ public:
     void TakeReloadedCharacters(const veld::ReloadedCharacters& reloaded) override;
     void treItems_Expand(QTreeWidgetItem* node);
     void treItems_MouseDown(Qt::MouseButton button, const QPoint& point);
+    void CarryTreeDragOverMap(const QMouseEvent& event);
     void mnuTreItems_AddChar_Click();
     void mnuTreItems_AddMultiple_Click();
     void mnuTreItems_RemoveChar_Click();

@@ -5,6 +5,7 @@
 #include "combatmap/ui/frmcombatmap.h"
 #include "dmtools/monsterminion.h"
 
+#include "combatmap/ui/cmboxes.h"
 #include "combatmap/ui/cmwindowhelpers.h"
 
 #include "characters/clscharacter.h"
@@ -83,11 +84,38 @@ void frmCombatMap::BuildTreeMenu() {
 }
 
 bool frmCombatMap::eventFilter(QObject* watched, QEvent* event) {
-    if (treItems && watched == treItems->viewport() && event->type() == QEvent::MouseButtonPress) {
-        auto* press = static_cast<QMouseEvent*>(event);
-        treItems_MouseDown(press->button(), press->position().toPoint());
+    if (treItems && watched == treItems->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* press = static_cast<QMouseEvent*>(event);
+            treItems_MouseDown(press->button(), press->position().toPoint());
+            break;
+        }
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            CarryTreeDragOverMap(*static_cast<QMouseEvent*>(event));
+            break;
+        default:
+            break;
+        }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void frmCombatMap::CarryTreeDragOverMap(const QMouseEvent& event) {
+    // The tree keeps the mouse from its press to the release, so a token
+    // dragged out of it would never see the map: over the map, the pointer's
+    // path and the release are the map's. A release elsewhere leaves the token
+    // waiting for the click on the map.
+    if (m_nMouseState != kDragging || !picMap)
+        return;
+    const QPointF at = picMap->mapFromGlobal(event.globalPosition());
+    if (!picMap->rect().contains(at.toPoint()))
+        return;
+    if (event.type() == QEvent::MouseMove)
+        picMap_MouseMove(event.buttons(), at.x(), at.y());
+    else
+        picMap_MouseUp(event.button(), at.x(), at.y());
 }
 
 QString frmCombatMap::NodeKey(const QTreeWidgetItem* node) {

@@ -152,6 +152,49 @@ TEST_F(ItemsTree, ALeftPressOnAnEntryMakesAnObjectMinionAndHandsItsTokenToTheDro
     EXPECT_EQ(SentWith(veld::codes::kCMUpdateItem).size(), 2);
 }
 
+TEST_F(ItemsTree, AnEntryDraggedFromTheTreeAndLetGoOverTheMapLandsWhereItWasLetGo) {
+    AddCharacter("Ann", "<ANN>", 1);
+    frmCombatMap* window = OpenWith(kItems);
+    QTreeWidgetItem* node = window->TreeNode("<ANN>");
+    ASSERT_NE(node, nullptr);
+    QWidget* tree = window->treItems->viewport();
+    veld::cm::CMMapBox* box = window->picMap;
+    const QPoint from = window->treItems->visualItemRect(node).center();
+    // The tree keeps the mouse from the press to the release, as the platform
+    // gives it: the pointer's path over the map reaches only the tree.
+    const QPoint over = tree->mapFrom(window, box->mapTo(window, QPoint(200, 150)));
+    Press(tree, from, Qt::LeftButton);
+    MoveHeld(tree, over, Qt::LeftButton);
+    ASSERT_TRUE(box->Band().has_value()) << "the outline follows the pointer over the map";
+    EXPECT_EQ(box->Band()->topLeft(), QPoint(200, 150));
+    Release(tree, over, Qt::LeftButton);
+
+    EXPECT_EQ(window->m_nMouseState, 0);
+    EXPECT_FALSE(box->Band().has_value());
+    const clsCM_Item* token = window->m_oMap()->Find("<ANN>");
+    ASSERT_NE(token, nullptr);
+    EXPECT_EQ(QPoint(token->X(), token->Y()), WorldOf(window, {200, 150}));
+    const auto sent = SentWith(veld::codes::kCMUpdateItem);
+    ASSERT_EQ(sent.size(), 1) << "every copy is told where it landed";
+    EXPECT_EQ(sent[0].value(2), "<ANN>");
+}
+
+TEST_F(ItemsTree, AnEntryClickedAndLetGoInTheTreeWaitsForTheClickOnTheMap) {
+    AddCharacter("Ann", "<ANN>", 1);
+    frmCombatMap* window = OpenWith(kItems);
+    PressNode(window, "<ANN>", Qt::LeftButton);
+    EXPECT_EQ(window->m_nMouseState, 1);
+    EXPECT_TRUE(SentWith(veld::codes::kCMUpdateItem).isEmpty());
+    veld::cm::CMMapBox* box = window->picMap;
+    Press(box, {120, 90}, Qt::LeftButton);
+    Release(box, {120, 90}, Qt::LeftButton);
+    EXPECT_EQ(window->m_nMouseState, 0);
+    const clsCM_Item* token = window->m_oMap()->Find("<ANN>");
+    ASSERT_NE(token, nullptr);
+    EXPECT_EQ(QPoint(token->X(), token->Y()), WorldOf(window, {120, 90}));
+    EXPECT_EQ(SentWith(veld::codes::kCMUpdateItem).size(), 1);
+}
+
 TEST_F(ItemsTree, TheMenuOfACharacterOffersAddOrRemoveByWhetherItIsOnTheMap) {
     AddCharacter("Ann", "<ANN>", 1);
     frmCombatMap* window = OpenWith(kItems);
