@@ -1,5 +1,7 @@
 #include "battlemap/bmrender.h"
 
+#include "platform/imagecache.h"
+
 #include "battlemap/bmrules.h"
 #include "platform/colors.h"
 
@@ -177,46 +179,26 @@ void PaintMiniMap(QImage& target, const MiniMapScene& scene) {
 namespace {
 
 // Composed token pictures by what they are made of: a redraw composes every
-// token's picture again, mostly the very same ones.
-class ComposedPictures {
-public:
-    using Key = std::tuple<qint64, qint64, int, int>;
-    static ComposedPictures& Instance() {
-        static ComposedPictures pictures;
-        return pictures;
-    }
-    std::optional<QImage> Find(const Key& key) {
-        std::lock_guard lock(m_mutex);
-        const auto it = m_pictures.find(key);
-        if (it == m_pictures.end())
-            return std::nullopt;
-        return it->second;
-    }
-    void Keep(const Key& key, const QImage& picture) {
-        std::lock_guard lock(m_mutex);
-        if (m_pictures.size() >= kMost)
-            m_pictures.clear(); // the tokens of a map are far fewer
-        m_pictures.emplace(key, picture);
-    }
-
-private:
-    static constexpr size_t kMost = 512;
-    std::mutex m_mutex;
-    std::map<Key, QImage> m_pictures;
-};
+// token's picture again, mostly the very same ones; the tokens of a map are
+// far fewer than the cache holds.
+using ComposedKey = std::tuple<qint64, qint64, int, int>;
+veld::ImageCache<ComposedKey, 512>& ComposedPictures() {
+    static veld::ImageCache<ComposedKey, 512> pictures;
+    return pictures;
+}
 
 QImage Composed(const QImage& base, const QImage& overlay, int direction, int side);
 
 } // namespace
 
 QImage ComposeTokenPicture(const QImage& base, const QImage& overlay, int direction, int side) {
-    const ComposedPictures::Key key{base.isNull() ? 0 : base.cacheKey(),
-                                    overlay.isNull() ? 0 : overlay.cacheKey(),
-                                    ((direction % 4) + 4) % 4, std::max(1, side)};
-    if (auto known = ComposedPictures::Instance().Find(key))
+    const ComposedKey key{base.isNull() ? 0 : base.cacheKey(),
+                          overlay.isNull() ? 0 : overlay.cacheKey(), ((direction % 4) + 4) % 4,
+                          std::max(1, side)};
+    if (auto known = ComposedPictures().Find(key))
         return *known;
     QImage picture = Composed(base, overlay, direction, side);
-    ComposedPictures::Instance().Keep(key, picture);
+    ComposedPictures().Keep(key, picture);
     return picture;
 }
 

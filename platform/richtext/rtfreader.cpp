@@ -1,5 +1,6 @@
 #include "platform/richtext/rtfreader.h"
 
+#include "platform/imagecache.h"
 #include "platform/richtext/rtflexer.h"
 #include "platform/richtext/rtfpicture.h"
 
@@ -486,32 +487,12 @@ void Reader::pictureHex(QStringView digits) {
 
 // Decoded pictures by their type and bytes: a chat shows the same few emote
 // pictures over and over, and decoding each again is most of a line's work.
-class DecodedPictures {
-public:
-    static DecodedPictures& Instance() {
-        static DecodedPictures pictures;
-        return pictures;
-    }
-    std::optional<QImage> Find(const QByteArray& key) {
-        std::lock_guard lock(m_mutex);
-        const auto it = m_images.constFind(key);
-        if (it == m_images.cend())
-            return std::nullopt;
-        return *it;
-    }
-    void Keep(const QByteArray& key, const QImage& image) {
-        std::lock_guard lock(m_mutex);
-        if (m_images.size() >= kMost || key.size() > kLargestKey)
-            return; // a few small pictures are what repeats
-        m_images.insert(key, image);
-    }
-
-private:
-    static constexpr qsizetype kMost = 256;
-    static constexpr qsizetype kLargestKey = 256 * 1024;
-    std::mutex m_mutex;
-    QHash<QByteArray, QImage> m_images;
-};
+// Only small pictures are kept: they are what repeats.
+constexpr qsizetype kLargestDecodedKey = 256 * 1024;
+veld::ImageCache<QByteArray, 256>& DecodedPictures() {
+    static veld::ImageCache<QByteArray, 256> pictures;
+    return pictures;
+}
 
 void Reader::finishPicture() {
     const Picture pic = std::move(*m_picture);
@@ -520,7 +501,7 @@ void Reader::finishPicture() {
         return; // a picture we cannot show is left out
     const QByteArray key = pic.type.toLatin1() + '\0' + pic.bytes;
     QImage image;
-    if (auto known = DecodedPictures::Instance().Find(key)) {
+    if (auto known = DecodedPictures().Find(key)) {
         image = std::move(*known);
         if (image.width() > m_limits.maxPictureSide || image.height() > m_limits.maxPictureSide)
             return;
@@ -539,7 +520,8 @@ void Reader::finishPicture() {
         image = reader.read();
         if (image.isNull())
             return;
-        DecodedPictures::Instance().Keep(key, image);
+        if (key.size() <= kLargestDecodedKey)
+            DecodedPictures().Keep(key, image);
     }
     emitBreaks();
     // Goal sizes are in twips; the display size is bounded like the picture itself.
