@@ -61,9 +61,10 @@ void Check(const QTextDocument& doc, const char* who) {
                                  " lines with " + std::to_string(Pictures(doc)) + " pictures");
 }
 
-// The room's time for the 1,000 lines; its document is left in `shown`.
+// The room's time for the 1,000 lines; its document is left in `shown`, its
+// plain text in `text`.
 double RoomSeconds(const QStringList& lines, std::vector<Line>* shown,
-                   std::map<qint64, QImage>* pictures) {
+                   std::map<qint64, QImage>* pictures, QString* text = nullptr) {
     // A room replays the lines of the last one: this one starts empty.
     veld::chat::ReplayWriter::Instance().Wait();
     QFile::remove(g_sAppPath + QStringLiteral("Replay.DAT"));
@@ -75,6 +76,8 @@ double RoomSeconds(const QStringList& lines, std::vector<Line>* shown,
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const QTextDocument& doc = *room->rtbChat->document();
     Check(doc, "the room");
+    if (text)
+        *text = doc.toPlainText();
     if (shown) {
         shown->clear();
         for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
@@ -84,8 +87,8 @@ double RoomSeconds(const QStringList& lines, std::vector<Line>* shown,
                 Piece piece{f.text(), f.charFormat()};
                 if (f.charFormat().isImageFormat()) {
                     const QString name = f.charFormat().toImageFormat().name();
-                    const QImage image = doc.resource(QTextDocument::ImageResource, QUrl(name))
-                                             .value<QImage>();
+                    const QImage image =
+                        doc.resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
                     piece.picture = image.cacheKey();
                     (*pictures)[piece.picture] = image;
                 }
@@ -142,21 +145,8 @@ void BM_RoomShows1000LinesWithEmotes(benchmark::State& state) {
         lines << TeskUtility::MakeRTF(PlainLine(i), 128, font);
     std::vector<Line> shown;
     std::map<qint64, QImage> pictures;
-    RoomSeconds(lines, &shown, &pictures);
     QString roomText;
-    {
-        QTextDocument doc;
-        QTextCursor cursor(&doc);
-        bool first = true;
-        for (const Line& line : shown) {
-            if (!first)
-                cursor.insertBlock();
-            first = false;
-            for (const Piece& piece : line)
-                cursor.insertText(piece.text);
-        }
-        roomText = doc.toPlainText();
-    }
+    RoomSeconds(lines, &shown, &pictures, &roomText);
     double room = 0;
     double floor = 0;
     for (auto _ : state) {
