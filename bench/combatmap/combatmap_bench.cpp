@@ -46,14 +46,17 @@ struct Scene {
     void Draw() { canvas.ReDrawAllOfMap(map, view, state, kWorld, QSize(177, 161)); }
 };
 
-// The floor: one drawImage of the background onto a buffer of the map's size.
+// The floor: one drawImage of the background onto a buffer of the map's size,
+// its viewed part stretched over the whole buffer as the redraw stretches it
+// (after a zoom the background is drawn scaled, not at its own size).
 struct Floor {
     QImage background =
         Load(kGraphics + "Maps/", "Map_Dungeon.bmp").convertToFormat(QImage::Format_RGB32);
     QImage target = QImage(kWorld, QImage::Format_RGB32);
-    void Draw() {
+    void Draw(const CMView& view) {
         QPainter painter(&target);
-        painter.drawImage(0, 0, background);
+        painter.drawImage(target.rect(), background,
+                          QRect(view.nZoomX, view.nZoomY, view.nZoomWidth, view.nZoomHeight));
         painter.end();
         benchmark::DoNotOptimize(target.constBits());
     }
@@ -77,7 +80,7 @@ template <typename Change> void RedrawBesideTheFloor(benchmark::State& st, Chang
         benchmark::DoNotOptimize(scene.canvas.MapImage().constBits());
         redraw += std::chrono::duration<double>(Clock::now() - start).count();
         start = Clock::now();
-        floor.Draw();
+        floor.Draw(scene.view);
         bare += std::chrono::duration<double>(Clock::now() - start).count();
     }
     // The last redraw shows what a whole drawing shows (a box of another size
