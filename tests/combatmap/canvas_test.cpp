@@ -2,6 +2,7 @@
 // the DM and the players, the layer order of tokens, statuses and names, the
 // view, and the sprite cache.
 #include "combatmap/cmcanvas.h"
+#include "platform/basic.h"
 #include "platform/textfile.h"
 
 #include <QMap>
@@ -184,6 +185,120 @@ TEST_F(Canvas, EachFogBlockIsTheFogPictureStretchedOntoItsRectangle) {
                 << v.box.width();
         }
     }
+}
+
+// The map after each of a run of zooms and pans is what a plain painter draws
+// in the same order from the same pictures: the viewed part of the background
+// stretched over the box, minion tokens, the fog blocks, player tokens, names.
+// For the DM and the players, with status pictures, a dead token and tokens
+// reaching past the box's edges.
+TEST_F(Canvas, AfterEachZoomTheMapIsWhatAPlainPainterDraws) {
+    map.SetMapBitMapName(QStringLiteral("Map_Dungeon.bmp"));
+    characters["Q"] = {true, false, QStringLiteral("Quinn"), QStringLiteral("Mage.bmp")};
+    characters["N"] = {true, true, QStringLiteral("Orc"), QString()};
+    characters["E"] = {true, false, QStringLiteral("Edge"), QString()};
+    map.Update("P", 60, 80, 30, 30);
+    map.Update("M", 95, 95, 30, 30);
+    map.Update("Q", 300, 220, 30, 30);
+    map.Update("N", 330, 200, 40, 40);
+    map.Update("E", 405, 310, 30, 30); // across the right and bottom of the zoomed views
+    map.Find("P")->SetStatus(4);
+    map.Find("M")->SetStatus(1);
+    map.Find("Q")->SetStatus(9);
+    map.Find("N")->SetStatus(7);
+    for (int x = 0; x <= map.Width(); ++x)
+        for (int y = 0; y <= map.Height(); ++y)
+            map.SetFOW(x, y, (x + y) % 2 == 0);
+    showNames = true;
+    const auto load = [](const QString& folder, const QString& file) {
+        return QImage(veld::ResolvePath(folder + file));
+    };
+    CMSpriteCache sprites(load);
+    const QImage background = load(kMaps, "Map_Dungeon.bmp").convertToFormat(QImage::Format_RGB32);
+    const auto plain = [&](bool dm, CMView at, QSize box) {
+        const CMExtent extent{kWorld, box};
+        const auto rect = [&](int x, int y, int w, int h) {
+            const QPoint a = WorldToMap(at, extent, {x, y});
+            const QPoint b = WorldToMap(at, extent, {x + w, y + h});
+            return QRect(a, QSize(b.x() - a.x(), b.y() - a.y()));
+        };
+        QImage out(box, QImage::Format_RGB32);
+        out.fill(Qt::black);
+        QPainter painter(&out);
+        painter.drawImage(out.rect(), background,
+                          QRect(at.nZoomX, at.nZoomY, at.nZoomWidth, at.nZoomHeight));
+        const auto tokens = [&](bool minions) {
+            for (const auto& [key, token] : map.Col()) {
+                const TokenCharacter who = characters.value(token->GUID());
+                if (who.isMinion != minions)
+                    continue;
+                const QRect r = rect(token->X(), token->Y(), token->Width(), token->Height());
+                const auto draw = [&](const QRect& where, const QString& folder,
+                                      const QString& file) {
+                    painter.drawImage(where, sprites.Get(folder, file).picture);
+                };
+                const int status = token->Status();
+                const auto round = [](double v) { return int(vb::BankersRound(v)); };
+                const QRect twice(round(r.left() - r.width() / 2.0),
+                                  round(r.top() - r.height() / 2.0), 2 * r.width(), 2 * r.height());
+                if (StatusUnderToken(status))
+                    draw(twice, kGraphics, StatusPicture(status));
+                if (status == kStatusDead)
+                    draw(r, kGraphics, kDeadPicture);
+                else if (who.picture.isEmpty())
+                    draw(r, kGraphics, kTokenNormalPicture);
+                else
+                    draw(r, kPortraits, who.picture);
+                if (!StatusPicture(status).isEmpty() && !StatusUnderToken(status))
+                    draw(twice, kGraphics, StatusPicture(status));
+                if (status == kStatusDead)
+                    continue;
+                const QFontMetrics metrics(painter.font());
+                const int width = std::max(1, metrics.horizontalAdvance(who.name));
+                const int left = std::clamp(round(r.left() + r.width() / 2.0 - width / 2.0), 0,
+                                            std::max(0, box.width() - width));
+                painter.setPen(Qt::black);
+                painter.drawText(left, r.bottom() + 1 + metrics.ascent(), who.name);
+            }
+        };
+        tokens(true);
+        QImage layer(box, QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        QPainter fog(&layer);
+        const Sprite& sprite =
+            sprites.Get(kGraphics, dm ? kFogTransparentPicture : kFogSolidPicture);
+        const int size = clsCM_Map::FOWBlockSize();
+        for (int x = 0; x < std::min(map.Width() + 1, map.GridColumns()); ++x)
+            for (int y = 0; y < std::min(map.Height() + 1, map.GridRows()); ++y)
+                if (!map.FOW(x, y))
+                    fog.drawImage(rect(x * size, y * size, size, size),
+                                  dm ? sprite.mask : sprite.original);
+        fog.end();
+        painter.drawImage(0, 0, layer);
+        tokens(false);
+        return out;
+    };
+    const struct {
+        CMView view;
+        QSize box;
+    } steps[] = {
+        {CMView{0, 0, 400, 320}, kWorld},  {CMView{10, 0, 400, 320}, kWorld},
+        {CMView{15, 7, 400, 320}, kWorld}, {CMView{33, 21, 250, 190}, QSize(500, 400)},
+        {CMView{0, 0, 831, 665}, kWorld},  {CMView{600, 500, 300, 250}, kWorld},
+        {CMView{40, 60, 123, 97}, kWorld}, {CMView{0, 0, 831, 665}, QSize(317, 251)},
+        {CMView{0, 0, 400, 320}, kWorld},
+    };
+    Draw(false); // loads the background, which resets the view
+    for (const bool dm : {false, true})
+        for (const auto& step : steps) {
+            view = step.view;
+            const QImage shown = Draw(dm, step.box);
+            const QImage expected = plain(dm, view, step.box);
+            ASSERT_EQ(shown.size(), expected.size());
+            EXPECT_EQ(FirstDifference(shown, expected), QPoint(-1, -1))
+                << dm << " view " << view.nZoomX << "," << view.nZoomY << " " << view.nZoomWidth
+                << "x" << view.nZoomHeight << " box " << step.box.width();
+        }
 }
 
 TEST_F(Canvas, APlayerTokenIsDrawnAboveTheFogAMinionTokenUnderIt) {
