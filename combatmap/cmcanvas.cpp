@@ -55,6 +55,19 @@ void CopyRect(const QImage& tile, QPoint at, QImage& target, const QRect& area) 
                     static_cast<size_t>(bytes));
 }
 
+// Copies the opaque pixels of `tile` (every other one is clear, 0) placed as
+// for CopyRect: what drawing it over the target leaves.
+void CopyOpaque(const QImage& tile, QPoint at, QImage& target, const QRect& area) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* in = reinterpret_cast<const quint32*>(tile.constScanLine(y - at.y())) +
+                         (area.left() - at.x());
+        auto* out = reinterpret_cast<quint32*>(target.scanLine(y)) + area.left();
+        for (int x = 0; x < area.width(); ++x)
+            if (in[x] != 0)
+                out[x] = in[x];
+    }
+}
+
 // The `source` part of `picture` stretched over all of `target` (both 32-bit),
 // drawn within `area` only: nearest pixels in 16.16 fixed steps from the first
 // pixel's centre, as the painter stretches a picture unclipped, so that any
@@ -187,7 +200,8 @@ bool CMCanvas::ReDrawAllOfMap(const clsCM_Map& map, CMView& view, const DrawStat
                 }
             }
             DrawTokens(map, view, state, true);
-            painter.drawImage(area.topLeft(), m_fogLayer, area);
+            painter.end();
+            PaintFog(view, state.isDM, m_under, area);
             m_underKey = under;
             m_underFog = m_fogGeneration;
         }
@@ -266,7 +280,7 @@ void CMCanvas::DrawBackground(const CMView& view, QImage& target, const QRect& a
     painter.drawImage(area.topLeft(), whole, area);
 }
 
-const QImage& CMCanvas::FogTile(const QImage& block, QSize size) {
+const CMCanvas::FogTileImage& CMCanvas::FogTile(const QImage& block, QSize size) {
     // A few sizes serve a view; zooming through many leaves no pile behind.
     if (block.cacheKey() != m_fogTilesKey || m_fogTiles.size() > 16) {
         m_fogTiles.clear();
@@ -275,23 +289,29 @@ const QImage& CMCanvas::FogTile(const QImage& block, QSize size) {
     const auto key = std::make_pair(size.width(), size.height());
     auto it = m_fogTiles.find(key);
     if (it == m_fogTiles.end()) {
-        // Drawn as the layer's own painter would draw a block of that size.
-        QImage tile(size, QImage::Format_ARGB32_Premultiplied);
-        tile.fill(Qt::transparent);
-        QPainter painter(&tile);
+        // Drawn as a painter draws a block of that size onto a clear layer.
+        FogTileImage tile{QImage(size, QImage::Format_ARGB32_Premultiplied), FogTileKind::Opaque};
+        tile.image.fill(Qt::transparent);
+        QPainter painter(&tile.image);
         painter.drawImage(QRect(QPoint(0, 0), size), block);
         painter.end();
+        for (int y = 0; y < size.height() && tile.kind != FogTileKind::Blended; ++y) {
+            const auto* line = reinterpret_cast<const quint32*>(tile.image.constScanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                if (qAlpha(line[x]) == 255)
+                    continue;
+                tile.kind = line[x] == 0 ? FogTileKind::Holed : FogTileKind::Blended;
+                if (tile.kind == FogTileKind::Blended)
+                    break;
+            }
+        }
         it = m_fogTiles.emplace(key, std::move(tile)).first;
     }
     return it->second;
 }
 
 QRect CMCanvas::DrawFog(const clsCM_Map& map, CMView& view, bool isDM) {
-    const Sprite& sprite =
-        m_sprites.Get(m_graphics, isDM ? kFogTransparentPicture : kFogSolidPicture);
-    // The DM sees the map through the fog picture's mask; the others see the
-    // solid picture itself.
-    const QImage& block = isDM ? sprite.mask : sprite.original;
+    const QImage& block = FogBlock(isDM);
     const std::int32_t columns = std::min(map.Width() + 1, map.GridColumns());
     const std::int32_t rows = std::min(map.Height() + 1, map.GridRows());
     std::vector<bool> cells;
@@ -301,60 +321,24 @@ QRect CMCanvas::DrawFog(const clsCM_Map& map, CMView& view, bool isDM) {
     for (std::int32_t x = 0; x < columns; ++x)
         for (std::int32_t y = 0; y < rows; ++y)
             cells.push_back(map.FOW(x, y));
-    const bool sameLayer = view == m_fogView && isDM == m_fogForDM &&
-                           block.cacheKey() == m_fogSpriteKey &&
-                           m_fogLayer.size() == m_map.size() && cells.size() == m_fogCells.size() &&
-                           m_fogColumns == columns && m_fogRows == rows;
-    if (sameLayer && cells == m_fogCells)
+    const bool sameFog = view == m_fogView && isDM == m_fogForDM &&
+                         block.cacheKey() == m_fogSpriteKey && m_fogSize == m_map.size() &&
+                         cells.size() == m_fogCells.size() && m_fogColumns == columns &&
+                         m_fogRows == rows;
+    if (sameFog && cells == m_fogCells)
         return {};
-    const std::int32_t size = clsCM_Map::FOWBlockSize();
-    const auto cellRect = [&](std::int32_t x, std::int32_t y) {
-        return ViewRectOf(view, x * size, y * size, size, size);
-    };
-    // Only some blocks changed: the layer is drawn again where they lie, from
-    // every block that reaches there, in the order of a whole drawing.
+    // Only some blocks changed: the map is drawn again where they lie.
     QRect dirty;
-    if (sameLayer) {
+    if (sameFog) {
         for (std::int32_t x = 0; x < columns; ++x)
             for (std::int32_t y = 0; y < rows; ++y) {
                 const size_t at = 2 + static_cast<size_t>(x) * rows + y;
                 if (cells[at] != m_fogCells[at])
-                    dirty |= cellRect(x, y);
+                    dirty |= FogCellRect(view, x, y);
             }
-        dirty &= m_fogLayer.rect();
+        dirty &= m_map.rect();
     } else {
-        if (m_fogLayer.size() != m_map.size()) // else cleared below
-            m_fogLayer = QImage(m_map.size(), QImage::Format_ARGB32_Premultiplied);
-        dirty = m_fogLayer.rect();
-    }
-    {
-        QPainter painter(&m_fogLayer);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(dirty, Qt::transparent);
-    }
-    if (!block.isNull()) {
-        // Blocks abut and never overlap, and each lands on a clear layer: a block
-        // is the stretched picture of its size, drawn once and copied.
-        std::vector<QRect> drawn; // blocks the painter must stretch itself
-        for (std::int32_t x = 0; x < columns; ++x)
-            for (std::int32_t y = 0; y < rows; ++y) {
-                if (map.FOW(x, y))
-                    continue;
-                const QRect r = cellRect(x, y);
-                if (!r.intersects(dirty))
-                    continue;
-                if (r.width() <= 0 || r.height() <= 0) {
-                    drawn.push_back(r);
-                    continue;
-                }
-                CopyRect(FogTile(block, r.size()), r.topLeft(), m_fogLayer, r & dirty);
-            }
-        if (!drawn.empty()) {
-            QPainter painter(&m_fogLayer);
-            painter.setClipRect(dirty);
-            for (const QRect& r : drawn)
-                painter.drawImage(r, block);
-        }
+        dirty = m_map.rect();
     }
     ++m_fogGeneration;
     m_fogCells = std::move(cells);
@@ -363,7 +347,64 @@ QRect CMCanvas::DrawFog(const clsCM_Map& map, CMView& view, bool isDM) {
     m_fogView = view;
     m_fogForDM = isDM;
     m_fogSpriteKey = block.cacheKey();
+    m_fogSize = m_map.size();
     return dirty;
+}
+
+const QImage& CMCanvas::FogBlock(bool isDM) {
+    const Sprite& sprite =
+        m_sprites.Get(m_graphics, isDM ? kFogTransparentPicture : kFogSolidPicture);
+    // The DM sees the map through the fog picture's mask; the others see the
+    // solid picture itself.
+    return isDM ? sprite.mask : sprite.original;
+}
+
+QRect CMCanvas::FogCellRect(CMView& view, std::int32_t x, std::int32_t y) {
+    const std::int32_t size = clsCM_Map::FOWBlockSize();
+    return ViewRectOf(view, x * size, y * size, size, size);
+}
+
+void CMCanvas::PaintFog(CMView& view, bool isDM, QImage& target, const QRect& area) {
+    const QImage& block = FogBlock(isDM);
+    if (block.isNull())
+        return;
+    // Blocks abut and never overlap, so each lands on the map as it would from
+    // a layer of them drawn over it: a block is the stretched picture of its
+    // size, drawn once, and copied where it is opaque; a painter draws the
+    // others after.
+    struct Drawing {
+        QRect at;
+        const QImage* image;
+        QRect from;
+    };
+    std::vector<Drawing> drawings;
+    const std::int32_t rows = m_fogRows;
+    for (std::int32_t x = 0; x < m_fogColumns; ++x)
+        for (std::int32_t y = 0; y < rows; ++y) {
+            if (m_fogCells[2 + static_cast<size_t>(x) * rows + y])
+                continue;
+            const QRect r = FogCellRect(view, x, y);
+            if (r.width() <= 0 || r.height() <= 0) {
+                drawings.push_back({r, &block, block.rect()});
+                continue;
+            }
+            const QRect part = r & area;
+            if (part.isEmpty())
+                continue;
+            const FogTileImage& tile = FogTile(block, r.size());
+            if (tile.kind == FogTileKind::Opaque)
+                CopyRect(tile.image, r.topLeft(), target, part);
+            else if (tile.kind == FogTileKind::Holed)
+                CopyOpaque(tile.image, r.topLeft(), target, part);
+            else
+                drawings.push_back({part, &tile.image, part.translated(-r.topLeft())});
+        }
+    if (drawings.empty())
+        return;
+    QPainter painter(&target);
+    painter.setClipRect(area);
+    for (const Drawing& d : drawings)
+        painter.drawImage(d.at, *d.image, d.from);
 }
 
 void CMCanvas::DrawTokens(const clsCM_Map& map, CMView& view, const DrawState& state,

@@ -93,10 +93,21 @@ private:
     // The stretched background into target's area.
     void DrawBackground(const CMView& view, QImage& target, const QRect& area);
     QString UnderKey(const clsCM_Map& map, const CMView& view, const DrawState& state);
-    // Brings the fog layer up to date; answers where it changed (all of it, a
-    // few blocks' area, or nowhere).
+    // Notes the fog blocks to draw; answers where the fog changed (all of the
+    // map, a few blocks' area, or nowhere).
     QRect DrawFog(const clsCM_Map& map, CMView& view, bool isDM);
-    const QImage& FogTile(const QImage& block, QSize size);
+    // Draws the noted fog blocks over target within area.
+    void PaintFog(CMView& view, bool isDM, QImage& target, const QRect& area);
+    const QImage& FogBlock(bool isDM);
+    QRect FogCellRect(CMView& view, std::int32_t x, std::int32_t y);
+    // How a stretched fog block lands on the map: copied whole, copied where
+    // it is opaque (the rest clear), or blended by a painter.
+    enum class FogTileKind { Opaque, Holed, Blended };
+    struct FogTileImage {
+        QImage image;
+        FogTileKind kind;
+    };
+    const FogTileImage& FogTile(const QImage& block, QSize size);
     void DrawTokens(const clsCM_Map& map, CMView& view, const DrawState& state, bool minions);
     void DrawItemOnMap(const clsCM_Item& item, const TokenCharacter& character, CMView& view,
                        const DrawState& state);
@@ -117,7 +128,7 @@ private:
     std::optional<QRect> m_outline;
 
     // Kept between redraws while their inputs stay the same.
-    QImage m_fogLayer;
+    QSize m_fogSize;
     CMView m_fogView;
     std::vector<bool> m_fogCells;
     std::int32_t m_fogColumns = -1;
@@ -125,7 +136,7 @@ private:
     bool m_fogForDM = false;
     qint64 m_fogSpriteKey = -1;
     // The fog block stretched to each size a block takes in the view.
-    std::map<std::pair<int, int>, QImage> m_fogTiles;
+    std::map<std::pair<int, int>, FogTileImage> m_fogTiles;
     qint64 m_fogTilesKey = -1;
     qint64 m_overviewKey = -1;
     int m_fogGeneration = 0;

@@ -20,11 +20,13 @@ const QRgb kTerrain = qRgb(0, 128, 0);
 const QSize kWorld(831, 665);
 
 class Canvas : public ::testing::Test {
-protected:
+public:
     Canvas()
         : canvas(
               [this](const QString& folder, const QString& file) {
                   ++reads[file];
+                  if (served.contains(file))
+                      return served.value(file);
                   if (file == QStringLiteral("Map_Green.bmp")) {
                       QImage green(kWorld, QImage::Format_RGB32);
                       green.fill(kTerrain);
@@ -75,6 +77,7 @@ protected:
     CMView view;
     QMap<QString, TokenCharacter> characters;
     QMap<QString, int> reads;
+    QMap<QString, QImage> served; // pictures the loader gives instead of the files
     bool showNames = false;
     int mouseState = 0;
     QString selected;
@@ -135,15 +138,17 @@ TEST_F(Canvas, AfterAFogChangeTheMapIsTheOneDrawnWhole) {
     }
 }
 
-// Each fogged block of the layer is the fog picture stretched by a
-// painter onto the block's own rectangle, zoomed or not, for the DM and the
-// players, whatever size the blocks take in the view.
-TEST_F(Canvas, EachFogBlockIsTheFogPictureStretchedOntoItsRectangle) {
-    for (int x = 0; x <= map.Width(); ++x)
-        for (int y = 0; y <= map.Height(); ++y)
-            map.SetFOW(x, y, (x * 7 + y * 3) % 5 < 2);
-    CMSpriteCache sprites([](const QString& folder, const QString& file) {
-        return QImage(veld::ResolvePath(folder + file));
+// Each fogged block is the fog picture stretched by a painter onto the block's
+// own rectangle of a clear layer drawn over the map, zoomed or not, for the DM
+// and the players, whatever size the blocks take in the view.
+namespace {
+void ExpectFogBlocksAsAPainterDrawsThem(Canvas& t) {
+    for (int x = 0; x <= t.map.Width(); ++x)
+        for (int y = 0; y <= t.map.Height(); ++y)
+            t.map.SetFOW(x, y, (x * 7 + y * 3) % 5 < 2);
+    CMSpriteCache sprites([&](const QString& folder, const QString& file) {
+        return t.served.contains(file) ? t.served.value(file)
+                                       : QImage(veld::ResolvePath(folder + file));
     });
     const struct {
         CMView view;
@@ -159,17 +164,17 @@ TEST_F(Canvas, EachFogBlockIsTheFogPictureStretchedOntoItsRectangle) {
             sprites.Get(kGraphics, dm ? kFogTransparentPicture : kFogSolidPicture);
         const QImage& block = dm ? sprite.mask : sprite.original;
         for (const auto& v : views) {
-            view = v.view;
-            const QImage shown = Draw(dm, v.box);
+            t.view = v.view;
+            const QImage shown = t.Draw(dm, v.box);
             QImage layer(v.box, QImage::Format_ARGB32_Premultiplied);
             layer.fill(Qt::transparent);
             QPainter painter(&layer);
-            CMView at = view;
+            CMView at = t.view;
             const CMExtent extent{kWorld, v.box};
             const int size = clsCM_Map::FOWBlockSize();
-            for (int x = 0; x < std::min(map.Width() + 1, map.GridColumns()); ++x)
-                for (int y = 0; y < std::min(map.Height() + 1, map.GridRows()); ++y) {
-                    if (map.FOW(x, y))
+            for (int x = 0; x < std::min(t.map.Width() + 1, t.map.GridColumns()); ++x)
+                for (int y = 0; y < std::min(t.map.Height() + 1, t.map.GridRows()); ++y) {
+                    if (t.map.FOW(x, y))
                         continue;
                     const QPoint a = WorldToMap(at, extent, {x * size, y * size});
                     const QPoint b = WorldToMap(at, extent, {(x + 1) * size, (y + 1) * size});
@@ -180,11 +185,28 @@ TEST_F(Canvas, EachFogBlockIsTheFogPictureStretchedOntoItsRectangle) {
             expected.fill(kTerrain);
             QPainter(&expected).drawImage(0, 0, layer);
             ASSERT_EQ(shown.size(), expected.size());
-            EXPECT_EQ(FirstDifference(shown, expected), QPoint(-1, -1))
+            EXPECT_EQ(Canvas::FirstDifference(shown, expected), QPoint(-1, -1))
                 << dm << " view " << v.view.nZoomX << "," << v.view.nZoomWidth << " box "
                 << v.box.width();
         }
     }
+}
+
+} // namespace
+
+TEST_F(Canvas, EachFogBlockIsTheFogPictureStretchedOntoItsRectangle) {
+    ExpectFogBlocksAsAPainterDrawsThem(*this);
+}
+
+// A fog picture with see-through and half see-through pixels (one that is not
+// a plain bitmap) is blended over the map as the painter blends it.
+TEST_F(Canvas, AFogPictureWithSeeThroughPixelsIsBlendedAsAPainterBlendsIt) {
+    QImage fog(30, 30, QImage::Format_ARGB32);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x)
+            fog.setPixel(x, y, qRgba(40 + 7 * x, 200 - 5 * y, 90, (x * 37 + y * 11) % 256));
+    served[kFogSolidPicture] = fog;
+    ExpectFogBlocksAsAPainterDrawsThem(*this);
 }
 
 // The map after each of a run of zooms and pans is what a plain painter draws
