@@ -162,29 +162,37 @@ QRect CMCanvas::ViewRectOf(CMView& view, std::int32_t x, std::int32_t y, std::in
 bool CMCanvas::ReDrawAllOfMap(const clsCM_Map& map, CMView& view, const DrawState& state, QSize box,
                               QSize overview) {
     bool reset = false;
+    // What lies under the player tokens stays known only when the redraw ends.
+    const bool kept = m_underKept;
+    m_underKept = false;
     Trap(QStringLiteral("frmCombatMap.ReDrawAllOfMap"), [&] {
         const QSize size = box.expandedTo(QSize(1, 1));
-        if (m_map.size() != size)
+        bool fresh = !kept;
+        if (m_map.size() != size) {
             m_map = QImage(size, QImage::Format_RGB32);
+            fresh = true;
+        }
         LoadBackground(map, view, reset);
         FillViewSize(view, PictureSize());
         const int fogBefore = m_fogGeneration;
         const QRect fogChanged = DrawFog(map, view, state.isDM);
         // Everything under the player characters' tokens (background, circles,
-        // minions, fog) is kept as one picture while none of it changes, so a
-        // redraw after a player's token moved copies it and draws the players;
-        // after some fog blocks changed, it is drawn again where they lie.
+        // minions, fog) is kept in the map while none of it changes, with the
+        // pixels that the players' tokens and names covered: a redraw after a
+        // player's token moved puts those back and draws the players; after
+        // some fog blocks changed, the map is drawn again where they lie.
         const QString under = UnderKey(map, view, state);
-        const bool whole = under != m_underKey || m_under.size() != size ||
-                           fogBefore != m_underFog || fogChanged == m_under.rect();
+        const bool whole =
+            fresh || under != m_underKey || fogBefore != m_underFog || fogChanged == m_map.rect();
+        if (!whole)
+            for (auto patch = m_covered.rbegin(); patch != m_covered.rend(); ++patch)
+                CopyRect(patch->second, patch->first, m_map,
+                         QRect(patch->first, patch->second.size()));
+        m_covered.clear();
         if (whole || !fogChanged.isEmpty()) {
-            // Every pixel is drawn anew: a picture of the same size is reused,
-            // its memory already the program's.
-            if (whole && m_under.size() != size)
-                m_under = QImage(size, QImage::Format_RGB32);
-            const QRect area = whole ? m_under.rect() : fogChanged;
-            DrawBackground(view, m_under, area);
-            QPainter painter(&m_under);
+            const QRect area = whole ? m_map.rect() : fogChanged;
+            DrawBackground(view, m_map, area);
+            QPainter painter(&m_map);
             painter.setClipRect(area);
             m_painter = &painter;
             const auto done = qScopeGuard([this] { m_painter = nullptr; });
@@ -201,22 +209,32 @@ bool CMCanvas::ReDrawAllOfMap(const clsCM_Map& map, CMView& view, const DrawStat
             }
             DrawTokens(map, view, state, true);
             painter.end();
-            PaintFog(view, state.isDM, m_under, area);
+            PaintFog(view, state.isDM, m_map, area);
             m_underKey = under;
             m_underFog = m_fogGeneration;
         }
-        QPainter painter(&m_map);
-        m_painter = &painter;
-        const auto done = qScopeGuard([this] { m_painter = nullptr; });
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(0, 0, m_under);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setFont(m_font);
-        DrawTokens(map, view, state, false);
+        {
+            QPainter painter(&m_map);
+            m_painter = &painter;
+            m_keepCovered = true;
+            const auto done = qScopeGuard([this] {
+                m_painter = nullptr;
+                m_keepCovered = false;
+            });
+            painter.setFont(m_font);
+            DrawTokens(map, view, state, false);
+        }
         DrawOverview(overview, view);
         m_outline = HasBackground() ? OverviewOutline(view, PictureSize(), overview) : std::nullopt;
+        m_underKept = true;
     });
     return reset;
+}
+
+void CMCanvas::KeepCovered(const QRect& rect) {
+    const QRect r = rect.normalized() & m_map.rect();
+    if (m_keepCovered && !r.isEmpty())
+        m_covered.emplace_back(r.topLeft(), m_map.copy(r));
 }
 
 QString CMCanvas::UnderKey(const clsCM_Map& map, const CMView& view, const DrawState& state) {
@@ -449,6 +467,7 @@ void CMCanvas::DrawItemOnMap(const clsCM_Item& item, const TokenCharacter& chara
         // its left or right edge keeps its whole name readable.
         const int right = std::max(0, m_painter->device()->width() - name.width());
         const int left = std::clamp(Round(r.left() + w / 2.0 - name.width() / 2.0), 0, right);
+        KeepCovered(QRect(QPoint(left, r.top() + h), name.size()));
         m_painter->drawImage(left, r.top() + h, name);
     }
 }
@@ -482,8 +501,10 @@ void CMCanvas::MaskPaint(std::int32_t nTargetX1, std::int32_t nTargetY1, std::in
             return;
         const QRect target(nTargetX1, nTargetY1, nTargetX2, nTargetY2);
         if (m_painter) {
+            KeepCovered(target);
             m_painter->drawImage(target, sprite.picture);
         } else {
+            m_underKept = false; // drawn over the kept map
             QPainter painter(&m_map);
             painter.drawImage(target, sprite.picture);
         }
@@ -507,6 +528,7 @@ void CMCanvas::DrawMovementCircle(CMView& view, const clsCM_Item& token, std::in
         std::optional<QPainter> own;
         QPainter* painter = m_painter;
         if (!painter) {
+            m_underKept = false; // drawn over the kept map
             own.emplace(&m_map);
             painter = &*own;
         }

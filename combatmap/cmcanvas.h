@@ -3,8 +3,8 @@
 // shows: the map box (background from the view, movement circles, minion
 // tokens, fog, player tokens, names) and the overview with the view's outline.
 // The whole map box is painted again on each ReDrawAllOfMap, in a fixed order;
-// what does not change between two redraws (the stretched background, the fog
-// layer, the overview) is kept and reused.
+// what does not change between two redraws (the map under the player tokens,
+// the stretched fog blocks, the overview) is kept and reused.
 
 #include "combatmap/clscm_map.h"
 #include "combatmap/cmspritecache.h"
@@ -113,6 +113,8 @@ private:
                        const DrawState& state);
     void DrawOverview(QSize overview, CMView& view);
     const QImage& NameImage(const QString& name);
+    // Keeps the map's pixels in rect while the players are drawn.
+    void KeepCovered(const QRect& rect);
     QRect ViewRectOf(CMView& view, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
 
     PictureLoader m_loader;
@@ -140,9 +142,14 @@ private:
     qint64 m_fogTilesKey = -1;
     qint64 m_overviewKey = -1;
     int m_fogGeneration = 0;
-    QImage m_under; // background, circles, minions and fog
+    // The map holds, under its player tokens and names, what m_underKey and
+    // m_underFog describe (background, circles, minions and fog) while
+    // m_underKept; m_covered keeps the pixels each player drawing covered.
+    bool m_underKept = false;
     QString m_underKey;
-    int m_underFog = -1; // the fog generation m_under holds
+    int m_underFog = -1;
+    std::vector<std::pair<QPoint, QImage>> m_covered;
+    bool m_keepCovered = false; // drawing the players: keep what they cover
     QHash<QString, QImage> m_nameImages;
 
     QPainter* m_painter = nullptr; // open on m_map during a redraw

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace veld::cm;
 
 namespace {
@@ -136,6 +138,53 @@ TEST_F(Canvas, AfterAFogChangeTheMapIsTheOneDrawnWhole) {
                 << c.dm << " block " << x << "," << y;
         }
     }
+}
+
+// A redraw after player tokens moved, changed or went puts back what they
+// covered and draws them again; the map it shows is the one drawn whole, and
+// the picture shown before stays as it was. A picture drawn over the map
+// between redraws is gone at the next one.
+TEST_F(Canvas, AfterPlayerTokensChangeTheMapIsTheOneDrawnWhole) {
+    map.SetMapBitMapName(QStringLiteral("Map_Dungeon.bmp"));
+    characters["Q"] = {true, false, QStringLiteral("Quinn the Tall"), QStringLiteral("Mage.bmp")};
+    map.Update("M", 100, 100, 30, 30);
+    map.Update("P", 110, 120, 30, 30);
+    map.Update("Q", 200, 120, 30, 30);
+    for (int x = 0; x <= map.Width(); ++x)
+        for (int y = 0; y <= map.Height(); ++y)
+            map.SetFOW(x, y, (x + y) % 2 == 0);
+    showNames = true;
+    const std::function<void()> steps[] = {
+        [&] { map.Update("P", 125, 121, 30, 30); },
+        [&] { map.Update("P", 200, 130, 30, 30); }, // over Quinn
+        [&] { map.Find("P")->SetStatus(4); },
+        [&] { map.Find("Q")->SetStatus(1); },
+        [&] { map.Find("Q")->SetStatus(9); },
+        [&] { map.Update("Q", 815, 650, 30, 30); }, // past the box's corner
+        [&] { map.Remove("P"); },
+        [&] { map.Update("P", 5, 300, 30, 30); },
+        [&] { canvas.MaskPaint(300, 300, 80, 80, kGraphics, kDeadPicture); },
+        [&] { map.Update("M", 130, 100, 30, 30); }, // a minion: all drawn again
+        [&] { map.Update("P", 6, 300, 40, 40); },
+    };
+    for (const bool dm : {false, true})
+        for (const CMView& at : {CMView{}, CMView{15, 7, 400, 320}}) {
+            view = at;
+            Draw(dm);
+            int i = 0;
+            for (const auto& step : steps) {
+                const QImage before = canvas.MapImage();
+                const QImage beforeCopy = before.copy();
+                step();
+                const QImage changed = Draw(dm);
+                EXPECT_EQ(before, beforeCopy) << "the picture shown before, step " << i;
+                Draw(dm, kWorld + QSize(1, 1));
+                const QImage whole = Draw(dm);
+                EXPECT_EQ(FirstDifference(changed, whole), QPoint(-1, -1))
+                    << dm << " view " << view.nZoomWidth << " step " << i;
+                ++i;
+            }
+        }
 }
 
 // Each fogged block is the fog picture stretched by a painter onto the block's
