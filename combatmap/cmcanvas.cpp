@@ -139,12 +139,23 @@ bool StatusUnderToken(std::int32_t status) {
 
 CMCanvas::CMCanvas(PictureLoader loader, CharacterLookup lookup)
     : m_loader(std::move(loader)), m_lookup(std::move(lookup)), m_sprites(m_loader),
-      m_graphics(g_sGraphicsPath), m_portraits(g_sPortraitsPath), m_maps(g_sMapsPath) {}
+      m_graphics(g_sGraphicsPath), m_portraits(g_sPortraitsPath), m_maps(g_sMapsPath),
+      m_fontKey(m_font.key()) {}
 
 void CMCanvas::SetFolders(const QString& graphics, const QString& portraits, const QString& maps) {
     m_graphics = graphics;
     m_portraits = portraits;
     m_maps = maps;
+}
+
+void CMCanvas::SetFont(const QFont& font) {
+    // The window sets its font before every redraw; the names' pictures are
+    // drawn again only when it changed.
+    if (font == m_font)
+        return;
+    m_font = font;
+    m_fontKey = font.key();
+    m_nameImages.clear();
 }
 
 QSize CMCanvas::PictureSize() const {
@@ -247,7 +258,7 @@ QString CMCanvas::UnderKey(const clsCM_Map& map, const CMView& view, const DrawS
                       .arg(view.nZoomHeight)
                       .arg(state.showNames)
                       .arg(state.mouseState)
-                      .arg(m_font.key());
+                      .arg(m_fontKey);
     key += state.selectedGUID + u'|';
     if (state.mouseState == kMouseDragging)
         if (const clsCM_Item* token = map.Find(state.selectedGUID))
@@ -475,8 +486,7 @@ void CMCanvas::DrawItemOnMap(const clsCM_Item& item, const TokenCharacter& chara
 const QImage& CMCanvas::NameImage(const QString& name) {
     // Names are drawn once into small pictures and reused, as writing text is
     // by far the slowest step of a redraw.
-    const QString key = m_font.key() + u'\n' + name;
-    auto it = m_nameImages.find(key);
+    auto it = m_nameImages.find(name);
     if (it != m_nameImages.end())
         return *it;
     if (m_nameImages.size() > 256)
@@ -490,7 +500,7 @@ const QImage& CMCanvas::NameImage(const QString& name) {
     painter.setPen(Qt::black);
     painter.drawText(0, metrics.ascent(), name);
     painter.end();
-    return *m_nameImages.insert(key, image);
+    return *m_nameImages.insert(name, image);
 }
 
 void CMCanvas::MaskPaint(std::int32_t nTargetX1, std::int32_t nTargetY1, std::int32_t nTargetX2,

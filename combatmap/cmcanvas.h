@@ -59,7 +59,7 @@ public:
     CMCanvas(PictureLoader loader, CharacterLookup lookup);
 
     void SetFolders(const QString& graphics, const QString& portraits, const QString& maps);
-    void SetFont(const QFont& font) { m_font = font; }
+    void SetFont(const QFont& font);
 
     // The whole repaint, in the order: background, movement circles, minion
     // tokens, fog, player tokens, names with their tokens, overview. box and
@@ -122,6 +122,7 @@ private:
     CMSpriteCache m_sprites;
     QString m_graphics, m_portraits, m_maps;
     QFont m_font;
+    QString m_fontKey;
 
     QString m_sLoadedBackground;
     QImage m_background;

@@ -281,10 +281,19 @@ TEST_F(Canvas, AfterEachZoomTheMapIsWhatAPlainPainterDraws) {
         for (int y = 0; y <= map.Height(); ++y)
             map.SetFOW(x, y, (x + y) % 2 == 0);
     showNames = true;
-    const auto load = [](const QString& folder, const QString& file) {
-        return QImage(veld::ResolvePath(folder + file));
+    // A portrait with half see-through pixels is blended as the painter blends it.
+    QImage mage =
+        QImage(veld::ResolvePath(kPortraits + "Mage.bmp")).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < mage.height(); y += 2)
+        for (int x = 0; x < mage.width(); ++x)
+            mage.setPixel(x, y, (mage.pixel(x, y) & 0x00FFFFFF) | (((x * 9) % 256) << 24));
+    served["Mage.bmp"] = mage;
+    const auto load = [&](const QString& folder, const QString& file) {
+        return served.contains(file) ? served.value(file)
+                                     : QImage(veld::ResolvePath(folder + file));
     };
     CMSpriteCache sprites(load);
+    QFont font;
     const QImage background = load(kMaps, "Map_Dungeon.bmp").convertToFormat(QImage::Format_RGB32);
     const auto plain = [&](bool dm, CMView at, QSize box) {
         const CMExtent extent{kWorld, box};
@@ -296,6 +305,7 @@ TEST_F(Canvas, AfterEachZoomTheMapIsWhatAPlainPainterDraws) {
         QImage out(box, QImage::Format_RGB32);
         out.fill(Qt::black);
         QPainter painter(&out);
+        painter.setFont(font);
         painter.drawImage(out.rect(), background,
                           QRect(at.nZoomX, at.nZoomY, at.nZoomWidth, at.nZoomHeight));
         const auto tokens = [&](bool minions) {
@@ -328,8 +338,16 @@ TEST_F(Canvas, AfterEachZoomTheMapIsWhatAPlainPainterDraws) {
                 const int width = std::max(1, metrics.horizontalAdvance(who.name));
                 const int left = std::clamp(round(r.left() + r.width() / 2.0 - width / 2.0), 0,
                                             std::max(0, box.width() - width));
-                painter.setPen(Qt::black);
-                painter.drawText(left, r.bottom() + 1 + metrics.ascent(), who.name);
+                // A name is written in black onto a clear picture of its size,
+                // which is drawn under the token (the map's own way).
+                QImage name(width, metrics.height(), QImage::Format_ARGB32_Premultiplied);
+                name.fill(Qt::transparent);
+                QPainter writing(&name);
+                writing.setFont(font);
+                writing.setPen(Qt::black);
+                writing.drawText(0, metrics.ascent(), who.name);
+                writing.end();
+                painter.drawImage(left, r.bottom() + 1, name);
             }
         };
         tokens(true);
@@ -360,16 +378,20 @@ TEST_F(Canvas, AfterEachZoomTheMapIsWhatAPlainPainterDraws) {
         {CMView{0, 0, 400, 320}, kWorld},
     };
     Draw(false); // loads the background, which resets the view
-    for (const bool dm : {false, true})
-        for (const auto& step : steps) {
-            view = step.view;
-            const QImage shown = Draw(dm, step.box);
-            const QImage expected = plain(dm, view, step.box);
-            ASSERT_EQ(shown.size(), expected.size());
-            EXPECT_EQ(FirstDifference(shown, expected), QPoint(-1, -1))
-                << dm << " view " << view.nZoomX << "," << view.nZoomY << " " << view.nZoomWidth
-                << "x" << view.nZoomHeight << " box " << step.box.width();
-        }
+    for (const QFont& f : {QFont(), QFont(QStringLiteral("Liberation Serif"), 15, QFont::Bold)})
+        for (const bool dm : {false, true})
+            for (const auto& step : steps) {
+                font = f;
+                canvas.SetFont(f);
+                view = step.view;
+                const QImage shown = Draw(dm, step.box);
+                const QImage expected = plain(dm, view, step.box);
+                ASSERT_EQ(shown.size(), expected.size());
+                EXPECT_EQ(FirstDifference(shown, expected), QPoint(-1, -1))
+                    << dm << " view " << view.nZoomX << "," << view.nZoomY << " " << view.nZoomWidth
+                    << "x" << view.nZoomHeight << " box " << step.box.width() << " "
+                    << f.pointSize();
+            }
 }
 
 TEST_F(Canvas, APlayerTokenIsDrawnAboveTheFogAMinionTokenUnderIt) {
