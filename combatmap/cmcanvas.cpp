@@ -206,6 +206,7 @@ bool CMCanvas::ReDrawAllOfMap(const clsCM_Map& map, CMView& view, const DrawStat
             QPainter painter(&m_map);
             painter.setClipRect(area);
             m_painter = &painter;
+            m_clip = area;
             const auto done = qScopeGuard([this] { m_painter = nullptr; });
             painter.setFont(m_font);
             if (state.mouseState == kMouseDragging) {
@@ -227,6 +228,7 @@ bool CMCanvas::ReDrawAllOfMap(const clsCM_Map& map, CMView& view, const DrawStat
         {
             QPainter painter(&m_map);
             m_painter = &painter;
+            m_clip = m_map.rect();
             m_keepCovered = true;
             const auto done = qScopeGuard([this] {
                 m_painter = nullptr;
@@ -240,6 +242,24 @@ bool CMCanvas::ReDrawAllOfMap(const clsCM_Map& map, CMView& view, const DrawStat
         m_underKept = true;
     });
     return reset;
+}
+
+const QImage& CMCanvas::Stretched(const QImage& picture, QSize size) {
+    // A view shows a few sizes of a few pictures; zooming through many
+    // leaves no pile behind.
+    if (m_stretched.size() > 64)
+        m_stretched.clear();
+    const auto key = std::make_tuple(picture.cacheKey(), size.width(), size.height());
+    auto it = m_stretched.find(key);
+    if (it == m_stretched.end()) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.drawImage(QRect(QPoint(0, 0), size), picture);
+        painter.end();
+        it = m_stretched.emplace(key, std::move(image)).first;
+    }
+    return it->second;
 }
 
 void CMCanvas::KeepCovered(const QRect& rect) {
@@ -512,7 +532,12 @@ void CMCanvas::MaskPaint(std::int32_t nTargetX1, std::int32_t nTargetY1, std::in
         const QRect target(nTargetX1, nTargetY1, nTargetX2, nTargetY2);
         if (m_painter) {
             KeepCovered(target);
-            m_painter->drawImage(target, sprite.picture);
+            // A picture stretched whole inside the drawn area is drawn from its
+            // stretched copy of that size: the same pixels, stretched once.
+            if (target.size() != sprite.picture.size() && m_clip.contains(target))
+                m_painter->drawImage(target.topLeft(), Stretched(sprite.picture, target.size()));
+            else
+                m_painter->drawImage(target, sprite.picture);
         } else {
             m_underKept = false; // drawn over the kept map
             QPainter painter(&m_map);

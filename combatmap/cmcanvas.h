@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <tuple>
 
 class QPainter;
 
@@ -113,6 +114,8 @@ private:
                        const DrawState& state);
     void DrawOverview(QSize overview, CMView& view);
     const QImage& NameImage(const QString& name);
+    // The picture stretched to size as a painter stretches it.
+    const QImage& Stretched(const QImage& picture, QSize size);
     // Keeps the map's pixels in rect while the players are drawn.
     void KeepCovered(const QRect& rect);
     QRect ViewRectOf(CMView& view, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
@@ -154,6 +157,9 @@ private:
     QHash<QString, QImage> m_nameImages;
 
     QPainter* m_painter = nullptr; // open on m_map during a redraw
+    QRect m_clip;                  // where m_painter draws
+    // Token and status pictures stretched to the sizes they take in the view.
+    std::map<std::tuple<qint64, int, int>, QImage> m_stretched;
 };
 
 } // namespace veld::cm
