@@ -353,6 +353,9 @@ void frmCombatMap::ReDrawAllOfMap() {
     state.mouseState = m_nMouseState;
     state.selectedGUID = m_sSelectedGUID;
     m_canvas.SetFont(picMap->font());
+    // The box lets go of the map it shows, so the canvas draws into that same
+    // picture instead of first copying it whole.
+    picMap->SetImage(QImage());
     if (m_canvas.ReDrawAllOfMap(*m_map, m_view, state, picMap->size(), picGlobalMap->size())) {
         for (QLabel* label : lblLoadMessage)
             label->hide();

@@ -275,6 +275,22 @@ TEST_F(CombatMapWindow, ZoomAndZoomOutAndTheOverview) {
     EXPECT_FALSE(window->picGlobalMap->Outline().has_value());
 }
 
+// A redraw draws into the picture the map box shows, not into a fresh copy
+// of it; the box shows the new drawing.
+TEST_F(CombatMapWindow, ARedrawDrawsIntoTheShownPictureWithoutCopyingIt) {
+    frmCombatMap* window = Open();
+    window->resize(900, 600);
+    window->m_oMap()->SetMapBitMapName("Map_Dungeon.bmp");
+    window->ReDrawAllOfMap();
+    const uchar* const bits = window->picMap->Image().constBits();
+    const QImage before = window->picMap->Image().copy();
+    window->m_oMap()->SetFOW(1, 1, !window->m_oMap()->FOW(1, 1));
+    window->ReDrawAllOfMap();
+    EXPECT_EQ(window->Canvas().MapImage().constBits(), bits);
+    EXPECT_EQ(window->picMap->Image().constBits(), bits);
+    EXPECT_NE(window->picMap->Image(), before);
+}
+
 TEST_F(CombatMapWindow, TheMainMenuCommandAnnouncesANewMapOrShowsTheOpenOnes) {
     veld::cm::LoadCombatMapCommand();
     ASSERT_EQ(sent.size(), 1);
