@@ -339,11 +339,7 @@ const CMCanvas::FogTileImage& CMCanvas::FogTile(const QImage& block, QSize size)
     auto it = m_fogTiles.find(key);
     if (it == m_fogTiles.end()) {
         // Drawn as a painter draws a block of that size onto a clear layer.
-        FogTileImage tile{QImage(size, QImage::Format_ARGB32_Premultiplied), FogTileKind::Opaque};
-        tile.image.fill(Qt::transparent);
-        QPainter painter(&tile.image);
-        painter.drawImage(QRect(QPoint(0, 0), size), block);
-        painter.end();
+        FogTileImage tile{Stretched(block, size), FogTileKind::Opaque};
         for (int y = 0; y < size.height() && tile.kind != FogTileKind::Blended; ++y) {
             const auto* line = reinterpret_cast<const quint32*>(tile.image.constScanLine(y));
             for (int x = 0; x < size.width(); ++x) {
@@ -534,7 +530,8 @@ void CMCanvas::MaskPaint(std::int32_t nTargetX1, std::int32_t nTargetY1, std::in
             KeepCovered(target);
             // A picture stretched whole inside the drawn area is drawn from its
             // stretched copy of that size: the same pixels, stretched once.
-            if (target.size() != sprite.picture.size() && m_clip.contains(target))
+            if (target.width() > 0 && target.height() > 0 &&
+                target.size() != sprite.picture.size() && m_clip.contains(target))
                 m_painter->drawImage(target.topLeft(), Stretched(sprite.picture, target.size()));
             else
                 m_painter->drawImage(target, sprite.picture);
