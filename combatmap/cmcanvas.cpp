@@ -47,21 +47,27 @@ constexpr StatusLook kStatusLooks[] = {
 // Copies the pixels of `tile`, whose top left lies at `at` in `target`, inside
 // `area` (within both) as they are.
 void CopyRect(const QImage& tile, QPoint at, QImage& target, const QRect& area) {
-    const qsizetype bytes = static_cast<qsizetype>(area.width()) * 4;
+    // The lines are reached through the bits, taken once (each scanLine call
+    // checks whether the picture must be copied first).
+    uchar* const bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    const auto bytes = static_cast<size_t>(area.width()) * 4;
     for (int y = area.top(); y <= area.bottom(); ++y)
-        std::memcpy(target.scanLine(y) + static_cast<qsizetype>(area.left()) * 4,
+        std::memcpy(bits + y * stride + static_cast<qsizetype>(area.left()) * 4,
                     tile.constScanLine(y - at.y()) +
                         static_cast<qsizetype>(area.left() - at.x()) * 4,
-                    static_cast<size_t>(bytes));
+                    bytes);
 }
 
 // Copies the opaque pixels of `tile` (every other one is clear, 0) placed as
 // for CopyRect: what drawing it over the target leaves.
 void CopyOpaque(const QImage& tile, QPoint at, QImage& target, const QRect& area) {
+    uchar* const bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const auto* in = reinterpret_cast<const quint32*>(tile.constScanLine(y - at.y())) +
                          (area.left() - at.x());
-        auto* out = reinterpret_cast<quint32*>(target.scanLine(y)) + area.left();
+        auto* out = reinterpret_cast<quint32*>(bits + y * stride) + area.left();
         for (int x = 0; x < area.width(); ++x)
             if (in[x] != 0)
                 out[x] = in[x];
