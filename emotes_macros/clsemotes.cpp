@@ -184,7 +184,7 @@ QString clsEmotes::emotePass(const QString& input) const {
         if (len == 0)
             continue; // an empty search text matches nothing
         if (stale) {
-            visible = veld::rtf::VisibleText(text);
+            veld::rtf::VisibleText(text, visible);
             foldedShown.resize(static_cast<qsizetype>(visible.size()));
             QChar* shown = foldedShown.data();
             qsizetype count = 0;

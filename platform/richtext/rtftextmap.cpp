@@ -2,6 +2,8 @@
 
 #include "platform/richtext/rtflexer.h"
 
+#include <algorithm>
+
 namespace veld::rtf {
 
 namespace {
@@ -14,7 +16,14 @@ constexpr QStringView kBin = u"bin", kShppict = u"shppict", kFonttbl = u"fonttbl
 
 std::vector<VisibleChar> VisibleText(QStringView rtf) {
     std::vector<VisibleChar> out;
-    out.reserve(64);
+    VisibleText(rtf, out);
+    return out;
+}
+
+void VisibleText(QStringView rtf, std::vector<VisibleChar>& out) {
+    out.clear();
+    // Every shown character takes at least one source character.
+    out.reserve(std::min<qsizetype>(rtf.size(), 4096));
     std::vector<char> hidden{false}; // one entry per open group
     std::vector<int> uc{1};
     bool fresh = false, star = false;
@@ -31,9 +40,18 @@ std::vector<VisibleChar> VisibleText(QStringView rtf) {
             out.back().end = t.end;
     };
     for (;;) {
-        // The plain characters of a hidden group (a picture's data) show nothing.
-        if (hidden.back() && skipFallback == 0)
-            lexer.TakePlain();
+        // The plain characters of a hidden group (a picture's data) show nothing;
+        // those of shown text are taken as one run, each its own character.
+        if (skipFallback == 0) {
+            const qsizetype from = lexer.Position();
+            const QStringView run = lexer.TakePlain();
+            if (!hidden.back()) {
+                for (qsizetype k = 0; k < run.size(); ++k) {
+                    if (run[k] != u'\r' && run[k] != u'\n')
+                        out.push_back({run[k], from + k, from + k + 1, true});
+                }
+            }
+        }
         const Token t = lexer.Next();
         if (t.kind == Token::End) {
             if (lexer.AtEnd())
@@ -107,7 +125,6 @@ std::vector<VisibleChar> VisibleText(QStringView rtf) {
             break;
         }
     }
-    return out;
 }
 
 } // namespace veld::rtf

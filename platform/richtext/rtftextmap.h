@@ -17,5 +17,7 @@ struct VisibleChar {
 };
 
 std::vector<VisibleChar> VisibleText(QStringView rtf);
+// The same into `out` (its room kept for the next call).
+void VisibleText(QStringView rtf, std::vector<VisibleChar>& out);
 
 } // namespace veld::rtf

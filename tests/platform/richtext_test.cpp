@@ -200,6 +200,56 @@ TEST(RtfReader, APictureShownAgainIsTheSameImageAndResource) {
     EXPECT_TRUE(images(other).empty());
 }
 
+// A picture's format is made once per image and size: the same picture at
+// another size keeps each its own size, and a document emptied since, or another
+// document, gets the picture's resource again.
+TEST(RtfReader, APictureShownAgainKeepsItsSizeAndFindsItsResourceInEveryDocument) {
+    const QByteArray red = pngBytes(3, 2, Qt::red);
+    const QString plain = pictGroup(red, "png");
+    const QString sized = pictGroup(red, "png", QStringLiteral("\\picwgoal150\\pichgoal300"));
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    for (const QString& pict : {plain, sized, plain})
+        InsertRtf(cursor, QStringLiteral("{\\rtf1 x") + pict + u'}');
+    auto pics = images(doc);
+    ASSERT_EQ(pics.size(), 3u);
+    EXPECT_EQ(pics[0].width(), 3);
+    EXPECT_EQ(pics[0].height(), 2);
+    EXPECT_EQ(pics[1].width(), 10);
+    EXPECT_EQ(pics[1].height(), 20);
+    EXPECT_EQ(pics[2].width(), 3);
+    EXPECT_EQ(pics[1].name(), pics[0].name());
+    EXPECT_EQ(pics[1].property(kPictureBytesProperty).toByteArray(), red);
+
+    const auto shown = [](const QTextDocument& d, const QTextImageFormat& f) {
+        return d.resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
+    };
+    doc.clear(); // drops the document's resources too
+    cursor = QTextCursor(&doc);
+    InsertRtf(cursor, QStringLiteral("{\\rtf1 y") + plain + u'}');
+    pics = images(doc);
+    ASSERT_EQ(pics.size(), 1u);
+    EXPECT_EQ(shown(doc, pics[0]).pixelColor(0, 0), QColor(Qt::red));
+    QTextDocument other;
+    SetDocumentRtf(other, QStringLiteral("{\\rtf1 z") + plain + u'}');
+    pics = images(other);
+    ASSERT_EQ(pics.size(), 1u);
+    EXPECT_EQ(shown(other, pics[0]).pixelColor(0, 0), QColor(Qt::red));
+}
+
+// Text runs in one look share their format, but a font or colour table read
+// after some text changes the look of what follows it.
+TEST(RtfReader, TablesReadAfterTextChangeTheLookOfTheTextAfterThem) {
+    QTextDocument doc;
+    SetDocumentRtf(doc, QStringLiteral("{\\rtf1\\f1\\cf1 ab\\par{\\fonttbl{\\f1 Courier;}}"
+                                       "{\\colortbl;\\red0\\green0\\blue255;}cd}"));
+    EXPECT_EQ(BoxText(doc), QStringLiteral("ab\r\ncd"));
+    EXPECT_TRUE(formatAt(doc, 0).fontFamilies().toStringList().isEmpty());
+    EXPECT_EQ(formatAt(doc, 0).foreground().style(), Qt::NoBrush);
+    EXPECT_EQ(formatAt(doc, 3).fontFamilies().toStringList(), QStringList{"Courier"});
+    EXPECT_EQ(formatAt(doc, 3).foreground().color(), QColor(0, 0, 255));
+}
+
 TEST(RtfReader, PictureWithoutPngOrJpegIsLeftOutAndTheTextGoesOn) {
     QTextDocument doc;
     SetDocumentRtf(doc, QStringLiteral("{\\rtf1 a{\\pict\\wmetafile8\\picw4\\pich4 0102ff}b}"));
@@ -459,6 +509,31 @@ TEST(RtfTextMap, OnlyTextIsVisible) {
             EXPECT_EQ(rtf.mid(v.start, v.end - v.start).size() >= 1, true);
     }
     EXPECT_EQ(shown, QStringLiteral(u"par\nbcafé"));
+}
+
+// Each shown character with its own source: runs of plain text, the source's
+// line breaks (no text), a \\u character with the fallback it swallows.
+TEST(RtfTextMap, EveryShownCharacterKnowsItsSource) {
+    const QString rtf = QStringLiteral("{\\rtf1 ab\r\nc\\u8364?de{\\pict\\pngblip 0a}f\\tab g}");
+    struct Want {
+        QChar ch;
+        QString source;
+        bool isText;
+    };
+    const std::vector<Want> want = {
+        {u'a', "a", true}, {u'b', "b", true}, {u'c', "c", true}, {QChar(0x20AC), "\\u8364?", true},
+        {u'd', "d", true}, {u'e', "e", true}, {u'f', "f", true}, {u'\t', "\\tab ", false},
+        {u'g', "g", true}};
+    const auto shown = VisibleText(rtf);
+    ASSERT_EQ(shown.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(shown[i].ch, want[i].ch) << i;
+        EXPECT_EQ(rtf.mid(shown[i].start, shown[i].end - shown[i].start), want[i].source) << i;
+        EXPECT_EQ(shown[i].isText, want[i].isText) << i;
+    }
+    std::vector<VisibleChar> reused(3);
+    VisibleText(rtf, reused);
+    EXPECT_EQ(reused.size(), want.size());
 }
 
 TEST(ConversationLog, RecordsReadBackInOrderWithProgress) {
