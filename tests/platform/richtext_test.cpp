@@ -536,6 +536,101 @@ TEST(RtfTextMap, EveryShownCharacterKnowsItsSource) {
     EXPECT_EQ(reused.size(), want.size());
 }
 
+// Whenever a replacement may be put into the map in place of the shown
+// characters it replaces, the map is the one of the new text read afresh: tried
+// on many texts made of the pieces that change how RTF reads.
+TEST(RtfTextMap, ASplicedMapIsTheNewTextsMapWheneverSplicingIsAllowed) {
+    const QStringList pieces = {"ab",
+                                ":)",
+                                "x",
+                                " ",
+                                "-",
+                                "5",
+                                "\\b",
+                                "\\b ",
+                                "\\cf1",
+                                "\\cf-",
+                                "{",
+                                "}",
+                                "\\'3a",
+                                "\\'3",
+                                "\\u8364?",
+                                "\\uc2 ",
+                                "\\*",
+                                "\\fonttbl ",
+                                "{\\pict\\pngblip 0a}",
+                                "\\par ",
+                                "\\tab",
+                                "\\\\",
+                                "\\{",
+                                "\r\n",
+                                "\\~",
+                                "\\bin2 {}"};
+    const QStringList replacements = {"*laughs*",
+                                      "lol",
+                                      "5",
+                                      "-x",
+                                      " y",
+                                      "{\\pict\\pngblip 0a}",
+                                      "{{\\pict 00}\r\n}",
+                                      "{\\b [INVALID]}",
+                                      "{plain}",
+                                      "{\\u8364?}",
+                                      "{a}{b}",
+                                      "\\b x",
+                                      "}{",
+                                      ""};
+    std::vector<SpliceText> prepared;
+    for (const QString& r : replacements)
+        prepared.push_back(PrepareSplice(r));
+    EXPECT_EQ(prepared[0].kind, SpliceText::Kind::Plain);
+    EXPECT_EQ(prepared[5].kind, SpliceText::Kind::Group);
+    EXPECT_EQ(prepared[8].kind, SpliceText::Kind::Group);
+    for (int k : {9, 10, 11, 12, 13})
+        EXPECT_EQ(prepared[k].kind, SpliceText::Kind::Other) << k;
+    quint32 seed = 12345;
+    const auto next = [&](int below) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<quint32>(below));
+    };
+    int spliced = 0;
+    for (int round = 0; round < 4000; ++round) {
+        QString rtf = QStringLiteral("{\\rtf1 ");
+        for (int p = next(12) + 2; p > 0; --p)
+            rtf += pieces[next(pieces.size())];
+        const auto visible = VisibleText(rtf);
+        if (visible.empty())
+            continue;
+        const qsizetype first = next(static_cast<int>(visible.size()));
+        qsizetype count = 1 + next(3);
+        count = std::min<qsizetype>(count, static_cast<qsizetype>(visible.size()) - first);
+        const int r = next(replacements.size());
+        if (!CanSplice(rtf, visible, first, count, prepared[r]))
+            continue;
+        ++spliced;
+        const qsizetype start = visible[first].start, end = visible[first + count - 1].end;
+        const QString changed = rtf.left(start) + replacements[r] + rtf.mid(end);
+        std::vector<VisibleChar> map(visible.begin(), visible.begin() + first);
+        AppendSpliced(map, prepared[r], start, visible[first]);
+        for (qsizetype k = first + count; k < static_cast<qsizetype>(visible.size()); ++k) {
+            VisibleChar v = visible[k];
+            v.start += changed.size() - rtf.size();
+            v.end += changed.size() - rtf.size();
+            map.push_back(v);
+        }
+        const auto afresh = VisibleText(changed);
+        ASSERT_EQ(map.size(), afresh.size()) << qPrintable(rtf) << " -> " << qPrintable(changed);
+        for (std::size_t k = 0; k < map.size(); ++k) {
+            const VisibleChar &a = map[k], &b = afresh[k];
+            ASSERT_TRUE(a.ch == b.ch && a.start == b.start && a.end == b.end &&
+                        a.isText == b.isText && a.groupFresh == b.groupFresh &&
+                        a.starred == b.starred)
+                << qPrintable(rtf) << " -> " << qPrintable(changed) << " at " << k;
+        }
+    }
+    EXPECT_GT(spliced, 300);
+}
+
 TEST(ConversationLog, RecordsReadBackInOrderWithProgress) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("2024-05-01_Veldmoran.VM2"));
