@@ -218,6 +218,7 @@ QString clsEmotes::emotePass(const QString& input) const {
         qsizetype replacedUpTo = -1; // source end of the last replacement
         bool canSplice = true;       // every replacement so far could be put in the map
         spliced.clear();
+        spliced.reserve(visible.size() + 64);
         qsizetype kept = 0; // shown characters before it taken into spliced
         const qsizetype n = static_cast<qsizetype>(visible.size());
         for (qsizetype i = 0; i + len <= n;) {
