@@ -21,8 +21,11 @@ int StartOf(int next, int xLines) {
     return start;
 }
 
+// Whether the line, escaped, holds nothing but blanks (CR and LF escape to words).
 bool Blank(const ReplayLine& line) {
-    return (line.sName + line.sMsg).trimmed().isEmpty();
+    const auto blank = [](QChar c) { return c.isSpace() && c != u'\r' && c != u'\n'; };
+    return std::all_of(line.sName.begin(), line.sName.end(), blank) &&
+           std::all_of(line.sMsg.begin(), line.sMsg.end(), blank);
 }
 
 [[noreturn]] void Unreadable(int lineNumber) {
@@ -68,8 +71,8 @@ int ClampReplayXLines(int nReplayXLines) {
 
 bool ReplayRing::AddLineToReplay(const QString& sName, const QString& sMsg, bool bNoSave) {
     ReplayLine& entry = m_aReplay[m_nReplayNext];
-    entry.sName = EscapeReplayField(sName);
-    entry.sMsg = EscapeReplayField(sMsg);
+    entry.sName = sName;
+    entry.sMsg = sMsg;
     m_nReplayNext = (m_nReplayNext + 1) % kSize;
     return m_nReplayNext % 10 == 0 && !bNoSave;
 }
@@ -89,7 +92,8 @@ std::vector<ReplayLine> ReplayRing::LastLines(int xLines) const {
 QString ReplayRing::FileText(const std::vector<ReplayLine>& lines) {
     QString text;
     for (const ReplayLine& line : lines)
-        text += u'"' + line.sName + QStringLiteral("\",\"") + line.sMsg + QStringLiteral("\"\r\n");
+        text += u'"' + EscapeReplayField(line.sName) + QStringLiteral("\",\"") +
+                EscapeReplayField(line.sMsg) + QStringLiteral("\"\r\n");
     return text;
 }
 

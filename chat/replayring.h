@@ -14,9 +14,13 @@
 
 namespace veld::chat {
 
+// A line as the ring keeps it: as given. The escape words are put in when the
+// file's text is made (on the writer's thread, not the window's); since lines
+// read from the file are escaped already and escaping them again changes
+// nothing, the file holds exactly what escaping each line on entry would give.
 struct ReplayLine {
-    QString sName; // the speaker prefix as shown ("Kara: "), escaped
-    QString sMsg;  // the line's RTF as shown, escaped
+    QString sName; // the speaker prefix as shown ("Kara: ")
+    QString sMsg;  // the line's RTF as shown
 };
 
 // Puts the three escape words in place of CR, LF and the double quote.
@@ -31,17 +35,17 @@ class ReplayRing {
 public:
     static constexpr int kSize = 100;
 
-    // Stores the line escaped at the next position. True when the ring position
+    // Stores the line at the next position. True when the ring position
     // has just reached a multiple of ten and bNoSave is clear: time to save.
     bool AddLineToReplay(const QString& sName, const QString& sMsg, bool bNoSave);
 
     int Next() const { return m_nReplayNext; }
     const ReplayLine& At(int position) const { return m_aReplay.at(position); }
 
-    // The last xLines positions, oldest first, without the blank ones; still escaped.
+    // The last xLines positions, oldest first, without those blank once escaped.
     std::vector<ReplayLine> LastLines(int xLines) const;
 
-    // The file's text for these lines (LastLines).
+    // The file's text for these lines (LastLines), escaped.
     static QString FileText(const std::vector<ReplayLine>& lines);
     // Rewrites the file with LastLines(xLines); false when it cannot be written.
     bool Save(const QString& path, int xLines) const;

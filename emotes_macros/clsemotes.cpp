@@ -157,6 +157,7 @@ void clsEmotes::LoadEmotes() {
                                        veld::vbExclamation, QStringLiteral("Emote Load Error"));
                 row.replacement = kInvalid;
             }
+            row.splice = veld::rtf::PrepareSplice(row.replacement);
             const auto shown = veld::rtf::VisibleText(row.replacement);
             row.replacementEndsInLetter = !shown.empty() && isLetter(shown.back().ch);
             m_sEmotes.push_back(std::move(row));
@@ -168,23 +169,31 @@ void clsEmotes::LoadEmotes() {
 // rich text only: control words, tables and picture data are never matched.
 QString clsEmotes::emotePass(const QString& input) const {
     QString text = input;
-    // The shown characters of the text, and the text characters among them
-    // case-folded: a code that is not among those cannot match. Made again only
-    // when a replacement changed the text.
+    // The shown characters of the text, read again only when a replacement may
+    // have changed how the rest reads; otherwise the replacement's own shown
+    // characters are put in place of those it replaced.
     std::vector<veld::rtf::VisibleChar> visible;
+    std::vector<veld::rtf::VisibleChar> spliced;
+    bool stale = true;
+    // The text characters among them case-folded: a code that is not among those
+    // cannot match. Made again whenever the shown characters changed.
     QString foldedShown;
     // The pairs of neighbouring characters of foldedShown, hashed: a code whose
     // first two characters are not among them is not looked for.
     std::bitset<4096> pairs;
     const auto pairBit = [](QChar a, QChar b) { return (a.unicode() * 31u + b.unicode()) & 4095u; };
-    bool stale = true;
+    bool refold = true;
     for (const Row& row : m_sEmotes) {
         const QString& search = row.search;
         const qsizetype len = search.size();
         if (len == 0)
             continue; // an empty search text matches nothing
         if (stale) {
-            visible = veld::rtf::VisibleText(text);
+            veld::rtf::VisibleText(text, visible);
+            stale = false;
+            refold = true;
+        }
+        if (refold) {
             foldedShown.resize(static_cast<qsizetype>(visible.size()));
             QChar* shown = foldedShown.data();
             qsizetype count = 0;
@@ -196,7 +205,7 @@ QString clsEmotes::emotePass(const QString& input) const {
             pairs.reset();
             for (qsizetype k = 1; k < count; ++k)
                 pairs.set(pairBit(shown[k - 1], shown[k]));
-            stale = false;
+            refold = false;
         }
         const QString& code = row.foldedSearch;
         if (code.size() >= 2 && !pairs.test(pairBit(code[0], code[1])))
@@ -207,6 +216,10 @@ QString clsEmotes::emotePass(const QString& input) const {
         QString out;
         qsizetype copied = 0;        // source copied to out so far
         qsizetype replacedUpTo = -1; // source end of the last replacement
+        bool canSplice = true;       // every replacement so far could be put in the map
+        spliced.clear();
+        spliced.reserve(visible.size() + 64);
+        qsizetype kept = 0; // shown characters before it taken into spliced
         const qsizetype n = static_cast<qsizetype>(visible.size());
         for (qsizetype i = 0; i + len <= n;) {
             bool match = true;
@@ -229,6 +242,18 @@ QString clsEmotes::emotePass(const QString& input) const {
                 ++i;
                 continue;
             }
+            canSplice = canSplice && veld::rtf::CanSplice(text, visible, i, len, row.splice);
+            if (canSplice) {
+                const qsizetype shift = out.size() - copied; // where text now stands in out
+                for (; kept < i; ++kept) {
+                    veld::rtf::VisibleChar v = visible[kept];
+                    v.start += shift;
+                    v.end += shift;
+                    spliced.push_back(v);
+                }
+                veld::rtf::AppendSpliced(spliced, row.splice, start + shift, visible[i]);
+                kept = i + len;
+            }
             out += QStringView(text).mid(copied, start - copied);
             out += row.replacement;
             copied = end;
@@ -236,9 +261,21 @@ QString clsEmotes::emotePass(const QString& input) const {
             i += len;
         }
         if (copied > 0) {
+            const qsizetype shift = out.size() - copied;
             out += QStringView(text).mid(copied);
             text = std::move(out);
-            stale = true;
+            if (canSplice) {
+                for (; kept < n; ++kept) {
+                    veld::rtf::VisibleChar v = visible[kept];
+                    v.start += shift;
+                    v.end += shift;
+                    spliced.push_back(v);
+                }
+                visible.swap(spliced);
+                refold = true;
+            } else {
+                stale = true;
+            }
         }
     }
     return text;

@@ -5,6 +5,8 @@
 // its control words or picture data) and then expands the tokens [RANDOM n],
 // [NEWLINE], [TAB] and [NAME].
 
+#include "platform/richtext/rtftextmap.h"
+
 #include <QString>
 #include <memory>
 #include <vector>
@@ -45,6 +47,7 @@ private:
         QString fileField;                    // the second field as read
         QString foldedSearch;                 // search, each character case-folded
         bool replacementEndsInLetter = false; // its shown text does
+        veld::rtf::SpliceText splice;         // how the replacement reads where it stands
     };
     QString replacementFor(const QString& fileField) const;
     QString pictureGroupOf(const QString& fileText) const;

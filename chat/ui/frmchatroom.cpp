@@ -48,6 +48,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -447,6 +448,11 @@ void frmChatRoom_3_0_0::AddRTFMessage(const QString& sName, const QString& sMsg,
         Trace("AddRTFMessage"), step,
         [&] {
             const QPointer<QWidget> focus = QApplication::focusWidget();
+            // The prefix and the line enter the conversation as one edit: laid
+            // out and reported once.
+            QTextCursor edit(rtbChat->document());
+            edit.beginEditBlock();
+            auto endEdit = qScopeGuard([&] { edit.endEditBlock(); });
             step = 2;
             QString name = sName;
             if (!sName.trimmed().isEmpty()) {
@@ -460,6 +466,8 @@ void frmChatRoom_3_0_0::AddRTFMessage(const QString& sName, const QString& sMsg,
             CheckIfWeHaveThisFont(message);
             step = 7;
             rtbChat->AppendRTF(message);
+            endEdit.dismiss();
+            edit.endEditBlock();
             step = 8;
             if (focus && QApplication::focusWidget() != focus)
                 focus->setFocus();

@@ -56,6 +56,7 @@ private:
     void word(const Token& t, Lexer& lexer);
     void symbol(QChar c);
     void addChar(QChar c);
+    void addRun(QStringView run);
     void flushText();
     void emitBreaks();
     void paragraph();
@@ -63,7 +64,7 @@ private:
     void closeGroup();
     void pictureHex(QStringView digits);
     void finishPicture();
-    QTextCharFormat charFormat() const;
+    QTextCharFormat charFormat();
 
     QTextCursor& m_cursor;
     const Limits& m_limits;
@@ -84,6 +85,9 @@ private:
 
     QString m_pending;
     GroupState m_pendingLook;
+    // The format last made and the look it was made for: a line's text runs
+    // between pictures mostly share one look.
+    std::optional<std::pair<GroupState, QTextCharFormat>> m_madeFormat;
     int m_pendingBreaks = 0;
 
     // A table row is one line: its cells are separated by tabs, written before
@@ -153,6 +157,9 @@ bool Reader::Run(QStringView source) {
         if (t.ch == u'\r' || t.ch == u'\n')
             continue;
         addChar(t.ch == u'\t' ? QChar(u'\t') : t.ch);
+        // The plain characters after it are taken as one run.
+        if (m_tooDeep == 0 && m_skipFallback == 0 && top(m_stack).dest == Dest::Text)
+            addRun(lexer.TakePlain());
     }
     if (m_stack.size() > 1 || m_tooDeep > 0)
         m_wellFormed = false;
@@ -195,6 +202,7 @@ void Reader::closeGroup() {
     if (closing == Dest::FontTable && m_fontEntry >= 0 && !m_fontName.trimmed().isEmpty() &&
         static_cast<int>(m_fonts.size()) < m_limits.maxTableEntries) {
         m_fonts.emplace(m_fontEntry, m_fontName.trimmed()); // an entry without its ";"
+        m_madeFormat.reset();
     }
     if (closing == Dest::FontTable)
         m_fontName.clear();
@@ -316,6 +324,7 @@ void Reader::word(const Token& t, Lexer& lexer) {
         s.bold = s.italic = s.underline = s.strike = false;
     } else if (IsWord(w, u"deff")) {
         m_defaultFont = p;
+        m_madeFormat.reset();
         if (s.font < 0)
             s.font = p;
     } else if (IsWord(w, u"f")) {
@@ -389,6 +398,7 @@ void Reader::addChar(QChar c) {
         if (c == u';') {
             if (m_fontEntry >= 0 && static_cast<int>(m_fonts.size()) < m_limits.maxTableEntries)
                 m_fonts[m_fontEntry] = m_fontName.trimmed();
+            m_madeFormat.reset();
             m_fontEntry = -1;
             m_fontName.clear();
         } else if (m_fontName.size() < 256) {
@@ -403,6 +413,7 @@ void Reader::addChar(QChar c) {
                 m_colors.emplace_back(
                     QColor(std::max(m_red, 0), std::max(m_green, 0), std::max(m_blue, 0)));
             m_red = m_green = m_blue = -1;
+            m_madeFormat.reset();
         }
         break;
     case Dest::Picture:
@@ -411,9 +422,25 @@ void Reader::addChar(QChar c) {
     }
 }
 
-QTextCharFormat Reader::charFormat() const {
-    QTextCharFormat f;
+// Plain characters of the text, one after another: as addChar each, the look
+// being the same for all of them.
+void Reader::addRun(QStringView run) {
+    for (const QChar c : run) {
+        if (c == u'\r' || c == u'\n' || (c.unicode() < 0x20 && c != u'\t'))
+            continue; // line breaks of the source and control characters are no text
+        if (m_pending.isEmpty() || m_pendingBreaks > 0 || m_pendingCells > 0 ||
+            !m_pendingLook.sameLook(top(m_stack)))
+            addChar(c);
+        else
+            m_pending += c;
+    }
+}
+
+QTextCharFormat Reader::charFormat() {
     const GroupState& s = m_pendingLook;
+    if (m_madeFormat && m_madeFormat->first.sameLook(s))
+        return m_madeFormat->second;
+    QTextCharFormat f;
     const int font = s.font >= 0 ? s.font : m_defaultFont;
     if (const auto it = m_fonts.find(font); it != m_fonts.end() && !it->second.isEmpty())
         f.setFontFamilies({it->second});
@@ -425,6 +452,7 @@ QTextCharFormat Reader::charFormat() const {
     f.setFontItalic(s.italic);
     f.setFontUnderline(s.underline);
     f.setFontStrikeOut(s.strike);
+    m_madeFormat.emplace(s, f);
     return f;
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/richtext/rtflexer.h"
 
+#include <algorithm>
+
 namespace veld::rtf {
 
 namespace {
@@ -14,7 +16,14 @@ constexpr QStringView kBin = u"bin", kShppict = u"shppict", kFonttbl = u"fonttbl
 
 std::vector<VisibleChar> VisibleText(QStringView rtf) {
     std::vector<VisibleChar> out;
-    out.reserve(64);
+    VisibleText(rtf, out);
+    return out;
+}
+
+void VisibleText(QStringView rtf, std::vector<VisibleChar>& out) {
+    out.clear();
+    // Every shown character takes at least one source character.
+    out.reserve(std::min<qsizetype>(rtf.size(), 4096));
     std::vector<char> hidden{false}; // one entry per open group
     std::vector<int> uc{1};
     bool fresh = false, star = false;
@@ -22,7 +31,7 @@ std::vector<VisibleChar> VisibleText(QStringView rtf) {
     Lexer lexer(rtf);
     const auto add = [&](QChar c, const Token& t, bool isText) __attribute__((always_inline)) {
         if (!hidden.back())
-            out.push_back({c, t.start, t.end, isText});
+            out.push_back({c, t.start, t.end, isText, fresh, star});
     };
     // A \uN's fallback characters belong to its character's source.
     auto skipFallbackChar = [&](const Token& t) {
@@ -31,9 +40,18 @@ std::vector<VisibleChar> VisibleText(QStringView rtf) {
             out.back().end = t.end;
     };
     for (;;) {
-        // The plain characters of a hidden group (a picture's data) show nothing.
-        if (hidden.back() && skipFallback == 0)
-            lexer.TakePlain();
+        // The plain characters of a hidden group (a picture's data) show nothing;
+        // those of shown text are taken as one run, each its own character.
+        if (skipFallback == 0) {
+            const qsizetype from = lexer.Position();
+            const QStringView run = lexer.TakePlain();
+            if (!hidden.back()) {
+                for (qsizetype k = 0; k < run.size(); ++k) {
+                    if (run[k] != u'\r' && run[k] != u'\n')
+                        out.push_back({run[k], from + k, from + k + 1, true, fresh, star});
+                }
+            }
+        }
         const Token t = lexer.Next();
         if (t.kind == Token::End) {
             if (lexer.AtEnd())
@@ -57,6 +75,7 @@ std::vector<VisibleChar> VisibleText(QStringView rtf) {
             skipFallback = 0;
             break;
         case Token::Word: {
+            const std::size_t shownBefore = out.size();
             const QStringView w = t.word;
             if (w == kBin) {
                 lexer.TakeRaw(std::max(t.param, 0));
@@ -76,6 +95,8 @@ std::vector<VisibleChar> VisibleText(QStringView rtf) {
             }
             fresh = false;
             star = false;
+            if (out.size() > shownBefore)
+                out.back().groupFresh = out.back().starred = false; // as the word leaves it
             break;
         }
         case Token::Symbol:
@@ -107,7 +128,108 @@ std::vector<VisibleChar> VisibleText(QStringView rtf) {
             break;
         }
     }
-    return out;
+}
+
+} // namespace veld::rtf
+
+namespace veld::rtf {
+
+namespace {
+
+bool AsciiLetterOrDigit(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+// Whether a source character may end a control word or a cut \' escape that
+// reads on into what follows it.
+bool MayReadOn(QChar c) {
+    return AsciiLetterOrDigit(c) || c == u'-' || c == u'\'';
+}
+
+// Whether such a word or escape would take the character in.
+bool MayBeTakenIn(QChar c) {
+    return AsciiLetterOrDigit(c) || c == u'-' || c == u' ';
+}
+
+} // namespace
+
+SpliceText PrepareSplice(QStringView replacement) {
+    SpliceText r;
+    if (replacement.isEmpty())
+        return r;
+    const auto markup = [](QChar c) { return c == u'\\' || c == u'{' || c == u'}'; };
+    if (std::none_of(replacement.begin(), replacement.end(), markup)) {
+        r.kind = SpliceText::Kind::Plain;
+        r.takenIn = MayBeTakenIn(replacement.front());
+        VisibleText(replacement, r.shown);
+        return r;
+    }
+    // One group from the first character to the last, whose reading needs nothing
+    // from around it: no raw data, no \uN (its fallback count comes from outside).
+    Lexer lexer(replacement);
+    int depth = 0;
+    bool fresh = false;
+    for (;;) {
+        const Token t = lexer.Next();
+        if (t.kind == Token::End) {
+            if (!lexer.AtEnd())
+                return r; // a lone backslash
+            break;
+        }
+        if (t.kind == Token::GroupOpen) {
+            ++depth;
+            fresh = true;
+        } else if (t.kind == Token::GroupClose) {
+            if (--depth < 0)
+                return r;
+        } else if (depth == 0) {
+            return r; // something outside the group
+        } else if (t.kind == Token::Word) {
+            if (t.word == u"bin" || (t.word == u"u" && t.hasParam))
+                return r;
+            fresh = false;
+        }
+        if (depth == 0 && !lexer.AtEnd())
+            return r; // the group ends before the text does
+    }
+    if (depth != 0 || replacement.front() != u'{')
+        return r;
+    r.kind = SpliceText::Kind::Group;
+    r.freshAfter = fresh;
+    VisibleText(replacement, r.shown);
+    return r;
+}
+
+bool CanSplice(QStringView rtf, const std::vector<VisibleChar>& visible, qsizetype first,
+               qsizetype count, const SpliceText& replacement) {
+    if (replacement.kind == SpliceText::Kind::Other || count <= 0)
+        return false;
+    const VisibleChar& from = visible[first];
+    // Each replaced character is one plain source character: taking them out
+    // changes nothing in how the reading stands.
+    if (visible[first + count - 1].end - from.start != count)
+        return false;
+    if (replacement.kind == SpliceText::Kind::Group) {
+        // After its group the reading stands as the group leaves it.
+        if (from.starred || from.groupFresh != replacement.freshAfter)
+            return false;
+    }
+    // Nothing before it may read on into the replacement's first character (a
+    // group's brace is never read on into).
+    return !replacement.takenIn || from.start == 0 || !MayReadOn(rtf[from.start - 1]);
+}
+
+void AppendSpliced(std::vector<VisibleChar>& out, const SpliceText& replacement, qsizetype at,
+                   const VisibleChar& replaced) {
+    for (VisibleChar v : replacement.shown) {
+        v.start += at;
+        v.end += at;
+        if (replacement.kind == SpliceText::Kind::Plain) {
+            v.groupFresh = replaced.groupFresh; // plain characters change nothing
+            v.starred = replaced.starred;
+        }
+        out.push_back(v);
+    }
 }
 
 } // namespace veld::rtf

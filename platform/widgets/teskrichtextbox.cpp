@@ -293,9 +293,14 @@ void TeskRichTextBox::appendToLog(const QString& rtf) const {
 void TeskRichTextBox::AddTextMessage(const QString& text, long color,
                                      const std::optional<QFont>& font, bool bNewLine) {
     const QFont useFont = font.value_or(document()->defaultFont());
-    QTextCharFormat format;
-    format.setFont(useFont);
-    format.setForeground(veld::ColorFromNumber(color));
+    // The same speaker's font and colour come line after line: made once.
+    if (!m_textFormat || m_textFormat->font != useFont || m_textFormat->color != color) {
+        QTextCharFormat format;
+        format.setFont(useFont);
+        format.setForeground(veld::ColorFromNumber(color));
+        m_textFormat = TextFormat{useFont, color, format};
+    }
+    const QTextCharFormat& format = m_textFormat->format;
     QString plain = text;
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     if (bNewLine)

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QPoint>
 #include <QString>
+#include <QTextCharFormat>
 #include <QTextEdit>
 #include <optional>
 
@@ -108,6 +109,13 @@ private:
     QString m_logFile;
     QString m_knownText; // for telling text changes from formatting changes (kept while
                          // Change has receivers, so long logs do not copy their text per line)
+    // The format AddTextMessage made last, for its font and colour.
+    struct TextFormat {
+        QFont font;
+        long color;
+        QTextCharFormat format;
+    };
+    std::optional<TextFormat> m_textFormat;
     QPoint m_lastMouse;
     bool m_clickSelectsLine = false;
     bool m_pressed = false;

@@ -67,6 +67,29 @@ TEST_F(Replay, BlankEntriesAreNeitherWrittenNorReplayed) {
     EXPECT_EQ(ring.LastLines(50)[0].sName, QStringLiteral("  ")) << "remembered with its blanks";
 }
 
+// The file holds each line escaped, whether it came from the room or from an
+// earlier file; a line of line breaks only is no blank line once escaped.
+TEST_F(Replay, TheFileHoldsEveryLineEscapedOnceWhereverItCameFrom) {
+    write(QStringLiteral("Replay.DAT"),
+          QStringLiteral("\"Old: \",\"said <PAREN>x<PAREN><VBCR><VBLF>\"\r\n"));
+    ReplayRing ring;
+    ring.Load(file());
+    ring.AddLineToReplay(QStringLiteral("Kara: "), QStringLiteral("{\\rtf1 \"hi\"\r\n\\par}"),
+                         false);
+    ring.AddLineToReplay(QString(), QStringLiteral("\r\n"), false);
+    ring.AddLineToReplay(QStringLiteral(" \t"), QStringLiteral(" "), false);
+    EXPECT_EQ(ring.LastLines(50).size(), 3u);
+    ASSERT_TRUE(ring.Save(file(), 50));
+    EXPECT_EQ(read(QStringLiteral("Replay.DAT")),
+              QStringLiteral("\"Old: \",\"said <PAREN>x<PAREN><VBCR><VBLF>\"\r\n"
+                             "\"Kara: \",\"{\\rtf1 <PAREN>hi<PAREN><VBCR><VBLF>\\par}\"\r\n"
+                             "\"\",\"<VBCR><VBLF>\"\r\n"));
+    ReplayRing again;
+    again.Load(file());
+    EXPECT_EQ(veld::chat::UnescapeReplayField(again.LastLines(50)[1].sMsg),
+              QStringLiteral("{\\rtf1 \"hi\"\r\n\\par}"));
+}
+
 TEST_F(Replay, LoadingReadsEveryRecordAndKeepsTheLastHundred) {
     QString text;
     for (int i = 1; i <= 130; ++i)

@@ -200,6 +200,56 @@ TEST(RtfReader, APictureShownAgainIsTheSameImageAndResource) {
     EXPECT_TRUE(images(other).empty());
 }
 
+// A picture's format is made once per image and size: the same picture at
+// another size keeps each its own size, and a document emptied since, or another
+// document, gets the picture's resource again.
+TEST(RtfReader, APictureShownAgainKeepsItsSizeAndFindsItsResourceInEveryDocument) {
+    const QByteArray red = pngBytes(3, 2, Qt::red);
+    const QString plain = pictGroup(red, "png");
+    const QString sized = pictGroup(red, "png", QStringLiteral("\\picwgoal150\\pichgoal300"));
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    for (const QString& pict : {plain, sized, plain})
+        InsertRtf(cursor, QStringLiteral("{\\rtf1 x") + pict + u'}');
+    auto pics = images(doc);
+    ASSERT_EQ(pics.size(), 3u);
+    EXPECT_EQ(pics[0].width(), 3);
+    EXPECT_EQ(pics[0].height(), 2);
+    EXPECT_EQ(pics[1].width(), 10);
+    EXPECT_EQ(pics[1].height(), 20);
+    EXPECT_EQ(pics[2].width(), 3);
+    EXPECT_EQ(pics[1].name(), pics[0].name());
+    EXPECT_EQ(pics[1].property(kPictureBytesProperty).toByteArray(), red);
+
+    const auto shown = [](const QTextDocument& d, const QTextImageFormat& f) {
+        return d.resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
+    };
+    doc.clear(); // drops the document's resources too
+    cursor = QTextCursor(&doc);
+    InsertRtf(cursor, QStringLiteral("{\\rtf1 y") + plain + u'}');
+    pics = images(doc);
+    ASSERT_EQ(pics.size(), 1u);
+    EXPECT_EQ(shown(doc, pics[0]).pixelColor(0, 0), QColor(Qt::red));
+    QTextDocument other;
+    SetDocumentRtf(other, QStringLiteral("{\\rtf1 z") + plain + u'}');
+    pics = images(other);
+    ASSERT_EQ(pics.size(), 1u);
+    EXPECT_EQ(shown(other, pics[0]).pixelColor(0, 0), QColor(Qt::red));
+}
+
+// Text runs in one look share their format, but a font or colour table read
+// after some text changes the look of what follows it.
+TEST(RtfReader, TablesReadAfterTextChangeTheLookOfTheTextAfterThem) {
+    QTextDocument doc;
+    SetDocumentRtf(doc, QStringLiteral("{\\rtf1\\f1\\cf1 ab\\par{\\fonttbl{\\f1 Courier;}}"
+                                       "{\\colortbl;\\red0\\green0\\blue255;}cd}"));
+    EXPECT_EQ(BoxText(doc), QStringLiteral("ab\r\ncd"));
+    EXPECT_TRUE(formatAt(doc, 0).fontFamilies().toStringList().isEmpty());
+    EXPECT_EQ(formatAt(doc, 0).foreground().style(), Qt::NoBrush);
+    EXPECT_EQ(formatAt(doc, 3).fontFamilies().toStringList(), QStringList{"Courier"});
+    EXPECT_EQ(formatAt(doc, 3).foreground().color(), QColor(0, 0, 255));
+}
+
 TEST(RtfReader, PictureWithoutPngOrJpegIsLeftOutAndTheTextGoesOn) {
     QTextDocument doc;
     SetDocumentRtf(doc, QStringLiteral("{\\rtf1 a{\\pict\\wmetafile8\\picw4\\pich4 0102ff}b}"));
@@ -459,6 +509,126 @@ TEST(RtfTextMap, OnlyTextIsVisible) {
             EXPECT_EQ(rtf.mid(v.start, v.end - v.start).size() >= 1, true);
     }
     EXPECT_EQ(shown, QStringLiteral(u"par\nbcafé"));
+}
+
+// Each shown character with its own source: runs of plain text, the source's
+// line breaks (no text), a \\u character with the fallback it swallows.
+TEST(RtfTextMap, EveryShownCharacterKnowsItsSource) {
+    const QString rtf = QStringLiteral("{\\rtf1 ab\r\nc\\u8364?de{\\pict\\pngblip 0a}f\\tab g}");
+    struct Want {
+        QChar ch;
+        QString source;
+        bool isText;
+    };
+    const std::vector<Want> want = {
+        {u'a', "a", true}, {u'b', "b", true}, {u'c', "c", true}, {QChar(0x20AC), "\\u8364?", true},
+        {u'd', "d", true}, {u'e', "e", true}, {u'f', "f", true}, {u'\t', "\\tab ", false},
+        {u'g', "g", true}};
+    const auto shown = VisibleText(rtf);
+    ASSERT_EQ(shown.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(shown[i].ch, want[i].ch) << i;
+        EXPECT_EQ(rtf.mid(shown[i].start, shown[i].end - shown[i].start), want[i].source) << i;
+        EXPECT_EQ(shown[i].isText, want[i].isText) << i;
+    }
+    std::vector<VisibleChar> reused(3);
+    VisibleText(rtf, reused);
+    EXPECT_EQ(reused.size(), want.size());
+}
+
+// Whenever a replacement may be put into the map in place of the shown
+// characters it replaces, the map is the one of the new text read afresh: tried
+// on many texts made of the pieces that change how RTF reads.
+TEST(RtfTextMap, ASplicedMapIsTheNewTextsMapWheneverSplicingIsAllowed) {
+    const QStringList pieces = {"ab",
+                                ":)",
+                                "x",
+                                " ",
+                                "-",
+                                "5",
+                                "\\b",
+                                "\\b ",
+                                "\\cf1",
+                                "\\cf-",
+                                "{",
+                                "}",
+                                "\\'3a",
+                                "\\'3",
+                                "\\u8364?",
+                                "\\uc2 ",
+                                "\\*",
+                                "\\fonttbl ",
+                                "{\\pict\\pngblip 0a}",
+                                "\\par ",
+                                "\\tab",
+                                "\\\\",
+                                "\\{",
+                                "\r\n",
+                                "\\~",
+                                "\\bin2 {}"};
+    const QStringList replacements = {"*laughs*",
+                                      "lol",
+                                      "5",
+                                      "-x",
+                                      " y",
+                                      "{\\pict\\pngblip 0a}",
+                                      "{{\\pict 00}\r\n}",
+                                      "{\\b [INVALID]}",
+                                      "{plain}",
+                                      "{\\u8364?}",
+                                      "{a}{b}",
+                                      "\\b x",
+                                      "}{",
+                                      ""};
+    std::vector<SpliceText> prepared;
+    for (const QString& r : replacements)
+        prepared.push_back(PrepareSplice(r));
+    EXPECT_EQ(prepared[0].kind, SpliceText::Kind::Plain);
+    EXPECT_EQ(prepared[5].kind, SpliceText::Kind::Group);
+    EXPECT_EQ(prepared[8].kind, SpliceText::Kind::Group);
+    for (int k : {9, 10, 11, 12, 13})
+        EXPECT_EQ(prepared[k].kind, SpliceText::Kind::Other) << k;
+    quint32 seed = 12345;
+    const auto next = [&](int below) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<quint32>(below));
+    };
+    int spliced = 0;
+    for (int round = 0; round < 4000; ++round) {
+        QString rtf = QStringLiteral("{\\rtf1 ");
+        for (int p = next(12) + 2; p > 0; --p)
+            rtf += pieces[next(pieces.size())];
+        const auto visible = VisibleText(rtf);
+        if (visible.empty())
+            continue;
+        const qsizetype first = next(static_cast<int>(visible.size()));
+        qsizetype count = 1 + next(3);
+        count = std::min<qsizetype>(count, static_cast<qsizetype>(visible.size()) - first);
+        const int r = next(replacements.size());
+        if (!CanSplice(rtf, visible, first, count, prepared[r]))
+            continue;
+        ++spliced;
+        const qsizetype start = visible[first].start, end = visible[first + count - 1].end;
+        const QString changed = rtf.left(start) + replacements[r] + rtf.mid(end);
+        std::vector<VisibleChar> map(visible.begin(), visible.begin() + first);
+        AppendSpliced(map, prepared[r], start, visible[first]);
+        for (qsizetype k = first + count; k < static_cast<qsizetype>(visible.size()); ++k) {
+            VisibleChar v = visible[k];
+            v.start += changed.size() - rtf.size();
+            v.end += changed.size() - rtf.size();
+            map.push_back(v);
+        }
+        const auto afresh = VisibleText(changed);
+        ASSERT_EQ(map.size(), afresh.size()) << qPrintable(rtf) << " -> " << qPrintable(changed);
+        for (std::size_t k = 0; k < map.size(); ++k) {
+            const VisibleChar &a = map[k], &b = afresh[k];
+            ASSERT_TRUE(a.ch == b.ch && a.start == b.start && a.end == b.end &&
+                        a.isText == b.isText && a.groupFresh == b.groupFresh &&
+                        a.starred == b.starred)
+                << qPrintable(rtf) << " -> " << qPrintable(changed) << " at " << k;
+        }
+    }
+    EXPECT_GT(spliced, 300);
 }
 
 TEST(ConversationLog, RecordsReadBackInOrderWithProgress) {

@@ -137,6 +137,33 @@ TEST_F(RichTextBoxTest, AddTextMessageAndAppendRtfBuildLines) {
     EXPECT_EQ(box.SelFontName(), QStringLiteral("Arial"));
 }
 
+// Each text keeps the font and colour it was given, whatever came before it:
+// the same again, another, and the first again.
+TEST_F(RichTextBoxTest, AddTextMessageKeepsEachTextsFontAndColour) {
+    const QFont arial(QStringLiteral("Arial"), 8);
+    const QFont courier(QStringLiteral("Courier New"), 12);
+    struct Case {
+        const char* text;
+        long color;
+        QFont font;
+    };
+    const Case cases[] = {{"a", 255, arial},
+                          {"b", 255, arial},
+                          {"c", 65280, arial},
+                          {"d", 65280, courier},
+                          {"e", 255, arial}};
+    for (const Case& c : cases)
+        box.AddTextMessage(QString::fromLatin1(c.text), c.color, c.font, false);
+    ASSERT_EQ(box.Text(), QStringLiteral("abcde"));
+    for (int i = 0; i < 5; ++i) {
+        box.SetSelStart(i);
+        box.SetSelLength(1);
+        EXPECT_EQ(box.SelColor(), cases[i].color) << i;
+        EXPECT_EQ(box.SelFontName(), cases[i].font.family()) << i;
+        EXPECT_EQ(box.SelFontSize(), cases[i].font.pointSizeF()) << i;
+    }
+}
+
 TEST_F(RichTextBoxTest, TextRtfRoundTripAndSelRtfInsertsAtCaret) {
     box.SetTextRTF(TeskUtility::MakeRTF(QStringLiteral("one two"), 255, box.font()));
     EXPECT_EQ(box.Text(), QStringLiteral("one two"));
