@@ -29,7 +29,9 @@ WindowBlink::WindowBlink(QWidget& window, QString traceName, std::function<bool(
 
 void WindowBlink::Blinky() {
     Trap(m_traceName + QStringLiteral(".Blinky"), [&] {
-        if (m_isInFront())
+        // A blink already running goes on as it is: restarting it on every line
+        // would keep a busy room's icon from ever showing the bubble.
+        if (m_isInFront() || m_timer->isActive())
             return;
         m_nBlinkPhase = 0;
         m_timer->start(500);

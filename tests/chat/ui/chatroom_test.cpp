@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -364,6 +365,20 @@ TEST_F(ChatRoom, TheIconBlinksWhileAnotherWindowIsInFrontAndStopsWhenTheRoomIs) 
     EXPECT_EQ(room->BlinkIconName(), QStringLiteral("Veldmoran.ico"));
     QTest::qWait(600);
     EXPECT_EQ(icons.size(), before + 1) << "stopped";
+}
+
+TEST_F(ChatRoom, LinesComingFasterThanTheBlinkStillShowTheBubble) {
+    frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+    room->IsInFront = [] { return false; };
+    QSignalSpy icons(room, &frmChatRoom_3_0_0::BlinkIconChanged);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1800 && !icons.contains(QVariantList{QStringLiteral("BubbleI.ico")})) {
+        room->AddRTFMessage(QString(), Rtf(QStringLiteral("busy")));
+        QTest::qWait(200);
+    }
+    EXPECT_TRUE(icons.contains(QVariantList{QStringLiteral("BubbleI.ico")}))
+        << "a line every 200 ms kept the icon from blinking";
 }
 
 TEST_F(ChatRoom, TheDailyLogIsNamedByTheDayOnlyWhenSavingIsOn) {
