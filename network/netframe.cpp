@@ -58,7 +58,7 @@ bool IsAscii(const char* data, qsizetype size) {
 // Reads the payload front to back; any read past its end marks it bad.
 class PayloadCursor {
 public:
-    explicit PayloadCursor(const QByteArray& data) : m_data(data) {}
+    explicit PayloadCursor(QByteArrayView data) : m_data(data) {}
     bool ok() const { return m_ok; }
     bool atEnd() const { return m_pos == m_data.size(); }
 
@@ -74,40 +74,49 @@ public:
         m_pos += 4;
         return value;
     }
-    QByteArray bytes() {
-        const std::int32_t size = int32();
-        if (size < 0 || !need(size)) {
-            m_ok = false;
-            return {};
-        }
-        const QByteArray out = m_data.mid(m_pos, size);
-        m_pos += size;
-        return out;
-    }
-    QString text() {
-        const std::int32_t size = int32();
-        if (size < 0 || !need(size)) {
-            m_ok = false;
-            return {};
-        }
-        const char* raw = m_data.constData() + m_pos;
-        m_pos += size;
-        if (IsAscii(raw, size))
-            return QString::fromLatin1(raw, size);
-        QString decoded = QString::fromUtf8(raw, size);
-        if (decoded.toUtf8() != QByteArrayView(raw, size)) // not valid UTF-8
-            m_ok = false;
+    QByteArray bytes() { return sized().toByteArray(); }
+    QString text() { return decode(sized()); }
+    // A text that is often the same: taken from codes when held there.
+    QString text(CodeTexts* codes) {
+        const QByteArrayView raw = sized();
+        if (!codes || !m_ok)
+            return decode(raw);
+        if (const QString* known = codes->Find(raw))
+            return *known;
+        QString decoded = decode(raw);
+        if (m_ok)
+            codes->Keep(raw, decoded);
         return decoded;
     }
 
 private:
+    // The bytes behind a byte count.
+    QByteArrayView sized() {
+        const std::int32_t size = int32();
+        if (size < 0 || !need(size)) {
+            m_ok = false;
+            return {};
+        }
+        const QByteArrayView out = m_data.sliced(m_pos, size);
+        m_pos += size;
+        return out;
+    }
+    QString decode(QByteArrayView raw) {
+        if (IsAscii(raw.data(), raw.size()))
+            return QString::fromLatin1(raw);
+        QString decoded = QString::fromUtf8(raw);
+        if (decoded.toUtf8() != raw) // not valid UTF-8
+            m_ok = false;
+        return decoded;
+    }
+
     bool need(qint64 count) {
         if (m_ok && m_data.size() - m_pos >= count)
             return true;
         m_ok = false;
         return false;
     }
-    const QByteArray& m_data;
+    QByteArrayView m_data;
     qint64 m_pos = 0;
     bool m_ok = true;
 };
@@ -157,16 +166,25 @@ QByteArray EncodeFrame(const Frame& frame) {
     return payload;
 }
 
-QByteArray WithSender(const QByteArray& payload, std::int32_t sender) {
-    QByteArray frame;
-    frame.reserve(payload.size() + 4);
-    putInt(frame, static_cast<std::int32_t>(payload.size()));
-    frame.append(payload);
-    qToBigEndian(sender, frame.data() + 4 + kSenderOffset);
-    return frame;
+const QString* CodeTexts::Find(QByteArrayView utf8) const {
+    for (const Entry& entry : m_entries)
+        if (entry.utf8 == utf8 && !entry.utf8.isNull())
+            return &entry.text;
+    return nullptr;
 }
 
-std::optional<Frame> DecodePayload(const QByteArray& payload, QString& error) {
+void CodeTexts::Keep(QByteArrayView utf8, const QString& text) {
+    if (utf8.size() > kMaxCodeLength * 3)
+        return; // refused by the decoder anyway
+    m_entries[m_next] = {utf8.toByteArray(), text};
+    m_next = (m_next + 1) % m_entries.size();
+}
+
+void StampSender(char* payload, std::int32_t sender) {
+    qToBigEndian(sender, payload + kSenderOffset);
+}
+
+std::optional<Frame> DecodePayload(QByteArrayView payload, QString& error, CodeTexts* codes) {
     PayloadCursor in(payload);
     const std::uint8_t version = in.byte();
     if (in.ok() && version != kProtocolVersion) {
@@ -195,7 +213,7 @@ std::optional<Frame> DecodePayload(const QByteArray& payload, QString& error) {
         frame.number = in.int32();
         if (frame.kind == FrameKind::File)
             frame.target = in.int32();
-        frame.code = in.text();
+        frame.code = in.text(codes);
         const int count = in.byte();
         if (count > kMaxValues) {
             error =
@@ -276,19 +294,18 @@ FrameReader::Result FrameReader::Next(QIODevice& device, QByteArray& payload, QS
     return Result::Frame;
 }
 
-FrameReader::Result FrameReader::Next(const QByteArray& bytes, qsizetype& pos, QByteArray& payload,
+FrameReader::Result FrameReader::Next(QByteArrayView bytes, qsizetype& pos, QByteArrayView& payload,
                                       QString& error) {
-    if (m_expected < 0) {
-        if (bytes.size() - pos < 4)
-            return Result::NeedMore;
-        if (!takeLength(qFromBigEndian<std::int32_t>(bytes.constData() + pos), error))
-            return Result::Bad;
-        pos += 4;
-    }
-    if (bytes.size() - pos < m_expected)
+    // pos stays on the length prefix until the whole frame is there, so that
+    // prefix and payload stay side by side in bytes.
+    if (bytes.size() - pos < 4)
         return Result::NeedMore;
-    payload = bytes.mid(pos, m_expected);
-    pos += m_expected;
+    if (m_expected < 0 && !takeLength(qFromBigEndian<std::int32_t>(bytes.data() + pos), error))
+        return Result::Bad;
+    if (bytes.size() - pos - 4 < m_expected)
+        return Result::NeedMore;
+    payload = bytes.sliced(pos + 4, m_expected);
+    pos += 4 + m_expected;
     m_expected = -1;
     return Result::Frame;
 }

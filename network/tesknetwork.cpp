@@ -8,10 +8,13 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QNetworkInterface>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QVarLengthArray>
 #include <algorithm>
+#include <utility>
 
 using veld::net::Frame;
 using veld::net::FrameKind;
@@ -24,6 +27,8 @@ struct TeskNetwork::Peer {
     QByteArray pending;           // bytes taken off the socket, from the frame being read on
     qsizetype pos = 0;            // where in pending that frame starts
     bool reading = false;         // onReadyRead is taking frames
+    bool handOverDue = false;     // a long queue waits for the end of the read turn
+    veld::net::CodeTexts codes;   // the message codes it sent lately
     std::int32_t number = 0;      // 0 until the client has said hello / the host is unknown
     QTimer* helloTimer = nullptr; // runs until the hello (host side; the socket's child)
     QTimer* frameTimer = nullptr; // runs while a frame is half-received (the socket's child)
@@ -263,6 +268,14 @@ void Write(QTcpSocket& socket, const QByteArray& bytes) {
         socket.flush();
 }
 
+// Takes all the socket holds onto the end of pending, in one copy.
+void TakeAvailable(QTcpSocket& socket, QByteArray& pending) {
+    const qsizetype at = pending.size();
+    pending.resize(at + socket.bytesAvailable());
+    const qint64 got = socket.read(pending.data() + at, pending.size() - at);
+    pending.resize(at + std::max<qint64>(got, 0));
+}
+
 } // namespace
 
 void TeskNetwork::sendTo(Peer& peer, const Frame& frame) {
@@ -271,19 +284,37 @@ void TeskNetwork::sendTo(Peer& peer, const Frame& frame) {
 }
 
 // To every peer in the session but one; a peer whose unsent bytes pass the
-// limit is too slow to read and is dropped.
-void TeskNetwork::writeToPeers(const QByteArray& bytes, const Peer* except) {
+// limit is too slow to read and is dropped. A relay hands a long queue over
+// once at the end of the read turn, not once per message.
+void TeskNetwork::writeToPeers(QByteArrayView bytes, const Peer* except, HandOver when) {
     QList<Peer*> slow;
     for (auto& [socket, peer] : m_peers) {
         if (!socket || peer.get() == except || (m_isHost && peer->number == 0))
             continue;
-        Write(*socket, bytes);
-        if (socket->bytesToWrite() > m_limits.maxUnsent)
+        socket->write(bytes.data(), bytes.size());
+        const qint64 queued = socket->bytesToWrite();
+        if (queued > m_limits.maxUnsent)
             slow << peer.get();
+        else if (queued > kHandOverAbove)
+            peer->handOverDue = true;
     }
     for (Peer* peer : slow)
         dropPeer(peer, QStringLiteral("too slow to read (%1 bytes waiting)")
                            .arg(peer->socket ? peer->socket->bytesToWrite() : 0));
+    if (when == HandOver::Now)
+        handOverDue();
+}
+
+// A socket that fails while writing closes, and its peer leaves m_peers: the
+// sockets are gathered first.
+void TeskNetwork::handOverDue() {
+    QVarLengthArray<QPointer<QTcpSocket>, 8> due;
+    for (auto& [socket, peer] : m_peers)
+        if (std::exchange(peer->handOverDue, false) && socket)
+            due.append(socket);
+    for (const QPointer<QTcpSocket>& socket : due)
+        if (socket)
+            socket->flush();
 }
 
 bool TeskNetwork::IsOnline() const {
@@ -300,7 +331,7 @@ void TeskNetwork::SendMessage(NetMessage& message) {
                          QStringLiteral("Veldmoran.TeskNetwork.SendMessage"));
     const QByteArray bytes = veld::net::EncodeFrame(
         {FrameKind::Message, m_myNumber, {}, {}, message.Code(), message.Values()});
-    writeToPeers(bytes, nullptr);
+    writeToPeers(bytes, nullptr, HandOver::Now);
     message.SetSenderNumber(m_myNumber);
 }
 
@@ -428,17 +459,20 @@ void TeskNetwork::onReadyRead(Peer* peer) {
     if (peer->reading)
         return; // a handler's own event loop; the outer turn goes on
     peer->reading = true;
+    // What the turn relayed is handed over however it ends.
+    const auto handOver = qScopeGuard([this] { handOverDue(); });
     // Every complete frame is taken; a handler may end the peer (a kick, a
-    // disconnect) and with it this loop.
+    // disconnect) and with it this loop. Frames are read in place in pending.
     while (socket && m_peers.count(socket.data())) {
-        QByteArray payload;
+        QByteArrayView payload;
         QString error;
         const auto result = peer->reader.Next(peer->pending, peer->pos, payload, error);
         if (result == veld::net::FrameReader::Result::NeedMore) {
             peer->pending.remove(0, peer->pos);
             peer->pos = 0;
+            handOverDue();
             if (socket->bytesAvailable() > 0) {
-                peer->pending += socket->readAll();
+                TakeAvailable(*socket, peer->pending);
                 continue;
             }
             peer->reading = false;
@@ -450,13 +484,15 @@ void TeskNetwork::onReadyRead(Peer* peer) {
             dropPeer(peer, error);
             return;
         }
-        const std::optional<Frame> frame = veld::net::DecodePayload(payload, error);
+        std::optional<Frame> frame = veld::net::DecodePayload(payload, error, &peer->codes);
         if (!frame) {
             peer->reading = false;
             dropPeer(peer, error);
             return;
         }
-        handleFrame(peer, *frame, payload);
+        handleFrame(peer, *frame,
+                    {peer->pending.data() + (peer->pos - payload.size()),
+                     static_cast<std::size_t>(payload.size())});
     }
 }
 
@@ -485,14 +521,14 @@ void TeskNetwork::watchFrameTime(Peer* peer) {
         peer->frameTimer->start(m_limits.frameTimeoutMs);
 }
 
-void TeskNetwork::handleFrame(Peer* peer, const Frame& frame, const QByteArray& payload) {
+void TeskNetwork::handleFrame(Peer* peer, Frame& frame, std::span<char> payload) {
     if (m_isHost)
         hostHandleFrame(peer, frame, payload);
     else
         clientHandleFrame(frame);
 }
 
-void TeskNetwork::hostHandleFrame(Peer* peer, const Frame& frame, const QByteArray& payload) {
+void TeskNetwork::hostHandleFrame(Peer* peer, Frame& frame, std::span<char> payload) {
     if (peer->number == 0) {
         if (frame.kind != FrameKind::Hello) {
             dropPeer(peer, QStringLiteral("a frame before its hello"));
@@ -529,15 +565,18 @@ void TeskNetwork::hostHandleFrame(Peer* peer, const Frame& frame, const QByteArr
     }
     // The sender is the connection's player, whatever the frame says.
     const std::int32_t sender = peer->number;
-    const NetMessage message(frame.code, frame.values, sender);
+    const NetMessage message(std::move(frame.code), std::move(frame.values), sender);
     if (RelayCheck && !RelayCheck(message))
         return; // refused here: the other clients never see it
-    // The frame as received, stamped with the sender: its texts are not encoded again.
-    writeToPeers(veld::net::WithSender(payload, sender), peer);
+    // The frame as received, stamped with the sender: its texts are not encoded
+    // again, and its bytes are written from where they were read.
+    veld::net::StampSender(payload.data(), sender);
+    writeToPeers({payload.data() - 4, static_cast<qsizetype>(payload.size() + 4)}, peer,
+                 HandOver::Later);
     emit MessageReceived(message, 0);
 }
 
-void TeskNetwork::clientHandleFrame(const Frame& frame) {
+void TeskNetwork::clientHandleFrame(Frame& frame) {
     Peer* host = m_peers.empty() ? nullptr : m_peers.begin()->second.get();
     if (!host)
         return;
@@ -562,7 +601,8 @@ void TeskNetwork::clientHandleFrame(const Frame& frame) {
             removePlayer(frame.number);
         return;
     case FrameKind::Message:
-        emit MessageReceived(NetMessage(frame.code, frame.values, frame.number), 0);
+        emit MessageReceived(
+            NetMessage(std::move(frame.code), std::move(frame.values), frame.number), 0);
         return;
     case FrameKind::File:
         if (frame.target == m_myNumber)

@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 
 class QTcpServer;
 class QTcpSocket;
@@ -152,14 +153,18 @@ private:
     void debugLine(const QString& text) const;
     void onNewConnection();
     void onReadyRead(Peer* peer);
-    // payload: the bytes the frame was decoded from.
-    void handleFrame(Peer* peer, const veld::net::Frame& frame, const QByteArray& payload);
-    void hostHandleFrame(Peer* peer, const veld::net::Frame& frame, const QByteArray& payload);
-    void clientHandleFrame(const veld::net::Frame& frame);
+    // payload: the bytes the frame was decoded from, in the peer's own buffer.
+    void handleFrame(Peer* peer, veld::net::Frame& frame, std::span<char> payload);
+    void hostHandleFrame(Peer* peer, veld::net::Frame& frame, std::span<char> payload);
+    void clientHandleFrame(veld::net::Frame& frame);
     void dropPeer(Peer* peer, const QString& reason, bool flush = false);
     void onPeerGone(Peer* peer, bool flush = false);
     void closeSocket(QTcpSocket* socket, bool flush);
-    void writeToPeers(const QByteArray& bytes, const Peer* except);
+    // A relay (later) leaves a long queue to handOverDue at the end of the
+    // read turn; a send of the own copy hands it over at once.
+    enum class HandOver { Now, Later };
+    void writeToPeers(QByteArrayView bytes, const Peer* except, HandOver when);
+    void handOverDue();
     void watchFrameTime(Peer* peer);
     void removePlayer(std::int32_t number);
     void addPlayer(const NetPlayer& player, bool bIsMe);
