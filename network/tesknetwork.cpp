@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 using veld::net::Frame;
@@ -268,12 +269,30 @@ void Write(QTcpSocket& socket, const QByteArray& bytes) {
         socket.flush();
 }
 
-// Takes all the socket holds onto the end of pending, in one copy.
-void TakeAvailable(QTcpSocket& socket, QByteArray& pending) {
+// What one connection's frames are taken from at a time: small enough to stay
+// in the processor's cache while they are read and relayed.
+constexpr qint64 kReadPiece = 256 * 1024;
+
+// Takes the next piece the socket holds onto the end of pending, in one copy.
+void TakePiece(QTcpSocket& socket, QByteArray& pending) {
     const qsizetype at = pending.size();
-    pending.resize(at + socket.bytesAvailable());
+    pending.resize(at + std::min(socket.bytesAvailable(), kReadPiece));
     const qint64 got = socket.read(pending.data() + at, pending.size() - at);
     pending.resize(at + std::max<qint64>(got, 0));
+}
+
+// Drops the bytes taken from the front of pending; its room is kept for the
+// next piece, unless a large frame made it grow.
+void DropTaken(QByteArray& pending, qsizetype taken) {
+    if (taken == 0)
+        return;
+    const qsizetype rest = pending.size() - taken;
+    if (pending.capacity() > 4 * kReadPiece) {
+        pending = QByteArray(pending.constData() + taken, rest);
+        return;
+    }
+    memmove(pending.data(), pending.constData() + taken, rest);
+    pending.resize(rest);
 }
 
 } // namespace
@@ -452,8 +471,8 @@ void TeskNetwork::onNewConnection() {
 
 // Qt's read buffer is emptied at every turn: a socket whose bounded buffer is
 // found full is no longer watched until a read empties it, and a frame split
-// across reads would stall the connection for good. What is taken is at most
-// one buffer beside the rest of one frame.
+// across reads would stall the connection for good. It is taken a piece at a
+// time: what is held is at most one piece beside the rest of one frame.
 void TeskNetwork::onReadyRead(Peer* peer) {
     const QPointer<QTcpSocket> socket = peer->socket;
     if (peer->reading)
@@ -468,11 +487,11 @@ void TeskNetwork::onReadyRead(Peer* peer) {
         QString error;
         const auto result = peer->reader.Next(peer->pending, peer->pos, payload, error);
         if (result == veld::net::FrameReader::Result::NeedMore) {
-            peer->pending.remove(0, peer->pos);
+            DropTaken(peer->pending, peer->pos);
             peer->pos = 0;
             handOverDue();
             if (socket->bytesAvailable() > 0) {
-                TakeAvailable(*socket, peer->pending);
+                TakePiece(*socket, peer->pending);
                 continue;
             }
             peer->reading = false;
