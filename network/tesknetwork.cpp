@@ -112,6 +112,7 @@ void TeskNetwork::resetSession(bool flush) {
     // event loop may run after it, and the last messages (the DM's maps
     // closing) must still reach the others. The socket's own wait runs no
     // event loop, and with the socket's signals cut nothing of ours runs in it.
+    writeRun();
     const QDeadlineTimer flushUntil(flush ? m_limits.flushTimeoutMs : 0);
     for (auto& [socket, peer] : m_peers) {
         peer->StopTimers();
@@ -298,6 +299,7 @@ void DropTaken(QByteArray& pending, qsizetype taken) {
 } // namespace
 
 void TeskNetwork::sendTo(Peer& peer, const Frame& frame) {
+    writeRun();
     if (peer.socket)
         Write(*peer.socket, veld::net::EncodeFrame(frame));
 }
@@ -306,6 +308,7 @@ void TeskNetwork::sendTo(Peer& peer, const Frame& frame) {
 // limit is too slow to read and is dropped. A relay hands a long queue over
 // once at the end of the read turn, not once per message.
 void TeskNetwork::writeToPeers(QByteArrayView bytes, const Peer* except, HandOver when) {
+    writeRun();
     QList<Peer*> slow;
     for (auto& [socket, peer] : m_peers) {
         if (!socket || peer.get() == except || (m_isHost && peer->number == 0))
@@ -324,9 +327,34 @@ void TeskNetwork::writeToPeers(QByteArrayView bytes, const Peer* except, HandOve
         handOverDue();
 }
 
+// Consecutive messages of one connection lie side by side in its buffer, each
+// stamped with its sender: they are written to every other player together,
+// one write per player instead of one per message.
+void TeskNetwork::relay(Peer* from, std::span<char> frame) {
+    const qsizetype begin = frame.data() - from->pending.constData();
+    const auto end = static_cast<qsizetype>(begin + frame.size());
+    if (m_run.from == from && m_run.end == begin) {
+        m_run.end = end;
+        return;
+    }
+    writeRun();
+    m_run = {from, begin, end};
+}
+
+// Everything else written to a player, and every change of the players, comes
+// after the messages relayed before it.
+void TeskNetwork::writeRun() {
+    if (!m_run.from)
+        return;
+    const Run run = std::exchange(m_run, {});
+    writeToPeers({run.from->pending.constData() + run.begin, run.end - run.begin}, run.from,
+                 HandOver::Later);
+}
+
 // A socket that fails while writing closes, and its peer leaves m_peers: the
 // sockets are gathered first.
 void TeskNetwork::handOverDue() {
+    writeRun();
     QVarLengthArray<QPointer<QTcpSocket>, 8> due;
     for (auto& [socket, peer] : m_peers)
         if (std::exchange(peer->handOverDue, false) && socket)
@@ -487,9 +515,9 @@ void TeskNetwork::onReadyRead(Peer* peer) {
         QString error;
         const auto result = peer->reader.Next(peer->pending, peer->pos, payload, error);
         if (result == veld::net::FrameReader::Result::NeedMore) {
+            handOverDue();
             DropTaken(peer->pending, peer->pos);
             peer->pos = 0;
-            handOverDue();
             if (socket->bytesAvailable() > 0) {
                 TakePiece(*socket, peer->pending);
                 continue;
@@ -553,6 +581,7 @@ void TeskNetwork::hostHandleFrame(Peer* peer, Frame& frame, std::span<char> payl
             dropPeer(peer, QStringLiteral("a frame before its hello"));
             return;
         }
+        writeRun(); // relayed before he joined: not his
         const NetPlayer joined{m_nextNumber++, frame.name, frame.version};
         peer->number = joined.Number;
         peer->helloTimer->stop();
@@ -590,8 +619,7 @@ void TeskNetwork::hostHandleFrame(Peer* peer, Frame& frame, std::span<char> payl
     // The frame as received, stamped with the sender: its texts are not encoded
     // again, and its bytes are written from where they were read.
     veld::net::StampSender(payload.data(), sender);
-    writeToPeers({payload.data() - 4, static_cast<qsizetype>(payload.size() + 4)}, peer,
-                 HandOver::Later);
+    relay(peer, {payload.data() - 4, payload.size() + 4});
     emit MessageReceived(message, 0);
 }
 
@@ -667,6 +695,7 @@ void TeskNetwork::closeSocket(QTcpSocket* socket, bool flush) {
 }
 
 void TeskNetwork::onPeerGone(Peer* peer, bool flush) {
+    writeRun();
     const auto it = m_peers.find(peer->socket.data());
     if (it == m_peers.end())
         return;

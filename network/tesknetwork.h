@@ -165,6 +165,10 @@ private:
     enum class HandOver { Now, Later };
     void writeToPeers(QByteArrayView bytes, const Peer* except, HandOver when);
     void handOverDue();
+    // Host: a message frame relayed from that peer's buffer, written with the
+    // ones next to it by writeRun.
+    void relay(Peer* from, std::span<char> frame);
+    void writeRun();
     void watchFrameTime(Peer* peer);
     void removePlayer(std::int32_t number);
     void addPlayer(const NetPlayer& player, bool bIsMe);
@@ -185,4 +189,10 @@ private:
     Limits m_limits;
     std::unique_ptr<veld::net::FileTransfers> m_files;
     veld::net::FileRelayGate m_fileRelay; // host: transfers between two clients
+    struct Run {
+        Peer* from = nullptr; // whose buffer holds the frames
+        qsizetype begin = 0;  // where they start and end in it
+        qsizetype end = 0;
+    };
+    Run m_run; // host: message frames relayed and not yet written
 };
