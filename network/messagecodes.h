@@ -44,4 +44,43 @@ inline const QString kCMUpdateItem = QStringLiteral("<CMUpdateItemCode è>");
 inline const QString kCMMapUpdateRequest = QStringLiteral("<CMMapUpdateRequestCode ë>");
 inline const QString kCMRemoveItem = QStringLiteral("<CMRemoveItemCode é>");
 
+// Every code above.
+inline const QString* const kAll[] = {&kAckRequest,
+                                      &kAckReply,
+                                      &kBroadcast,
+                                      &kIAmNotTheDM,
+                                      &kIAmTheDM,
+                                      &kHasTyped,
+                                      &kStoppedTyping,
+                                      &kQuitChat,
+                                      &kJoinChat,
+                                      &kInviteToChat,
+                                      &kSendChatMsg,
+                                      &kMinionAllStats,
+                                      &kKillCharacter,
+                                      &kKillMinion,
+                                      &kPlayerAllStats,
+                                      &kSendMsg,
+                                      &kBMSizeChange,
+                                      &kCloseBM,
+                                      &kLoadBM,
+                                      &kUpdateBMDraw,
+                                      &kDelBMDraw,
+                                      &kUpdateBMPeice,
+                                      &kBeginCombat,
+                                      &kEndCombat,
+                                      &kNextRound,
+                                      &kCharInit,
+                                      &kInitCheck,
+                                      &kGiveExp,
+                                      &kGiveItem,
+                                      &kUpdatedOverlandMap,
+                                      &kPartyUpdatedOverlandMap,
+                                      &kWhenMinionsAttack,
+                                      &kStartCM,
+                                      &kCMUpdate,
+                                      &kCMUpdateItem,
+                                      &kCMMapUpdateRequest,
+                                      &kCMRemoveItem};
+
 } // namespace veld::codes

@@ -1,9 +1,13 @@
 #include "network/netframe.h"
 
+#include "network/messagecodes.h"
+
 #include <QIODevice>
 #include <QStringEncoder>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace veld::net {
 namespace {
@@ -11,24 +15,38 @@ namespace {
 // The smallest payload: version and kind.
 constexpr qint64 kMinPayload = 2;
 
-void putInt(QByteArray& out, std::int32_t value) {
-    char bytes[4];
-    qToBigEndian(value, bytes);
-    out.append(bytes, 4);
-}
+// Writes a frame front to back into a buffer with room for it (EncodedBound).
+class PayloadWriter {
+public:
+    explicit PayloadWriter(char* at) : m_at(at) {}
+    char* at() const { return m_at; }
 
-// The text's UTF-8 written straight behind its byte count (no copy of its own);
-// out has room for three bytes per UTF-16 unit reserved.
-void putText(QByteArray& out, const QString& text) {
-    const qsizetype countAt = out.size();
-    out.resize(countAt + 4 + text.size() * 3);
-    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    char* const start = out.data() + countAt + 4;
-    const char* const end = utf8.appendToBuffer(start, text);
-    const auto length = static_cast<std::int32_t>(end - start);
-    qToBigEndian(length, out.data() + countAt);
-    out.resize(countAt + 4 + length);
-}
+    void byte(std::uint8_t value) { *m_at++ = static_cast<char>(value); }
+    void int32(std::int32_t value) {
+        qToBigEndian(value, m_at);
+        m_at += 4;
+    }
+    void bytes(const QByteArray& data) {
+        int32(static_cast<std::int32_t>(data.size()));
+        memcpy(m_at, data.constData(), data.size());
+        m_at += data.size();
+    }
+    // The text's UTF-8 written straight behind its byte count.
+    void text(const QString& text) {
+        char* const start = m_at + 4;
+        m_at = m_utf8.appendToBuffer(start, text);
+        qToBigEndian(static_cast<std::int32_t>(m_at - start), start - 4);
+    }
+    void texts(const QStringList& values) {
+        byte(static_cast<std::uint8_t>(values.size()));
+        for (const QString& value : values)
+            text(value);
+    }
+
+private:
+    char* m_at;
+    QStringEncoder m_utf8{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+};
 
 // Room for a frame carrying these texts and a few numbers, encoded.
 qsizetype EncodedBound(const Frame& frame) {
@@ -41,24 +59,26 @@ qsizetype EncodedBound(const Frame& frame) {
 }
 
 // True when every byte is below 0x80: such bytes are their own UTF-8 text.
-bool IsAscii(const char* data, qsizetype size) {
+// Most texts are, so the bytes are looked at in words without stopping early.
+bool IsAscii(QByteArrayView bytes) {
+    const char* const data = bytes.data();
+    const qsizetype size = bytes.size();
+    quint64 high = 0;
     qsizetype i = 0;
-    for (; i + 8 <= size; i += 8) {
-        quint64 word;
-        memcpy(&word, data + i, 8);
-        if (word & 0x8080808080808080ull)
-            return false;
+    for (; i + 16 <= size; i += 16) {
+        quint64 words[2];
+        memcpy(words, data + i, 16);
+        high |= words[0] | words[1];
     }
     for (; i < size; ++i)
-        if (static_cast<unsigned char>(data[i]) >= 0x80)
-            return false;
-    return true;
+        high |= static_cast<unsigned char>(data[i]);
+    return (high & 0x8080808080808080ull) == 0;
 }
 
 // Reads the payload front to back; any read past its end marks it bad.
 class PayloadCursor {
 public:
-    explicit PayloadCursor(const QByteArray& data) : m_data(data) {}
+    explicit PayloadCursor(QByteArrayView data) : m_data(data) {}
     bool ok() const { return m_ok; }
     bool atEnd() const { return m_pos == m_data.size(); }
 
@@ -74,40 +94,49 @@ public:
         m_pos += 4;
         return value;
     }
-    QByteArray bytes() {
-        const std::int32_t size = int32();
-        if (size < 0 || !need(size)) {
-            m_ok = false;
-            return {};
-        }
-        const QByteArray out = m_data.mid(m_pos, size);
-        m_pos += size;
-        return out;
-    }
-    QString text() {
-        const std::int32_t size = int32();
-        if (size < 0 || !need(size)) {
-            m_ok = false;
-            return {};
-        }
-        const char* raw = m_data.constData() + m_pos;
-        m_pos += size;
-        if (IsAscii(raw, size))
-            return QString::fromLatin1(raw, size);
-        QString decoded = QString::fromUtf8(raw, size);
-        if (decoded.toUtf8() != QByteArrayView(raw, size)) // not valid UTF-8
-            m_ok = false;
+    QByteArray bytes() { return sized().toByteArray(); }
+    QString text() { return decode(sized()); }
+    // A text that is often the same: taken from codes when held there.
+    QString text(CodeTexts* codes) {
+        const QByteArrayView raw = sized();
+        if (!codes || !m_ok)
+            return decode(raw);
+        if (const QString* known = codes->Find(raw))
+            return *known;
+        QString decoded = decode(raw);
+        if (m_ok)
+            codes->Keep(raw, decoded);
         return decoded;
     }
 
 private:
+    // The bytes behind a byte count.
+    QByteArrayView sized() {
+        const std::int32_t size = int32();
+        if (size < 0 || !need(size)) {
+            m_ok = false;
+            return {};
+        }
+        const QByteArrayView out = m_data.sliced(m_pos, size);
+        m_pos += size;
+        return out;
+    }
+    QString decode(QByteArrayView raw) {
+        if (IsAscii(raw))
+            return QString::fromLatin1(raw);
+        QString decoded = QString::fromUtf8(raw);
+        if (decoded.toUtf8() != raw) // not valid UTF-8
+            m_ok = false;
+        return decoded;
+    }
+
     bool need(qint64 count) {
         if (m_ok && m_data.size() - m_pos >= count)
             return true;
         m_ok = false;
         return false;
     }
-    const QByteArray& m_data;
+    QByteArrayView m_data;
     qint64 m_pos = 0;
     bool m_ok = true;
 };
@@ -115,65 +144,73 @@ private:
 } // namespace
 
 QByteArray EncodeFrame(const Frame& frame) {
-    // The length prefix first, filled in at the end: one buffer for the frame.
-    QByteArray payload;
-    payload.reserve(EncodedBound(frame));
-    putInt(payload, 0);
-    payload.append(static_cast<char>(kProtocolVersion));
-    payload.append(static_cast<char>(frame.kind));
+    // One buffer for the frame, its length prefix filled in at the end.
+    QByteArray out(EncodedBound(frame), Qt::Uninitialized);
+    PayloadWriter payload(out.data() + 4);
+    payload.byte(kProtocolVersion);
+    payload.byte(static_cast<std::uint8_t>(frame.kind));
     switch (frame.kind) {
     case FrameKind::Hello:
-        putText(payload, frame.name);
-        putText(payload, frame.version);
+        payload.text(frame.name);
+        payload.text(frame.version);
         break;
     case FrameKind::Welcome:
     case FrameKind::PlayerLeft:
-        putInt(payload, frame.number);
+        payload.int32(frame.number);
         break;
     case FrameKind::PlayerJoined:
-        putInt(payload, frame.number);
-        putText(payload, frame.name);
-        putText(payload, frame.version);
+        payload.int32(frame.number);
+        payload.text(frame.name);
+        payload.text(frame.version);
         break;
     case FrameKind::Message:
-        putInt(payload, frame.number);
-        putText(payload, frame.code);
-        payload.append(static_cast<char>(frame.values.size()));
-        for (const QString& value : frame.values)
-            putText(payload, value);
+        payload.int32(frame.number);
+        payload.text(frame.code);
+        payload.texts(frame.values);
         break;
     case FrameKind::File:
-        putInt(payload, frame.number);
-        putInt(payload, frame.target);
-        putText(payload, frame.code);
-        payload.append(static_cast<char>(frame.values.size()));
-        for (const QString& value : frame.values)
-            putText(payload, value);
-        putInt(payload, static_cast<std::int32_t>(frame.data.size()));
-        payload.append(frame.data);
+        payload.int32(frame.number);
+        payload.int32(frame.target);
+        payload.text(frame.code);
+        payload.texts(frame.values);
+        payload.bytes(frame.data);
         break;
     }
-    qToBigEndian(static_cast<std::int32_t>(payload.size() - 4), payload.data());
-    return payload;
+    out.truncate(payload.at() - out.constData());
+    qToBigEndian(static_cast<std::int32_t>(out.size() - 4), out.data());
+    return out;
 }
 
-QByteArray WithSender(const QByteArray& payload, std::int32_t sender) {
-    QByteArray frame;
-    frame.reserve(payload.size() + 4);
-    putInt(frame, static_cast<std::int32_t>(payload.size()));
-    frame.append(payload);
-    qToBigEndian(sender, frame.data() + 4 + kSenderOffset);
-    return frame;
+const QString* CodeTexts::Find(QByteArrayView utf8) const {
+    for (const Entry& entry : m_entries)
+        if (entry.utf8 == utf8 && !entry.utf8.isNull())
+            return &entry.text;
+    return nullptr;
 }
 
-std::optional<Frame> DecodePayload(const QByteArray& payload, QString& error) {
+void CodeTexts::Keep(QByteArrayView utf8, const QString& text) {
+    if (utf8.size() > kMaxCodeLength * 3)
+        return; // refused by the decoder anyway
+    // A code of the protocol is kept as its constant, which costs nothing to copy.
+    const auto known = std::find_if(std::begin(codes::kAll), std::end(codes::kAll),
+                                    [&](const QString* code) { return *code == text; });
+    m_entries[m_next] = {utf8.toByteArray(), known != std::end(codes::kAll) ? **known : text};
+    m_next = (m_next + 1) % m_entries.size();
+}
+
+void StampSender(char* payload, std::int32_t sender) {
+    qToBigEndian(sender, payload + kSenderOffset);
+}
+
+std::optional<Frame> DecodePayload(QByteArrayView payload, QString& error, CodeTexts* codes) {
     PayloadCursor in(payload);
     const std::uint8_t version = in.byte();
     if (in.ok() && version != kProtocolVersion) {
         error = QStringLiteral("protocol version %1 is not %2").arg(version).arg(kProtocolVersion);
         return std::nullopt;
     }
-    Frame frame;
+    std::optional<Frame> decoded(std::in_place);
+    Frame& frame = *decoded;
     const std::uint8_t kind = in.byte();
     frame.kind = static_cast<FrameKind>(kind);
     switch (frame.kind) {
@@ -195,16 +232,17 @@ std::optional<Frame> DecodePayload(const QByteArray& payload, QString& error) {
         frame.number = in.int32();
         if (frame.kind == FrameKind::File)
             frame.target = in.int32();
-        frame.code = in.text();
+        frame.code = in.text(codes);
         const int count = in.byte();
         if (count > kMaxValues) {
             error =
                 QStringLiteral("a message with %1 values (at most %2)").arg(count).arg(kMaxValues);
             return std::nullopt;
         }
-        frame.values.reserve(count);
+        frame.values.resize(count);
+        QString* const values = frame.values.data();
         for (int i = 0; i < count && in.ok(); ++i)
-            frame.values << in.text();
+            values[i] = in.text();
         if (frame.kind == FrameKind::File)
             frame.data = in.bytes();
         break;
@@ -238,7 +276,7 @@ std::optional<Frame> DecodePayload(const QByteArray& payload, QString& error) {
         error = QStringLiteral("bytes left over after the frame");
         return std::nullopt;
     }
-    return frame;
+    return decoded;
 }
 
 bool FrameReader::takeLength(std::int32_t length, QString& error) {
@@ -276,19 +314,18 @@ FrameReader::Result FrameReader::Next(QIODevice& device, QByteArray& payload, QS
     return Result::Frame;
 }
 
-FrameReader::Result FrameReader::Next(const QByteArray& bytes, qsizetype& pos, QByteArray& payload,
+FrameReader::Result FrameReader::Next(QByteArrayView bytes, qsizetype& pos, QByteArrayView& payload,
                                       QString& error) {
-    if (m_expected < 0) {
-        if (bytes.size() - pos < 4)
-            return Result::NeedMore;
-        if (!takeLength(qFromBigEndian<std::int32_t>(bytes.constData() + pos), error))
-            return Result::Bad;
-        pos += 4;
-    }
-    if (bytes.size() - pos < m_expected)
+    // pos stays on the length prefix until the whole frame is there, so that
+    // prefix and payload stay side by side in bytes.
+    if (bytes.size() - pos < 4)
         return Result::NeedMore;
-    payload = bytes.mid(pos, m_expected);
-    pos += m_expected;
+    if (m_expected < 0 && !takeLength(qFromBigEndian<std::int32_t>(bytes.data() + pos), error))
+        return Result::Bad;
+    if (bytes.size() - pos - 4 < m_expected)
+        return Result::NeedMore;
+    payload = bytes.sliced(pos + 4, m_expected);
+    pos += 4 + m_expected;
     m_expected = -1;
     return Result::Frame;
 }

@@ -5,8 +5,10 @@
 // UTF-8, numbers 4-byte big-endian signed integers.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -45,16 +47,37 @@ struct Frame {
     QByteArray data;         // File: a piece of the file
 };
 
+// The message codes one connection sent lately, kept as decoded: a connection
+// sends few codes over and over, and one found here is not decoded again. Holds
+// a handful of short texts at most.
+class CodeTexts {
+public:
+    // The text of these UTF-8 bytes when they are held, else nothing.
+    const QString* Find(QByteArrayView utf8) const;
+    // Keeps the text of these bytes (valid UTF-8), in place of the oldest.
+    void Keep(QByteArrayView utf8, const QString& text);
+
+private:
+    struct Entry {
+        QByteArray utf8;
+        QString text;
+    };
+    std::array<Entry, 8> m_entries;
+    std::size_t m_next = 0;
+};
+
 // The whole frame, length prefix included.
 QByteArray EncodeFrame(const Frame& frame);
-// Parses one payload; nothing when it is malformed (error says why).
-std::optional<Frame> DecodePayload(const QByteArray& payload, QString& error);
-// The whole frame of a payload that DecodePayload took, with its sender number
-// replaced: what EncodeFrame gives for the decoded frame with that number (a
-// payload that decodes is written exactly as EncodeFrame writes it), without
-// encoding its texts again.
+// Parses one payload; nothing when it is malformed (error says why). A code
+// found in codes is taken from there, and a code decoded is kept there.
+std::optional<Frame> DecodePayload(QByteArrayView payload, QString& error,
+                                   CodeTexts* codes = nullptr);
+// Puts the sender number into a message or file payload that DecodePayload
+// took, in place: length prefix and payload are then what EncodeFrame gives
+// for the decoded frame with that number (a payload that decodes is written
+// exactly as EncodeFrame writes it), without encoding its texts again.
 inline constexpr qsizetype kSenderOffset = 2; // after the version and the kind
-QByteArray WithSender(const QByteArray& payload, std::int32_t sender);
+void StampSender(char* payload, std::int32_t sender);
 
 // Takes frames off a socket one at a time. The length is checked the moment
 // its prefix is read, before any of the body is buffered.
@@ -64,8 +87,9 @@ public:
     enum class Result { NeedMore, Frame, Bad };
     Result Next(QIODevice& device, QByteArray& payload, QString& error);
     // The same on bytes already taken off the device: the frame starts at pos,
-    // which moves past what was taken.
-    Result Next(const QByteArray& bytes, qsizetype& pos, QByteArray& payload, QString& error);
+    // which moves past a whole frame once it is there; payload is a view into
+    // bytes, right behind its length prefix.
+    Result Next(QByteArrayView bytes, qsizetype& pos, QByteArrayView& payload, QString& error);
     void SetMaxFrameSize(qint64 size) { m_max = size; }
     // A length prefix was read and its body has not fully arrived.
     bool MidFrame() const { return m_expected >= 0; }

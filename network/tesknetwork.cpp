@@ -8,10 +8,14 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QNetworkInterface>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QVarLengthArray>
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 using veld::net::Frame;
 using veld::net::FrameKind;
@@ -24,6 +28,8 @@ struct TeskNetwork::Peer {
     QByteArray pending;           // bytes taken off the socket, from the frame being read on
     qsizetype pos = 0;            // where in pending that frame starts
     bool reading = false;         // onReadyRead is taking frames
+    bool handOverDue = false;     // a long queue waits for the end of the read turn
+    veld::net::CodeTexts codes;   // the message codes it sent lately
     std::int32_t number = 0;      // 0 until the client has said hello / the host is unknown
     QTimer* helloTimer = nullptr; // runs until the hello (host side; the socket's child)
     QTimer* frameTimer = nullptr; // runs while a frame is half-received (the socket's child)
@@ -106,6 +112,7 @@ void TeskNetwork::resetSession(bool flush) {
     // event loop may run after it, and the last messages (the DM's maps
     // closing) must still reach the others. The socket's own wait runs no
     // event loop, and with the socket's signals cut nothing of ours runs in it.
+    writeRun();
     const QDeadlineTimer flushUntil(flush ? m_limits.flushTimeoutMs : 0);
     for (auto& [socket, peer] : m_peers) {
         peer->StopTimers();
@@ -263,27 +270,98 @@ void Write(QTcpSocket& socket, const QByteArray& bytes) {
         socket.flush();
 }
 
+// What one connection's frames are taken from at a time: small enough to stay
+// in the processor's cache while they are read and relayed.
+constexpr qint64 kReadPiece = 256 * 1024;
+
+// Takes the next piece the socket holds onto the end of pending, in one copy.
+void TakePiece(QTcpSocket& socket, QByteArray& pending) {
+    const qsizetype at = pending.size();
+    pending.resize(at + std::min(socket.bytesAvailable(), kReadPiece));
+    const qint64 got = socket.read(pending.data() + at, pending.size() - at);
+    pending.resize(at + std::max<qint64>(got, 0));
+}
+
+// Drops the bytes taken from the front of pending; its room is kept for the
+// next piece, unless a large frame made it grow.
+void DropTaken(QByteArray& pending, qsizetype taken) {
+    if (taken == 0)
+        return;
+    const qsizetype rest = pending.size() - taken;
+    if (pending.capacity() > 4 * kReadPiece) {
+        pending = QByteArray(pending.constData() + taken, rest);
+        return;
+    }
+    memmove(pending.data(), pending.constData() + taken, rest);
+    pending.resize(rest);
+}
+
 } // namespace
 
 void TeskNetwork::sendTo(Peer& peer, const Frame& frame) {
+    writeRun();
     if (peer.socket)
         Write(*peer.socket, veld::net::EncodeFrame(frame));
 }
 
 // To every peer in the session but one; a peer whose unsent bytes pass the
-// limit is too slow to read and is dropped.
-void TeskNetwork::writeToPeers(const QByteArray& bytes, const Peer* except) {
+// limit is too slow to read and is dropped. A relay hands a long queue over
+// once at the end of the read turn, not once per message.
+void TeskNetwork::writeToPeers(QByteArrayView bytes, const Peer* except, HandOver when) {
+    writeRun();
     QList<Peer*> slow;
     for (auto& [socket, peer] : m_peers) {
         if (!socket || peer.get() == except || (m_isHost && peer->number == 0))
             continue;
-        Write(*socket, bytes);
-        if (socket->bytesToWrite() > m_limits.maxUnsent)
+        socket->write(bytes.data(), bytes.size());
+        const qint64 queued = socket->bytesToWrite();
+        if (queued > m_limits.maxUnsent)
             slow << peer.get();
+        else if (queued > kHandOverAbove)
+            peer->handOverDue = true;
     }
     for (Peer* peer : slow)
         dropPeer(peer, QStringLiteral("too slow to read (%1 bytes waiting)")
                            .arg(peer->socket ? peer->socket->bytesToWrite() : 0));
+    if (when == HandOver::Now)
+        handOverDue();
+}
+
+// Consecutive messages of one connection lie side by side in its buffer, each
+// stamped with its sender: they are written to every other player together,
+// one write per player instead of one per message.
+void TeskNetwork::relay(Peer* from, std::span<char> frame) {
+    const qsizetype begin = frame.data() - from->pending.constData();
+    const auto end = static_cast<qsizetype>(begin + frame.size());
+    if (m_run.from == from && m_run.end == begin) {
+        m_run.end = end;
+        return;
+    }
+    writeRun();
+    m_run = {from, begin, end};
+}
+
+// Everything else written to a player, and every change of the players, comes
+// after the messages relayed before it.
+void TeskNetwork::writeRun() {
+    if (!m_run.from)
+        return;
+    const Run run = std::exchange(m_run, {});
+    writeToPeers({run.from->pending.constData() + run.begin, run.end - run.begin}, run.from,
+                 HandOver::Later);
+}
+
+// A socket that fails while writing closes, and its peer leaves m_peers: the
+// sockets are gathered first.
+void TeskNetwork::handOverDue() {
+    writeRun();
+    QVarLengthArray<QPointer<QTcpSocket>, 8> due;
+    for (auto& [socket, peer] : m_peers)
+        if (std::exchange(peer->handOverDue, false) && socket)
+            due.append(socket);
+    for (const QPointer<QTcpSocket>& socket : due)
+        if (socket)
+            socket->flush();
 }
 
 bool TeskNetwork::IsOnline() const {
@@ -300,7 +378,7 @@ void TeskNetwork::SendMessage(NetMessage& message) {
                          QStringLiteral("Veldmoran.TeskNetwork.SendMessage"));
     const QByteArray bytes = veld::net::EncodeFrame(
         {FrameKind::Message, m_myNumber, {}, {}, message.Code(), message.Values()});
-    writeToPeers(bytes, nullptr);
+    writeToPeers(bytes, nullptr, HandOver::Now);
     message.SetSenderNumber(m_myNumber);
 }
 
@@ -421,24 +499,27 @@ void TeskNetwork::onNewConnection() {
 
 // Qt's read buffer is emptied at every turn: a socket whose bounded buffer is
 // found full is no longer watched until a read empties it, and a frame split
-// across reads would stall the connection for good. What is taken is at most
-// one buffer beside the rest of one frame.
+// across reads would stall the connection for good. It is taken a piece at a
+// time: what is held is at most one piece beside the rest of one frame.
 void TeskNetwork::onReadyRead(Peer* peer) {
     const QPointer<QTcpSocket> socket = peer->socket;
     if (peer->reading)
         return; // a handler's own event loop; the outer turn goes on
     peer->reading = true;
+    // What the turn relayed is handed over however it ends.
+    const auto handOver = qScopeGuard([this] { handOverDue(); });
     // Every complete frame is taken; a handler may end the peer (a kick, a
-    // disconnect) and with it this loop.
+    // disconnect) and with it this loop. Frames are read in place in pending.
     while (socket && m_peers.count(socket.data())) {
-        QByteArray payload;
+        QByteArrayView payload;
         QString error;
         const auto result = peer->reader.Next(peer->pending, peer->pos, payload, error);
         if (result == veld::net::FrameReader::Result::NeedMore) {
-            peer->pending.remove(0, peer->pos);
+            handOverDue();
+            DropTaken(peer->pending, peer->pos);
             peer->pos = 0;
             if (socket->bytesAvailable() > 0) {
-                peer->pending += socket->readAll();
+                TakePiece(*socket, peer->pending);
                 continue;
             }
             peer->reading = false;
@@ -450,13 +531,15 @@ void TeskNetwork::onReadyRead(Peer* peer) {
             dropPeer(peer, error);
             return;
         }
-        const std::optional<Frame> frame = veld::net::DecodePayload(payload, error);
+        std::optional<Frame> frame = veld::net::DecodePayload(payload, error, &peer->codes);
         if (!frame) {
             peer->reading = false;
             dropPeer(peer, error);
             return;
         }
-        handleFrame(peer, *frame, payload);
+        handleFrame(peer, *frame,
+                    {peer->pending.data() + (peer->pos - payload.size()),
+                     static_cast<std::size_t>(payload.size())});
     }
 }
 
@@ -485,19 +568,20 @@ void TeskNetwork::watchFrameTime(Peer* peer) {
         peer->frameTimer->start(m_limits.frameTimeoutMs);
 }
 
-void TeskNetwork::handleFrame(Peer* peer, const Frame& frame, const QByteArray& payload) {
+void TeskNetwork::handleFrame(Peer* peer, Frame& frame, std::span<char> payload) {
     if (m_isHost)
         hostHandleFrame(peer, frame, payload);
     else
         clientHandleFrame(frame);
 }
 
-void TeskNetwork::hostHandleFrame(Peer* peer, const Frame& frame, const QByteArray& payload) {
+void TeskNetwork::hostHandleFrame(Peer* peer, Frame& frame, std::span<char> payload) {
     if (peer->number == 0) {
         if (frame.kind != FrameKind::Hello) {
             dropPeer(peer, QStringLiteral("a frame before its hello"));
             return;
         }
+        writeRun(); // relayed before he joined: not his
         const NetPlayer joined{m_nextNumber++, frame.name, frame.version};
         peer->number = joined.Number;
         peer->helloTimer->stop();
@@ -529,15 +613,17 @@ void TeskNetwork::hostHandleFrame(Peer* peer, const Frame& frame, const QByteArr
     }
     // The sender is the connection's player, whatever the frame says.
     const std::int32_t sender = peer->number;
-    const NetMessage message(frame.code, frame.values, sender);
+    const NetMessage message(std::move(frame.code), std::move(frame.values), sender);
     if (RelayCheck && !RelayCheck(message))
         return; // refused here: the other clients never see it
-    // The frame as received, stamped with the sender: its texts are not encoded again.
-    writeToPeers(veld::net::WithSender(payload, sender), peer);
+    // The frame as received, stamped with the sender: its texts are not encoded
+    // again, and its bytes are written from where they were read.
+    veld::net::StampSender(payload.data(), sender);
+    relay(peer, {payload.data() - 4, payload.size() + 4});
     emit MessageReceived(message, 0);
 }
 
-void TeskNetwork::clientHandleFrame(const Frame& frame) {
+void TeskNetwork::clientHandleFrame(Frame& frame) {
     Peer* host = m_peers.empty() ? nullptr : m_peers.begin()->second.get();
     if (!host)
         return;
@@ -562,7 +648,8 @@ void TeskNetwork::clientHandleFrame(const Frame& frame) {
             removePlayer(frame.number);
         return;
     case FrameKind::Message:
-        emit MessageReceived(NetMessage(frame.code, frame.values, frame.number), 0);
+        emit MessageReceived(
+            NetMessage(std::move(frame.code), std::move(frame.values), frame.number), 0);
         return;
     case FrameKind::File:
         if (frame.target == m_myNumber)
@@ -608,6 +695,7 @@ void TeskNetwork::closeSocket(QTcpSocket* socket, bool flush) {
 }
 
 void TeskNetwork::onPeerGone(Peer* peer, bool flush) {
+    writeRun();
     const auto it = m_peers.find(peer->socket.data());
     if (it == m_peers.end())
         return;

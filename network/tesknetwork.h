@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 
 class QTcpServer;
 class QTcpSocket;
@@ -152,14 +153,22 @@ private:
     void debugLine(const QString& text) const;
     void onNewConnection();
     void onReadyRead(Peer* peer);
-    // payload: the bytes the frame was decoded from.
-    void handleFrame(Peer* peer, const veld::net::Frame& frame, const QByteArray& payload);
-    void hostHandleFrame(Peer* peer, const veld::net::Frame& frame, const QByteArray& payload);
-    void clientHandleFrame(const veld::net::Frame& frame);
+    // payload: the bytes the frame was decoded from, in the peer's own buffer.
+    void handleFrame(Peer* peer, veld::net::Frame& frame, std::span<char> payload);
+    void hostHandleFrame(Peer* peer, veld::net::Frame& frame, std::span<char> payload);
+    void clientHandleFrame(veld::net::Frame& frame);
     void dropPeer(Peer* peer, const QString& reason, bool flush = false);
     void onPeerGone(Peer* peer, bool flush = false);
     void closeSocket(QTcpSocket* socket, bool flush);
-    void writeToPeers(const QByteArray& bytes, const Peer* except);
+    // A relay (later) leaves a long queue to handOverDue at the end of the
+    // read turn; a send of the own copy hands it over at once.
+    enum class HandOver { Now, Later };
+    void writeToPeers(QByteArrayView bytes, const Peer* except, HandOver when);
+    void handOverDue();
+    // Host: a message frame relayed from that peer's buffer, written with the
+    // ones next to it by writeRun.
+    void relay(Peer* from, std::span<char> frame);
+    void writeRun();
     void watchFrameTime(Peer* peer);
     void removePlayer(std::int32_t number);
     void addPlayer(const NetPlayer& player, bool bIsMe);
@@ -180,4 +189,10 @@ private:
     Limits m_limits;
     std::unique_ptr<veld::net::FileTransfers> m_files;
     veld::net::FileRelayGate m_fileRelay; // host: transfers between two clients
+    struct Run {
+        Peer* from = nullptr; // whose buffer holds the frames
+        qsizetype begin = 0;  // where they start and end in it
+        qsizetype end = 0;
+    };
+    Run m_run; // host: message frames relayed and not yet written
 };

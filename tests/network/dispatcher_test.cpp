@@ -63,6 +63,12 @@ TEST_F(Dispatcher, TheCatalogHoldsEachOfTheCodesOnceWithItsHandler) {
         EXPECT_NE(entry.handler, nullptr);
         seen << entry.code;
     }
+    // The list of every code holds these codes, each once.
+    QSet<QString> listed;
+    for (const QString* code : veld::codes::kAll)
+        listed << *code;
+    EXPECT_EQ(listed, seen);
+    EXPECT_EQ(std::size(veld::codes::kAll), catalog.size());
 }
 
 TEST_F(Dispatcher, UnknownAndMiscasedCodesChangeNothing) {

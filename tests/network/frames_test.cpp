@@ -38,7 +38,8 @@ TEST(Frames, ARelayedFrameIsTheEncodedFrameWithTheSendersNumber) {
     for (Frame frame : frames) {
         QString error;
         ASSERT_TRUE(DecodePayload(PayloadOf(frame), error)) << error.toStdString();
-        const QByteArray relayed = veld::net::WithSender(PayloadOf(frame), 6);
+        QByteArray relayed = EncodeFrame(frame); // as it arrived
+        veld::net::StampSender(relayed.data() + 4, 6);
         frame.number = 6;
         EXPECT_EQ(relayed, EncodeFrame(frame)) << frame.code.toStdString();
     }
@@ -96,6 +97,87 @@ TEST(Frames, MalformedPayloadsAreRefused) {
         QString error;
         EXPECT_FALSE(DecodePayload(c.payload, error)) << c.what;
         EXPECT_FALSE(error.isEmpty()) << c.what;
+    }
+}
+
+// A connection's recent codes are reused: codes coming back after many others,
+// codes of the same length, and texts that are not codes all decode to what
+// was sent, however the codes a connection sends follow each other.
+TEST(Frames, CodesComingAgainDecodeToTheirOwnTextWhateverCameBetween) {
+    const QString codes[] = {
+        QStringLiteral("<SendChatMsgCode ±>"),
+        QStringLiteral("<CharInitCode ä>"),
+        QStringLiteral("<EndCombatCode ä>"),
+        QStringLiteral("<GiveItemCode É>"),
+        QStringLiteral("<GiveItemCode Ê>"),
+        QStringLiteral("<HasTypedCode Å>"),
+        QStringLiteral("Ping"),
+        QStringLiteral(""),
+        QStringLiteral("<CloseBMCode ç>"),
+        QStringLiteral("<LoadBMCode ö>"),
+        QStringLiteral("<NextRoundCode ù>"),
+        QStringLiteral("<KillMinionCode Ç>"),
+    };
+    veld::net::CodeTexts recent;
+    // Every code after every other, so that each leaves the few kept and comes back.
+    for (int round = 0; round < 3; ++round)
+        for (const QString& first : codes)
+            for (const QString& second : codes)
+                for (const QString& code : {first, second}) {
+                    const Frame sent{
+                        FrameKind::Message, 2, {}, {}, code, {code + u'!', QStringLiteral("Zoë")}};
+                    QString error;
+                    const auto back = DecodePayload(PayloadOf(sent), error, &recent);
+                    ASSERT_TRUE(back) << error.toStdString();
+                    ASSERT_EQ(back->code, code);
+                    ASSERT_EQ(back->values, sent.values);
+                }
+    // A code that is no UTF-8 is refused, also after a valid one of the same length.
+    QByteArray bad = PayloadOf({FrameKind::Message, 2, {}, {}, QStringLiteral("<ab>"), {}});
+    QString error;
+    ASSERT_TRUE(DecodePayload(bad, error, &recent));
+    bad[2 + 4 + 4 + 1] = char(0xC3); // 'a' becomes a lead byte followed by 'b'
+    EXPECT_FALSE(DecodePayload(bad, error, &recent));
+    EXPECT_FALSE(DecodePayload(bad, error, &recent));
+}
+
+// The host reads frames in place in what it took off a socket, as the bytes
+// come in pieces of any size, and writes a relayed frame from there: each
+// payload is the frame's own, right behind its length prefix.
+TEST(FrameReader, TakesFramesInPlaceFromBytesArrivingInPiecesOfAnySize) {
+    QList<QByteArray> frames;
+    QByteArray stream;
+    for (int i = 0; i < 6; ++i) {
+        frames << EncodeFrame({FrameKind::Message,
+                               i,
+                               {},
+                               {},
+                               QStringLiteral("<SendChatMsgCode ±>"),
+                               {QString(), QStringLiteral("Tavern"), QString(i * 7, u'x')}});
+        stream += frames.last();
+    }
+    for (qsizetype piece = 1; piece <= stream.size(); ++piece) {
+        FrameReader reader;
+        QByteArray pending; // as the network control keeps it
+        qsizetype pos = 0;
+        qsizetype fed = 0;
+        QList<QByteArray> taken;
+        while (taken.size() < frames.size()) {
+            QByteArrayView payload;
+            QString error;
+            const auto result = reader.Next(pending, pos, payload, error);
+            ASSERT_NE(result, FrameReader::Result::Bad) << error.toStdString();
+            if (result == FrameReader::Result::Frame) {
+                taken << QByteArrayView(payload.data() - 4, payload.size() + 4).toByteArray();
+                continue;
+            }
+            ASSERT_LT(fed, stream.size()) << "piece " << piece;
+            pending.remove(0, pos);
+            pos = 0;
+            pending += stream.mid(fed, piece);
+            fed += piece;
+        }
+        EXPECT_EQ(taken, frames) << "piece " << piece;
     }
 }
 

@@ -69,4 +69,80 @@ TEST_F(Load, EightClientsTimesTenThousandMessagesArriveWholeAndInOrder) {
             EXPECT_EQ(count, kMessages) << "client " << i << " from " << sender;
 }
 
+// The host writes a client's messages to the others several at a time: what
+// the host sends itself in answer to one of them still comes right after it,
+// messages the host refuses are left out of the middle of a run, and a player
+// joining meanwhile gets only what was sent after his joining.
+TEST_F(Load, RelayedMessagesKeepTheirPlaceAmongTheHostsOwn) {
+    constexpr int kMessages = 3000;
+    const QString codes[] = {veld::codes::kSendChatMsg, veld::codes::kHasTyped,
+                             veld::codes::kUpdateBMPeice};
+    TeskNetwork host;
+    host.Port = 0;
+    host.RelayCheck = [](const NetMessage& m) { return m.Value(1) != QStringLiteral("refuse"); };
+    host.Listen();
+    TeskNetwork sender;
+    TeskNetwork reader;
+    ASSERT_TRUE(veldtest::JoinLocal(sender, host.ListeningPort()));
+    ASSERT_TRUE(veldtest::JoinLocal(reader, host.ListeningPort()));
+    // The host answers every seventh message it accepts; it counts what the
+    // others are to get from it, up to a player's joining.
+    int handled = 0;
+    int handledAtJoin = -1;
+    QObject::connect(&host, &TeskNetwork::MessageReceived, [&](const NetMessage& m, int) {
+        ++handled;
+        if (m.Value(2).toInt() % 7 == 0) {
+            NetMessage answer(veld::codes::kAckReply, {QStringLiteral("host"), m.Value(2)});
+            host.SendMessage(answer);
+            ++handled;
+        }
+    });
+    QObject::connect(&host, &TeskNetwork::PlayerAdded,
+                     [&](const NetPlayer&, bool) { handledAtJoin = handled; });
+    QStringList got;
+    auto seen = [&](TeskNetwork& copy, QStringList& into) {
+        QObject::connect(&copy, &TeskNetwork::MessageReceived, [&into](const NetMessage& m, int) {
+            into << QStringLiteral("%1 %2 %3")
+                        .arg(m.SenderNumber())
+                        .arg(m.Code(), m.Values().join(u'|'));
+        });
+    };
+    seen(reader, got);
+    QStringList expected;
+    std::unique_ptr<TeskNetwork> late;
+    QStringList gotLate;
+    for (int n = 0; n < kMessages; ++n) {
+        if (n == kMessages / 2) {
+            // Joins while the host may hold messages not yet written.
+            late = std::make_unique<TeskNetwork>();
+            seen(*late, gotLate);
+            ASSERT_TRUE(veldtest::JoinLocal(*late, host.ListeningPort()));
+        }
+        const QString pass = n % 5 == 0 ? QStringLiteral("refuse") : QStringLiteral("pass");
+        NetMessage m(codes[n % 3], {pass, QString::number(n), QStringLiteral("Zoë %1").arg(n)});
+        sender.SendMessage(m);
+        if (pass == QStringLiteral("refuse"))
+            continue;
+        QStringList now{QStringLiteral("%1 %2 %3")
+                            .arg(sender.MyNumber())
+                            .arg(codes[n % 3], m.Values().join(u'|'))};
+        if (n % 7 == 0)
+            now << QStringLiteral("%1 %2 host|%3")
+                       .arg(TeskNetwork::kHostNumber)
+                       .arg(veld::codes::kAckReply)
+                       .arg(n);
+        expected << now;
+        if (n % 100 == 0)
+            QCoreApplication::processEvents();
+    }
+    QDeadlineTimer deadline(30000);
+    while (got.size() < expected.size() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_EQ(got, expected);
+    // The late player gets what the host handled after his joining, all of it.
+    ASSERT_GT(handledAtJoin, 0);
+    ASSERT_LT(handledAtJoin, expected.size());
+    EXPECT_EQ(gotLate, expected.mid(handledAtJoin));
+}
+
 } // namespace
