@@ -54,30 +54,38 @@ constexpr size_t kMaxPreparedStatements = 128;
 // Runs a statement with its values bound in order. A statement is prepared once
 // per connection and reused: saving a list runs the same few statements row
 // after row.
-QSqlQuery& Connection::run(const QString& sql, const QVariantList& values) {
-    GlobalFunctions::WriteDebugLine(3, QStringLiteral("SQL: ") + sql);
-    QSqlDatabase db = handle(m_connectionName);
-    if (!db.isOpen())
-        RaiseError(QStringLiteral("The database connection is closed"), kSource);
-    auto it = m_statements.find(sql);
-    if (it == m_statements.end()) {
-        auto query = std::make_unique<QSqlQuery>(db);
-        query->setForwardOnly(true);
-        if (!query->prepare(sql))
-            raiseDatabaseError(QStringLiteral("Invalid SQL statement"), query->lastError(), sql);
-        if (m_statements.size() >= kMaxPreparedStatements)
-            m_statements.clear();
-        it = m_statements.emplace(sql, std::move(query)).first;
+QSqlQuery& Connection::run(const QString& sql, const QVariantList& values, PreparedRef* prepared) {
+    if (g_bDebugOn)
+        GlobalFunctions::WriteDebugLine(3, QStringLiteral("SQL: ") + sql);
+    std::shared_ptr<QSqlQuery> query = prepared ? prepared->lock() : nullptr;
+    if (!query) {
+        QSqlDatabase db = handle(m_connectionName);
+        if (!db.isOpen())
+            RaiseError(QStringLiteral("The database connection is closed"), kSource);
+        if (const auto known = m_statements.find(sql); known != m_statements.end()) {
+            query = known->second;
+        } else {
+            query = std::make_shared<QSqlQuery>(db);
+            query->setForwardOnly(true);
+            if (!query->prepare(sql))
+                raiseDatabaseError(QStringLiteral("Invalid SQL statement"), query->lastError(),
+                                   sql);
+            if (m_statements.size() >= kMaxPreparedStatements)
+                m_statements.clear();
+            m_statements.emplace(sql, query);
+        }
+        if (prepared)
+            *prepared = query;
     }
-    QSqlQuery& query = *it->second;
     for (qsizetype i = 0; i < values.size(); ++i)
-        query.bindValue(static_cast<int>(i), values[i]);
-    if (!query.exec()) {
-        const QSqlError error = query.lastError();
-        m_statements.erase(it); // prepared afresh next time
+        query->bindValue(static_cast<int>(i), values[i]);
+    if (!query->exec()) {
+        const QSqlError error = query->lastError();
+        m_statements.erase(sql); // prepared afresh next time
         raiseDatabaseError(QStringLiteral("The statement failed"), error, sql);
     }
-    return query;
+    // The connection's list keeps the statement (the caller's hold does not).
+    return *query;
 }
 
 namespace {} // namespace
@@ -199,10 +207,10 @@ void Connection::Close() {
     m_connectionName.clear();
 }
 
-int Connection::Execute(const QString& sql, const QVariantList& values) {
+int Connection::Execute(const QString& sql, const QVariantList& values, PreparedRef* prepared) {
     if (ChangesLayout(sql))
         forgetLayout();
-    QSqlQuery& query = run(sql, values);
+    QSqlQuery& query = run(sql, values, prepared);
     m_lastInsertId = query.lastInsertId().toLongLong();
     const int changed = query.numRowsAffected();
     query.finish();
@@ -217,7 +225,7 @@ void Connection::forgetLayout() {
 
 std::vector<QSqlRecord> Connection::Select(const QString& sql, const QVariantList& values,
                                            QSqlRecord* shape) {
-    QSqlQuery& query = run(sql, values);
+    QSqlQuery& query = run(sql, values, nullptr);
     if (shape)
         *shape = query.record();
     std::vector<QSqlRecord> rows;

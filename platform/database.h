@@ -47,10 +47,22 @@ QVariant ValueOrDefault(const QSqlRecord& record, int index);
 // wrong one must not change what the statement does).
 QString QuoteIdentifier(const QString& name);
 
+// A statement the connection keeps prepared, as a caller may hold on to it: it
+// stays usable until the connection drops its prepared statements (a layout
+// change, a rollback, closing), after which the caller's hold is empty.
+using PreparedRef = std::weak_ptr<QSqlQuery>;
+
 // A table's columns and their exact names, shared by every record of the table.
 struct TableLayout {
     std::vector<ColumnInfo> columns;
     QHash<QString, int> byName; // exact name -> index in columns
+    // The statements records write the table with, by what they write (the
+    // records' own key), built once: a list saves the same columns row by row.
+    struct Write {
+        QString sql;
+        PreparedRef prepared;
+    };
+    mutable std::map<std::vector<int>, Write> writes;
 };
 
 class Connection {
@@ -72,7 +84,11 @@ public:
     void Close();
 
     // Runs one statement with bound values; answers the number of rows changed.
-    int Execute(const QString& sql, const QVariantList& values = {});
+    // prepared, when given, is the caller's hold on the statement for sql: used
+    // when it still holds, filled when not (so a statement run row after row
+    // is not looked up by its text each time).
+    int Execute(const QString& sql, const QVariantList& values = {},
+                PreparedRef* prepared = nullptr);
     // Runs a query with bound values; answers every row (the statement is
     // finished). shape, when given, receives the result's columns (also when
     // there are no rows).
@@ -95,7 +111,7 @@ public:
 private:
     Connection(QString path, QString connectionName);
     static ConnectionPtr openFile(const QString& path, bool mustExist);
-    QSqlQuery& run(const QString& sql, const QVariantList& values);
+    QSqlQuery& run(const QString& sql, const QVariantList& values, PreparedRef* prepared);
     void forgetLayout();
     QString m_path;
     QString m_connectionName;
@@ -104,7 +120,7 @@ private:
     // Columns by table (lower-case name), dropped whenever the layout may change.
     std::map<QString, std::shared_ptr<const TableLayout>> m_columnCache;
     // Prepared statements by their SQL text, dropped with the column cache.
-    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_statements;
+    std::unordered_map<QString, std::shared_ptr<QSqlQuery>> m_statements;
 };
 
 // Rolls back unless committed: the outermost guard on a connection begins and
