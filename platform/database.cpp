@@ -282,9 +282,8 @@ std::vector<ColumnInfo> Connection::Columns(const QString& table) {
 }
 
 std::shared_ptr<const TableLayout> Connection::Layout(const QString& table) {
-    const QString key = table.toLower();
-    if (const auto it = m_columnCache.find(key); it != m_columnCache.end())
-        return it->second;
+    if (const auto it = m_columnCache.constFind(table); it != m_columnCache.constEnd())
+        return *it;
     auto layout = std::make_shared<TableLayout>();
     for (const QSqlRecord& row :
          Select(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"), {table}))
@@ -293,7 +292,7 @@ std::shared_ptr<const TableLayout> Connection::Layout(const QString& table) {
     for (size_t i = 0; i < layout->columns.size(); ++i)
         layout->byName.insert(layout->columns[i].name, static_cast<int>(i));
     if (!layout->columns.empty())
-        m_columnCache[key] = layout;
+        m_columnCache.insert(table, layout);
     return layout;
 }
 

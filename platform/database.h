@@ -117,8 +117,9 @@ private:
     QString m_connectionName;
     int m_transactionDepth = 0;
     qint64 m_lastInsertId = 0;
-    // Columns by table (lower-case name), dropped whenever the layout may change.
-    std::map<QString, std::shared_ptr<const TableLayout>> m_columnCache;
+    // Columns by table (as the caller spells it), dropped whenever the layout
+    // may change.
+    QHash<QString, std::shared_ptr<const TableLayout>> m_columnCache;
     // Prepared statements by their SQL text, dropped with the column cache.
     std::unordered_map<QString, std::shared_ptr<QSqlQuery>> m_statements;
 };

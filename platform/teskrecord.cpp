@@ -164,6 +164,8 @@ void TeskRecord::SetField(const QString& name, const QVariant& value) {
             m_pendingValues[static_cast<qsizetype>(p)] = value;
             return;
         }
+    if (m_pendingValues.isEmpty()) // a save sets most fields, and an update adds the rowid
+        m_pendingValues.reserve(static_cast<qsizetype>(m_layout->columns.size()) + 1);
     m_pendingColumns.push_back(i);
     m_pendingValues.append(value);
 }
