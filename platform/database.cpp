@@ -54,7 +54,8 @@ constexpr size_t kMaxPreparedStatements = 128;
 // Runs a statement with its values bound in order. A statement is prepared once
 // per connection and reused: saving a list runs the same few statements row
 // after row.
-QSqlQuery& Connection::run(const QString& sql, const QVariantList& values, PreparedRef* prepared) {
+QSqlQuery& Connection::run(const QString& sql, const QVariantList& values, PreparedRef* prepared,
+                           const QStringList* names) {
     if (g_bDebugOn)
         GlobalFunctions::WriteDebugLine(3, QStringLiteral("SQL: ") + sql);
     std::shared_ptr<QSqlQuery> query = prepared ? prepared->lock() : nullptr;
@@ -77,8 +78,13 @@ QSqlQuery& Connection::run(const QString& sql, const QVariantList& values, Prepa
         if (prepared)
             *prepared = query;
     }
-    for (qsizetype i = 0; i < values.size(); ++i)
-        query->bindValue(static_cast<int>(i), values[i]);
+    if (names && names->size() == values.size()) {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            query->bindValue((*names)[i], values[i]);
+    } else {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            query->bindValue(static_cast<int>(i), values[i]);
+    }
     if (!query->exec()) {
         const QSqlError error = query->lastError();
         m_statements.erase(sql); // prepared afresh next time
@@ -207,10 +213,20 @@ void Connection::Close() {
     m_connectionName.clear();
 }
 
-int Connection::Execute(const QString& sql, const QVariantList& values, PreparedRef* prepared) {
+int Connection::Execute(const QString& sql, const QVariantList& values) {
     if (ChangesLayout(sql))
         forgetLayout();
-    QSqlQuery& query = run(sql, values, prepared);
+    return execute(run(sql, values));
+}
+
+int Connection::Execute(Statement& statement, const QVariantList& values) {
+    if (ChangesLayout(statement.sql))
+        forgetLayout();
+    return execute(run(statement.sql, values, &statement.prepared, &statement.names));
+}
+
+// Finishes a statement that was run, answering the rows it changed.
+int Connection::execute(QSqlQuery& query) {
     m_lastInsertId = query.lastInsertId().toLongLong();
     const int changed = query.numRowsAffected();
     query.finish();
@@ -225,7 +241,7 @@ void Connection::forgetLayout() {
 
 std::vector<QSqlRecord> Connection::Select(const QString& sql, const QVariantList& values,
                                            QSqlRecord* shape) {
-    QSqlQuery& query = run(sql, values, nullptr);
+    QSqlQuery& query = run(sql, values);
     if (shape)
         *shape = query.record();
     std::vector<QSqlRecord> rows;

@@ -52,17 +52,23 @@ QString QuoteIdentifier(const QString& name);
 // change, a rollback, closing), after which the caller's hold is empty.
 using PreparedRef = std::weak_ptr<QSqlQuery>;
 
+// A statement built to run many times: its text, the names of its placeholders
+// in the order its values come (Qt binds a value to a named placeholder at a
+// fraction of what it spends binding one by position), and the caller's hold
+// on its prepared form (so that it is not looked up by its text each time).
+struct Statement {
+    QString sql;
+    QStringList names; // empty: "?" placeholders, bound by position
+    PreparedRef prepared;
+};
+
 // A table's columns and their exact names, shared by every record of the table.
 struct TableLayout {
     std::vector<ColumnInfo> columns;
     QHash<QString, int> byName; // exact name -> index in columns
     // The statements records write the table with, by what they write (the
     // records' own key), built once: a list saves the same columns row by row.
-    struct Write {
-        QString sql;
-        PreparedRef prepared;
-    };
-    mutable std::map<std::vector<int>, Write> writes;
+    mutable std::map<std::vector<int>, Statement> writes;
 };
 
 class Connection {
@@ -84,11 +90,9 @@ public:
     void Close();
 
     // Runs one statement with bound values; answers the number of rows changed.
-    // prepared, when given, is the caller's hold on the statement for sql: used
-    // when it still holds, filled when not (so a statement run row after row
-    // is not looked up by its text each time).
-    int Execute(const QString& sql, const QVariantList& values = {},
-                PreparedRef* prepared = nullptr);
+    int Execute(const QString& sql, const QVariantList& values = {});
+    // The same for a statement run row after row (values in its names' order).
+    int Execute(Statement& statement, const QVariantList& values);
     // Runs a query with bound values; answers every row (the statement is
     // finished). shape, when given, receives the result's columns (also when
     // there are no rows).
@@ -111,7 +115,9 @@ public:
 private:
     Connection(QString path, QString connectionName);
     static ConnectionPtr openFile(const QString& path, bool mustExist);
-    QSqlQuery& run(const QString& sql, const QVariantList& values, PreparedRef* prepared);
+    QSqlQuery& run(const QString& sql, const QVariantList& values, PreparedRef* prepared = nullptr,
+                   const QStringList* names = nullptr);
+    int execute(QSqlQuery& query);
     void forgetLayout();
     QString m_path;
     QString m_connectionName;

@@ -180,7 +180,7 @@ void TeskRecord::NewRecord() {
 
 // The statement that writes the pending fields, an INSERT or an UPDATE of the
 // held row (by rowid); returning, it answers the row's id and key.
-veld::TableLayout::Write& TeskRecord::writeStatement(bool insert, bool returning) {
+veld::Statement& TeskRecord::writeStatement(bool insert, bool returning) {
     std::vector<int> kind;
     kind.reserve(m_pendingColumns.size() + 2);
     kind.push_back((insert ? 1 : 0) + (returning ? 2 : 0));
@@ -192,21 +192,36 @@ veld::TableLayout::Write& TeskRecord::writeStatement(bool insert, bool returning
     QStringList quoted;
     for (const int i : m_pendingColumns)
         quoted << veld::QuoteIdentifier(m_layout->columns[static_cast<size_t>(i)].name);
+    // A statement run through Select answers rows and takes its values by
+    // position; the others are bound by name.
+    QStringList names;
+    if (!returning) {
+        for (qsizetype i = 0; i < quoted.size() + (insert ? 0 : 1); ++i)
+            names << QStringLiteral(":v%1").arg(i);
+    }
+    const auto placeholder = [&](qsizetype i) {
+        return returning ? QStringLiteral("?") : names[i];
+    };
+    QStringList assigned;
+    QStringList values;
+    for (qsizetype i = 0; i < quoted.size(); ++i) {
+        assigned << quoted[i] + QStringLiteral(" = ") + placeholder(i);
+        values << placeholder(i);
+    }
     const QString table = veld::QuoteIdentifier(m_table);
     QString sql;
     if (!insert)
-        sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-                  .arg(table, quoted.join(QStringLiteral(" = ?,")));
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = %3")
+                  .arg(table, assigned.join(u','), placeholder(quoted.size()));
     else if (quoted.isEmpty())
         sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
     else
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(table, quoted.join(u','),
-                       QStringList(quoted.size(), QStringLiteral("?")).join(u','));
+                  .arg(table, quoted.join(u','), values.join(u','));
     if (returning)
         sql += QStringLiteral(" RETURNING rowid AS ") + kRowId + QStringLiteral(", ") +
                veld::QuoteIdentifier(m_keyColumn);
-    return writes.emplace(std::move(kind), veld::TableLayout::Write{sql, {}}).first->second;
+    return writes.emplace(std::move(kind), veld::Statement{sql, names, {}}).first->second;
 }
 
 // Runs the write and holds the row's id and key (the other fields are read when
@@ -216,13 +231,12 @@ bool TeskRecord::writeRow(bool insert) {
     const bool keyWritten = std::find(m_pendingColumns.begin(), m_pendingColumns.end(),
                                       m_keyIndex) != m_pendingColumns.end();
     const bool returning = insert ? !m_keyIsRowid : keyWritten;
-    veld::TableLayout::Write& write = writeStatement(insert, returning);
-    const QString& sql = write.sql;
+    veld::Statement& write = writeStatement(insert, returning);
     if (!insert)
         m_pendingValues.append(m_rowid);
     try {
         if (returning) {
-            auto rows = m_connection->Select(sql, m_pendingValues);
+            auto rows = m_connection->Select(write.sql, m_pendingValues);
             if (rows.empty()) {
                 if (!insert)
                     m_pendingValues.removeLast();
@@ -231,10 +245,10 @@ bool TeskRecord::writeRow(bool insert) {
             m_rowid = rows.front().value(kRowId).toLongLong();
             m_key = rows.front().value(m_keyColumn);
         } else if (insert) {
-            m_connection->Execute(sql, m_pendingValues, &write.prepared);
+            m_connection->Execute(write, m_pendingValues);
             m_rowid = m_connection->LastInsertRowId();
             m_key = m_rowid;
-        } else if (m_connection->Execute(sql, m_pendingValues, &write.prepared) == 0) {
+        } else if (m_connection->Execute(write, m_pendingValues) == 0) {
             m_pendingValues.removeLast();
             return false;
         }

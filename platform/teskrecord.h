@@ -62,7 +62,7 @@ private:
     void requireBound() const;
     bool loadRow(const QString& condition, const QVariantList& values);
     QString insertRow();
-    veld::TableLayout::Write& writeStatement(bool insert, bool returning);
+    veld::Statement& writeStatement(bool insert, bool returning);
     bool writeRow(bool insert);
     const QSqlRecord& fullRow() const;
     QVariant keyValue() const;
