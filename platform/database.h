@@ -69,6 +69,8 @@ struct TableLayout {
     // The statements records write the table with, by what they write (the
     // records' own key), built once: a list saves the same columns row by row.
     mutable std::map<std::vector<int>, Statement> writes;
+    // The names records last set fields by, in the order set, with their columns.
+    mutable std::vector<std::pair<QString, int>> setOrder;
 };
 
 class Connection {

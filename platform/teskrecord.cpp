@@ -156,9 +156,26 @@ bool TeskRecord::IsFieldNull(const QString& name) const {
     return fullRow().isNull(m_layout->columns[static_cast<size_t>(i)].name);
 }
 
+// The column a field set now names. A save sets the same fields in the same
+// order row after row, so the name set at this place last time is tried first:
+// the very same text needs no lookup (the name is kept, so no other text can
+// take its place in memory while it is known).
+int TeskRecord::setColumn(const QString& name) const {
+    auto& order = m_layout->setOrder;
+    const size_t at = m_pendingColumns.size();
+    if (at < order.size() && order[at].first.constData() == name.constData() &&
+        order[at].first.size() == name.size())
+        return order[at].second;
+    const int i = column(name);
+    if (at >= order.size())
+        order.resize(at + 1);
+    order[at] = {name, i};
+    return i;
+}
+
 void TeskRecord::SetField(const QString& name, const QVariant& value) {
     requireBound();
-    const int i = column(name);
+    const int i = setColumn(name);
     for (size_t p = 0; p < m_pendingColumns.size(); ++p)
         if (m_pendingColumns[p] == i) {
             m_pendingValues[static_cast<qsizetype>(p)] = value;

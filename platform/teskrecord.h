@@ -59,6 +59,7 @@ public:
 
 private:
     int column(const QString& name) const;
+    int setColumn(const QString& name) const;
     void requireBound() const;
     bool loadRow(const QString& condition, const QVariantList& values);
     QString insertRow();

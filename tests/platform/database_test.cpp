@@ -322,6 +322,28 @@ TEST_F(DatabaseTest, SharedWriteStatementsStoreEachRecordsOwnFields) {
     EXPECT_EQ(count(QStringLiteral("People")), 2);
 }
 
+// A record finds a field's column again when the name it is given differs from
+// the last one set at that place, even where the caller changed the text of the
+// very same string in place.
+TEST_F(DatabaseTest, FieldNamesAreFoundAnewWhenTheirTextDiffers) {
+    db->Execute(QStringLiteral("CREATE TABLE Stats (StatID INTEGER PRIMARY KEY, Str INTEGER, "
+                               "Dex INTEGER)"));
+    TeskRecord rec;
+    rec.Bind(db, QStringLiteral("Stats"), QStringLiteral("StatID"));
+    QString field = QString::fromLatin1("Str");
+    rec.SetField(field, 11);
+    rec.Save();
+    field.replace(0, 3, QStringLiteral("Dex"));
+    rec.SetField(field, 12);
+    rec.Save();
+    rec.SetField(QStringLiteral("str"), 13);
+    rec.Save();
+    const auto rows = db->Select(QStringLiteral("SELECT Str, Dex FROM Stats"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value(0).toInt(), 13);
+    EXPECT_EQ(rows[0].value(1).toInt(), 12);
+}
+
 TEST_F(DatabaseTest, RecordsetWalksAddsAndEdits) {
     auto rs = TeskUtility::OpenRecordset(db, QStringLiteral("SELECT * FROM Pets"));
     EXPECT_EQ(rs->RecordCount(), 0);
