@@ -54,30 +54,44 @@ constexpr size_t kMaxPreparedStatements = 128;
 // Runs a statement with its values bound in order. A statement is prepared once
 // per connection and reused: saving a list runs the same few statements row
 // after row.
-QSqlQuery& Connection::run(const QString& sql, const QVariantList& values) {
-    GlobalFunctions::WriteDebugLine(3, QStringLiteral("SQL: ") + sql);
-    QSqlDatabase db = handle(m_connectionName);
-    if (!db.isOpen())
-        RaiseError(QStringLiteral("The database connection is closed"), kSource);
-    auto it = m_statements.find(sql);
-    if (it == m_statements.end()) {
-        auto query = std::make_unique<QSqlQuery>(db);
-        query->setForwardOnly(true);
-        if (!query->prepare(sql))
-            raiseDatabaseError(QStringLiteral("Invalid SQL statement"), query->lastError(), sql);
-        if (m_statements.size() >= kMaxPreparedStatements)
-            m_statements.clear();
-        it = m_statements.emplace(sql, std::move(query)).first;
+QSqlQuery& Connection::run(const QString& sql, const QVariantList& values, PreparedRef* prepared,
+                           const QStringList* names) {
+    if (g_bDebugOn)
+        GlobalFunctions::WriteDebugLine(3, QStringLiteral("SQL: ") + sql);
+    std::shared_ptr<QSqlQuery> query = prepared ? prepared->lock() : nullptr;
+    if (!query) {
+        QSqlDatabase db = handle(m_connectionName);
+        if (!db.isOpen())
+            RaiseError(QStringLiteral("The database connection is closed"), kSource);
+        if (const auto known = m_statements.find(sql); known != m_statements.end()) {
+            query = known->second;
+        } else {
+            query = std::make_shared<QSqlQuery>(db);
+            query->setForwardOnly(true);
+            if (!query->prepare(sql))
+                raiseDatabaseError(QStringLiteral("Invalid SQL statement"), query->lastError(),
+                                   sql);
+            if (m_statements.size() >= kMaxPreparedStatements)
+                m_statements.clear();
+            m_statements.emplace(sql, query);
+        }
+        if (prepared)
+            *prepared = query;
     }
-    QSqlQuery& query = *it->second;
-    for (qsizetype i = 0; i < values.size(); ++i)
-        query.bindValue(static_cast<int>(i), values[i]);
-    if (!query.exec()) {
-        const QSqlError error = query.lastError();
-        m_statements.erase(it); // prepared afresh next time
+    if (names && names->size() == values.size()) {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            query->bindValue((*names)[i], values[i]);
+    } else {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            query->bindValue(static_cast<int>(i), values[i]);
+    }
+    if (!query->exec()) {
+        const QSqlError error = query->lastError();
+        m_statements.erase(sql); // prepared afresh next time
         raiseDatabaseError(QStringLiteral("The statement failed"), error, sql);
     }
-    return query;
+    // The connection's list keeps the statement (the caller's hold does not).
+    return *query;
 }
 
 namespace {} // namespace
@@ -202,7 +216,17 @@ void Connection::Close() {
 int Connection::Execute(const QString& sql, const QVariantList& values) {
     if (ChangesLayout(sql))
         forgetLayout();
-    QSqlQuery& query = run(sql, values);
+    return execute(run(sql, values));
+}
+
+int Connection::Execute(Statement& statement, const QVariantList& values) {
+    if (ChangesLayout(statement.sql))
+        forgetLayout();
+    return execute(run(statement.sql, values, &statement.prepared, &statement.names));
+}
+
+// Finishes a statement that was run, answering the rows it changed.
+int Connection::execute(QSqlQuery& query) {
     m_lastInsertId = query.lastInsertId().toLongLong();
     const int changed = query.numRowsAffected();
     query.finish();
@@ -274,9 +298,8 @@ std::vector<ColumnInfo> Connection::Columns(const QString& table) {
 }
 
 std::shared_ptr<const TableLayout> Connection::Layout(const QString& table) {
-    const QString key = table.toLower();
-    if (const auto it = m_columnCache.find(key); it != m_columnCache.end())
-        return it->second;
+    if (const auto it = m_columnCache.constFind(table); it != m_columnCache.constEnd())
+        return *it;
     auto layout = std::make_shared<TableLayout>();
     for (const QSqlRecord& row :
          Select(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"), {table}))
@@ -285,7 +308,7 @@ std::shared_ptr<const TableLayout> Connection::Layout(const QString& table) {
     for (size_t i = 0; i < layout->columns.size(); ++i)
         layout->byName.insert(layout->columns[i].name, static_cast<int>(i));
     if (!layout->columns.empty())
-        m_columnCache[key] = layout;
+        m_columnCache.insert(table, layout);
     return layout;
 }
 

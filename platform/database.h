@@ -47,10 +47,30 @@ QVariant ValueOrDefault(const QSqlRecord& record, int index);
 // wrong one must not change what the statement does).
 QString QuoteIdentifier(const QString& name);
 
+// A statement the connection keeps prepared, as a caller may hold on to it: it
+// stays usable until the connection drops its prepared statements (a layout
+// change, a rollback, closing), after which the caller's hold is empty.
+using PreparedRef = std::weak_ptr<QSqlQuery>;
+
+// A statement built to run many times: its text, the names of its placeholders
+// in the order its values come (Qt binds a value to a named placeholder at a
+// fraction of what it spends binding one by position), and the caller's hold
+// on its prepared form (so that it is not looked up by its text each time).
+struct Statement {
+    QString sql;
+    QStringList names; // empty: "?" placeholders, bound by position
+    PreparedRef prepared;
+};
+
 // A table's columns and their exact names, shared by every record of the table.
 struct TableLayout {
     std::vector<ColumnInfo> columns;
     QHash<QString, int> byName; // exact name -> index in columns
+    // The statements records write the table with, by what they write (the
+    // records' own key), built once: a list saves the same columns row by row.
+    mutable std::map<std::vector<int>, Statement> writes;
+    // The names records last set fields by, in the order set, with their columns.
+    mutable std::vector<std::pair<QString, int>> setOrder;
 };
 
 class Connection {
@@ -73,6 +93,8 @@ public:
 
     // Runs one statement with bound values; answers the number of rows changed.
     int Execute(const QString& sql, const QVariantList& values = {});
+    // The same for a statement run row after row (values in its names' order).
+    int Execute(Statement& statement, const QVariantList& values);
     // Runs a query with bound values; answers every row (the statement is
     // finished). shape, when given, receives the result's columns (also when
     // there are no rows).
@@ -95,16 +117,19 @@ public:
 private:
     Connection(QString path, QString connectionName);
     static ConnectionPtr openFile(const QString& path, bool mustExist);
-    QSqlQuery& run(const QString& sql, const QVariantList& values);
+    QSqlQuery& run(const QString& sql, const QVariantList& values, PreparedRef* prepared = nullptr,
+                   const QStringList* names = nullptr);
+    int execute(QSqlQuery& query);
     void forgetLayout();
     QString m_path;
     QString m_connectionName;
     int m_transactionDepth = 0;
     qint64 m_lastInsertId = 0;
-    // Columns by table (lower-case name), dropped whenever the layout may change.
-    std::map<QString, std::shared_ptr<const TableLayout>> m_columnCache;
+    // Columns by table (as the caller spells it), dropped whenever the layout
+    // may change.
+    QHash<QString, std::shared_ptr<const TableLayout>> m_columnCache;
     // Prepared statements by their SQL text, dropped with the column cache.
-    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_statements;
+    std::unordered_map<QString, std::shared_ptr<QSqlQuery>> m_statements;
 };
 
 // Rolls back unless committed: the outermost guard on a connection begins and

@@ -47,7 +47,7 @@ public:
     QString Save();
     // Inserts a new row from the fields set, holds it and answers its key as text.
     QString SaveAsNew();
-    bool IsLoaded() const { return m_row.has_value(); }
+    bool IsLoaded() const { return m_held; }
     // Deletes the held row; nothing is held afterwards.
     void Delete();
 
@@ -58,22 +58,32 @@ public:
     }
 
 private:
-    const veld::ColumnInfo& column(const QString& name) const;
+    int column(const QString& name) const;
+    int setColumn(const QString& name) const;
     void requireBound() const;
     bool loadRow(const QString& condition, const QVariantList& values);
     QString insertRow();
-    const QString& writeStatement(bool insert);
+    veld::Statement& writeStatement(bool insert, bool returning);
     bool writeRow(bool insert);
+    const QSqlRecord& fullRow() const;
+    QVariant keyValue() const;
 
     veld::ConnectionPtr m_connection;
     QString m_table;
     QString m_requestedKey;
     // Read from the table at first use.
     mutable QString m_keyColumn;
+    mutable int m_keyIndex = 0;
+    // The key column is the table's rowid: a new row's key is its rowid.
+    mutable bool m_keyIsRowid = false;
     mutable std::shared_ptr<const veld::TableLayout> m_layout;
-    const QSqlRecord& heldRow(const veld::ColumnInfo& c) const;
-    mutable std::optional<QSqlRecord> m_row;
-    mutable bool m_rowPartial = false; // only its id and key read since the last write
+    // The held row: its rowid and key always, every field once read (a row only
+    // written so far is read when a field other than the key is first asked for).
+    bool m_held = false;
     qint64 m_rowid = 0;
-    std::vector<std::pair<QString, QVariant>> m_pending;
+    QVariant m_key;
+    mutable std::optional<QSqlRecord> m_row;
+    // The fields set since the last write, as column indices and values in order.
+    std::vector<int> m_pendingColumns;
+    QVariantList m_pendingValues;
 };

@@ -112,7 +112,8 @@ void clsItem::Save(const veld::ConnectionPtr& dbVLD) {
         r.SetField(QStringLiteral("nCharges"), m_nCharges);
         r.SetField(QStringLiteral("sMacros"), m_sMacros);
         r.SetField(QStringLiteral("sWeapon_Text"), m_sWeapon_Text);
-        m_nItemID = vb::CLng(r.Save());
+        r.Save();
+        m_nItemID = vb::CLng(r.FieldValue(kKey));
         RunGuids().insert(RowKey(dbVLD, m_nItemID), m_sGUID);
     });
 }

@@ -239,6 +239,111 @@ TEST_F(DatabaseTest, SaveAsNewAlwaysInsertsAndDeleteRemovesTheHeldRow) {
     EXPECT_EQ(rec.Save(), QStringLiteral("3"));
 }
 
+// A record answers the key its row holds, whichever way the key is made: a
+// counter (the table's rowid), a plain column it sets itself, or a key changed
+// by an update; and it reads the row it holds afterwards.
+TEST_F(DatabaseTest, SaveAnswersTheStoredKeyWhateverTheKeyIs) {
+    TeskRecord pet;
+    pet.Bind(db, QStringLiteral("Pets"), TeskRecord::kFirstColumnFound);
+    pet.SetField(QStringLiteral("OwnerID"), QStringLiteral("7"));
+    pet.SetField(QStringLiteral("PetName"), QStringLiteral("Rex"));
+    EXPECT_EQ(pet.Save(), QStringLiteral("7"));
+    pet.SetField(QStringLiteral("PetName"), QStringLiteral("Rexy"));
+    EXPECT_EQ(pet.Save(), QStringLiteral("7"));
+    pet.SetField(QStringLiteral("OwnerID"), 9);
+    EXPECT_EQ(pet.Save(), QStringLiteral("9"));
+    EXPECT_EQ(pet.FieldValue(QStringLiteral("PetName")).toString(), QStringLiteral("Rexy"));
+    const auto pets = db->Select(QStringLiteral("SELECT OwnerID, PetName FROM Pets"));
+    ASSERT_EQ(pets.size(), 1u);
+    EXPECT_EQ(pets.front().value(0), QVariant(qint64(9)));
+
+    TeskRecord person;
+    person.Bind(db, QStringLiteral("People"), QStringLiteral("PersonID"));
+    for (const char* name : {"Ann", "Bo"}) {
+        person.NewRecord();
+        person.SetField(QStringLiteral("Name"), QString::fromLatin1(name));
+        person.Save();
+    }
+    EXPECT_EQ(person.FieldValue(QStringLiteral("PersonID")), QVariant(qint64(2)));
+    person.SetField(QStringLiteral("PersonID"), 10);
+    person.SetField(QStringLiteral("Age"), 5);
+    EXPECT_EQ(person.Save(), QStringLiteral("10"));
+    person.SetField(QStringLiteral("Height"), 1.25);
+    EXPECT_EQ(person.Save(), QStringLiteral("10"));
+    EXPECT_EQ(person.FieldValue(QStringLiteral("Name")).toString(), QStringLiteral("Bo"));
+    const auto people = db->Select(
+        QStringLiteral("SELECT PersonID, Name, Age, Height FROM People ORDER BY PersonID"));
+    ASSERT_EQ(people.size(), 2u);
+    EXPECT_EQ(people[0].value(1).toString(), QStringLiteral("Ann"));
+    EXPECT_EQ(people[1].value(0).toInt(), 10);
+    EXPECT_EQ(people[1].value(2).toInt(), 5);
+    EXPECT_DOUBLE_EQ(people[1].value(3).toDouble(), 1.25);
+}
+
+// Records of one table share their write statements: records that set the same
+// columns in another order, or other columns, each store their own values in
+// their own columns, also after the connection dropped its prepared statements.
+TEST_F(DatabaseTest, SharedWriteStatementsStoreEachRecordsOwnFields) {
+    TeskRecord first;
+    TeskRecord second;
+    first.Bind(db, QStringLiteral("People"), QStringLiteral("PersonID"));
+    second.Bind(db, QStringLiteral("People"), QStringLiteral("PersonID"));
+    const auto stored = [&](const QString& key) {
+        const auto rows = db->Select(
+            QStringLiteral("SELECT Name, Age, Height FROM People WHERE PersonID = ?"), {key});
+        return rows.size() == 1
+                   ? QStringList{rows[0].value(0).toString(), rows[0].value(1).toString(),
+                                 rows[0].value(2).toString()}
+                   : QStringList{};
+    };
+    for (int round = 0; round < 3; ++round) {
+        first.SetField(QStringLiteral("Name"), QStringLiteral("Ann%1").arg(round));
+        first.SetField(QStringLiteral("Age"), 30 + round);
+        if (round == 2)
+            first.SetField(QStringLiteral("Height"), 2);
+        second.SetField(QStringLiteral("Age"), 40 + round);
+        second.SetField(QStringLiteral("Name"), QStringLiteral("Bo%1").arg(round));
+        if (round > 0)
+            second.SetField(QStringLiteral("Height"), 1.5 + round);
+        const QString a = first.Save();
+        const QString b = second.Save();
+        EXPECT_EQ(stored(a),
+                  (QStringList{QStringLiteral("Ann%1").arg(round), QString::number(30 + round),
+                               round == 2 ? QStringLiteral("2") : QString()}));
+        EXPECT_EQ(stored(b),
+                  (QStringList{QStringLiteral("Bo%1").arg(round), QString::number(40 + round),
+                               round > 0 ? QString::number(1.5 + round) : QString()}));
+        if (round == 0) { // every prepared statement is dropped
+            veld::TransactionGuard undone(*db);
+        } else if (round == 1) {
+            db->Execute(QStringLiteral("ALTER TABLE People ADD COLUMN Notes TEXT"));
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral("People")), 2);
+}
+
+// A record finds a field's column again when the name it is given differs from
+// the last one set at that place, even where the caller changed the text of the
+// very same string in place.
+TEST_F(DatabaseTest, FieldNamesAreFoundAnewWhenTheirTextDiffers) {
+    db->Execute(QStringLiteral("CREATE TABLE Stats (StatID INTEGER PRIMARY KEY, Str INTEGER, "
+                               "Dex INTEGER)"));
+    TeskRecord rec;
+    rec.Bind(db, QStringLiteral("Stats"), QStringLiteral("StatID"));
+    QString field = QString::fromLatin1("Str");
+    rec.SetField(field, 11);
+    rec.Save();
+    field.replace(0, 3, QStringLiteral("Dex"));
+    rec.SetField(field, 12);
+    rec.Save();
+    rec.SetField(QStringLiteral("str"), 13);
+    rec.Save();
+    const auto rows = db->Select(QStringLiteral("SELECT Str, Dex FROM Stats"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value(0).toInt(), 13);
+    EXPECT_EQ(rows[0].value(1).toInt(), 12);
+}
+
 TEST_F(DatabaseTest, RecordsetWalksAddsAndEdits) {
     auto rs = TeskUtility::OpenRecordset(db, QStringLiteral("SELECT * FROM Pets"));
     EXPECT_EQ(rs->RecordCount(), 0);
