@@ -1,6 +1,7 @@
 #include "network/filetransfers.h"
 
 #include "network/fileops.h"
+#include "network/streamhash.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -83,7 +84,8 @@ struct NetFileTransfer::State {
     std::int32_t sender = 0;
     bool accepted = false;
     std::unique_ptr<QSaveFile> target;
-    QCryptographicHash hash{veld::net::FileTransfers::kChecksum};
+    // Both sides: the checksum of the bytes sent or written, while the transfer runs.
+    std::unique_ptr<veld::net::StreamHash> hash;
 
     Recipient* recipient(std::int32_t number) {
         for (Recipient& r : recipients)
@@ -214,6 +216,7 @@ void FileTransfers::StartReady() {
         return;
     }
     s->started = true;
+    s->hash = std::make_unique<StreamHash>(kChecksum);
     s->clock.start();
     m_silence.start();
     pump(s);
@@ -249,13 +252,13 @@ void FileTransfers::pump(const StatePtr& s) {
             end(s, false);
             return;
         }
-        s->hash.addData(piece);
+        s->hash->Add(piece);
         for (const Recipient& r : s->recipients)
             if (r.answer == Answer::Accepted)
                 send(r.number, kChunk, {s->wireId, QString::number(s->sent)}, piece);
         s->sent += piece.size();
     }
-    const QString sum = QString::fromLatin1(s->hash.result().toHex());
+    const QString sum = QString::fromLatin1(s->hash->Result().toHex());
     for (const Recipient& r : s->recipients)
         if (r.answer == Answer::Accepted)
             send(r.number, kDone, {s->wireId, QString::number(s->total), sum});
@@ -358,6 +361,7 @@ bool FileTransfers::Respond(bool accept, const QString& id) {
         return false;
     }
     s->accepted = true;
+    s->hash = std::make_unique<StreamHash>(kChecksum);
     s->clock.start();
     return true;
 }
@@ -374,7 +378,7 @@ void FileTransfers::onChunk(std::int32_t from, const StatePtr& s, const QStringL
         end(s, false);
         return;
     }
-    s->hash.addData(d);
+    s->hash->Add(d);
     s->done += d.size();
     send(from, kAck, {s->wireId, QString::number(s->done)});
     progress(s, false);
@@ -384,7 +388,7 @@ void FileTransfers::onDone(std::int32_t from, const StatePtr& s, const QStringLi
     if (s->sending || s->sender != from || !s->accepted)
         return;
     const bool whole = v.value(1) == QString::number(s->done) && s->done == s->total &&
-                       v.value(2) == QString::fromLatin1(s->hash.result().toHex());
+                       v.value(2) == QString::fromLatin1(s->hash->Result().toHex());
     if (!whole || !s->target->commit()) {
         send(from, kCancel, {s->wireId});
         end(s, false);
@@ -443,6 +447,7 @@ void FileTransfers::Cancel(const QString& id) {
     }
     // The canceling copy closes its own window: no event for it.
     s->target.reset();
+    s->hash.reset();
     m_transfers.erase(it);
 }
 
@@ -505,6 +510,7 @@ void FileTransfers::end(const StatePtr& s, bool done) {
         s->target->cancelWriting();
     s->target.reset();
     s->source.reset();
+    s->hash.reset();
     if (done)
         emit Done(NetFileTransfer(s));
     else

@@ -62,8 +62,8 @@ public:
     static constexpr int kMaxPendingOffers = 8;
     static constexpr qint64 kMaxFileBytes = qint64(1) << 40;
     // The checksum the closing frame carries (in hex), computed by both ends as
-    // the bytes pass: BLAKE2b-256, a secure hash several times faster here than
-    // SHA-256, which held a large transfer to the speed of hashing it twice.
+    // the bytes pass, each on a thread of its own (StreamHash): BLAKE2b-256, a
+    // secure hash several times faster here than SHA-256.
     static constexpr QCryptographicHash::Algorithm kChecksum = QCryptographicHash::Blake2b_256;
 
     // `send` delivers a file frame to its target; `me` answers the own player number.
