@@ -4,14 +4,12 @@
 
 namespace veld::net {
 
-FileSpool::FileSpool(QIODevice& source, qint64 total, qint64 piece,
-                     QCryptographicHash::Algorithm algorithm)
-    : m_device(source), m_reading(true), m_total(total), m_piece(piece), m_hash(algorithm) {
+FileSpool::FileSpool(QIODevice& source, qint64 total, qint64 piece)
+    : m_device(source), m_reading(true), m_total(total), m_piece(piece) {
     m_thread = std::thread([this] { read(); });
 }
 
-FileSpool::FileSpool(QIODevice& target, QCryptographicHash::Algorithm algorithm)
-    : m_device(target), m_reading(false), m_hash(algorithm) {
+FileSpool::FileSpool(QIODevice& target) : m_device(target), m_reading(false) {
     m_thread = std::thread([this] { write(); });
 }
 
@@ -89,7 +87,7 @@ QByteArray FileSpool::Finish() {
     }
     if (m_thread.joinable())
         m_thread.join();
-    return m_failed ? QByteArray() : m_hash.result();
+    return m_failed ? QByteArray() : m_hash.Result();
 }
 
 void FileSpool::read() {
@@ -101,7 +99,7 @@ void FileSpool::read() {
         lock.unlock();
         const QByteArray piece = m_device.read(std::min(m_piece, m_total - done));
         if (!piece.isEmpty())
-            m_hash.addData(piece);
+            m_hash.Add(piece);
         lock.lock();
         m_failed = m_failed || piece.isEmpty();
         done += piece.size();
@@ -127,7 +125,7 @@ void FileSpool::write() {
         lock.unlock();
         const bool written = !failed && m_device.write(piece) == piece.size();
         if (written)
-            m_hash.addData(piece);
+            m_hash.Add(piece);
         lock.lock();
         m_busy = false;
         m_failed = m_failed || !written;

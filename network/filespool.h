@@ -5,8 +5,9 @@
 // At most kAhead bytes wait between the two threads (the side that would add
 // more waits), so memory stays bounded however large the file.
 
+#include "network/filechecksum.h"
+
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QIODevice>
 #include <condition_variable>
 #include <deque>
@@ -21,10 +22,9 @@ public:
 
     // Sender: reads `total` bytes of `source` (open, at its start) in pieces of
     // `piece` bytes, ahead of Take.
-    FileSpool(QIODevice& source, qint64 total, qint64 piece,
-              QCryptographicHash::Algorithm algorithm);
+    FileSpool(QIODevice& source, qint64 total, qint64 piece);
     // Receiver: writes what is put to `target` (open).
-    FileSpool(QIODevice& target, QCryptographicHash::Algorithm algorithm);
+    explicit FileSpool(QIODevice& target);
     // Stops at once: what waits is neither written nor hashed. The device is
     // the caller's again.
     ~FileSpool();
@@ -57,7 +57,7 @@ private:
     const bool m_reading;
     const qint64 m_total = 0; // sender: bytes to read
     const qint64 m_piece = 0;
-    QCryptographicHash m_hash; // the worker's until it ends
+    FileChecksum m_hash; // the worker's until it ends
     std::mutex m_mutex;
     std::condition_variable m_ownerWakes, m_workerWakes;
     bool m_ownerWaits = false, m_workerWaits = false;

@@ -217,7 +217,7 @@ void FileTransfers::StartReady() {
         return;
     }
     s->started = true;
-    s->spool = std::make_unique<FileSpool>(*s->source, s->total, kChunkBytes, kChecksum);
+    s->spool = std::make_unique<FileSpool>(*s->source, s->total, kChunkBytes);
     s->clock.start();
     m_silence.start();
     pump(s);
@@ -371,7 +371,7 @@ bool FileTransfers::Respond(bool accept, const QString& id) {
         return false;
     }
     s->accepted = true;
-    s->spool = std::make_unique<FileSpool>(*s->target, kChecksum);
+    s->spool = std::make_unique<FileSpool>(*s->target);
     s->clock.start();
     return true;
 }

@@ -65,9 +65,8 @@ public:
     static constexpr qint64 kMaxFileBytes = qint64(1) << 40;
     // The checksum the closing frame carries (in hex), computed by both ends as
     // the bytes pass, each on the thread that reads or writes the file
-    // (FileSpool): BLAKE2b-256, a secure hash several times faster here than
-    // SHA-256.
-    static constexpr QCryptographicHash::Algorithm kChecksum = QCryptographicHash::Blake2b_256;
+    // (FileSpool, FileChecksum): SHA-256.
+    static constexpr QCryptographicHash::Algorithm kChecksum = QCryptographicHash::Sha256;
 
     // `send` delivers a file frame to its target; `me` answers the own player number.
     FileTransfers(std::function<void(const Frame&)> send, std::function<std::int32_t()> me,

@@ -63,7 +63,7 @@ TEST(FileSpool, WritesEveryPieceInOrderAndHashesThemAll) {
         QByteArray whole;
         QByteArray checksum;
         {
-            FileSpool spool(file, kAlgorithm);
+            FileSpool spool(file);
             quint32 seed = 1;
             for (const qsizetype size : c.sizes) {
                 const QByteArray piece = Noise(size, seed++);
@@ -81,7 +81,7 @@ TEST(FileSpool, AFailedWriteShowsAtALaterPieceOrAtTheEnd) {
     for (const qint64 room : {qint64(0), qint64(3 * 1024 * 1024), qint64(8 * 1024 * 1024 - 1)}) {
         SCOPED_TRACE(room);
         FullDisk disk(room);
-        FileSpool spool(disk, kAlgorithm);
+        FileSpool spool(disk);
         bool refused = false;
         for (int i = 0; i < 8 && !refused; ++i)
             refused = !spool.Put(Noise(1024 * 1024, i));
@@ -105,7 +105,7 @@ TEST(FileSpool, ReadsTheFileAheadInPiecesAndHashesIt) {
         SCOPED_TRACE(piece);
         QFile source(path);
         ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-        FileSpool spool(source, total, piece, kAlgorithm);
+        FileSpool spool(source, total, piece);
         QByteArray taken;
         while (taken.size() < total) {
             const QByteArray next = spool.Take();
@@ -124,7 +124,7 @@ TEST(FileSpool, AFileShorterThanSaidEndsWithoutAChecksum) {
     QBuffer source;
     source.setData(Noise(1000, 9));
     source.open(QIODevice::ReadOnly);
-    FileSpool spool(source, 5000, 300, kAlgorithm);
+    FileSpool spool(source, 5000, 300);
     qint64 taken = 0;
     for (QByteArray piece = spool.Take(); !piece.isEmpty(); piece = spool.Take())
         taken += piece.size();
@@ -136,7 +136,7 @@ TEST(FileSpool, FinishedBeforeTheLastPieceWasTakenGivesNoChecksum) {
     QBuffer source;
     source.setData(Noise(10 * 1024 * 1024, 4));
     source.open(QIODevice::ReadOnly);
-    FileSpool spool(source, source.size(), 64 * 1024, kAlgorithm);
+    FileSpool spool(source, source.size(), 64 * 1024);
     ASSERT_FALSE(spool.Take().isEmpty());
     EXPECT_TRUE(spool.Finish().isEmpty());
 }
@@ -149,7 +149,7 @@ TEST(FileSpool, EndsMidwayAndKeepsNoPiece) {
         {
             QBuffer target;
             target.open(QIODevice::WriteOnly);
-            FileSpool spool(target, kAlgorithm);
+            FileSpool spool(target);
             for (int i = 0; i < 6; ++i)
                 spool.Put(piece);
         }
@@ -157,7 +157,7 @@ TEST(FileSpool, EndsMidwayAndKeepsNoPiece) {
         QBuffer source;
         source.setData(Noise(8 * 1024 * 1024, round));
         source.open(QIODevice::ReadOnly);
-        FileSpool reader(source, source.size(), 128 * 1024, kAlgorithm);
+        FileSpool reader(source, source.size(), 128 * 1024);
         reader.Take();
     }
 }
