@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
+
 namespace veld::net {
 
 FileSpool::FileSpool(QIODevice& source, qint64 total, qint64 piece)
@@ -9,7 +13,8 @@ FileSpool::FileSpool(QIODevice& source, qint64 total, qint64 piece)
     m_thread = std::thread([this] { read(); });
 }
 
-FileSpool::FileSpool(QIODevice& target) : m_device(target), m_reading(false) {
+FileSpool::FileSpool(QIODevice& target)
+    : m_device(target), m_file(qobject_cast<QFileDevice*>(&target)), m_reading(false) {
     m_thread = std::thread([this] { write(); });
 }
 
@@ -55,7 +60,8 @@ QByteArray FileSpool::Take() {
     QByteArray piece = std::move(m_waiting.front());
     m_waiting.pop_front();
     m_waitingBytes -= piece.size();
-    wakeWorker();
+    if (m_waitingBytes <= kAhead - kBatch)
+        wakeWorker();
     return piece;
 }
 
@@ -67,7 +73,8 @@ bool FileSpool::Put(const QByteArray& bytes) {
         waitOwner(lock, [this] { return m_waitingBytes < kAhead || m_failed; });
         m_waiting.push_back(bytes);
         m_waitingBytes += bytes.size();
-        wakeWorker();
+        if (m_waitingBytes >= kBatch)
+            wakeWorker();
     }
     return !m_failed;
 }
@@ -75,6 +82,8 @@ bool FileSpool::Put(const QByteArray& bytes) {
 QByteArray FileSpool::Finish() {
     {
         std::unique_lock lock(m_mutex);
+        m_draining = true;
+        wakeWorker();
         // A reader ends by itself once the last piece is read; one that waits
         // for room was not taken from to the end.
         waitOwner(lock, [this] {
@@ -93,7 +102,8 @@ QByteArray FileSpool::Finish() {
 void FileSpool::read() {
     std::unique_lock lock(m_mutex);
     for (qint64 done = 0; done < m_total && !m_failed;) {
-        waitWorker(lock, [this] { return m_stop || m_waitingBytes < kAhead; });
+        if (m_waitingBytes >= kAhead)
+            waitWorker(lock, [this] { return m_stop || m_waitingBytes <= kAhead - kBatch; });
         if (m_stop)
             return;
         lock.unlock();
@@ -114,24 +124,44 @@ void FileSpool::read() {
 
 void FileSpool::write() {
     std::unique_lock lock(m_mutex);
+    // Once woken it writes until nothing waits.
+    bool flowing = false;
     while (true) {
-        waitWorker(lock, [this] { return m_stop || !m_waiting.empty(); });
+        flowing = flowing && !m_waiting.empty();
+        waitWorker(lock, [&] {
+            return m_stop ||
+                   (!m_waiting.empty() && (flowing || m_draining || m_waitingBytes >= kBatch));
+        });
         if (m_stop)
             return;
+        flowing = true;
         const QByteArray piece = std::move(m_waiting.front());
         m_waiting.pop_front();
         m_busy = true;
         const bool failed = m_failed;
         lock.unlock();
         const bool written = !failed && m_device.write(piece) == piece.size();
-        if (written)
+        if (written) {
             m_hash.Add(piece);
+            writeBehind();
+        }
         lock.lock();
         m_busy = false;
         m_failed = m_failed || !written;
         m_waitingBytes -= piece.size();
         wakeOwner();
     }
+}
+
+void FileSpool::writeBehind() {
+#ifdef Q_OS_LINUX
+    if (!m_file || m_file->pos() - m_handedOver < kWriteBehind || !m_file->flush())
+        return;
+    // Starts the writing and returns; a failure here only leaves it to the sync.
+    const qint64 end = m_file->pos();
+    ::sync_file_range(m_file->handle(), m_handedOver, end - m_handedOver, SYNC_FILE_RANGE_WRITE);
+    m_handedOver = end;
+#endif
 }
 
 } // namespace veld::net

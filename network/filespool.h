@@ -8,6 +8,7 @@
 #include "network/filechecksum.h"
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QIODevice>
 #include <condition_variable>
 #include <deque>
@@ -19,6 +20,12 @@ namespace veld::net {
 class FileSpool {
 public:
     static constexpr qsizetype kAhead = 4 * 1024 * 1024;
+    // A worker that waits is woken for this much work at once, not per piece.
+    static constexpr qsizetype kBatch = 1024 * 1024;
+    // Receiver: a file's written pages are handed to the disk in steps of this
+    // size as they come, so that the sync which makes the file safe before it
+    // is renamed (QSaveFile::commit) waits only for the last of them.
+    static constexpr qint64 kWriteBehind = 4 * 1024 * 1024;
 
     // Sender: reads `total` bytes of `source` (open, at its start) in pieces of
     // `piece` bytes, ahead of Take.
@@ -47,6 +54,7 @@ public:
 private:
     void read();
     void write();
+    void writeBehind();
     // The caller waits for the worker, or the worker for the caller.
     void waitOwner(std::unique_lock<std::mutex>& lock, auto condition);
     void waitWorker(std::unique_lock<std::mutex>& lock, auto condition);
@@ -54,6 +62,8 @@ private:
     void wakeWorker();
 
     QIODevice& m_device;
+    QFileDevice* const m_file = nullptr; // receiver: the device when it is a file
+    qint64 m_handedOver = 0;             // receiver: bytes handed to the disk
     const bool m_reading;
     const qint64 m_total = 0; // sender: bytes to read
     const qint64 m_piece = 0;
@@ -63,9 +73,10 @@ private:
     bool m_ownerWaits = false, m_workerWaits = false;
     std::deque<QByteArray> m_waiting;
     qsizetype m_waitingBytes = 0;
-    bool m_busy = false;   // receiver: the worker writes a piece taken off m_waiting
-    bool m_ended = false;  // sender: the worker read all it will read
-    bool m_failed = false; // a read or write failed
+    bool m_busy = false;     // receiver: the worker writes a piece taken off m_waiting
+    bool m_ended = false;    // sender: the worker read all it will read
+    bool m_draining = false; // receiver: Finish waits for the last pieces
+    bool m_failed = false;   // a read or write failed
     bool m_stop = false;
     std::thread m_thread;
 };

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -75,6 +76,31 @@ TEST(FileSpool, WritesEveryPieceInOrderAndHashesThemAll) {
         EXPECT_EQ(file.data(), whole);
         EXPECT_EQ(checksum.toHex(), QCryptographicHash::hash(whole, kAlgorithm).toHex());
     }
+}
+
+// A file saved as the receiver saves it, larger than the steps in which its
+// pages are handed to the disk, and pieces of uneven sizes.
+TEST(FileSpool, WritesASavedFileWholeWhileHandingItsPagesToTheDisk) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("received.bin"));
+    QSaveFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray whole;
+    QByteArray checksum;
+    {
+        FileSpool spool(file);
+        for (int i = 0; whole.size() < 3 * FileSpool::kWriteBehind + 5; ++i) {
+            const QByteArray piece = Noise(i % 3 == 0 ? 100 : 300 * 1024 + i, i);
+            ASSERT_TRUE(spool.Put(piece));
+            whole.append(piece.constData(), piece.size());
+        }
+        checksum = spool.Finish();
+    }
+    ASSERT_TRUE(file.commit());
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll() == whole);
+    EXPECT_EQ(checksum.toHex(), QCryptographicHash::hash(whole, kAlgorithm).toHex());
 }
 
 TEST(FileSpool, AFailedWriteShowsAtALaterPieceOrAtTheEnd) {
