@@ -41,9 +41,9 @@ public:
     // Sender: the next piece of the file; empty once the file could not be
     // read as far as it was said to reach (it shrank), or after the last one.
     QByteArray Take();
-    // Receiver: the next bytes, written soon; they must not change afterwards
-    // (a QByteArray shared with them is only ever read). False when a write
-    // failed: the file is incomplete.
+    // Receiver: the next bytes, written soon. They are shared, not copied:
+    // they must own their memory (no QByteArray::fromRawData) and not change
+    // afterwards. False when a write failed: the file is incomplete.
     bool Put(const QByteArray& bytes);
     // Sender, after the last piece: the checksum of the file as read. Receiver:
     // waits until every byte is written and hashed, and gives their checksum.
