@@ -1,6 +1,7 @@
 #include "network/filetransfers.h"
 
 #include "network/fileops.h"
+#include "network/filespool.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -83,7 +84,9 @@ struct NetFileTransfer::State {
     std::int32_t sender = 0;
     bool accepted = false;
     std::unique_ptr<QSaveFile> target;
-    QCryptographicHash hash{veld::net::FileTransfers::kChecksum};
+    // Both sides, while the transfer runs: the file read or written and hashed
+    // (declared after the file it uses, so that it ends first).
+    std::unique_ptr<veld::net::FileSpool> spool;
 
     Recipient* recipient(std::int32_t number) {
         for (Recipient& r : recipients)
@@ -214,6 +217,7 @@ void FileTransfers::StartReady() {
         return;
     }
     s->started = true;
+    s->spool = std::make_unique<FileSpool>(*s->source, s->total, kChunkBytes);
     s->clock.start();
     m_silence.start();
     pump(s);
@@ -241,25 +245,34 @@ void FileTransfers::pump(const StatePtr& s) {
                 slowest = slowest < 0 ? r.acked : std::min(slowest, r.acked);
         if (slowest < 0 || s->sent - slowest >= kWindowBytes)
             return;
-        const QByteArray piece = s->source->read(std::min(kChunkBytes, s->total - s->sent));
+        const QByteArray piece = s->spool->Take();
         if (piece.isEmpty()) { // the file shrank or can no longer be read
-            for (const Recipient& r : s->recipients)
-                if (r.answer == Answer::Accepted)
-                    send(r.number, kCancel, {s->wireId});
-            end(s, false);
+            stopSending(s);
             return;
         }
-        s->hash.addData(piece);
         for (const Recipient& r : s->recipients)
             if (r.answer == Answer::Accepted)
                 send(r.number, kChunk, {s->wireId, QString::number(s->sent)}, piece);
         s->sent += piece.size();
     }
-    const QString sum = QString::fromLatin1(s->hash.result().toHex());
+    const QByteArray checksum = s->spool->Finish();
+    if (checksum.isEmpty()) {
+        stopSending(s);
+        return;
+    }
+    const QString sum = QString::fromLatin1(checksum.toHex());
     for (const Recipient& r : s->recipients)
         if (r.answer == Answer::Accepted)
             send(r.number, kDone, {s->wireId, QString::number(s->total), sum});
     s->doneSent = true;
+}
+
+// The file can no longer be sent: every recipient is told.
+void FileTransfers::stopSending(const StatePtr& s) {
+    for (const Recipient& r : s->recipients)
+        if (r.answer == Answer::Accepted)
+            send(r.number, kCancel, {s->wireId});
+    end(s, false);
 }
 
 void FileTransfers::onAck(std::int32_t from, const StatePtr& s, qint64 received) {
@@ -358,6 +371,7 @@ bool FileTransfers::Respond(bool accept, const QString& id) {
         return false;
     }
     s->accepted = true;
+    s->spool = std::make_unique<FileSpool>(*s->target);
     s->clock.start();
     return true;
 }
@@ -369,12 +383,13 @@ void FileTransfers::onChunk(std::int32_t from, const StatePtr& s, const QStringL
     bool ok = false;
     const qint64 offset = v.value(1).toLongLong(&ok);
     const bool fits = ok && offset == s->done && s->done + d.size() <= s->total;
-    if (!fits || s->target->write(d) != d.size()) {
+    // Written and hashed on the spool's thread; a write that failed shows here
+    // at a later chunk, or at the end.
+    if (!fits || !s->spool->Put(d)) {
         send(from, kCancel, {s->wireId});
         end(s, false);
         return;
     }
-    s->hash.addData(d);
     s->done += d.size();
     send(from, kAck, {s->wireId, QString::number(s->done)});
     progress(s, false);
@@ -383,8 +398,11 @@ void FileTransfers::onChunk(std::int32_t from, const StatePtr& s, const QStringL
 void FileTransfers::onDone(std::int32_t from, const StatePtr& s, const QStringList& v) {
     if (s->sending || s->sender != from || !s->accepted)
         return;
-    const bool whole = v.value(1) == QString::number(s->done) && s->done == s->total &&
-                       v.value(2) == QString::fromLatin1(s->hash.result().toHex());
+    bool whole = v.value(1) == QString::number(s->done) && s->done == s->total;
+    if (whole) {
+        const QByteArray checksum = s->spool->Finish(); // empty when a write failed
+        whole = !checksum.isEmpty() && v.value(2) == QString::fromLatin1(checksum.toHex());
+    }
     if (!whole || !s->target->commit()) {
         send(from, kCancel, {s->wireId});
         end(s, false);
@@ -442,6 +460,7 @@ void FileTransfers::Cancel(const QString& id) {
         send(s->sender, kCancel, {s->wireId});
     }
     // The canceling copy closes its own window: no event for it.
+    s->spool.reset();
     s->target.reset();
     m_transfers.erase(it);
 }
@@ -501,6 +520,7 @@ void FileTransfers::end(const StatePtr& s, bool done) {
     if (!m_transfers.count(s->id))
         return;
     m_transfers.erase(s->id);
+    s->spool.reset();
     if (s->target && !done)
         s->target->cancelWriting();
     s->target.reset();

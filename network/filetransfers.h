@@ -3,12 +3,14 @@
 //
 // The sender offers a file to each recipient; each answers; once the sender's
 // window starts the transfer, the file goes out in bounded chunks to every
-// recipient who accepted. A recipient acknowledges what it has written, and the
-// sender keeps only a few chunks unacknowledged per recipient, so no buffer
-// grows with the file and game messages sent meanwhile wait behind a few chunks
-// at most. The receiver writes into a temporary file in the folder it chose and
-// renames it only when the length and checksum announced at the end match; a
-// cancel, a departed peer or a mismatch removes it.
+// recipient who accepted. A recipient acknowledges what it has taken for its
+// file, and the sender keeps only a few chunks unacknowledged per recipient, so
+// no buffer grows with the file and game messages sent meanwhile wait behind a
+// few chunks at most. The file is read and written on a thread of its own, a
+// few megabytes ahead at most (FileSpool). The receiver writes into a temporary
+// file in the folder it chose and renames it only when every write succeeded
+// and the length and checksum announced at the end match; a cancel, a departed
+// peer or a mismatch removes it.
 //
 // Every frame names one target player; the host relays a file frame to that
 // player alone and stamps it with the sender's number.
@@ -62,9 +64,9 @@ public:
     static constexpr int kMaxPendingOffers = 8;
     static constexpr qint64 kMaxFileBytes = qint64(1) << 40;
     // The checksum the closing frame carries (in hex), computed by both ends as
-    // the bytes pass: BLAKE2b-256, a secure hash several times faster here than
-    // SHA-256, which held a large transfer to the speed of hashing it twice.
-    static constexpr QCryptographicHash::Algorithm kChecksum = QCryptographicHash::Blake2b_256;
+    // the bytes pass, each on the thread that reads or writes the file
+    // (FileSpool, FileChecksum): SHA-256.
+    static constexpr QCryptographicHash::Algorithm kChecksum = QCryptographicHash::Sha256;
 
     // `send` delivers a file frame to its target; `me` answers the own player number.
     FileTransfers(std::function<void(const Frame&)> send, std::function<std::int32_t()> me,
@@ -117,6 +119,7 @@ private:
     void onFinished(std::int32_t from, const StatePtr& s);
     void recipientLeft(const StatePtr& s, std::int32_t number);
     void pump(const StatePtr& s);
+    void stopSending(const StatePtr& s);
     void progress(const StatePtr& s, bool force);
     void end(const StatePtr& s, bool done);
     void dropSilentRecipients();

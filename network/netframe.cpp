@@ -330,4 +330,16 @@ FrameReader::Result FrameReader::Next(QByteArrayView bytes, qsizetype& pos, QByt
     return Result::Frame;
 }
 
+QByteArray EncodeFileHead(const Frame& frame) {
+    // A file frame ends with the byte count of its data and the data: encoded
+    // without them, only the two counts change.
+    Frame head = frame;
+    head.data.clear();
+    QByteArray bytes = EncodeFrame(head);
+    const auto size = static_cast<std::int32_t>(frame.data.size());
+    qToBigEndian(static_cast<std::int32_t>(bytes.size() - 4 + size), bytes.data());
+    qToBigEndian(size, bytes.data() + bytes.size() - 4);
+    return bytes;
+}
+
 } // namespace veld::net

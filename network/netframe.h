@@ -101,4 +101,10 @@ private:
     qint64 m_expected = -1; // body length once the prefix is read
 };
 
+// The bytes of a file frame before its file bytes, length prefix included:
+// this head followed by frame.data is what EncodeFrame gives. A large chunk is
+// written as the two, so that its bytes are shared with the socket's queue
+// instead of copied into the frame.
+QByteArray EncodeFileHead(const Frame& frame);
+
 } // namespace veld::net

@@ -300,8 +300,15 @@ void DropTaken(QByteArray& pending, qsizetype taken) {
 
 void TeskNetwork::sendTo(Peer& peer, const Frame& frame) {
     writeRun();
-    if (peer.socket)
-        Write(*peer.socket, veld::net::EncodeFrame(frame));
+    if (!peer.socket)
+        return;
+    // A file chunk's bytes join the socket's queue as they are, not copied.
+    if (frame.kind == FrameKind::File && !frame.data.isEmpty()) {
+        peer.socket->write(veld::net::EncodeFileHead(frame));
+        Write(*peer.socket, frame.data);
+        return;
+    }
+    Write(*peer.socket, veld::net::EncodeFrame(frame));
 }
 
 // To every peer in the session but one; a peer whose unsent bytes pass the
