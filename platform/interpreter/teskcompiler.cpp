@@ -68,6 +68,21 @@ public:
         }
     }
 
+    // A loop's body or step: one simple statement there is part of the loop's round,
+    // whose one step is its test; anything else keeps its own steps.
+    void RoundSequence(const Seq& seq) {
+        if (seq.size() == 1 && IsSimple(seq.front()))
+            Statement(seq.front(), true);
+        else
+            Sequence(seq);
+    }
+
+    static bool IsSimple(const Stmt& stmt) {
+        return stmt.kind == Stmt::Assign ||
+               (stmt.kind == Stmt::Eval && stmt.expr->kind != Expr::If &&
+                stmt.expr->kind != Expr::For);
+    }
+
     // Emits one instruction (or folds it into the one before) and returns its position.
     int Emit(Op op, int a = 0, int b = 0, std::uint8_t sub = 0) {
         m_depth += Effect(op, a);
@@ -187,7 +202,8 @@ private:
         return static_cast<int>(m_p.statements.size()) - 1;
     }
 
-    void Statement(const Stmt& stmt) {
+    void Statement(const Stmt& stmt, bool inRound = false) {
+        const Op begins = inRound ? Op::Mark : Op::Step;
         switch (stmt.kind) {
         case Stmt::Static:
             Emit(Op::Step, Text(PrintStmt(stmt)));
@@ -198,9 +214,11 @@ private:
         case Stmt::Assign: {
             const QString& target = stmt.names.first();
             const int fast = Fast(Op::FastAssign, *stmt.expr, Slot(target));
-            const int step = Emit(Op::Step, Text(PrintStmt(stmt)));
-            if (fast >= 0)
+            const int step = Emit(begins, Text(PrintStmt(stmt)));
+            if (fast >= 0) {
                 m_p.code[fast].statement = m_p.code[step].a;
+                m_p.code[fast].d = inRound ? kFastInRound : 0;
+            }
             Assigned(target, *stmt.expr);
             const int store = Emit(Op::Store, Slot(target), Name(target));
             if (fast >= 0)
@@ -210,7 +228,7 @@ private:
         case Stmt::Eval:
             // if and for count their tests as steps, not themselves.
             if (stmt.expr->kind != Expr::If && stmt.expr->kind != Expr::For)
-                Emit(Op::Step, Text(PrintStmt(stmt)));
+                Emit(begins, Text(PrintStmt(stmt)));
             Expression(*stmt.expr);
             return;
         }
@@ -276,9 +294,9 @@ public:
             Instr& in = code[at];
             const Instr& end = code[in.e];
             if (in.op == Op::FastAssign) {
-                in.d = end.op == Op::StorePop     ? kFastDrop
-                       : end.op == Op::StoreUnder ? kFastUnder
-                                                  : kFastKeep;
+                in.d |= end.op == Op::StorePop     ? kFastDrop
+                        : end.op == Op::StoreUnder ? kFastUnder
+                                                   : kFastKeep;
             } else {
                 in.sub |= end.sub & kEntersLoopBody;
                 in.a = follow(end.op == Op::LoadCompareConstJump ? end.c : end.a);
@@ -292,7 +310,7 @@ public:
         }
         for (const int at : m_fast) {
             if (code[at].op == Op::FastTest && IsCountingLoop(at))
-                code[at].d = kCountingLoop;
+                code[at].d = code[code[at].e].e; // the loop's step
         }
     }
 
@@ -300,10 +318,10 @@ public:
         const std::vector<Instr>& code = m_p.code;
         const Instr& test = code[at];
         const Instr& body = code[test.e];
-        if (body.op != Op::FastAssign || body.d != kFastUnder)
+        if (body.op != Op::FastAssign || body.d != (kFastInRound | kFastUnder))
             return false;
         const Instr& step = code[body.e];
-        if (step.op != Op::FastAssign || step.e != at)
+        if (step.op != Op::FastAssign || step.d != (kFastInRound | kFastDrop) || step.e != at)
             return false;
         const auto op = [](const Instr& in) { return static_cast<BinaryOp>(in.sub & 0x3f); };
         const int i = step.a;
@@ -431,9 +449,9 @@ private:
             m_p.code[toEnd].sub |= kEntersLoopBody;
             if (fast >= 0)
                 m_p.code[fast].e = toEnd;
-            Sequence(e.body);
+            RoundSequence(e.body);
             Emit(Op::ReplaceUnder);
-            Sequence(e.step);
+            RoundSequence(e.step);
             Pop();
             Emit(Op::Jump, test);
             Land(toEnd);

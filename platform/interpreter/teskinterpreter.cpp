@@ -123,13 +123,15 @@ QString TeskInterpreter::QuoteText(const QString& text) {
 
 QString TeskInterpreter::StartInstance(const QString& script) {
     const QString id = tesk::NewId(QStringLiteral("Instance"));
-    std::unique_ptr<Machine> machine;
+    std::shared_ptr<TeskInstance> instance;
     try {
-        machine = std::make_unique<Machine>(tesk::CompileScript(tesk::ParseScript(script), script));
+        instance = std::make_shared<TeskInstance>(
+            id, script, Machine(tesk::CompileScript(tesk::ParseScript(script), script)));
     } catch (...) {
-        machine = std::make_unique<Machine>(CurrentAsScriptError(), script);
+        instance =
+            std::make_shared<TeskInstance>(id, script, Machine(CurrentAsScriptError(), script));
     }
-    m_instances.push_back(std::make_shared<TeskInstance>(id, script, std::move(machine)));
+    m_instances.push_back(std::move(instance));
     return id;
 }
 
@@ -181,7 +183,7 @@ void TeskInterpreter::Run(int steps) {
         Machine::Outcome outcome;
         try {
             tesk::RunDeadline deadline(start, Ms(kRunSliceMs), Ms(kInstanceSliceMs));
-            outcome = instance->m_machine->Run(steps, host, deadline);
+            outcome = instance->m_machine.Run(steps, host, deadline);
         } catch (...) {
             // A host handler threw: the instance cannot go on.
             const TeskScriptError error = CurrentAsScriptError(instance->m_id);
@@ -193,11 +195,11 @@ void TeskInterpreter::Run(int steps) {
             return;
         if (outcome == Machine::Outcome::Finished && instance->m_live) {
             Remove(instance->m_id);
-            emit InstanceFinished(instance->m_id, instance->m_machine->Result().ToText());
+            emit InstanceFinished(instance->m_id, instance->m_machine.Result().ToText());
         } else if (outcome == Machine::Outcome::Failed && instance->m_live) {
             Remove(instance->m_id);
-            const TeskScriptError& error = *instance->m_machine->Error();
-            emit InstanceError(instance->m_id, instance->m_machine->FailedExpression(),
+            const TeskScriptError& error = *instance->m_machine.Error();
+            emit InstanceError(instance->m_id, instance->m_machine.FailedExpression(),
                                static_cast<int>(error.Number()), error.Description());
         }
         if (!live.Alive())

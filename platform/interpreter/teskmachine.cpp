@@ -108,14 +108,14 @@ struct QuickRun {
 }
 
 // Whole rounds (test, body, step) of a counting loop, at most `most`, with its
-// two variables held in registers: the rounds that ran, each ending at the test
-// again. None when an operand is no number; it stops before the round whose
-// test fails or whose result the general rules must decide.
+// two variables held in registers: the rounds that ran, each one step, ending at
+// the test again. None when an operand is no number; it stops before the round
+// whose test fails or whose result the general rules must decide.
 [[gnu::noinline]] int RunCountingLoop(const Instr* code, const Instr& test, Value* vars, Value* sp,
                                       const Value* constants, int most) {
     const Instr& body = code[test.e];
-    const Instr& step = code[body.e];
-    Value& counter = vars[step.a];
+    const Instr& step = code[test.d];
+    Value& counter = vars[test.b];
     Value& total = vars[body.a];
     const Value& limit = test.sub & kRightConst ? constants[test.c] : vars[test.c];
     const Value& operand = body.sub & kRightConst ? constants[body.c] : vars[body.c];
@@ -149,26 +149,54 @@ struct QuickRun {
     return rounds;
 }
 
-// Runs quick steps one after another from `at`, at most `most` of them, while
-// their operands are numbers and their results finite; `sp` moves as their values
-// are kept. In a loop of quick steps this is the whole loop.
+// Whether the quick step at `in` begins a step (a loop's body or step that is part
+// of its round does not).
+[[gnu::always_inline]] inline bool BeginsStep(const Instr& in) {
+    return in.op == Op::FastTest || !(in.d & kFastInRound);
+}
+
+// Whether the instruction begins a step before doing anything else, so that a
+// run without steps left pauses right there.
+inline bool BeginsStepAtOnce(const Instr& in) {
+    switch (in.op) {
+    case Op::Step:
+    case Op::TestStep:
+    case Op::StepPush:
+    case Op::StepLoad:
+    case Op::StepLoadBinaryConst:
+    case Op::FastTest:
+        return true;
+    case Op::FastAssign:
+        return BeginsStep(in);
+    default:
+        return false;
+    }
+}
+
+// Runs quick steps one after another from `at`, at most `most` steps of them
+// (and the parts of a round that follow its last), while their operands are
+// numbers and their results finite; `sp` moves as their values are kept. In a
+// loop of quick steps this is the whole loop.
 [[gnu::always_inline]] inline QuickRun RunQuickSteps(const Instr* code, const Instr* at,
                                                      Value* vars, Value*& sp,
                                                      const Value* constants, int most) {
     QuickRun run{at, 0, -1};
-    while (run.steps < most) {
+    while (true) {
         const Instr& in = *at;
-        if (in.op == Op::FastTest && in.d == kCountingLoop && most - run.steps >= 3) {
-            const int loops =
-                RunCountingLoop(code, in, vars, sp, constants, (most - run.steps) / 3);
-            if (loops > 0) {
-                run.steps += 3 * loops;
-                run.statement = code[code[in.e].e].statement; // the loop's step
-                continue;                                     // at the test again
-            }
-        }
         if (in.op != Op::FastAssign && in.op != Op::FastTest)
             break;
+        const bool begins = BeginsStep(in);
+        if (begins && run.steps >= most)
+            break;
+        if (in.d > 0 && in.op == Op::FastTest) {
+            const int loops = RunCountingLoop(code, in, vars, sp, constants, most - run.steps);
+            if (loops > 0) {
+                run.steps += loops;
+                run.statement = in.statement; // the loop's test
+                run.next = at;
+                continue; // at the test again
+            }
+        }
         const Value& x = vars[in.b];
         const Value& y = in.sub & kRightConst ? constants[in.c] : vars[in.c];
         if (!x.IsNumber() || !y.IsNumber())
@@ -183,9 +211,10 @@ struct QuickRun {
             if (!QuickArithmetic(op, n, m))
                 break; // the general rules decide
             target.SetNumber(n);
-            if (in.d == kFastUnder)
+            const int result = in.d & kFastResultBits;
+            if (result == kFastUnder)
                 sp[-1].SetNumber(n);
-            else if (in.d == kFastKeep)
+            else if (result == kFastKeep)
                 (sp++)->SetNumber(n);
             at = code + in.e;
         } else {
@@ -194,7 +223,7 @@ struct QuickRun {
                 sp[-1].SetEmpty();
             at = holds ? code + in.e : code + in.a;
         }
-        ++run.steps;
+        run.steps += begins;
         run.statement = in.statement;
         run.next = at;
     }
@@ -383,6 +412,39 @@ void Machine::Fail(const TeskScriptError& error) {
     }
 }
 
+bool Machine::QuickResume(int& steps) {
+    if (!m_quick.at) {
+        Frame& f = m_frames.back();
+        const Program& p = *f.program;
+        const Instr* ip = p.code.data() + f.pc;
+        if (ip->op != Op::FastTest && ip->op != Op::FastAssign)
+            return false;
+        m_quick = QuickPlace{ip, p.code.data(),           p.constants.data(),
+                             &f, m_stack.data() + f.base, m_stack.data() + f.top};
+    }
+    QuickPlace& q = m_quick;
+    if (steps <= 0 && BeginsStep(*q.at))
+        return true;
+    const QuickRun run = RunQuickSteps(q.code, q.at, q.vars, q.sp, q.constants,
+                                       std::min(steps, m_clockCountdown - 1));
+    if (run.next != q.at || run.steps > 0) {
+        steps -= run.steps;
+        m_clockCountdown -= run.steps;
+        q.frame->statement = run.statement;
+        q.frame->pc = static_cast<size_t>(run.next - q.code);
+        q.frame->top = static_cast<size_t>(q.sp - m_stack.data());
+        q.at = run.next;
+        if (steps <= 0 && BeginsStepAtOnce(*run.next)) {
+            if (run.next->op != Op::FastTest && run.next->op != Op::FastAssign)
+                m_quick = QuickPlace{};
+            return true;
+        }
+    }
+    // The general machinery goes on from here.
+    m_quick = QuickPlace{};
+    return false;
+}
+
 Machine::Outcome Machine::Run(int steps, MachineHost& host, RunDeadline& deadline) {
     if (m_error)
         return Outcome::Failed;
@@ -391,6 +453,10 @@ Machine::Outcome Machine::Run(int steps, MachineHost& host, RunDeadline& deadlin
     if (m_abandoned)
         return Outcome::Abandoned;
     m_outOfTime = false;
+    // A run that resumes in a row of quick steps (a loop's test, say) and spends
+    // its steps there pauses without the general machinery.
+    if (QuickResume(steps))
+        return Outcome::Paused;
     m_deadline = &deadline;
     // The functions change only between runs or inside a request to the host.
     m_generation = host.FunctionGeneration();
@@ -483,6 +549,10 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
     while (true) {
         const Instr& in = *ip;
         switch (in.op) {
+        case Op::Mark:
+            f->statement = in.a;
+            ++ip;
+            break;
         case Op::Step:
         case Op::TestStep:
             if (!stepBegins(in.a))
@@ -756,13 +826,13 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
         case Op::FastTest: {
             // Out of steps: pause before the step, here, so that the next run
             // goes on the quick way.
-            if (budget <= 0) {
+            if (budget <= 0 && BeginsStep(in)) {
                 leave();
                 return Outcome::Paused;
             }
             const QuickRun run = RunQuickSteps(code, ip, vars, sp, p->constants.data(),
                                                std::min(budget, m_clockCountdown - 1));
-            if (run.steps == 0) {
+            if (run.next == ip && run.steps == 0) {
                 ++ip; // the step's own instructions do it
                 break;
             }

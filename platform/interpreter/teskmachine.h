@@ -104,6 +104,8 @@ public:
     explicit Machine(std::shared_ptr<const Program> program);
     // A machine that fails at its first run (a script that did not parse).
     Machine(const TeskScriptError& error, QString expression);
+    Machine(Machine&&) noexcept = default;
+    Machine& operator=(Machine&&) noexcept = default;
     ~Machine();
 
     // Runs up to `steps` steps, and pauses (between or inside steps) once the
@@ -139,6 +141,9 @@ private:
         int statement = -1;
     };
 
+    // Runs the quick steps the run resumes at, if any, out of `steps`; true when
+    // the run pauses there (its steps spent), its state saved as Execute would.
+    bool QuickResume(int& steps);
     Outcome Execute(int budget, MachineHost& host);
     void Room(size_t needed);
     Value Data(const QString& name, MachineHost& host);
@@ -152,6 +157,18 @@ private:
     // Raises Out of string space when the texts the script holds are too many.
     void CheckStringSpace(const Value* top) const;
     void Fail(const TeskScriptError& error);
+
+    // Where the last run paused in a row of quick steps, with what they work on, so
+    // that the next run resumes there without looking it up (null when unknown).
+    struct QuickPlace {
+        const Instr* at = nullptr;
+        const Instr* code = nullptr;
+        const Value* constants = nullptr;
+        Frame* frame = nullptr;
+        Value* vars = nullptr;
+        Value* sp = nullptr;
+    };
+    QuickPlace m_quick;
 
     std::vector<Frame> m_frames;
     std::vector<Value> m_stack; // every frame's slots and values, one frame above another

@@ -17,6 +17,7 @@ struct Function;
 
 enum class Op : std::uint8_t {
     Step, // one step: a statement begins (a = statement text index)
+    Mark, // a statement that is part of its loop's round begins, no step of its own (a as Step)
     // A step and the first instruction of its statement in one (e = statement text index):
     StepPush,            // Step, then Push
     StepLoad,            // Step, then Load
@@ -56,16 +57,15 @@ enum class Op : std::uint8_t {
     // and go to e (after a test that fails: to c); otherwise they do nothing and
     // the step's own instructions follow.
     FastAssign, // slot a := slot b sub (kRightConst: constants[c], else slot c);
-                // d: what becomes of the value (a FastResult)
+                // d: what becomes of the value (a FastResult), and kFastInRound
     FastTest,   // the test (slot b sub right) of an if or for; sub's kEntersLoopBody as there;
-                // d: kCountingLoop when it heads a counting loop
+                // d: the position of its loop's step when it heads a counting loop, else 0
 };
 
-// A FastTest heading `for(…, i cmp n, i = i ± k, t = t op x)` written as quick
-// steps: the test's e is the body, whose e is the step, whose e is the test again;
-// i and t are two slots, n is a constant or a slot neither writes, and x a
-// constant or any slot but t.
-inline constexpr int kCountingLoop = 1;
+// A counting loop is `for(…, i cmp n, i = i ± k, t = t op x)` written as quick
+// steps, its FastTest's d the position of its step: the test's e is the body,
+// whose e is the step, whose e is the test again; i and t are two slots, n is a
+// constant or a slot neither writes, and x a constant or any slot but t.
 
 // In the sub of a quick step: the right operand is a constant.
 inline constexpr std::uint8_t kRightConst = 0x40;
@@ -73,6 +73,9 @@ inline constexpr std::uint8_t kRightConst = 0x40;
 // What a FastAssign does with the value it assigned, as its statement's own
 // instructions would: drop it, make it the loop's value, or leave it on the stack.
 enum FastResult : int { kFastDrop, kFastUnder, kFastKeep };
+inline constexpr int kFastResultBits = 0x3;
+// In the d of a FastAssign: its statement is part of its loop's round (a Mark, no step).
+inline constexpr int kFastInRound = 0x4;
 
 // In the sub of a for loop's test (and its FastTest): entering the body empties the loop's value,
 // which the body replaces anyway, so that it holds no second share of a text the

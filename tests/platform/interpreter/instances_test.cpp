@@ -44,10 +44,11 @@ TEST_F(Instances, EndlessLoopCostsTenStepsATick) {
         ++requests;
         value = QStringLiteral("1");
     };
-    // One request per simple statement: each tick of 10 steps runs a bounded number.
+    // One request per round of the loop, its test with its body being one step:
+    // each tick of 10 steps runs a bounded number.
     in.StartInstance(QStringLiteral("for(i = 0, True, , x = Ping)"));
     in.Run(10);
-    EXPECT_EQ(requests, 4); // init, then test and body alternate
+    EXPECT_EQ(requests, 9); // init, then nine rounds
     for (int tick = 0; tick < 100; ++tick) {
         // A tick that ran out of its time slice (a busy or sanitised machine) may do less,
         // never more; one within its time does all ten steps.
@@ -56,9 +57,9 @@ TEST_F(Instances, EndlessLoopCostsTenStepsATick) {
         took.start();
         in.Run(10);
         if (took.elapsed() < TeskInterpreter::kRunSliceMs)
-            EXPECT_EQ(requests - before, 5) << "tick " << tick;
+            EXPECT_EQ(requests - before, 10) << "tick " << tick;
         else
-            EXPECT_LE(requests - before, 5) << "tick " << tick;
+            EXPECT_LE(requests - before, 10) << "tick " << tick;
     }
     EXPECT_EQ(in.RunningCount(), 1);
 
@@ -83,10 +84,14 @@ TEST_F(Instances, StepsAreStatementsTestsAndCalls) {
     } cases[] = {
         {"1", 1},
         {"a = 1: b = 2: c = 3", 3},
-        {"if(1, 2, 3)", 2},                    // the test and the branch's statement
-        {"if(0, 2,)", 1},                      // the test only
-        {"for(i = 0, i < 2, i = i + 1, )", 6}, // init, 3 tests, 2 steps
-        {"F()", 4},                            // statement, enter, body, leave
+        {"if(1, 2, 3)", 2},                         // the test and the branch's statement
+        {"if(0, 2,)", 1},                           // the test only
+        {"for(i = 0, i < 2, i = i + 1, )", 4},      // init, 3 tests (2 rounds with their step)
+        {"for(i = 0, i < 2, i = i + 1, a = i)", 4}, // a simple body is part of its round
+        {"for(i = 0, i < 2, i = i + 1, a = i: b = i)", 8}, // a longer one keeps its steps
+        {"for(i = 0, i < 2, i = i + 1, if(i, 1, 2))", 8},  // as does an if: its test, its branch
+        {"for(i = 0, i < 2, i = i + 1, F())", 10},         // and a call: its enter, body and leave
+        {"F()", 4},                                        // statement, enter, body, leave
         {"' nothing", 0},
     };
     for (const auto& c : cases) {
@@ -111,9 +116,10 @@ TEST_F(Instances, QuickStepsAnswerAndCountAsTheGeneralOnes) {
         int steps;
     } cases[] = {
         {"x = 1: y = x + 2", "3", 2},
-        {"t = 0: for(i = 1, i <= 4, i = i + 1, t = t + i)", "10", 15},
-        {"t = 0: for(i = 1, i <= 4, i = i + 1, t = t + i): t", "10", 16},
-        {"s = \"a\": for(i = 1, i <= 3, i = i + 1, s = s + i): s", "a123", 13},
+        {"t = 0: for(i = 1, i <= 4, i = i + 1, t = t + i)", "10", 7},
+        {"t = 0: for(i = 1, i <= 4, i = i + 1, t = t + i): t", "10", 8},
+        {"s = \"a\": for(i = 1, i <= 3, i = i + 1, s = s + i): s", "a123", 7},
+        {"t = \"1\": for(i = 1, i <= 4, i = i + 1, t = t + i): t", "11234", 8},
         {"x = \"2\": y = x * 3", "6", 2},
         {"Static n: n = 5: m = n + 1: n = n - m", "-1", 4},
         {"z = Level + 1", "8", 1},
@@ -121,11 +127,11 @@ TEST_F(Instances, QuickStepsAnswerAndCountAsTheGeneralOnes) {
         {"x = \"5\": if(x < 10, 1, 2)", "1", 3},
         {"x = 5: if(x < y, 1, 2)", "2", 3},
         {"x = 5: if(x >= 5, 1, 2)", "1", 3},
-        {"i = 0: for(, i < 3, i = i + 1, )", "", 8},
+        {"i = 0: for(, i < 3, i = i + 1, )", "", 5},
         {"for(i = 5, i < 3, i = i + 1, i)", "", 2},
-        {"n = 0: for(i = 10, i != 0, i = i - 2, n = n + i)", "30", 18},
+        {"n = 0: for(i = 10, i != 0, i = i - 2, n = n + i)", "30", 8},
         {"x = 1e308: y = x * 10", "y = x * 10|6", 2},
-        {"x = 1e308: for(i = 0, i < 2, i = i + 1, x = x + x)", "x = x + x|6", 4},
+        {"x = 1e308: for(i = 0, i < 2, i = i + 1, x = x + x)", "x = x + x|6", 3},
     };
     for (const auto& c : cases) {
         const QString script = QString::fromUtf8(c.script);
