@@ -159,6 +159,18 @@ void TeskInterpreter::EndInstance(const QString& id) {
 void TeskInterpreter::Run(int steps) {
     if (m_running)
         return;
+    // Instances paused among quick steps, which ask nothing of the host and raise
+    // no event, often spend the whole run there: then nothing else is needed.
+    const size_t count = m_instances.size();
+    for (size_t i = 0; i < count; ++i) {
+        TeskInstance& instance = *m_instances[i];
+        int left = steps;
+        if (instance.m_live && !instance.m_machine.RunQuick(left))
+            return RunFrom(i, left, steps);
+    }
+}
+
+void TeskInterpreter::RunFrom(size_t first, int firstSteps, int steps) {
     m_running = true;
     LiveGuard live(*this);
     // Clears the running flag and drops the instances that ended, on every way
@@ -175,15 +187,20 @@ void TeskInterpreter::Run(int steps) {
     // Instances started by a handler wait for the next run.
     const size_t count = m_instances.size();
     std::optional<tesk::Clock::time_point> start; // the run's first look at the clock
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = first; i < count; ++i) {
         TeskInstance* instance = m_instances[i].get();
         if (!instance->m_live)
+            continue;
+        int left = steps;
+        if (i == first)
+            left = firstSteps; // what its quick steps left
+        else if (instance->m_machine.RunQuick(left))
             continue;
         EventHost host(*this, live.Flag(), instance->m_id, instance);
         Machine::Outcome outcome;
         try {
             tesk::RunDeadline deadline(start, Ms(kRunSliceMs), Ms(kInstanceSliceMs));
-            outcome = instance->m_machine.Run(steps, host, deadline);
+            outcome = instance->m_machine.Run(left, host, deadline);
         } catch (...) {
             // A host handler threw: the instance cannot go on.
             const TeskScriptError error = CurrentAsScriptError(instance->m_id);
@@ -241,10 +258,6 @@ std::vector<std::shared_ptr<const TeskInstance>> TeskInterpreter::Instances() co
             live.push_back(instance);
     }
     return live;
-}
-
-int TeskInterpreter::RunningCount() const {
-    return static_cast<int>(m_instances.size()) - m_gone;
 }
 
 std::shared_ptr<tesk::StaticStore> TeskInterpreter::StaticsFor(const QString& key, int vars) {

@@ -107,12 +107,10 @@ struct QuickRun {
     }
 }
 
-// Whole rounds (test, body, step) of a counting loop, at most `most`, with its
-// two variables held in registers: the rounds that ran, each one step, ending at
-// the test again. None when an operand is no number; it stops before the round
-// whose test fails or whose result the general rules must decide.
-[[gnu::noinline]] int RunCountingLoop(const Instr* code, const Instr& test, Value* vars, Value* sp,
-                                      const Value* constants, int most) {
+// Makes the counting loop headed by `test` ready to run; false when an operand
+// is no number.
+bool ReadyCountingLoop(const Instr* code, const Instr& test, Value* vars, Value* sp,
+                       const Value* constants, CountingLoop& loop) {
     const Instr& body = code[test.e];
     const Instr& step = code[test.d];
     Value& counter = vars[test.b];
@@ -120,33 +118,63 @@ struct QuickRun {
     const Value& limit = test.sub & kRightConst ? constants[test.c] : vars[test.c];
     const Value& operand = body.sub & kRightConst ? constants[body.c] : vars[body.c];
     if (!counter.IsNumber() || !total.IsNumber() || !limit.IsNumber() || !operand.IsNumber())
-        return 0;
-    const bool operandIsCounter = !(body.sub & kRightConst) && body.c == step.a;
-    const auto cmp = static_cast<BinaryOp>(test.sub & kOpBits);
-    const auto bodyOp = static_cast<BinaryOp>(body.sub & kOpBits);
-    const auto stepOp = static_cast<BinaryOp>(step.sub & kOpBits);
-    const double n = limit.NumberValue();
-    const double fixed = operand.NumberValue();
-    const double k = stepOp == BinaryOp::Add ? constants[step.c].NumberValue()
-                                             : -constants[step.c].NumberValue();
-    double i = counter.NumberValue();
-    double t = total.NumberValue();
+        return false;
+    const double by = constants[step.c].NumberValue();
+    loop = CountingLoop{&counter,
+                        &total,
+                        sp - 1,
+                        limit.NumberValue(),
+                        operand.NumberValue(),
+                        static_cast<BinaryOp>(step.sub & kOpBits) == BinaryOp::Add ? by : -by,
+                        static_cast<BinaryOp>(test.sub & kOpBits),
+                        static_cast<BinaryOp>(body.sub & kOpBits),
+                        !(body.sub & kRightConst) && body.c == test.b};
+    return true;
+}
+
+// Whole rounds (test, body, step) of a ready counting loop, at most `most`, with
+// its two variables held in registers: the rounds that ran, each one step,
+// ending at the test again. It stops before the round whose test fails or whose
+// result the general rules must decide.
+[[gnu::noinline]] int RunRounds(const CountingLoop& loop, int most) {
+    double i = loop.counter->NumberValue();
+    double t = loop.total->NumberValue();
     int rounds = 0;
-    while (rounds < most && QuickComparison(cmp, i, n)) {
+    // One round, unless its test fails or the general rules must decide.
+    const auto round = [&] {
+        if (!QuickComparison(loop.test, i, loop.limit))
+            return false;
         double nextT = t;
-        const double nextI = i + k;
-        if (!QuickArithmetic(bodyOp, nextT, operandIsCounter ? i : fixed) || !std::isfinite(nextI))
-            break;
+        const double nextI = i + loop.by;
+        if (!QuickArithmetic(loop.op, nextT, loop.operandIsCounter ? i : loop.operand) ||
+            !std::isfinite(nextI))
+            return false;
         t = nextT;
         i = nextI;
         ++rounds;
-    }
+        return true;
+    };
+    // Four rounds at a time, so that a run's few rounds end without the loop's
+    // own branch being mispredicted.
+    bool more = true;
+    while (more && rounds + 4 <= most)
+        more = round() && round() && round() && round();
+    while (more && rounds < most)
+        more = round();
     if (rounds > 0) {
-        counter.SetNumber(i);
-        total.SetNumber(t);
-        sp[-1].SetNumber(t); // the loop's value: its body's last
+        loop.counter->SetNumber(i);
+        loop.total->SetNumber(t);
+        loop.value->SetNumber(t); // the loop's value: its body's last
     }
     return rounds;
+}
+
+// Whole rounds of the counting loop headed by `test`, at most `most`; none when
+// an operand is no number.
+int RunCountingLoop(const Instr* code, const Instr& test, Value* vars, Value* sp,
+                    const Value* constants, int most) {
+    CountingLoop loop;
+    return ReadyCountingLoop(code, test, vars, sp, constants, loop) ? RunRounds(loop, most) : 0;
 }
 
 // Whether the quick step at `in` begins a step (a loop's body or step that is part
@@ -423,8 +451,22 @@ bool Machine::QuickResume(int& steps) {
                              &f, m_stack.data() + f.base, m_stack.data() + f.top};
     }
     QuickPlace& q = m_quick;
+    m_outOfTime = false;
     if (steps <= 0 && BeginsStep(*q.at))
         return true;
+    // Paused at a counting loop's test: its rounds, from what was made ready.
+    if (!q.loop.total && q.at->op == Op::FastTest && q.at->d > 0)
+        ReadyCountingLoop(q.code, *q.at, q.vars, q.sp, q.constants, q.loop);
+    if (q.loop.total && steps < m_clockCountdown) {
+        const int rounds = RunRounds(q.loop, steps);
+        if (rounds > 0) {
+            steps -= rounds;
+            m_clockCountdown -= rounds;
+            q.frame->statement = q.at->statement;
+            if (steps == 0)
+                return true;
+        }
+    }
     const QuickRun run = RunQuickSteps(q.code, q.at, q.vars, q.sp, q.constants,
                                        std::min(steps, m_clockCountdown - 1));
     if (run.next != q.at || run.steps > 0) {
@@ -434,6 +476,7 @@ bool Machine::QuickResume(int& steps) {
         q.frame->pc = static_cast<size_t>(run.next - q.code);
         q.frame->top = static_cast<size_t>(q.sp - m_stack.data());
         q.at = run.next;
+        q.loop = CountingLoop{};
         if (steps <= 0 && BeginsStepAtOnce(*run.next)) {
             if (run.next->op != Op::FastTest && run.next->op != Op::FastAssign)
                 m_quick = QuickPlace{};

@@ -66,6 +66,20 @@ private:
     Clock::duration m_least{};
 };
 
+// A counting loop (see Op::FastTest) made ready to run its rounds: where its
+// values live, and those that stay put while it runs.
+struct CountingLoop {
+    Value* counter = nullptr;
+    Value* total = nullptr; // null: not made ready
+    Value* value = nullptr; // the loop's value
+    double limit = 0;
+    double operand = 0;
+    double by = 0; // what a step adds to the counter
+    BinaryOp test{};
+    BinaryOp op{};
+    bool operandIsCounter = false;
+};
+
 // What the machine asks of whoever runs it.
 class MachineHost {
 public:
@@ -116,6 +130,10 @@ public:
         return Run(steps, host, at);
     }
     Outcome Run(int steps, MachineHost& host) { return Run(steps, host, Clock::time_point::max()); }
+    // Runs the quick steps (numbers only, no request to the host) that the last
+    // run paused at, out of `steps`; true when this run pauses there, its steps
+    // spent. Otherwise `steps` is what is left for Run.
+    bool RunQuick(int& steps) { return m_quick.at && QuickResume(steps); }
     // The last pause came from the deadline, not from the steps.
     bool OutOfTime() const { return m_outOfTime; }
 
@@ -167,6 +185,7 @@ private:
         Frame* frame = nullptr;
         Value* vars = nullptr;
         Value* sp = nullptr;
+        CountingLoop loop; // made ready when `at` heads a counting loop
     };
     QuickPlace m_quick;
 
