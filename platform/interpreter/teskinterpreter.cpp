@@ -60,9 +60,13 @@ private:
 // inside the call that runs the machine, which keeps the instance alive.
 class TeskInterpreter::EventHost : public tesk::MachineHost {
 public:
+    // An instance's host, whose Static values live in the interpreter.
+    EventHost(TeskInterpreter& owner, const LiveFlag& flag, TeskInstance& instance)
+        : m_owner(owner), m_flag(flag), m_id(instance.m_id), m_instance(&instance) {}
+    // An evaluation's host, whose Static values live no longer than `statics`.
     EventHost(TeskInterpreter& owner, const LiveFlag& flag, const QString& id,
-              TeskInstance* instance)
-        : m_owner(owner), m_flag(flag), m_id(id), m_instance(instance) {}
+              tesk::StaticStores& statics)
+        : m_owner(owner), m_flag(flag), m_id(id), m_ownStatics(&statics) {}
 
     QString RequestData(const QString& name, const QString& passed) override {
         QString value = passed;
@@ -90,7 +94,8 @@ public:
         if (m_instance && m_flag.alive)
             return m_owner.StaticsFor(key, vars);
         // An evaluation keeps no Static values beyond itself.
-        return tesk::StoreFor(m_ownStatics, key, vars);
+        tesk::StaticStores none;
+        return tesk::StoreFor(m_ownStatics ? *m_ownStatics : none, key, vars);
     }
 
     bool Abandoned() override { return !m_flag.alive || (m_instance && !m_instance->m_live); }
@@ -99,8 +104,8 @@ private:
     TeskInterpreter& m_owner; // only while m_flag is alive
     const LiveFlag& m_flag;
     const QString& m_id;
-    TeskInstance* m_instance;
-    tesk::StaticStores m_ownStatics;
+    TeskInstance* m_instance = nullptr;
+    tesk::StaticStores* m_ownStatics = nullptr;
 };
 
 TeskInterpreter::TeskInterpreter(QObject* parent) : QObject(parent) {}
@@ -196,7 +201,7 @@ void TeskInterpreter::RunFrom(size_t first, int firstSteps, int steps) {
             left = firstSteps; // what its quick steps left
         else if (instance->m_machine.RunQuick(left))
             continue;
-        EventHost host(*this, live.Flag(), instance->m_id, instance);
+        EventHost host(*this, live.Flag(), *instance);
         Machine::Outcome outcome;
         try {
             tesk::RunDeadline deadline(start, Ms(kRunSliceMs), Ms(kInstanceSliceMs));
@@ -268,7 +273,8 @@ void TeskInterpreter::Evaluate(const QString& script, int mode, bool& bDone, QSt
     try {
         LiveGuard live(*this);
         const QString id = tesk::NewId(QStringLiteral("Evaluation"));
-        EventHost host(*this, live.Flag(), id, nullptr);
+        tesk::StaticStores statics;
+        EventHost host(*this, live.Flag(), id, statics);
         EvaluateWith(host, script, mode, bDone, sResult);
     } catch (...) {
         throw CurrentAsScriptError();

@@ -441,6 +441,30 @@ void Machine::Fail(const TeskScriptError& error) {
 }
 
 bool Machine::QuickResume(int& steps) {
+    // Paused at a counting loop's test: its rounds, from what was made ready.
+    QuickPlace& q = m_quick;
+    if (q.loop.total && steps > 0 && steps < m_clockCountdown) {
+        const int rounds = RunRounds(q.loop, steps);
+        if (rounds > 0) {
+            steps -= rounds;
+            m_clockCountdown -= rounds;
+            q.frame->statement = q.at->statement;
+            if (steps == 0) {
+                m_outOfTime = false;
+                return true;
+            }
+        }
+    }
+    if (!q.at) {
+        const Frame& f = m_frames.back();
+        const Op op = f.program->code[f.pc].op;
+        if (op != Op::FastTest && op != Op::FastAssign)
+            return false;
+    }
+    return QuickSteps(steps);
+}
+
+bool Machine::QuickSteps(int& steps) {
     if (!m_quick.at) {
         Frame& f = m_frames.back();
         const Program& p = *f.program;
@@ -454,19 +478,6 @@ bool Machine::QuickResume(int& steps) {
     m_outOfTime = false;
     if (steps <= 0 && BeginsStep(*q.at))
         return true;
-    // Paused at a counting loop's test: its rounds, from what was made ready.
-    if (!q.loop.total && q.at->op == Op::FastTest && q.at->d > 0)
-        ReadyCountingLoop(q.code, *q.at, q.vars, q.sp, q.constants, q.loop);
-    if (q.loop.total && steps < m_clockCountdown) {
-        const int rounds = RunRounds(q.loop, steps);
-        if (rounds > 0) {
-            steps -= rounds;
-            m_clockCountdown -= rounds;
-            q.frame->statement = q.at->statement;
-            if (steps == 0)
-                return true;
-        }
-    }
     const QuickRun run = RunQuickSteps(q.code, q.at, q.vars, q.sp, q.constants,
                                        std::min(steps, m_clockCountdown - 1));
     if (run.next != q.at || run.steps > 0) {
@@ -476,10 +487,13 @@ bool Machine::QuickResume(int& steps) {
         q.frame->pc = static_cast<size_t>(run.next - q.code);
         q.frame->top = static_cast<size_t>(q.sp - m_stack.data());
         q.at = run.next;
-        q.loop = CountingLoop{};
         if (steps <= 0 && BeginsStepAtOnce(*run.next)) {
             if (run.next->op != Op::FastTest && run.next->op != Op::FastAssign)
                 m_quick = QuickPlace{};
+            // At a counting loop's test: the next run goes on from it made ready.
+            else if (!(run.next->op == Op::FastTest && run.next->d > 0 &&
+                       ReadyCountingLoop(q.code, *q.at, q.vars, q.sp, q.constants, q.loop)))
+                q.loop = CountingLoop{};
             return true;
         }
     }
@@ -562,7 +576,7 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
     };
     // A step begins: false (the run pauses, to take the step again) when the
     // budget is spent or the deadline has passed.
-    const auto stepBegins = [&](int statement) {
+    const auto stepBegins = [&](int statement) __attribute__((always_inline)) {
         if (--m_clockCountdown <= 0) {
             m_clockCountdown = kClockEvery;
             if (late()) {

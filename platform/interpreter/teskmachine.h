@@ -162,6 +162,8 @@ private:
     // Runs the quick steps the run resumes at, if any, out of `steps`; true when
     // the run pauses there (its steps spent), its state saved as Execute would.
     bool QuickResume(int& steps);
+    // The same, through the quick steps one by one.
+    [[gnu::noinline]] bool QuickSteps(int& steps);
     Outcome Execute(int budget, MachineHost& host);
     void Room(size_t needed);
     Value Data(const QString& name, MachineHost& host);
