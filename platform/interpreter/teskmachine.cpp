@@ -471,8 +471,13 @@ bool Machine::QuickSteps(int& steps) {
         const Instr* ip = p.code.data() + f.pc;
         if (ip->op != Op::FastTest && ip->op != Op::FastAssign)
             return false;
-        m_quick = QuickPlace{ip, p.code.data(),           p.constants.data(),
-                             &f, m_stack.data() + f.base, m_stack.data() + f.top};
+        m_quick = QuickPlace{ip,
+                             p.code.data(),
+                             p.constants.data(),
+                             &f,
+                             m_stack.data() + f.base,
+                             m_stack.data() + f.top,
+                             CountingLoop{}};
     }
     QuickPlace& q = m_quick;
     m_outOfTime = false;
@@ -841,12 +846,7 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             if (m_frames.size() >= kMaxDepth)
                 Raise(kErrOutOfStack,
                       QStringLiteral("Out of stack space calling %1").arg(fn->name));
-            // Entering a function is a step.
-            if (budget <= 0) {
-                leave();
-                return Outcome::Paused;
-            }
-            --budget;
+            // Entering a function is no step of its own: its statements and tests are.
             ++ip;
             sp = args; // the arguments become the callee's first vars
             leave();
@@ -923,12 +923,6 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
                 leave();
                 return Outcome::Finished;
             }
-            // Leaving a function is a step.
-            if (budget <= 0) {
-                leave();
-                return Outcome::Paused;
-            }
-            --budget;
             Value result = std::move(sp[-1]);
             Value* bottom = vars;
             while (sp > bottom)

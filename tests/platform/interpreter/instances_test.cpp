@@ -74,9 +74,11 @@ TEST_F(Instances, EndlessLoopCostsTenStepsATick) {
     EXPECT_TRUE(host.errors.value(0).contains(QStringLiteral("|28|Out of stack space")));
 }
 
-TEST_F(Instances, StepsAreStatementsTestsAndCalls) {
+TEST_F(Instances, StepsAreStatementsAndTests) {
     TeskCodeModule module;
-    module.AddCode(QStringLiteral("Function F()\r\n  1\r\nEnd Function"));
+    module.AddCode(
+        QStringLiteral("Function F()\r\n  1\r\nEnd Function\r\n"
+                       "Function Down(n)\r\n  if(n > 0, Down(n - 1), 0)\r\nEnd Function"));
     in.AddModule(module);
     const struct {
         const char* script;
@@ -90,8 +92,9 @@ TEST_F(Instances, StepsAreStatementsTestsAndCalls) {
         {"for(i = 0, i < 2, i = i + 1, a = i)", 4}, // a simple body is part of its round
         {"for(i = 0, i < 2, i = i + 1, a = i: b = i)", 8}, // a longer one keeps its steps
         {"for(i = 0, i < 2, i = i + 1, if(i, 1, 2))", 8},  // as does an if: its test, its branch
-        {"for(i = 0, i < 2, i = i + 1, F())", 10},         // and a call: its enter, body and leave
-        {"F()", 4},                                        // statement, enter, body, leave
+        {"for(i = 0, i < 2, i = i + 1, F())", 6},          // and a call: its body
+        {"F()", 2},                                        // the statement and F's body
+        {"Down(3)", 9}, // the statement, then each of 4 calls its test and branch
         {"' nothing", 0},
     };
     for (const auto& c : cases) {
