@@ -300,9 +300,8 @@ Machine::Machine(const TeskScriptError& error, QString expression)
 
 Machine::~Machine() = default;
 
-void Machine::Room(size_t needed) {
-    if (m_stack.size() < needed)
-        m_stack.resize(std::max(needed, m_stack.size() * 2));
+void Machine::Grow(size_t needed) {
+    m_stack.resize(std::max(needed, m_stack.size() * 2));
 }
 
 std::vector<Variable> Machine::ScriptVariables() const {
@@ -879,8 +878,32 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             sp = callSlots + slotCount;
             break;
         }
-        case Op::FastAssign:
-        case Op::FastTest: {
+        case Op::FastTest:
+            if (in.d == 0) {
+                // A test on its own (no counting loop): done here, as the quick
+                // steps would.
+                if (budget <= 0) {
+                    leave();
+                    return Outcome::Paused;
+                }
+                const Value& x = vars[in.b];
+                const Value& y = in.sub & kRightConst ? p->constants[in.c] : vars[in.c];
+                if (m_clockCountdown <= 1 || !x.IsNumber() || !y.IsNumber()) {
+                    ++ip; // the step's own instructions do it
+                    break;
+                }
+                const bool holds = QuickComparison(static_cast<BinaryOp>(in.sub & kOpBits),
+                                                   x.NumberValue(), y.NumberValue());
+                if (holds && (in.sub & kEntersLoopBody))
+                    sp[-1].SetEmpty();
+                --budget;
+                --m_clockCountdown;
+                f->statement = in.statement;
+                ip = code + (holds ? in.e : in.a);
+                break;
+            }
+            [[fallthrough]];
+        case Op::FastAssign: {
             // Out of steps: pause before the step, here, so that the next run
             // goes on the quick way.
             if (budget <= 0 && BeginsStep(in)) {

@@ -165,7 +165,11 @@ private:
     // The same, through the quick steps one by one.
     [[gnu::noinline]] bool QuickSteps(int& steps);
     Outcome Execute(int budget, MachineHost& host);
-    void Room(size_t needed);
+    void Room(size_t needed) {
+        if (m_stack.size() < needed)
+            Grow(needed);
+    }
+    void Grow(size_t needed);
     Value Data(const QString& name, MachineHost& host);
     Value HostCall(const QString& name, Value* args, int count, MachineHost& host);
     Value Follow(Value v, const QStringList& members, qsizetype from, qsizetype to,
