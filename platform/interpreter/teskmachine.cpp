@@ -454,30 +454,27 @@ bool Machine::QuickResume(int& steps) {
             }
         }
     }
-    if (!q.at) {
-        const Frame& f = m_frames.back();
-        const Op op = f.program->code[f.pc].op;
-        if (op != Op::FastTest && op != Op::FastAssign)
-            return false;
-    }
-    return QuickSteps(steps);
+    return q.at && QuickSteps(steps);
+}
+
+void Machine::KeepQuickPlace(Frame& f) {
+    const Program& p = *f.program;
+    const Instr* at = p.code.data() + f.pc;
+    m_quick = QuickPlace{at,
+                         p.code.data(),
+                         p.constants.data(),
+                         &f,
+                         m_stack.data() + f.base,
+                         m_stack.data() + f.top,
+                         CountingLoop{}};
+    // At a counting loop's test, the next run goes on from it made ready.
+    QuickPlace& q = m_quick;
+    if (at->op == Op::FastTest && at->d > 0 &&
+        !ReadyCountingLoop(q.code, *at, q.vars, q.sp, q.constants, q.loop))
+        q.loop = CountingLoop{};
 }
 
 bool Machine::QuickSteps(int& steps) {
-    if (!m_quick.at) {
-        Frame& f = m_frames.back();
-        const Program& p = *f.program;
-        const Instr* ip = p.code.data() + f.pc;
-        if (ip->op != Op::FastTest && ip->op != Op::FastAssign)
-            return false;
-        m_quick = QuickPlace{ip,
-                             p.code.data(),
-                             p.constants.data(),
-                             &f,
-                             m_stack.data() + f.base,
-                             m_stack.data() + f.top,
-                             CountingLoop{}};
-    }
     QuickPlace& q = m_quick;
     m_outOfTime = false;
     if (steps <= 0 && BeginsStep(*q.at))
@@ -490,14 +487,11 @@ bool Machine::QuickSteps(int& steps) {
         q.frame->statement = run.statement;
         q.frame->pc = static_cast<size_t>(run.next - q.code);
         q.frame->top = static_cast<size_t>(q.sp - m_stack.data());
-        q.at = run.next;
         if (steps <= 0 && BeginsStepAtOnce(*run.next)) {
             if (run.next->op != Op::FastTest && run.next->op != Op::FastAssign)
                 m_quick = QuickPlace{};
-            // At a counting loop's test: the next run goes on from it made ready.
-            else if (!(run.next->op == Op::FastTest && run.next->d > 0 &&
-                       ReadyCountingLoop(q.code, *q.at, q.vars, q.sp, q.constants, q.loop)))
-                q.loop = CountingLoop{};
+            else
+                KeepQuickPlace(*q.frame);
             return true;
         }
     }
@@ -514,10 +508,6 @@ Machine::Outcome Machine::Run(int steps, MachineHost& host, RunDeadline& deadlin
     if (m_abandoned)
         return Outcome::Abandoned;
     m_outOfTime = false;
-    // A run that resumes in a row of quick steps (a loop's test, say) and spends
-    // its steps there pauses without the general machinery.
-    if (QuickResume(steps))
-        return Outcome::Paused;
     m_deadline = &deadline;
     // The functions change only between runs or inside a request to the host.
     m_generation = host.FunctionGeneration();
@@ -908,6 +898,8 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             // goes on the quick way.
             if (budget <= 0 && BeginsStep(in)) {
                 leave();
+                // The next run may go on the quick way without all of this.
+                KeepQuickPlace(*f);
                 return Outcome::Paused;
             }
             const QuickRun run = RunQuickSteps(code, ip, vars, sp, p->constants.data(),

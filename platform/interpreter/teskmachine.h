@@ -164,6 +164,8 @@ private:
     bool QuickResume(int& steps);
     // The same, through the quick steps one by one.
     [[gnu::noinline]] bool QuickSteps(int& steps);
+    // Remembers where the frame stands (paused at a quick step) for QuickResume.
+    void KeepQuickPlace(Frame& f);
     Outcome Execute(int budget, MachineHost& host);
     void Room(size_t needed) {
         if (m_stack.size() < needed)
