@@ -68,9 +68,10 @@ public:
         }
     }
 
-    // A loop's body or step: one simple statement there is part of the loop's round,
-    // whose one step is its test; anything else keeps its own steps.
-    void RoundSequence(const Seq& seq) {
+    // An if's branch, or a loop's body or step: one simple statement there is part
+    // of the step of the test that leads to it (for a loop, of its round); anything
+    // else keeps its own steps.
+    void LedSequence(const Seq& seq) {
         if (seq.size() == 1 && IsSimple(seq.front()))
             Statement(seq.front(), true);
         else
@@ -142,12 +143,19 @@ private:
             last = Instr{Op::BinaryVar, sub, last.a, 0, 0, last.b};
         else if (op == Op::BinaryConst && last.op == Op::Load)
             last = Instr{Op::LoadBinaryConst, sub, last.a, b, 0, last.b};
-        else if (op == Op::Push && last.op == Op::Step)
-            last = Instr{Op::StepPush, 0, a, 0, 0, 0, last.a};
-        else if (op == Op::Load && last.op == Op::Step)
-            last = Instr{Op::StepLoad, 0, a, b, 0, 0, last.a};
-        else if (op == Op::BinaryConst && last.op == Op::StepLoad)
-            last = Instr{Op::StepLoadBinaryConst, sub, last.a, b, 0, last.b, last.e};
+        else if (op == Op::Push && (last.op == Op::Step || last.op == Op::Mark))
+            last = Instr{last.op == Op::Step ? Op::StepPush : Op::MarkPush, 0, a, 0, 0, 0, last.a};
+        else if (op == Op::Load && (last.op == Op::Step || last.op == Op::Mark))
+            last = Instr{last.op == Op::Step ? Op::StepLoad : Op::MarkLoad, 0, a, b, 0, 0, last.a};
+        else if (op == Op::BinaryConst && (last.op == Op::StepLoad || last.op == Op::MarkLoad))
+            last =
+                Instr{last.op == Op::StepLoad ? Op::StepLoadBinaryConst : Op::MarkLoadBinaryConst,
+                      sub,
+                      last.a,
+                      b,
+                      0,
+                      last.b,
+                      last.e};
         else
             return -1;
         return here - 1;
@@ -202,8 +210,8 @@ private:
         return static_cast<int>(m_p.statements.size()) - 1;
     }
 
-    void Statement(const Stmt& stmt, bool inRound = false) {
-        const Op begins = inRound ? Op::Mark : Op::Step;
+    void Statement(const Stmt& stmt, bool led = false) {
+        const Op begins = led ? Op::Mark : Op::Step;
         switch (stmt.kind) {
         case Stmt::Static:
             Emit(Op::Step, Text(PrintStmt(stmt)));
@@ -217,7 +225,7 @@ private:
             const int step = Emit(begins, Text(PrintStmt(stmt)));
             if (fast >= 0) {
                 m_p.code[fast].statement = m_p.code[step].a;
-                m_p.code[fast].d = inRound ? kFastInRound : 0;
+                m_p.code[fast].d = led ? kFastLed : 0;
             }
             Assigned(target, *stmt.expr);
             const int store = Emit(Op::Store, Slot(target), Name(target));
@@ -318,10 +326,10 @@ public:
         const std::vector<Instr>& code = m_p.code;
         const Instr& test = code[at];
         const Instr& body = code[test.e];
-        if (body.op != Op::FastAssign || body.d != (kFastInRound | kFastUnder))
+        if (body.op != Op::FastAssign || body.d != (kFastLed | kFastUnder))
             return false;
         const Instr& step = code[body.e];
-        if (step.op != Op::FastAssign || step.d != (kFastInRound | kFastDrop) || step.e != at)
+        if (step.op != Op::FastAssign || step.d != (kFastLed | kFastDrop) || step.e != at)
             return false;
         const auto op = [](const Instr& in) { return static_cast<BinaryOp>(in.sub & 0x3f); };
         const int i = step.a;
@@ -426,11 +434,11 @@ private:
             if (fast >= 0)
                 m_p.code[fast].e = toElse;
             const int depth = m_depth;
-            Sequence(e.thenSeq);
+            LedSequence(e.thenSeq);
             const int toEnd = Emit(Op::Jump);
             Land(toElse);
             m_depth = depth;
-            Sequence(e.elseSeq);
+            LedSequence(e.elseSeq);
             Land(toEnd);
             return;
         }
@@ -449,9 +457,9 @@ private:
             m_p.code[toEnd].sub |= kEntersLoopBody;
             if (fast >= 0)
                 m_p.code[fast].e = toEnd;
-            RoundSequence(e.body);
+            LedSequence(e.body);
             Emit(Op::ReplaceUnder);
-            RoundSequence(e.step);
+            LedSequence(e.step);
             Pop();
             Emit(Op::Jump, test);
             Land(toEnd);

@@ -177,10 +177,10 @@ int RunCountingLoop(const Instr* code, const Instr& test, Value* vars, Value* sp
     return ReadyCountingLoop(code, test, vars, sp, constants, loop) ? RunRounds(loop, most) : 0;
 }
 
-// Whether the quick step at `in` begins a step (a loop's body or step that is part
-// of its round does not).
+// Whether the quick step at `in` begins a step (one that is part of the step of
+// the test leading to it does not).
 [[gnu::always_inline]] inline bool BeginsStep(const Instr& in) {
-    return in.op == Op::FastTest || !(in.d & kFastInRound);
+    return in.op == Op::FastTest || !(in.d & kFastLed);
 }
 
 // Whether the instruction begins a step before doing anything else, so that a
@@ -202,7 +202,7 @@ inline bool BeginsStepAtOnce(const Instr& in) {
 }
 
 // Runs quick steps one after another from `at`, at most `most` steps of them
-// (and the parts of a round that follow its last), while their operands are
+// (and what is part of the last one), while their operands are
 // numbers and their results finite; `sp` moves as their values are kept. In a
 // loop of quick steps this is the whole loop.
 [[gnu::always_inline]] inline QuickRun RunQuickSteps(const Instr* code, const Instr* at,
@@ -614,6 +614,9 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             if (!stepBegins(in.e))
                 return Outcome::Paused;
             [[fallthrough]];
+        case Op::MarkPush:
+            f->statement = in.e;
+            [[fallthrough]];
         case Op::Push:
             *sp++ = p->constants[in.a];
             ++ip;
@@ -621,6 +624,9 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
         case Op::StepLoad:
             if (!stepBegins(in.e))
                 return Outcome::Paused;
+            [[fallthrough]];
+        case Op::MarkLoad:
+            f->statement = in.e;
             [[fallthrough]];
         case Op::Load:
         case Op::LoadMove: {
@@ -713,6 +719,9 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
         case Op::StepLoadBinaryConst:
             if (!stepBegins(in.e))
                 return Outcome::Paused;
+            [[fallthrough]];
+        case Op::MarkLoadBinaryConst:
+            f->statement = in.e;
             [[fallthrough]];
         case Op::BinaryVar:
         case Op::LoadBinaryConst:

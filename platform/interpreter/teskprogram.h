@@ -17,14 +17,18 @@ struct Function;
 
 enum class Op : std::uint8_t {
     Step, // one step: a statement begins (a = statement text index)
-    Mark, // a statement that is part of its loop's round begins, no step of its own (a as Step)
+    Mark, // a statement begins that is part of the step of the test leading to it (a as Step)
     // A step and the first instruction of its statement in one (e = statement text index):
     StepPush,            // Step, then Push
     StepLoad,            // Step, then Load
     StepLoadBinaryConst, // Step, then LoadBinaryConst
-    TestStep,            // one step: a condition of if/for is tested (a = statement text index)
-    Push,                // push constants[a]
-    Load,                // push slot a, or the host's answer for the data name names[b]
+    // A Mark and the first instruction of its statement in one (e = statement text index):
+    MarkPush,
+    MarkLoad,
+    MarkLoadBinaryConst,
+    TestStep,   // one step: a condition of if/for is tested (a = statement text index)
+    Push,       // push constants[a]
+    Load,       // push slot a, or the host's answer for the data name names[b]
     LoadMove,   // as Load, but a local's value is moved out (x = x + …, where x is read once)
     LoadPath,   // paths[a]: member reads on its first name's variable, or the data name as written
     Store,      // slot a := top (the value stays); names[b] is the name as written there
@@ -57,7 +61,7 @@ enum class Op : std::uint8_t {
     // and go to e (after a test that fails: to c); otherwise they do nothing and
     // the step's own instructions follow.
     FastAssign, // slot a := slot b sub (kRightConst: constants[c], else slot c);
-                // d: what becomes of the value (a FastResult), and kFastInRound
+                // d: what becomes of the value (a FastResult), and kFastLed
     FastTest,   // the test (slot b sub right) of an if or for; sub's kEntersLoopBody as there;
                 // d: the position of its loop's step when it heads a counting loop, else 0
 };
@@ -74,8 +78,9 @@ inline constexpr std::uint8_t kRightConst = 0x40;
 // instructions would: drop it, make it the loop's value, or leave it on the stack.
 enum FastResult : int { kFastDrop, kFastUnder, kFastKeep };
 inline constexpr int kFastResultBits = 0x3;
-// In the d of a FastAssign: its statement is part of its loop's round (a Mark, no step).
-inline constexpr int kFastInRound = 0x4;
+// In the d of a FastAssign: its statement is part of the step of the test leading to
+// it, an if's or a loop's (a Mark, no step of its own).
+inline constexpr int kFastLed = 0x4;
 
 // In the sub of a for loop's test (and its FastTest): entering the body empties the loop's value,
 // which the body replaces anyway, so that it holds no second share of a text the

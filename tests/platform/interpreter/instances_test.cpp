@@ -86,15 +86,16 @@ TEST_F(Instances, StepsAreStatementsAndTests) {
     } cases[] = {
         {"1", 1},
         {"a = 1: b = 2: c = 3", 3},
-        {"if(1, 2, 3)", 2},                         // the test and the branch's statement
+        {"if(1, 2, 3)", 1},                         // the test, with its branch's statement
+        {"if(1, a = 1: b = 2, 3)", 3},              // a longer branch keeps its steps
         {"if(0, 2,)", 1},                           // the test only
         {"for(i = 0, i < 2, i = i + 1, )", 4},      // init, 3 tests (2 rounds with their step)
         {"for(i = 0, i < 2, i = i + 1, a = i)", 4}, // a simple body is part of its round
         {"for(i = 0, i < 2, i = i + 1, a = i: b = i)", 8}, // a longer one keeps its steps
-        {"for(i = 0, i < 2, i = i + 1, if(i, 1, 2))", 8},  // as does an if: its test, its branch
+        {"for(i = 0, i < 2, i = i + 1, if(i, 1, 2))", 6},  // as does an if: its test
         {"for(i = 0, i < 2, i = i + 1, F())", 6},          // and a call: its body
         {"F()", 2},                                        // the statement and F's body
-        {"Down(3)", 9}, // the statement, then each of 4 calls its test and branch
+        {"Down(3)", 5}, // the statement, then each of 4 calls its test
         {"' nothing", 0},
     };
     for (const auto& c : cases) {
@@ -127,9 +128,12 @@ TEST_F(Instances, QuickStepsAnswerAndCountAsTheGeneralOnes) {
         {"Static n: n = 5: m = n + 1: n = n - m", "-1", 4},
         {"z = Level + 1", "8", 1},
         {"z = Missing + 1", "1", 1},
-        {"x = \"5\": if(x < 10, 1, 2)", "1", 3},
-        {"x = 5: if(x < y, 1, 2)", "2", 3},
-        {"x = 5: if(x >= 5, 1, 2)", "1", 3},
+        {"x = \"5\": if(x < 10, 1, 2)", "1", 2},
+        {"x = 5: if(x < y, 1, 2)", "2", 2},
+        {"x = 5: if(x >= 5, 1, 2)", "1", 2},
+        {"x = 5: if(x >= 5, x = x + 1, 2): x", "6", 3},
+        {"x = 1e308: if(x > 0, y = x * 10, 0)", "y = x * 10|6", 2},
+        {"x = 1: if(x, y = x / 0, 0)", "y = x / 0|11", 2},
         {"i = 0: for(, i < 3, i = i + 1, )", "", 5},
         {"for(i = 5, i < 3, i = i + 1, i)", "", 2},
         {"n = 0: for(i = 10, i != 0, i = i - 2, n = n + i)", "30", 8},
