@@ -162,6 +162,50 @@ TEST_F(Instances, QuickStepsAnswerAndCountAsTheGeneralOnes) {
     }
 }
 
+// A run that resumes among quick steps (a counting loop made ready where the
+// last run paused) hands the steps it leaves to the general machinery: whatever
+// the slice, instances running side by side, quick or not, keep their answers
+// and take the runs that their steps need.
+TEST_F(Instances, SlicesOfAnySizeKeepAnswersAndSteps) {
+    host.data.insert(QStringLiteral("LEVEL"), QStringLiteral("7"));
+    TeskCodeModule module;
+    module.AddCode(QStringLiteral(
+        "Function Fib(n)\r\n  if(n < 2, n, Fib(n - 1) + Fib(n - 2))\r\nEnd Function"));
+    in.AddModule(module);
+    const struct {
+        const char* script;
+        const char* answer;
+        int steps;
+    } cases[] = {
+        {"t = 0: for(i = 1, i <= 20, i = i + 1, t = t + i): t", "210", 24},
+        {"n = 0: for(i = 10, i != 0, i = i - 2, n = n + i): m = n * 2: m", "60", 10},
+        {"t = 0: for(i = 1, i <= 9, i = i + 1, t = t + i): t + Level", "52", 13},
+        {"Fib(6)", "8", 26}, // its statement, then a step for each of 25 calls
+    };
+    int run = 0;
+    QHash<QString, int> finishedAt;
+    QObject::connect(&in, &TeskInterpreter::InstanceFinished,
+                     [&](const QString& id, const QString&) { finishedAt.insert(id, run); });
+    for (const int slice : {1, 2, 3, 4, 5, 7, 10, 64}) {
+        QStringList ids;
+        for (const auto& c : cases)
+            ids << in.StartInstance(QString::fromUtf8(c.script));
+        run = 0;
+        while (in.RunningCount() > 0 && run < 1000) {
+            ++run;
+            in.Run(slice);
+        }
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            const auto& c = cases[i];
+            EXPECT_EQ(host.results.value(ids[i]), QString::fromUtf8(c.answer))
+                << c.script << " in slices of " << slice;
+            EXPECT_EQ(finishedAt.value(ids[i]), (c.steps + slice - 1) / slice)
+                << c.script << " in slices of " << slice;
+        }
+    }
+    EXPECT_TRUE(host.errors.isEmpty());
+}
+
 TEST_F(Instances, StopAndEndFromInsideAnEvent) {
     QString target;
     int afterStop = 0;
