@@ -961,6 +961,9 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             *sp++ = std::move(result);
             break;
         }
+        default:
+            // Every instruction is one the compiler made: no look at the range first.
+            __builtin_unreachable();
         }
     }
 }
