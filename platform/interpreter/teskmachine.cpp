@@ -508,6 +508,10 @@ Machine::Outcome Machine::Run(int steps, MachineHost& host, RunDeadline& deadlin
     if (m_abandoned)
         return Outcome::Abandoned;
     m_outOfTime = false;
+    // The general machinery may move the frames and the stack: a quick place kept
+    // from before would no longer hold.
+    m_quick.at = nullptr;
+    m_quick.loop.total = nullptr;
     m_deadline = &deadline;
     // The functions change only between runs or inside a request to the host.
     m_generation = host.FunctionGeneration();
