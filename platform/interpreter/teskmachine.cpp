@@ -440,13 +440,15 @@ void Machine::Fail(const TeskScriptError& error) {
 }
 
 bool Machine::QuickResume(int& steps) {
-    // Paused at a counting loop's test: its rounds, from what was made ready.
+    // Paused at a counting loop's test: its rounds, from what was made ready. Fewer
+    // rounds than the steps between two looks at the clock take well under a
+    // microsecond, so such a run leaves the clock (and the count towards its next
+    // look) alone.
     QuickPlace& q = m_quick;
-    if (q.loop.total && steps > 0 && steps < m_clockCountdown) {
+    if (q.loop.total && steps > 0 && steps < kClockEvery) {
         const int rounds = RunRounds(q.loop, steps);
         if (rounds > 0) {
             steps -= rounds;
-            m_clockCountdown -= rounds;
             q.frame->statement = q.at->statement;
             if (steps == 0) {
                 m_outOfTime = false;
