@@ -136,7 +136,7 @@ bool ReadyCountingLoop(const Instr* code, const Instr& test, Value* vars, Value*
 // its two variables held in registers: the rounds that ran, each one step,
 // ending at the test again. It stops before the round whose test fails or whose
 // result the general rules must decide.
-[[gnu::noinline]] int RunRounds(const CountingLoop& loop, int most) {
+[[gnu::always_inline]] inline int RunRounds(const CountingLoop& loop, int most) {
     double i = loop.counter->NumberValue();
     double t = loop.total->NumberValue();
     int rounds = 0;
