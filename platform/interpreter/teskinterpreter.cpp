@@ -164,13 +164,16 @@ void TeskInterpreter::EndInstance(const QString& id) {
 void TeskInterpreter::Run(int steps) {
     if (m_running)
         return;
+    steps = std::max(steps, 0); // fewer than none are none
     // Instances paused among quick steps, which ask nothing of the host and raise
     // no event, often spend the whole run there: then nothing else is needed.
     const size_t count = m_instances.size();
     for (size_t i = 0; i < count; ++i) {
         TeskInstance& instance = *m_instances[i];
-        int left = steps;
-        if (instance.m_live && !instance.m_machine.RunQuick(left))
+        if (!instance.m_live)
+            continue;
+        const int left = instance.m_machine.RunQuick(steps);
+        if (left != Machine::kPausedQuick)
             return RunFrom(i, left, steps);
     }
 }
@@ -196,10 +199,9 @@ void TeskInterpreter::RunFrom(size_t first, int firstSteps, int steps) {
         TeskInstance* instance = m_instances[i].get();
         if (!instance->m_live)
             continue;
-        int left = steps;
-        if (i == first)
-            left = firstSteps; // what its quick steps left
-        else if (instance->m_machine.RunQuick(left))
+        // The first has what its quick steps left.
+        const int left = i == first ? firstSteps : instance->m_machine.RunQuick(steps);
+        if (left == Machine::kPausedQuick)
             continue;
         EventHost host(*this, live.Flag(), *instance);
         Machine::Outcome outcome;

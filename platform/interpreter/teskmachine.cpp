@@ -439,7 +439,7 @@ void Machine::Fail(const TeskScriptError& error) {
     }
 }
 
-bool Machine::QuickResume(int& steps) {
+int Machine::QuickResume(int steps) {
     // Paused at a counting loop's test: its rounds, from what was made ready. Fewer
     // rounds than the steps between two looks at the clock take well under a
     // microsecond, so such a run leaves the clock (and the count towards its next
@@ -452,11 +452,11 @@ bool Machine::QuickResume(int& steps) {
             q.frame->statement = q.at->statement;
             if (steps == 0) {
                 m_outOfTime = false;
-                return true;
+                return kPausedQuick;
             }
         }
     }
-    return q.at && QuickSteps(steps);
+    return q.at ? QuickSteps(steps) : steps;
 }
 
 void Machine::KeepQuickPlace(Frame& f) {
@@ -476,11 +476,11 @@ void Machine::KeepQuickPlace(Frame& f) {
         q.loop = CountingLoop{};
 }
 
-bool Machine::QuickSteps(int& steps) {
+int Machine::QuickSteps(int steps) {
     QuickPlace& q = m_quick;
     m_outOfTime = false;
     if (steps <= 0 && BeginsStep(*q.at))
-        return true;
+        return kPausedQuick;
     const QuickRun run = RunQuickSteps(q.code, q.at, q.vars, q.sp, q.constants,
                                        std::min(steps, m_clockCountdown - 1));
     if (run.next != q.at || run.steps > 0) {
@@ -494,12 +494,12 @@ bool Machine::QuickSteps(int& steps) {
                 m_quick = QuickPlace{};
             else
                 KeepQuickPlace(*q.frame);
-            return true;
+            return kPausedQuick;
         }
     }
     // The general machinery goes on from here.
     m_quick = QuickPlace{};
-    return false;
+    return steps;
 }
 
 Machine::Outcome Machine::Run(int steps, MachineHost& host, RunDeadline& deadline) {

@@ -131,9 +131,10 @@ public:
     }
     Outcome Run(int steps, MachineHost& host) { return Run(steps, host, Clock::time_point::max()); }
     // Runs the quick steps (numbers only, no request to the host) that the last
-    // run paused at, out of `steps`; true when this run pauses there, its steps
-    // spent. Otherwise `steps` is what is left for Run.
-    bool RunQuick(int& steps) { return m_quick.at && QuickResume(steps); }
+    // run paused at, out of `steps` (not below 0): kPausedQuick when this run
+    // pauses there, its steps spent, else the steps left for Run.
+    int RunQuick(int steps) { return m_quick.at ? QuickResume(steps) : steps; }
+    static constexpr int kPausedQuick = -1;
     // The last pause came from the deadline, not from the steps.
     bool OutOfTime() const { return m_outOfTime; }
 
@@ -161,9 +162,9 @@ private:
 
     // Runs the quick steps the run resumes at, if any, out of `steps`; true when
     // the run pauses there (its steps spent), its state saved as Execute would.
-    bool QuickResume(int& steps);
+    int QuickResume(int steps);
     // The same, through the quick steps one by one.
-    [[gnu::noinline]] bool QuickSteps(int& steps);
+    [[gnu::noinline]] int QuickSteps(int steps);
     // Remembers where the frame stands (paused at a quick step) for QuickResume.
     void KeepQuickPlace(Frame& f);
     Outcome Execute(int budget, MachineHost& host);
