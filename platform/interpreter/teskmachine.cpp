@@ -448,8 +448,7 @@ int Machine::QuickResume(int steps) {
     if (q.loop.total && steps > 0 && steps < kClockEvery) {
         const int rounds = RunRounds(q.loop, steps);
         if (rounds > 0) {
-            steps -= rounds;
-            q.frame->statement = q.at->statement;
+            steps -= rounds; // under the loop's test, made the statement when kept
             if (steps == 0) {
                 m_outOfTime = false;
                 return kPausedQuick;
@@ -469,11 +468,15 @@ void Machine::KeepQuickPlace(Frame& f) {
                          m_stack.data() + f.base,
                          m_stack.data() + f.top,
                          CountingLoop{}};
-    // At a counting loop's test, the next run goes on from it made ready.
+    // At a counting loop's test, the next run goes on from it made ready, its
+    // rounds under the test's statement.
     QuickPlace& q = m_quick;
-    if (at->op == Op::FastTest && at->d > 0 &&
-        !ReadyCountingLoop(q.code, *at, q.vars, q.sp, q.constants, q.loop))
-        q.loop = CountingLoop{};
+    if (at->op == Op::FastTest && at->d > 0) {
+        if (ReadyCountingLoop(q.code, *at, q.vars, q.sp, q.constants, q.loop))
+            f.statement = at->statement;
+        else
+            q.loop = CountingLoop{};
+    }
 }
 
 int Machine::QuickSteps(int steps) {
