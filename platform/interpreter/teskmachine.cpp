@@ -133,21 +133,26 @@ bool ReadyCountingLoop(const Instr* code, const Instr& test, Value* vars, Value*
 }
 
 // Whole rounds (test, body, step) of a ready counting loop, at most `most`, with
-// its two variables held in registers: the rounds that ran, each one step,
-// ending at the test again. It stops before the round whose test fails or whose
-// result the general rules must decide.
-[[gnu::always_inline]] inline int RunRounds(const CountingLoop& loop, int most) {
+// its two variables held in registers, its test `holds` and its operation
+// `apply`: the rounds that ran, each one step, ending at the test again. It stops
+// before the round whose test fails or whose result the general rules must decide.
+template <typename Holds, typename Apply>
+[[gnu::always_inline]] inline int Rounds(const CountingLoop& loop, int most, Holds holds,
+                                         Apply apply) {
     double i = loop.counter->NumberValue();
     double t = loop.total->NumberValue();
+    const double limit = loop.limit;
+    const double by = loop.by;
+    const double operand = loop.operand;
+    const bool operandIsCounter = loop.operandIsCounter;
     int rounds = 0;
     // One round, unless its test fails or the general rules must decide.
     const auto round = [&] {
-        if (!QuickComparison(loop.test, i, loop.limit))
+        if (!holds(i, limit))
             return false;
         double nextT = t;
-        const double nextI = i + loop.by;
-        if (!QuickArithmetic(loop.op, nextT, loop.operandIsCounter ? i : loop.operand) ||
-            !std::isfinite(nextI))
+        const double nextI = i + by;
+        if (!apply(nextT, operandIsCounter ? i : operand) || !std::isfinite(nextI))
             return false;
         t = nextT;
         i = nextI;
@@ -167,6 +172,36 @@ bool ReadyCountingLoop(const Instr* code, const Instr& test, Value* vars, Value*
         loop.value->SetNumber(t); // the loop's value: its body's last
     }
     return rounds;
+}
+
+// The rounds of a ready counting loop; the common ones (adding, with an ordering
+// test) without deciding their test and operation anew in every round.
+[[gnu::always_inline]] inline int RunRounds(const CountingLoop& loop, int most) {
+    if (loop.op == BinaryOp::Add) {
+        const auto add = [](double& n, double m) {
+            n += m;
+            return std::isfinite(n);
+        };
+        switch (loop.test) {
+        case BinaryOp::Less:
+            return Rounds(
+                loop, most, [](double n, double m) { return n < m; }, add);
+        case BinaryOp::LessEqual:
+            return Rounds(
+                loop, most, [](double n, double m) { return n <= m; }, add);
+        case BinaryOp::Greater:
+            return Rounds(
+                loop, most, [](double n, double m) { return n > m; }, add);
+        case BinaryOp::GreaterEqual:
+            return Rounds(
+                loop, most, [](double n, double m) { return n >= m; }, add);
+        default:
+            break;
+        }
+    }
+    return Rounds(
+        loop, most, [&](double n, double m) { return QuickComparison(loop.test, n, m); },
+        [&](double& n, double m) { return QuickArithmetic(loop.op, n, m); });
 }
 
 // Whole rounds of the counting loop headed by `test`, at most `most`; none when
