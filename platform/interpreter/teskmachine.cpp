@@ -146,8 +146,9 @@ template <typename Holds, typename Apply>
     const double operand = loop.operand;
     const bool operandIsCounter = loop.operandIsCounter;
     int rounds = 0;
-    // One round, unless its test fails or the general rules must decide.
-    const auto round = [&] {
+    // One round, unless its test fails or the general rules must decide (inlined,
+    // so that i and t stay in registers).
+    const auto round = [&]() __attribute__((always_inline)) {
         if (!holds(i, limit))
             return false;
         double nextT = t;
