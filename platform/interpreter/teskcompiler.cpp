@@ -68,6 +68,22 @@ public:
         }
     }
 
+    // An if's branch, or a loop's body or step: one simple statement there is part
+    // of the step of the test that leads to it (for a loop, of its round); anything
+    // else keeps its own steps.
+    void LedSequence(const Seq& seq) {
+        if (seq.size() == 1 && IsSimple(seq.front()))
+            Statement(seq.front(), true);
+        else
+            Sequence(seq);
+    }
+
+    static bool IsSimple(const Stmt& stmt) {
+        return stmt.kind == Stmt::Assign ||
+               (stmt.kind == Stmt::Eval && stmt.expr->kind != Expr::If &&
+                stmt.expr->kind != Expr::For);
+    }
+
     // Emits one instruction (or folds it into the one before) and returns its position.
     int Emit(Op op, int a = 0, int b = 0, std::uint8_t sub = 0) {
         m_depth += Effect(op, a);
@@ -127,12 +143,19 @@ private:
             last = Instr{Op::BinaryVar, sub, last.a, 0, 0, last.b};
         else if (op == Op::BinaryConst && last.op == Op::Load)
             last = Instr{Op::LoadBinaryConst, sub, last.a, b, 0, last.b};
-        else if (op == Op::Push && last.op == Op::Step)
-            last = Instr{Op::StepPush, 0, a, 0, 0, 0, last.a};
-        else if (op == Op::Load && last.op == Op::Step)
-            last = Instr{Op::StepLoad, 0, a, b, 0, 0, last.a};
-        else if (op == Op::BinaryConst && last.op == Op::StepLoad)
-            last = Instr{Op::StepLoadBinaryConst, sub, last.a, b, 0, last.b, last.e};
+        else if (op == Op::Push && (last.op == Op::Step || last.op == Op::Mark))
+            last = Instr{last.op == Op::Step ? Op::StepPush : Op::MarkPush, 0, a, 0, 0, 0, last.a};
+        else if (op == Op::Load && (last.op == Op::Step || last.op == Op::Mark))
+            last = Instr{last.op == Op::Step ? Op::StepLoad : Op::MarkLoad, 0, a, b, 0, 0, last.a};
+        else if (op == Op::BinaryConst && (last.op == Op::StepLoad || last.op == Op::MarkLoad))
+            last =
+                Instr{last.op == Op::StepLoad ? Op::StepLoadBinaryConst : Op::MarkLoadBinaryConst,
+                      sub,
+                      last.a,
+                      b,
+                      0,
+                      last.b,
+                      last.e};
         else
             return -1;
         return here - 1;
@@ -187,7 +210,8 @@ private:
         return static_cast<int>(m_p.statements.size()) - 1;
     }
 
-    void Statement(const Stmt& stmt) {
+    void Statement(const Stmt& stmt, bool led = false) {
+        const Op begins = led ? Op::Mark : Op::Step;
         switch (stmt.kind) {
         case Stmt::Static:
             Emit(Op::Step, Text(PrintStmt(stmt)));
@@ -198,9 +222,11 @@ private:
         case Stmt::Assign: {
             const QString& target = stmt.names.first();
             const int fast = Fast(Op::FastAssign, *stmt.expr, Slot(target));
-            const int step = Emit(Op::Step, Text(PrintStmt(stmt)));
-            if (fast >= 0)
+            const int step = Emit(begins, Text(PrintStmt(stmt)));
+            if (fast >= 0) {
                 m_p.code[fast].statement = m_p.code[step].a;
+                m_p.code[fast].d = led ? kFastLed : 0;
+            }
             Assigned(target, *stmt.expr);
             const int store = Emit(Op::Store, Slot(target), Name(target));
             if (fast >= 0)
@@ -210,7 +236,7 @@ private:
         case Stmt::Eval:
             // if and for count their tests as steps, not themselves.
             if (stmt.expr->kind != Expr::If && stmt.expr->kind != Expr::For)
-                Emit(Op::Step, Text(PrintStmt(stmt)));
+                Emit(begins, Text(PrintStmt(stmt)));
             Expression(*stmt.expr);
             return;
         }
@@ -276,9 +302,9 @@ public:
             Instr& in = code[at];
             const Instr& end = code[in.e];
             if (in.op == Op::FastAssign) {
-                in.d = end.op == Op::StorePop     ? kFastDrop
-                       : end.op == Op::StoreUnder ? kFastUnder
-                                                  : kFastKeep;
+                in.d |= end.op == Op::StorePop     ? kFastDrop
+                        : end.op == Op::StoreUnder ? kFastUnder
+                                                   : kFastKeep;
             } else {
                 in.sub |= end.sub & kEntersLoopBody;
                 in.a = follow(end.op == Op::LoadCompareConstJump ? end.c : end.a);
@@ -292,7 +318,7 @@ public:
         }
         for (const int at : m_fast) {
             if (code[at].op == Op::FastTest && IsCountingLoop(at))
-                code[at].d = kCountingLoop;
+                code[at].d = code[code[at].e].e; // the loop's step
         }
     }
 
@@ -300,10 +326,10 @@ public:
         const std::vector<Instr>& code = m_p.code;
         const Instr& test = code[at];
         const Instr& body = code[test.e];
-        if (body.op != Op::FastAssign || body.d != kFastUnder)
+        if (body.op != Op::FastAssign || body.d != (kFastLed | kFastUnder))
             return false;
         const Instr& step = code[body.e];
-        if (step.op != Op::FastAssign || step.e != at)
+        if (step.op != Op::FastAssign || step.d != (kFastLed | kFastDrop) || step.e != at)
             return false;
         const auto op = [](const Instr& in) { return static_cast<BinaryOp>(in.sub & 0x3f); };
         const int i = step.a;
@@ -408,11 +434,11 @@ private:
             if (fast >= 0)
                 m_p.code[fast].e = toElse;
             const int depth = m_depth;
-            Sequence(e.thenSeq);
+            LedSequence(e.thenSeq);
             const int toEnd = Emit(Op::Jump);
             Land(toElse);
             m_depth = depth;
-            Sequence(e.elseSeq);
+            LedSequence(e.elseSeq);
             Land(toEnd);
             return;
         }
@@ -431,9 +457,9 @@ private:
             m_p.code[toEnd].sub |= kEntersLoopBody;
             if (fast >= 0)
                 m_p.code[fast].e = toEnd;
-            Sequence(e.body);
+            LedSequence(e.body);
             Emit(Op::ReplaceUnder);
-            Sequence(e.step);
+            LedSequence(e.step);
             Pop();
             Emit(Op::Jump, test);
             Land(toEnd);

@@ -1,17 +1,13 @@
 #pragma once
 // A running script of the interpreter.
 
-#include <QString>
-#include <memory>
+#include "platform/interpreter/teskmachine.h"
 
-namespace tesk {
-class Machine;
-}
+#include <QString>
 
 class TeskInstance {
 public:
-    TeskInstance(QString id, QString script, std::unique_ptr<tesk::Machine> machine);
-    ~TeskInstance();
+    TeskInstance(QString id, QString script, tesk::Machine machine);
 
     const QString& ID() const { return m_id; }
     const QString& Script() const { return m_script; }
@@ -20,6 +16,6 @@ private:
     friend class TeskInterpreter;
     QString m_id;
     QString m_script;
-    std::unique_ptr<tesk::Machine> m_machine;
-    bool m_live = true; // false once stopped, ended, finished or failed
+    tesk::Machine m_machine; // held here, so that a run reaches it without another look-up
+    bool m_live = true;      // false once stopped, ended, finished or failed
 };

@@ -60,9 +60,13 @@ private:
 // inside the call that runs the machine, which keeps the instance alive.
 class TeskInterpreter::EventHost : public tesk::MachineHost {
 public:
+    // An instance's host, whose Static values live in the interpreter.
+    EventHost(TeskInterpreter& owner, const LiveFlag& flag, TeskInstance& instance)
+        : m_owner(owner), m_flag(flag), m_id(instance.m_id), m_instance(&instance) {}
+    // An evaluation's host, whose Static values live no longer than `statics`.
     EventHost(TeskInterpreter& owner, const LiveFlag& flag, const QString& id,
-              TeskInstance* instance)
-        : m_owner(owner), m_flag(flag), m_id(id), m_instance(instance) {}
+              tesk::StaticStores& statics)
+        : m_owner(owner), m_flag(flag), m_id(id), m_ownStatics(&statics) {}
 
     QString RequestData(const QString& name, const QString& passed) override {
         QString value = passed;
@@ -90,7 +94,8 @@ public:
         if (m_instance && m_flag.alive)
             return m_owner.StaticsFor(key, vars);
         // An evaluation keeps no Static values beyond itself.
-        return tesk::StoreFor(m_ownStatics, key, vars);
+        tesk::StaticStores none;
+        return tesk::StoreFor(m_ownStatics ? *m_ownStatics : none, key, vars);
     }
 
     bool Abandoned() override { return !m_flag.alive || (m_instance && !m_instance->m_live); }
@@ -99,8 +104,8 @@ private:
     TeskInterpreter& m_owner; // only while m_flag is alive
     const LiveFlag& m_flag;
     const QString& m_id;
-    TeskInstance* m_instance;
-    tesk::StaticStores m_ownStatics;
+    TeskInstance* m_instance = nullptr;
+    tesk::StaticStores* m_ownStatics = nullptr;
 };
 
 TeskInterpreter::TeskInterpreter(QObject* parent) : QObject(parent) {}
@@ -123,13 +128,15 @@ QString TeskInterpreter::QuoteText(const QString& text) {
 
 QString TeskInterpreter::StartInstance(const QString& script) {
     const QString id = tesk::NewId(QStringLiteral("Instance"));
-    std::unique_ptr<Machine> machine;
+    std::shared_ptr<TeskInstance> instance;
     try {
-        machine = std::make_unique<Machine>(tesk::CompileScript(tesk::ParseScript(script), script));
+        instance = std::make_shared<TeskInstance>(
+            id, script, Machine(tesk::CompileScript(tesk::ParseScript(script), script)));
     } catch (...) {
-        machine = std::make_unique<Machine>(CurrentAsScriptError(), script);
+        instance =
+            std::make_shared<TeskInstance>(id, script, Machine(CurrentAsScriptError(), script));
     }
-    m_instances.push_back(std::make_shared<TeskInstance>(id, script, std::move(machine)));
+    m_instances.push_back(std::move(instance));
     return id;
 }
 
@@ -157,6 +164,21 @@ void TeskInterpreter::EndInstance(const QString& id) {
 void TeskInterpreter::Run(int steps) {
     if (m_running)
         return;
+    steps = std::max(steps, 0); // fewer than none are none
+    // Instances paused among quick steps, which ask nothing of the host and raise
+    // no event, often spend the whole run there: then nothing else is needed.
+    const size_t count = m_instances.size();
+    for (size_t i = 0; i < count; ++i) {
+        TeskInstance& instance = *m_instances[i];
+        if (!instance.m_live)
+            continue;
+        const int left = instance.m_machine.RunQuick(steps);
+        if (left != Machine::kPausedQuick)
+            return RunFrom(i, left, steps);
+    }
+}
+
+void TeskInterpreter::RunFrom(size_t first, int firstSteps, int steps) {
     m_running = true;
     LiveGuard live(*this);
     // Clears the running flag and drops the instances that ended, on every way
@@ -173,15 +195,19 @@ void TeskInterpreter::Run(int steps) {
     // Instances started by a handler wait for the next run.
     const size_t count = m_instances.size();
     std::optional<tesk::Clock::time_point> start; // the run's first look at the clock
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = first; i < count; ++i) {
         TeskInstance* instance = m_instances[i].get();
         if (!instance->m_live)
             continue;
-        EventHost host(*this, live.Flag(), instance->m_id, instance);
+        // The first has what its quick steps left.
+        const int left = i == first ? firstSteps : instance->m_machine.RunQuick(steps);
+        if (left == Machine::kPausedQuick)
+            continue;
+        EventHost host(*this, live.Flag(), *instance);
         Machine::Outcome outcome;
         try {
             tesk::RunDeadline deadline(start, Ms(kRunSliceMs), Ms(kInstanceSliceMs));
-            outcome = instance->m_machine->Run(steps, host, deadline);
+            outcome = instance->m_machine.Run(left, host, deadline);
         } catch (...) {
             // A host handler threw: the instance cannot go on.
             const TeskScriptError error = CurrentAsScriptError(instance->m_id);
@@ -193,11 +219,11 @@ void TeskInterpreter::Run(int steps) {
             return;
         if (outcome == Machine::Outcome::Finished && instance->m_live) {
             Remove(instance->m_id);
-            emit InstanceFinished(instance->m_id, instance->m_machine->Result().ToText());
+            emit InstanceFinished(instance->m_id, instance->m_machine.Result().ToText());
         } else if (outcome == Machine::Outcome::Failed && instance->m_live) {
             Remove(instance->m_id);
-            const TeskScriptError& error = *instance->m_machine->Error();
-            emit InstanceError(instance->m_id, instance->m_machine->FailedExpression(),
+            const TeskScriptError& error = *instance->m_machine.Error();
+            emit InstanceError(instance->m_id, instance->m_machine.FailedExpression(),
                                static_cast<int>(error.Number()), error.Description());
         }
         if (!live.Alive())
@@ -241,10 +267,6 @@ std::vector<std::shared_ptr<const TeskInstance>> TeskInterpreter::Instances() co
     return live;
 }
 
-int TeskInterpreter::RunningCount() const {
-    return static_cast<int>(m_instances.size()) - m_gone;
-}
-
 std::shared_ptr<tesk::StaticStore> TeskInterpreter::StaticsFor(const QString& key, int vars) {
     return tesk::StoreFor(m_statics, key, vars);
 }
@@ -253,7 +275,8 @@ void TeskInterpreter::Evaluate(const QString& script, int mode, bool& bDone, QSt
     try {
         LiveGuard live(*this);
         const QString id = tesk::NewId(QStringLiteral("Evaluation"));
-        EventHost host(*this, live.Flag(), id, nullptr);
+        tesk::StaticStores statics;
+        EventHost host(*this, live.Flag(), id, statics);
         EvaluateWith(host, script, mode, bDone, sResult);
     } catch (...) {
         throw CurrentAsScriptError();

@@ -48,7 +48,7 @@ public:
     bool AddModule(const TeskCodeModule& module, QString* error = nullptr);
     std::shared_ptr<const tesk::Function> FindFunction(const QString& name) const;
     std::vector<std::shared_ptr<const TeskInstance>> Instances() const;
-    int RunningCount() const;
+    int RunningCount() const { return static_cast<int>(m_instances.size()) - m_gone; }
 
     // Evaluates a script at once. Mode -1: sResult is the script's answer. Mode 0:
     // sResult is the script as the stepper writes it. Mode 1: runs the script's next
@@ -91,6 +91,8 @@ private:
     };
     class LiveGuard;
 
+    // Run from the instance `first` on, which has `firstSteps` left.
+    void RunFrom(size_t first, int firstSteps, int steps);
     void Remove(const QString& id);
     std::shared_ptr<tesk::StaticStore> StaticsFor(const QString& key, int vars);
     void Fail(const std::shared_ptr<TeskInstance>& instance, const TeskScriptError& error);

@@ -107,68 +107,160 @@ struct QuickRun {
     }
 }
 
-// Whole rounds (test, body, step) of a counting loop, at most `most`, with its
-// two variables held in registers: the rounds that ran, each ending at the test
-// again. None when an operand is no number; it stops before the round whose
-// test fails or whose result the general rules must decide.
-[[gnu::noinline]] int RunCountingLoop(const Instr* code, const Instr& test, Value* vars, Value* sp,
-                                      const Value* constants, int most) {
+// Makes the counting loop headed by `test` ready to run; false when an operand
+// is no number.
+bool ReadyCountingLoop(const Instr* code, const Instr& test, Value* vars, Value* sp,
+                       const Value* constants, CountingLoop& loop) {
     const Instr& body = code[test.e];
-    const Instr& step = code[body.e];
-    Value& counter = vars[step.a];
+    const Instr& step = code[test.d];
+    Value& counter = vars[test.b];
     Value& total = vars[body.a];
     const Value& limit = test.sub & kRightConst ? constants[test.c] : vars[test.c];
     const Value& operand = body.sub & kRightConst ? constants[body.c] : vars[body.c];
     if (!counter.IsNumber() || !total.IsNumber() || !limit.IsNumber() || !operand.IsNumber())
-        return 0;
-    const bool operandIsCounter = !(body.sub & kRightConst) && body.c == step.a;
-    const auto cmp = static_cast<BinaryOp>(test.sub & kOpBits);
-    const auto bodyOp = static_cast<BinaryOp>(body.sub & kOpBits);
-    const auto stepOp = static_cast<BinaryOp>(step.sub & kOpBits);
-    const double n = limit.NumberValue();
-    const double fixed = operand.NumberValue();
-    const double k = stepOp == BinaryOp::Add ? constants[step.c].NumberValue()
-                                             : -constants[step.c].NumberValue();
-    double i = counter.NumberValue();
-    double t = total.NumberValue();
+        return false;
+    const double by = constants[step.c].NumberValue();
+    loop = CountingLoop{&counter,
+                        &total,
+                        sp - 1,
+                        limit.NumberValue(),
+                        operand.NumberValue(),
+                        static_cast<BinaryOp>(step.sub & kOpBits) == BinaryOp::Add ? by : -by,
+                        static_cast<BinaryOp>(test.sub & kOpBits),
+                        static_cast<BinaryOp>(body.sub & kOpBits),
+                        !(body.sub & kRightConst) && body.c == test.b};
+    return true;
+}
+
+// Whole rounds (test, body, step) of a ready counting loop, at most `most`, with
+// its two variables held in registers, its test `holds` and its operation
+// `apply`: the rounds that ran, each one step, ending at the test again. It stops
+// before the round whose test fails or whose result the general rules must decide.
+template <typename Holds, typename Apply>
+[[gnu::always_inline]] inline int Rounds(const CountingLoop& loop, int most, Holds holds,
+                                         Apply apply) {
+    double i = loop.counter->NumberValue();
+    double t = loop.total->NumberValue();
+    const double limit = loop.limit;
+    const double by = loop.by;
+    const double operand = loop.operand;
+    const bool operandIsCounter = loop.operandIsCounter;
     int rounds = 0;
-    while (rounds < most && QuickComparison(cmp, i, n)) {
+    // One round, unless its test fails or the general rules must decide (inlined,
+    // so that i and t stay in registers).
+    const auto round = [&]() __attribute__((always_inline)) {
+        if (!holds(i, limit))
+            return false;
         double nextT = t;
-        const double nextI = i + k;
-        if (!QuickArithmetic(bodyOp, nextT, operandIsCounter ? i : fixed) || !std::isfinite(nextI))
-            break;
+        const double nextI = i + by;
+        if (!apply(nextT, operandIsCounter ? i : operand) || !std::isfinite(nextI))
+            return false;
         t = nextT;
         i = nextI;
         ++rounds;
-    }
+        return true;
+    };
+    // Four rounds at a time, so that a run's few rounds end without the loop's
+    // own branch being mispredicted.
+    bool more = true;
+    while (more && rounds + 4 <= most)
+        more = round() && round() && round() && round();
+    while (more && rounds < most)
+        more = round();
     if (rounds > 0) {
-        counter.SetNumber(i);
-        total.SetNumber(t);
-        sp[-1].SetNumber(t); // the loop's value: its body's last
+        loop.counter->SetNumber(i);
+        loop.total->SetNumber(t);
+        loop.value->SetNumber(t); // the loop's value: its body's last
     }
     return rounds;
 }
 
-// Runs quick steps one after another from `at`, at most `most` of them, while
-// their operands are numbers and their results finite; `sp` moves as their values
-// are kept. In a loop of quick steps this is the whole loop.
+// The rounds of a ready counting loop; the common ones (adding, with an ordering
+// test) without deciding their test and operation anew in every round.
+[[gnu::always_inline]] inline int RunRounds(const CountingLoop& loop, int most) {
+    if (loop.op == BinaryOp::Add) {
+        const auto add = [](double& n, double m) {
+            n += m;
+            return std::isfinite(n);
+        };
+        switch (loop.test) {
+        case BinaryOp::Less:
+            return Rounds(
+                loop, most, [](double n, double m) { return n < m; }, add);
+        case BinaryOp::LessEqual:
+            return Rounds(
+                loop, most, [](double n, double m) { return n <= m; }, add);
+        case BinaryOp::Greater:
+            return Rounds(
+                loop, most, [](double n, double m) { return n > m; }, add);
+        case BinaryOp::GreaterEqual:
+            return Rounds(
+                loop, most, [](double n, double m) { return n >= m; }, add);
+        default:
+            break;
+        }
+    }
+    return Rounds(
+        loop, most, [&](double n, double m) { return QuickComparison(loop.test, n, m); },
+        [&](double& n, double m) { return QuickArithmetic(loop.op, n, m); });
+}
+
+// Whole rounds of the counting loop headed by `test`, at most `most`; none when
+// an operand is no number.
+int RunCountingLoop(const Instr* code, const Instr& test, Value* vars, Value* sp,
+                    const Value* constants, int most) {
+    CountingLoop loop;
+    return ReadyCountingLoop(code, test, vars, sp, constants, loop) ? RunRounds(loop, most) : 0;
+}
+
+// Whether the quick step at `in` begins a step (one that is part of the step of
+// the test leading to it does not).
+[[gnu::always_inline]] inline bool BeginsStep(const Instr& in) {
+    return in.op == Op::FastTest || !(in.d & kFastLed);
+}
+
+// Whether the instruction begins a step before doing anything else, so that a
+// run without steps left pauses right there.
+inline bool BeginsStepAtOnce(const Instr& in) {
+    switch (in.op) {
+    case Op::Step:
+    case Op::TestStep:
+    case Op::StepPush:
+    case Op::StepLoad:
+    case Op::StepLoadBinaryConst:
+    case Op::FastTest:
+        return true;
+    case Op::FastAssign:
+        return BeginsStep(in);
+    default:
+        return false;
+    }
+}
+
+// Runs quick steps one after another from `at`, at most `most` steps of them
+// (and what is part of the last one), while their operands are
+// numbers and their results finite; `sp` moves as their values are kept. In a
+// loop of quick steps this is the whole loop.
 [[gnu::always_inline]] inline QuickRun RunQuickSteps(const Instr* code, const Instr* at,
                                                      Value* vars, Value*& sp,
                                                      const Value* constants, int most) {
     QuickRun run{at, 0, -1};
-    while (run.steps < most) {
+    while (true) {
         const Instr& in = *at;
-        if (in.op == Op::FastTest && in.d == kCountingLoop && most - run.steps >= 3) {
-            const int loops =
-                RunCountingLoop(code, in, vars, sp, constants, (most - run.steps) / 3);
-            if (loops > 0) {
-                run.steps += 3 * loops;
-                run.statement = code[code[in.e].e].statement; // the loop's step
-                continue;                                     // at the test again
-            }
-        }
         if (in.op != Op::FastAssign && in.op != Op::FastTest)
             break;
+        const bool begins = BeginsStep(in);
+        if (begins && run.steps >= most)
+            break;
+        if (in.d > 0 && in.op == Op::FastTest) {
+            const int loops = RunCountingLoop(code, in, vars, sp, constants, most - run.steps);
+            if (loops > 0) {
+                run.steps += loops;
+                run.statement = in.statement; // the loop's test
+                run.next = at;
+                continue; // at the test again
+            }
+        }
         const Value& x = vars[in.b];
         const Value& y = in.sub & kRightConst ? constants[in.c] : vars[in.c];
         if (!x.IsNumber() || !y.IsNumber())
@@ -183,9 +275,10 @@ struct QuickRun {
             if (!QuickArithmetic(op, n, m))
                 break; // the general rules decide
             target.SetNumber(n);
-            if (in.d == kFastUnder)
+            const int result = in.d & kFastResultBits;
+            if (result == kFastUnder)
                 sp[-1].SetNumber(n);
-            else if (in.d == kFastKeep)
+            else if (result == kFastKeep)
                 (sp++)->SetNumber(n);
             at = code + in.e;
         } else {
@@ -194,7 +287,7 @@ struct QuickRun {
                 sp[-1].SetEmpty();
             at = holds ? code + in.e : code + in.a;
         }
-        ++run.steps;
+        run.steps += begins;
         run.statement = in.statement;
         run.next = at;
     }
@@ -243,9 +336,8 @@ Machine::Machine(const TeskScriptError& error, QString expression)
 
 Machine::~Machine() = default;
 
-void Machine::Room(size_t needed) {
-    if (m_stack.size() < needed)
-        m_stack.resize(std::max(needed, m_stack.size() * 2));
+void Machine::Grow(size_t needed) {
+    m_stack.resize(std::max(needed, m_stack.size() * 2));
 }
 
 std::vector<Variable> Machine::ScriptVariables() const {
@@ -383,6 +475,72 @@ void Machine::Fail(const TeskScriptError& error) {
     }
 }
 
+int Machine::QuickResume(int steps) {
+    // Paused at a counting loop's test: its rounds, from what was made ready. Fewer
+    // rounds than the steps between two looks at the clock take well under a
+    // microsecond, so such a run leaves the clock (and the count towards its next
+    // look) alone.
+    QuickPlace& q = m_quick;
+    if (q.loop.total && steps > 0 && steps < kClockEvery) {
+        const int rounds = RunRounds(q.loop, steps);
+        if (rounds > 0) {
+            steps -= rounds; // under the loop's test, made the statement when kept
+            if (steps == 0) {
+                m_outOfTime = false;
+                return kPausedQuick;
+            }
+        }
+    }
+    return q.at ? QuickSteps(steps) : steps;
+}
+
+void Machine::KeepQuickPlace(Frame& f) {
+    const Program& p = *f.program;
+    const Instr* at = p.code.data() + f.pc;
+    m_quick = QuickPlace{at,
+                         p.code.data(),
+                         p.constants.data(),
+                         &f,
+                         m_stack.data() + f.base,
+                         m_stack.data() + f.top,
+                         CountingLoop{}};
+    // At a counting loop's test, the next run goes on from it made ready, its
+    // rounds under the test's statement.
+    QuickPlace& q = m_quick;
+    if (at->op == Op::FastTest && at->d > 0) {
+        if (ReadyCountingLoop(q.code, *at, q.vars, q.sp, q.constants, q.loop))
+            f.statement = at->statement;
+        else
+            q.loop = CountingLoop{};
+    }
+}
+
+int Machine::QuickSteps(int steps) {
+    QuickPlace& q = m_quick;
+    m_outOfTime = false;
+    if (steps <= 0 && BeginsStep(*q.at))
+        return kPausedQuick;
+    const QuickRun run = RunQuickSteps(q.code, q.at, q.vars, q.sp, q.constants,
+                                       std::min(steps, m_clockCountdown - 1));
+    if (run.next != q.at || run.steps > 0) {
+        steps -= run.steps;
+        m_clockCountdown -= run.steps;
+        q.frame->statement = run.statement;
+        q.frame->pc = static_cast<size_t>(run.next - q.code);
+        q.frame->top = static_cast<size_t>(q.sp - m_stack.data());
+        if (steps <= 0 && BeginsStepAtOnce(*run.next)) {
+            if (run.next->op != Op::FastTest && run.next->op != Op::FastAssign)
+                m_quick = QuickPlace{};
+            else
+                KeepQuickPlace(*q.frame);
+            return kPausedQuick;
+        }
+    }
+    // The general machinery goes on from here.
+    m_quick = QuickPlace{};
+    return steps;
+}
+
 Machine::Outcome Machine::Run(int steps, MachineHost& host, RunDeadline& deadline) {
     if (m_error)
         return Outcome::Failed;
@@ -391,6 +549,10 @@ Machine::Outcome Machine::Run(int steps, MachineHost& host, RunDeadline& deadlin
     if (m_abandoned)
         return Outcome::Abandoned;
     m_outOfTime = false;
+    // The general machinery may move the frames and the stack: a quick place kept
+    // from before would no longer hold.
+    m_quick.at = nullptr;
+    m_quick.loop.total = nullptr;
     m_deadline = &deadline;
     // The functions change only between runs or inside a request to the host.
     m_generation = host.FunctionGeneration();
@@ -453,7 +615,7 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
     };
     // A step begins: false (the run pauses, to take the step again) when the
     // budget is spent or the deadline has passed.
-    const auto stepBegins = [&](int statement) {
+    const auto stepBegins = [&](int statement) __attribute__((always_inline)) {
         if (--m_clockCountdown <= 0) {
             m_clockCountdown = kClockEvery;
             if (late()) {
@@ -483,6 +645,10 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
     while (true) {
         const Instr& in = *ip;
         switch (in.op) {
+        case Op::Mark:
+            f->statement = in.a;
+            ++ip;
+            break;
         case Op::Step:
         case Op::TestStep:
             if (!stepBegins(in.a))
@@ -493,6 +659,9 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             if (!stepBegins(in.e))
                 return Outcome::Paused;
             [[fallthrough]];
+        case Op::MarkPush:
+            f->statement = in.e;
+            [[fallthrough]];
         case Op::Push:
             *sp++ = p->constants[in.a];
             ++ip;
@@ -500,6 +669,9 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
         case Op::StepLoad:
             if (!stepBegins(in.e))
                 return Outcome::Paused;
+            [[fallthrough]];
+        case Op::MarkLoad:
+            f->statement = in.e;
             [[fallthrough]];
         case Op::Load:
         case Op::LoadMove: {
@@ -592,6 +764,9 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
         case Op::StepLoadBinaryConst:
             if (!stepBegins(in.e))
                 return Outcome::Paused;
+            [[fallthrough]];
+        case Op::MarkLoadBinaryConst:
+            f->statement = in.e;
             [[fallthrough]];
         case Op::BinaryVar:
         case Op::LoadBinaryConst:
@@ -714,12 +889,7 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             if (m_frames.size() >= kMaxDepth)
                 Raise(kErrOutOfStack,
                       QStringLiteral("Out of stack space calling %1").arg(fn->name));
-            // Entering a function is a step.
-            if (budget <= 0) {
-                leave();
-                return Outcome::Paused;
-            }
-            --budget;
+            // Entering a function is no step of its own: its statements and tests are.
             ++ip;
             sp = args; // the arguments become the callee's first vars
             leave();
@@ -752,17 +922,43 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             sp = callSlots + slotCount;
             break;
         }
-        case Op::FastAssign:
-        case Op::FastTest: {
+        case Op::FastTest:
+            if (in.d == 0) {
+                // A test on its own (no counting loop): done here, as the quick
+                // steps would.
+                if (budget <= 0) {
+                    leave();
+                    return Outcome::Paused;
+                }
+                const Value& x = vars[in.b];
+                const Value& y = in.sub & kRightConst ? p->constants[in.c] : vars[in.c];
+                if (m_clockCountdown <= 1 || !x.IsNumber() || !y.IsNumber()) {
+                    ++ip; // the step's own instructions do it
+                    break;
+                }
+                const bool holds = QuickComparison(static_cast<BinaryOp>(in.sub & kOpBits),
+                                                   x.NumberValue(), y.NumberValue());
+                if (holds && (in.sub & kEntersLoopBody))
+                    sp[-1].SetEmpty();
+                --budget;
+                --m_clockCountdown;
+                f->statement = in.statement;
+                ip = code + (holds ? in.e : in.a);
+                break;
+            }
+            [[fallthrough]];
+        case Op::FastAssign: {
             // Out of steps: pause before the step, here, so that the next run
             // goes on the quick way.
-            if (budget <= 0) {
+            if (budget <= 0 && BeginsStep(in)) {
                 leave();
+                // The next run may go on the quick way without all of this.
+                KeepQuickPlace(*f);
                 return Outcome::Paused;
             }
             const QuickRun run = RunQuickSteps(code, ip, vars, sp, p->constants.data(),
                                                std::min(budget, m_clockCountdown - 1));
-            if (run.steps == 0) {
+            if (run.next == ip && run.steps == 0) {
                 ++ip; // the step's own instructions do it
                 break;
             }
@@ -796,12 +992,6 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
                 leave();
                 return Outcome::Finished;
             }
-            // Leaving a function is a step.
-            if (budget <= 0) {
-                leave();
-                return Outcome::Paused;
-            }
-            --budget;
             Value result = std::move(sp[-1]);
             Value* bottom = vars;
             while (sp > bottom)
@@ -816,6 +1006,9 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             *sp++ = std::move(result);
             break;
         }
+        default:
+            // Every instruction is one the compiler made: no look at the range first.
+            __builtin_unreachable();
         }
     }
 }

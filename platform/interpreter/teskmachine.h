@@ -66,6 +66,20 @@ private:
     Clock::duration m_least{};
 };
 
+// A counting loop (see Op::FastTest) made ready to run its rounds: where its
+// values live, and those that stay put while it runs.
+struct CountingLoop {
+    Value* counter = nullptr;
+    Value* total = nullptr; // null: not made ready
+    Value* value = nullptr; // the loop's value
+    double limit = 0;
+    double operand = 0;
+    double by = 0; // what a step adds to the counter
+    BinaryOp test{};
+    BinaryOp op{};
+    bool operandIsCounter = false;
+};
+
 // What the machine asks of whoever runs it.
 class MachineHost {
 public:
@@ -104,6 +118,8 @@ public:
     explicit Machine(std::shared_ptr<const Program> program);
     // A machine that fails at its first run (a script that did not parse).
     Machine(const TeskScriptError& error, QString expression);
+    Machine(Machine&&) noexcept = default;
+    Machine& operator=(Machine&&) noexcept = default;
     ~Machine();
 
     // Runs up to `steps` steps, and pauses (between or inside steps) once the
@@ -114,6 +130,11 @@ public:
         return Run(steps, host, at);
     }
     Outcome Run(int steps, MachineHost& host) { return Run(steps, host, Clock::time_point::max()); }
+    // Runs the quick steps (numbers only, no request to the host) that the last
+    // run paused at, out of `steps` (not below 0): kPausedQuick when this run
+    // pauses there, its steps spent, else the steps left for Run.
+    int RunQuick(int steps) { return m_quick.at ? QuickResume(steps) : steps; }
+    static constexpr int kPausedQuick = -1;
     // The last pause came from the deadline, not from the steps.
     bool OutOfTime() const { return m_outOfTime; }
 
@@ -139,8 +160,19 @@ private:
         int statement = -1;
     };
 
+    // Runs the quick steps the run resumes at, if any, out of `steps`; true when
+    // the run pauses there (its steps spent), its state saved as Execute would.
+    int QuickResume(int steps);
+    // The same, through the quick steps one by one.
+    [[gnu::noinline]] int QuickSteps(int steps);
+    // Remembers where the frame stands (paused at a quick step) for QuickResume.
+    void KeepQuickPlace(Frame& f);
     Outcome Execute(int budget, MachineHost& host);
-    void Room(size_t needed);
+    void Room(size_t needed) {
+        if (m_stack.size() < needed)
+            Grow(needed);
+    }
+    void Grow(size_t needed);
     Value Data(const QString& name, MachineHost& host);
     Value HostCall(const QString& name, Value* args, int count, MachineHost& host);
     Value Follow(Value v, const QStringList& members, qsizetype from, qsizetype to,
@@ -152,6 +184,19 @@ private:
     // Raises Out of string space when the texts the script holds are too many.
     void CheckStringSpace(const Value* top) const;
     void Fail(const TeskScriptError& error);
+
+    // Where the last run paused in a row of quick steps, with what they work on, so
+    // that the next run resumes there without looking it up (null when unknown).
+    struct QuickPlace {
+        const Instr* at = nullptr;
+        const Instr* code = nullptr;
+        const Value* constants = nullptr;
+        Frame* frame = nullptr;
+        Value* vars = nullptr;
+        Value* sp = nullptr;
+        CountingLoop loop; // made ready when `at` heads a counting loop
+    };
+    QuickPlace m_quick;
 
     std::vector<Frame> m_frames;
     std::vector<Value> m_stack; // every frame's slots and values, one frame above another

@@ -17,13 +17,18 @@ struct Function;
 
 enum class Op : std::uint8_t {
     Step, // one step: a statement begins (a = statement text index)
+    Mark, // a statement begins that is part of the step of the test leading to it (a as Step)
     // A step and the first instruction of its statement in one (e = statement text index):
     StepPush,            // Step, then Push
     StepLoad,            // Step, then Load
     StepLoadBinaryConst, // Step, then LoadBinaryConst
-    TestStep,            // one step: a condition of if/for is tested (a = statement text index)
-    Push,                // push constants[a]
-    Load,                // push slot a, or the host's answer for the data name names[b]
+    // A Mark and the first instruction of its statement in one (e = statement text index):
+    MarkPush,
+    MarkLoad,
+    MarkLoadBinaryConst,
+    TestStep,   // one step: a condition of if/for is tested (a = statement text index)
+    Push,       // push constants[a]
+    Load,       // push slot a, or the host's answer for the data name names[b]
     LoadMove,   // as Load, but a local's value is moved out (x = x + …, where x is read once)
     LoadPath,   // paths[a]: member reads on its first name's variable, or the data name as written
     Store,      // slot a := top (the value stays); names[b] is the name as written there
@@ -56,16 +61,15 @@ enum class Op : std::uint8_t {
     // and go to e (after a test that fails: to c); otherwise they do nothing and
     // the step's own instructions follow.
     FastAssign, // slot a := slot b sub (kRightConst: constants[c], else slot c);
-                // d: what becomes of the value (a FastResult)
+                // d: what becomes of the value (a FastResult), and kFastLed
     FastTest,   // the test (slot b sub right) of an if or for; sub's kEntersLoopBody as there;
-                // d: kCountingLoop when it heads a counting loop
+                // d: the position of its loop's step when it heads a counting loop, else 0
 };
 
-// A FastTest heading `for(…, i cmp n, i = i ± k, t = t op x)` written as quick
-// steps: the test's e is the body, whose e is the step, whose e is the test again;
-// i and t are two slots, n is a constant or a slot neither writes, and x a
-// constant or any slot but t.
-inline constexpr int kCountingLoop = 1;
+// A counting loop is `for(…, i cmp n, i = i ± k, t = t op x)` written as quick
+// steps, its FastTest's d the position of its step: the test's e is the body,
+// whose e is the step, whose e is the test again; i and t are two slots, n is a
+// constant or a slot neither writes, and x a constant or any slot but t.
 
 // In the sub of a quick step: the right operand is a constant.
 inline constexpr std::uint8_t kRightConst = 0x40;
@@ -73,6 +77,10 @@ inline constexpr std::uint8_t kRightConst = 0x40;
 // What a FastAssign does with the value it assigned, as its statement's own
 // instructions would: drop it, make it the loop's value, or leave it on the stack.
 enum FastResult : int { kFastDrop, kFastUnder, kFastKeep };
+inline constexpr int kFastResultBits = 0x3;
+// In the d of a FastAssign: its statement is part of the step of the test leading to
+// it, an if's or a loop's (a Mark, no step of its own).
+inline constexpr int kFastLed = 0x4;
 
 // In the sub of a for loop's test (and its FastTest): entering the body empties the loop's value,
 // which the body replaces anyway, so that it holds no second share of a text the

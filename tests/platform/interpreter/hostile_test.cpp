@@ -176,13 +176,16 @@ TEST(HostileTime, EveryRunSliceIsShort) {
     ScriptHost host{in};
     in.StartInstance(kMegaText + QStringLiteral(": for(, True, , x = (a + \"y\" == a))"));
     in.StartInstance(QStringLiteral("for(, True, , )"));
+    // A counting loop, resumed the quick way by the short runs between.
+    in.StartInstance(QStringLiteral("t = 0: for(i = 0, i >= 0, i = i + 1, t = t + 1)"));
     for (int run = 0; run < 20; ++run) {
+        in.Run(10);
         QElapsedTimer one;
         one.start();
         in.Run(INT_MAX);
         EXPECT_LT(one.elapsed(), kSliceBoundMs);
     }
-    EXPECT_EQ(in.RunningCount(), 2);
+    EXPECT_EQ(in.RunningCount(), 3);
     EXPECT_TRUE(host.errors.isEmpty());
 }
 

@@ -44,10 +44,11 @@ TEST_F(Instances, EndlessLoopCostsTenStepsATick) {
         ++requests;
         value = QStringLiteral("1");
     };
-    // One request per simple statement: each tick of 10 steps runs a bounded number.
+    // One request per round of the loop, its test with its body being one step:
+    // each tick of 10 steps runs a bounded number.
     in.StartInstance(QStringLiteral("for(i = 0, True, , x = Ping)"));
     in.Run(10);
-    EXPECT_EQ(requests, 4); // init, then test and body alternate
+    EXPECT_EQ(requests, 9); // init, then nine rounds
     for (int tick = 0; tick < 100; ++tick) {
         // A tick that ran out of its time slice (a busy or sanitised machine) may do less,
         // never more; one within its time does all ten steps.
@@ -56,9 +57,9 @@ TEST_F(Instances, EndlessLoopCostsTenStepsATick) {
         took.start();
         in.Run(10);
         if (took.elapsed() < TeskInterpreter::kRunSliceMs)
-            EXPECT_EQ(requests - before, 5) << "tick " << tick;
+            EXPECT_EQ(requests - before, 10) << "tick " << tick;
         else
-            EXPECT_LE(requests - before, 5) << "tick " << tick;
+            EXPECT_LE(requests - before, 10) << "tick " << tick;
     }
     EXPECT_EQ(in.RunningCount(), 1);
 
@@ -73,9 +74,11 @@ TEST_F(Instances, EndlessLoopCostsTenStepsATick) {
     EXPECT_TRUE(host.errors.value(0).contains(QStringLiteral("|28|Out of stack space")));
 }
 
-TEST_F(Instances, StepsAreStatementsTestsAndCalls) {
+TEST_F(Instances, StepsAreStatementsAndTests) {
     TeskCodeModule module;
-    module.AddCode(QStringLiteral("Function F()\r\n  1\r\nEnd Function"));
+    module.AddCode(
+        QStringLiteral("Function F()\r\n  1\r\nEnd Function\r\n"
+                       "Function Down(n)\r\n  if(n > 0, Down(n - 1), 0)\r\nEnd Function"));
     in.AddModule(module);
     const struct {
         const char* script;
@@ -83,10 +86,16 @@ TEST_F(Instances, StepsAreStatementsTestsAndCalls) {
     } cases[] = {
         {"1", 1},
         {"a = 1: b = 2: c = 3", 3},
-        {"if(1, 2, 3)", 2},                    // the test and the branch's statement
-        {"if(0, 2,)", 1},                      // the test only
-        {"for(i = 0, i < 2, i = i + 1, )", 6}, // init, 3 tests, 2 steps
-        {"F()", 4},                            // statement, enter, body, leave
+        {"if(1, 2, 3)", 1},                         // the test, with its branch's statement
+        {"if(1, a = 1: b = 2, 3)", 3},              // a longer branch keeps its steps
+        {"if(0, 2,)", 1},                           // the test only
+        {"for(i = 0, i < 2, i = i + 1, )", 4},      // init, 3 tests (2 rounds with their step)
+        {"for(i = 0, i < 2, i = i + 1, a = i)", 4}, // a simple body is part of its round
+        {"for(i = 0, i < 2, i = i + 1, a = i: b = i)", 8}, // a longer one keeps its steps
+        {"for(i = 0, i < 2, i = i + 1, if(i, 1, 2))", 6},  // as does an if: its test
+        {"for(i = 0, i < 2, i = i + 1, F())", 6},          // and a call: its body
+        {"F()", 2},                                        // the statement and F's body
+        {"Down(3)", 5}, // the statement, then each of 4 calls its test
         {"' nothing", 0},
     };
     for (const auto& c : cases) {
@@ -111,21 +120,25 @@ TEST_F(Instances, QuickStepsAnswerAndCountAsTheGeneralOnes) {
         int steps;
     } cases[] = {
         {"x = 1: y = x + 2", "3", 2},
-        {"t = 0: for(i = 1, i <= 4, i = i + 1, t = t + i)", "10", 15},
-        {"t = 0: for(i = 1, i <= 4, i = i + 1, t = t + i): t", "10", 16},
-        {"s = \"a\": for(i = 1, i <= 3, i = i + 1, s = s + i): s", "a123", 13},
+        {"t = 0: for(i = 1, i <= 4, i = i + 1, t = t + i)", "10", 7},
+        {"t = 0: for(i = 1, i <= 4, i = i + 1, t = t + i): t", "10", 8},
+        {"s = \"a\": for(i = 1, i <= 3, i = i + 1, s = s + i): s", "a123", 7},
+        {"t = \"1\": for(i = 1, i <= 4, i = i + 1, t = t + i): t", "11234", 8},
         {"x = \"2\": y = x * 3", "6", 2},
         {"Static n: n = 5: m = n + 1: n = n - m", "-1", 4},
         {"z = Level + 1", "8", 1},
         {"z = Missing + 1", "1", 1},
-        {"x = \"5\": if(x < 10, 1, 2)", "1", 3},
-        {"x = 5: if(x < y, 1, 2)", "2", 3},
-        {"x = 5: if(x >= 5, 1, 2)", "1", 3},
-        {"i = 0: for(, i < 3, i = i + 1, )", "", 8},
+        {"x = \"5\": if(x < 10, 1, 2)", "1", 2},
+        {"x = 5: if(x < y, 1, 2)", "2", 2},
+        {"x = 5: if(x >= 5, 1, 2)", "1", 2},
+        {"x = 5: if(x >= 5, x = x + 1, 2): x", "6", 3},
+        {"x = 1e308: if(x > 0, y = x * 10, 0)", "y = x * 10|6", 2},
+        {"x = 1: if(x, y = x / 0, 0)", "y = x / 0|11", 2},
+        {"i = 0: for(, i < 3, i = i + 1, )", "", 5},
         {"for(i = 5, i < 3, i = i + 1, i)", "", 2},
-        {"n = 0: for(i = 10, i != 0, i = i - 2, n = n + i)", "30", 18},
+        {"n = 0: for(i = 10, i != 0, i = i - 2, n = n + i)", "30", 8},
         {"x = 1e308: y = x * 10", "y = x * 10|6", 2},
-        {"x = 1e308: for(i = 0, i < 2, i = i + 1, x = x + x)", "x = x + x|6", 4},
+        {"x = 1e308: for(i = 0, i < 2, i = i + 1, x = x + x)", "x = x + x|6", 3},
     };
     for (const auto& c : cases) {
         const QString script = QString::fromUtf8(c.script);
@@ -147,6 +160,50 @@ TEST_F(Instances, QuickStepsAnswerAndCountAsTheGeneralOnes) {
         }
         EXPECT_EQ(runs, c.steps) << c.script; // one step a run, the answer with the last
     }
+}
+
+// A run that resumes among quick steps (a counting loop made ready where the
+// last run paused) hands the steps it leaves to the general machinery: whatever
+// the slice, instances running side by side, quick or not, keep their answers
+// and take the runs that their steps need.
+TEST_F(Instances, SlicesOfAnySizeKeepAnswersAndSteps) {
+    host.data.insert(QStringLiteral("LEVEL"), QStringLiteral("7"));
+    TeskCodeModule module;
+    module.AddCode(QStringLiteral(
+        "Function Fib(n)\r\n  if(n < 2, n, Fib(n - 1) + Fib(n - 2))\r\nEnd Function"));
+    in.AddModule(module);
+    const struct {
+        const char* script;
+        const char* answer;
+        int steps;
+    } cases[] = {
+        {"t = 0: for(i = 1, i <= 20, i = i + 1, t = t + i): t", "210", 24},
+        {"n = 0: for(i = 10, i != 0, i = i - 2, n = n + i): m = n * 2: m", "60", 10},
+        {"t = 0: for(i = 1, i <= 9, i = i + 1, t = t + i): t + Level", "52", 13},
+        {"Fib(6)", "8", 26}, // its statement, then a step for each of 25 calls
+    };
+    int run = 0;
+    QHash<QString, int> finishedAt;
+    QObject::connect(&in, &TeskInterpreter::InstanceFinished,
+                     [&](const QString& id, const QString&) { finishedAt.insert(id, run); });
+    for (const int slice : {1, 2, 3, 4, 5, 7, 10, 64}) {
+        QStringList ids;
+        for (const auto& c : cases)
+            ids << in.StartInstance(QString::fromUtf8(c.script));
+        run = 0;
+        while (in.RunningCount() > 0 && run < 1000) {
+            ++run;
+            in.Run(slice);
+        }
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            const auto& c = cases[i];
+            EXPECT_EQ(host.results.value(ids[i]), QString::fromUtf8(c.answer))
+                << c.script << " in slices of " << slice;
+            EXPECT_EQ(finishedAt.value(ids[i]), (c.steps + slice - 1) / slice)
+                << c.script << " in slices of " << slice;
+        }
+    }
+    EXPECT_TRUE(host.errors.isEmpty());
 }
 
 TEST_F(Instances, StopAndEndFromInsideAnEvent) {
