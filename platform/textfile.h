@@ -6,7 +6,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace veld {
 
@@ -28,6 +30,13 @@ QString ReadTextFile(const QString& path, bool* ok = nullptr);
 // Writes (or appends) UTF-8 without BOM; false on failure.
 bool WriteTextFile(const QString& path, const QString& text, bool append = false);
 
+// Where an item's characters are in a text. A plain pair of numbers (a
+// vector of them is made without writing each one twice).
+struct TextSpan {
+    std::uint32_t start;
+    std::uint32_t length;
+};
+
 // The data files' sequential-input items: separated by commas or line ends,
 // blanks before an item skipped, a quoted item runs to the next quote (commas,
 // blanks and line ends inside belong to it), anything after the closing quote
@@ -42,7 +51,17 @@ public:
     QString Next(); // "" at the end
     // The next item as a stretch of Text() (start, length), without a copy.
     std::pair<qsizetype, qsizetype> NextSpan();
+    // Every item left, the same as NextSpan gives until AtEnd, read in one pass
+    // over the text (a whole table file at once); tabs tells whether the text
+    // from the first of them on holds a tab.
+    struct Items {
+        std::vector<TextSpan> spans;
+        bool tabs = false;
+    };
+    Items ReadAll();
     const QString& Text() const { return m_text; }
+    // The text, handed over: the reader has nothing left to read.
+    QString TakeText();
     int Position() const { return static_cast<int>(m_pos); }
 
 private:

@@ -3,6 +3,8 @@
 // row 1 the column headers, column 1 the row keys. Tables are filled once by
 // the cache and only answer lookups afterwards.
 
+#include "platform/textfile.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -17,10 +19,7 @@
 class TableCells {
 public:
     // Where a cell's characters are in the text.
-    struct Span {
-        std::uint32_t start = 0;
-        std::uint32_t length = 0;
-    };
+    using Span = veld::TextSpan;
 
     TableCells() = default;
     TableCells(int cols, int rows);

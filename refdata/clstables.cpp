@@ -21,30 +21,21 @@ const QString kIndexFileName = QStringLiteral("OnlineR.DAT");
 // The cells stay stretches of the file's text; a tab inside a cell reads as a
 // blank (and outside one it is a blank already, so all tabs become blanks).
 TableCells ParseTableFile(QString text) {
-    if (text.contains(u'\t'))
-        text.replace(u'\t', u' ');
     veld::ItemReader reader(std::move(text));
-    const std::int32_t cols = veld::ReadWholeNumber(reader);
+    QString count = veld::ReadRequiredItem(reader);
+    const std::int32_t cols = veld::WholeNumber(count.replace(u'\t', u' '));
     if (reader.AtEnd())
         return {};
     if (cols < 1)
         throw veld::VeldError(9, QStringLiteral("Subscript out of range"));
-    // Every cell takes at least one character of the text (its separator), and
-    // most take three or more.
-    std::vector<TableCells::Span> cells;
-    cells.reserve(static_cast<size_t>(reader.Text().size() / 3 + 16));
-    // The end of the file is tested only before a row begins.
-    while (!reader.AtEnd()) {
-        for (int col = 1; col <= cols; ++col) {
-            if (col > 1 && reader.AtEnd())
-                veld::ReadRequiredItem(reader); // raises "Input past end of file"
-            const auto [start, length] = reader.NextSpan();
-            cells.push_back(
-                {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(length)});
-        }
-    }
-    cells.shrink_to_fit();
-    return TableCells(cols, reader.Text(), std::move(cells));
+    veld::ItemReader::Items items = reader.ReadAll();
+    // The end of the file may come only before a row begins.
+    if (items.spans.size() % static_cast<size_t>(cols) != 0)
+        veld::RaisePastEnd();
+    QString cells = reader.TakeText();
+    if (items.tabs)
+        cells.replace(u'\t', u' ');
+    return TableCells(cols, std::move(cells), std::move(items.spans));
 }
 
 // The table file at path (already resolved), or nothing when it cannot be opened.

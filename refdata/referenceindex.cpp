@@ -8,14 +8,21 @@
 
 namespace veld {
 
+void RaisePastEnd() {
+    throw VeldError(62, QStringLiteral("Input past end of file"));
+}
+
 QString ReadRequiredItem(ItemReader& reader) {
     if (reader.AtEnd())
-        throw VeldError(62, QStringLiteral("Input past end of file"));
+        RaisePastEnd();
     return reader.Next();
 }
 
 std::int32_t ReadWholeNumber(ItemReader& reader) {
-    const QString item = ReadRequiredItem(reader);
+    return WholeNumber(ReadRequiredItem(reader));
+}
+
+std::int32_t WholeNumber(const QString& item) {
     // Plain digits (the usual form) read at once; anything else as Basic reads it.
     const qsizetype digits = item.size() - (item.startsWith(u'-') ? 1 : 0);
     if (digits >= 1 && digits <= 9 && std::all_of(item.end() - digits, item.end(), [](QChar c) {

@@ -22,10 +22,14 @@ struct ReferenceIndexRecord {
 
 namespace veld {
 
+// Raises "Input past end of file" (62): a data file ended before an item it must have.
+[[noreturn]] void RaisePastEnd();
 // The next item of a data file; raises "Input past end of file" (62) at the end.
 QString ReadRequiredItem(ItemReader& reader);
 // The next item read as a whole number (Basic's CLng: raises when it is none).
 std::int32_t ReadWholeNumber(ItemReader& reader);
+// An item read as a whole number, as above.
+std::int32_t WholeNumber(const QString& item);
 
 // Reads the index file at path record by record (the header item is skipped)
 // and hands each record to onRecord until it answers false. A record that cannot

@@ -70,6 +70,27 @@ TEST_F(TableCache, CellsKeepQuotedCommasAndReadTabsAsBlanks) {
     EXPECT_EQ(table.Data(3, 3), QString()); // a row may end with an empty cell
 }
 
+// The shipped tables' form, every cell quoted, is read by its quotes alone: the
+// cells, the tabs and a short last row come out as for any other form.
+TEST_F(TableCache, QuotedCellsReadAsAnyOthers) {
+    WriteData(QStringLiteral("Cells.DAT"),
+              QStringLiteral("3\r\n\"Name\",\"Note\",\"Last\"\r\n"
+                             "\"a, b\",\"tab\there\",\"two\r\nlines\"\r\n\"x\",\"y\",\"\"\r\n"));
+    WriteData(QStringLiteral("Broken.DAT"),
+              QStringLiteral("3\r\n\"a\",\"b\",\"c\"\r\n\"d\",\"e\"\r\n"));
+    clsTables tables;
+    const clsTable& table = veld::RequireTable(tables.GetTableByNode(QStringLiteral("Cells")));
+    EXPECT_EQ(table.Rows(), 3);
+    EXPECT_EQ(table.Cols(), 3);
+    EXPECT_EQ(table.Data(1, 2), QStringLiteral("a, b"));
+    EXPECT_EQ(table.Data(2, 2), QStringLiteral("tab here"));
+    EXPECT_EQ(table.Data(3, 2), QStringLiteral("two\r\nlines"));
+    EXPECT_EQ(table.Data(3, 3), QString());
+    EXPECT_EQ(table.FindRow(QStringLiteral("X"), 1), 3);
+    EXPECT_EQ(tables.GetTableByNode(QStringLiteral("Broken")), nullptr);
+    EXPECT_EQ(TeskErrorHandler::LastError().description, QStringLiteral("Input past end of file"));
+}
+
 TEST_F(TableCache, FailedLoadIsNotCachedAndRetried) {
     clsTables tables;
     EXPECT_EQ(tables.GetTableByNode(QStringLiteral("Broken")), nullptr);
