@@ -12,10 +12,29 @@
 
 namespace veld {
 
+// A key in the form keys are compared in: case-folded. Keys are mostly plain
+// ASCII (file and node names), where folding is lower-casing A-Z, done here at
+// once instead of looking up every character.
+inline QString FoldCase(const QString& key) {
+    QString folded = key;
+    char16_t* c = nullptr;
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const char16_t ch = key[i].unicode();
+        if (ch >= 0x80)
+            return key.toCaseFolded();
+        if (ch >= u'A' && ch <= u'Z') {
+            if (!c)
+                c = reinterpret_cast<char16_t*>(folded.data()); // the copy, detached once
+            c[i] = static_cast<char16_t>(ch + (u'a' - u'A'));
+        }
+    }
+    return folded;
+}
+
 template <typename T> class KeyedCollection {
 public:
     void Add(T item, const QString& key) {
-        const QString k = key.toCaseFolded();
+        const QString k = FoldCase(key);
         if (m_index.contains(k))
             throw VeldError(
                 457, QStringLiteral(
@@ -23,10 +42,10 @@ public:
         m_items.emplace_back(key, std::move(item));
         m_index.insert(k, m_items.size() - 1);
     }
-    bool Exists(const QString& key) const { return m_index.contains(key.toCaseFolded()); }
+    bool Exists(const QString& key) const { return m_index.contains(FoldCase(key)); }
     // The item with that key; raises "Invalid procedure call" (5) when absent.
     T& Item(const QString& key) {
-        const auto it = m_index.constFind(key.toCaseFolded());
+        const auto it = m_index.constFind(FoldCase(key));
         if (it == m_index.constEnd())
             throw VeldError(kErrInvalidCall, QStringLiteral("Invalid procedure call or argument"));
         return m_items[*it].second;
@@ -35,7 +54,7 @@ public:
         return const_cast<KeyedCollection*>(this)->Item(key);
     }
     T* Find(const QString& key) {
-        const auto it = m_index.constFind(key.toCaseFolded());
+        const auto it = m_index.constFind(FoldCase(key));
         return it == m_index.constEnd() ? nullptr : &m_items[*it].second;
     }
     // 1-based, as Basic counts.
@@ -44,7 +63,7 @@ public:
         return m_items.at(static_cast<size_t>(index - 1)).first;
     }
     bool Remove(const QString& key) {
-        const auto it = m_index.constFind(key.toCaseFolded());
+        const auto it = m_index.constFind(FoldCase(key));
         if (it == m_index.constEnd())
             return false;
         m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(*it));
@@ -66,7 +85,7 @@ private:
     void reindex() {
         m_index.clear();
         for (size_t i = 0; i < m_items.size(); ++i)
-            m_index.insert(m_items[i].first.toCaseFolded(), i);
+            m_index.insert(FoldCase(m_items[i].first), i);
     }
     std::vector<std::pair<QString, T>> m_items;
     QHash<QString, size_t> m_index;

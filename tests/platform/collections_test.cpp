@@ -35,6 +35,18 @@ TEST(KeyedCollection, FindsByKeyWithoutLetterCaseAndKeepsOrder) {
     EXPECT_EQ(order, (std::vector<int>{2, 3, 4}));
 }
 
+// Keys fold as Unicode folds them, plain ASCII ones by the quick way.
+TEST(KeyedCollection, KeysFoldAsUnicodeFoldsThem) {
+    const QString keys[] = {QStringLiteral("Monsters.DAT"), QStringLiteral("already lower"),
+                            QStringLiteral("@[`{ AZaz 09"), QString(),
+                            QString::fromUtf8("Größe ÄÖÜ"), QString::fromUtf8("ΣΊΣΥΦΟΣ Key")};
+    for (const QString& key : keys)
+        EXPECT_EQ(veld::FoldCase(key), key.toCaseFolded()) << key.toStdString();
+    veld::KeyedCollection<int> c;
+    c.Add(1, QString::fromUtf8("Äpfel.DAT"));
+    EXPECT_EQ(c.Item(QString::fromUtf8("äPFEL.dat")), 1);
+}
+
 TEST(TeskKeyedList, ItemsAndKeys) {
     TeskKeyedList list;
     list.Add(QStringLiteral("Players Handbook"), QStringLiteral("PHB.DAT"));
