@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
-#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -154,40 +154,35 @@ inline int CountBits(std::uint64_t x) {
     return static_cast<int>((x * 0x0101010101010101) >> 56);
 }
 
-// Where the quotes of a text are, one bit per character, 64 to a word; and
-// whether it holds a tab. Made in one pass over the whole text.
+// Where the quotes of a text are, one bit per byte, 64 to a word; and whether
+// it holds a tab. Made in one pass over the whole text.
 class QuoteBits {
 public:
-    QuoteBits(const char16_t* text, qsizetype size)
-        : m_words(static_cast<size_t>((size + 63) / 64)) {
+    QuoteBits(const char* text, qsizetype size) : m_words(static_cast<size_t>((size + 63) / 64)) {
         qsizetype at = 0;
 #if defined(__SSE2__)
         __m128i tabs = _mm_setzero_si128();
-        // Sixteen characters as bytes: every character above 255 becomes 0 or
-        // 255, neither of them a quote or a tab.
-        const auto quotes16 = [&](const char16_t* chars) {
-            const __m128i bytes =
-                _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars)),
-                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + 8)));
-            tabs = _mm_or_si128(tabs, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
+        const auto quotes16 = [&](const char* bytes) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+            tabs = _mm_or_si128(tabs, _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t')));
             return static_cast<std::uint64_t>(static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')))));
+                _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('"')))));
         };
         for (; at + 64 <= size; at += 64) {
-            const char16_t* chars = text + at;
-            const std::uint64_t word = quotes16(chars) | quotes16(chars + 16) << 16 |
-                                       quotes16(chars + 32) << 32 | quotes16(chars + 48) << 48;
+            const char* bytes = text + at;
+            const std::uint64_t word = quotes16(bytes) | quotes16(bytes + 16) << 16 |
+                                       quotes16(bytes + 32) << 32 | quotes16(bytes + 48) << 48;
             m_words[static_cast<size_t>(at / 64)] = word;
             m_quotes += CountBits(word);
         }
         m_tabs = _mm_movemask_epi8(tabs) != 0;
 #endif
         for (; at < size; ++at) {
-            if (text[at] == u'"') {
+            if (text[at] == '"') {
                 m_words[static_cast<size_t>(at / 64)] |= std::uint64_t{1} << (at % 64);
                 ++m_quotes;
             }
-            m_tabs = m_tabs || text[at] == u'\t';
+            m_tabs = m_tabs || text[at] == '\t';
         }
     }
     qsizetype Quotes() const {
@@ -196,65 +191,35 @@ public:
     bool Tabs() const {
         return m_tabs;
     }
-    // The next quote's position, from the first on; -1 after the last.
-    qsizetype Next() {
-        while (m_word == 0) {
-            if (m_next == m_words.size())
-                return -1;
-            m_base = static_cast<qsizetype>(m_next) * 64;
-            m_word = m_words[m_next++];
+    // Writes the quotes' positions, from the first on, plus `offset`, as
+    // unsigned 32-bit numbers from `out` on. Up to kSlack numbers after the
+    // last are written too (with no meaning): the room must be there.
+    static constexpr qsizetype kSlack = 8;
+    void WritePositions(unsigned char* out, std::uint32_t offset) const {
+        for (size_t w = 0; w < m_words.size(); ++w) {
+            std::uint64_t word = m_words[w];
+            const auto base = static_cast<std::uint32_t>(w * 64) + offset;
+            unsigned char* const next = out + 4 * CountBits(word);
+            // Eight at a time whatever the count, so that the loop turns once
+            // or twice a word instead of once per quote.
+            while (word != 0) {
+                for (int k = 0; k < 8; ++k) {
+                    const std::uint32_t at =
+                        base + static_cast<std::uint32_t>(std::countr_zero(word));
+                    std::memcpy(out + 4 * k, &at, 4);
+                    word &= word - 1;
+                }
+                out += 4 * 8;
+            }
+            out = next;
         }
-        const qsizetype at = m_base + std::countr_zero(m_word);
-        m_word &= m_word - 1;
-        return at;
     }
 
 private:
-    std::vector<std::uint64_t> m_words; // word i: characters 64 i .. 64 i + 63
+    std::vector<std::uint64_t> m_words; // word i: bytes 64 i .. 64 i + 63
     qsizetype m_quotes = 0;
     bool m_tabs = false;
-    size_t m_next = 0; // the word Next() takes up after m_word
-    qsizetype m_base = 0;
-    std::uint64_t m_word = 0;
 };
-
-// The items from `from` on when every one of them is quoted, the quote its
-// first character, and one separator (a comma or one line end) follows each
-// but the last, after which may come one line end: the items are then the
-// stretches between the pairs of quotes, the same the reader finds item by
-// item. False for a text of any other form (items then holds nothing useful).
-bool ReadQuotedItems(const char16_t* text, qsizetype from, qsizetype size,
-                     ItemReader::Items& items) {
-    qsizetype end = size; // after the closing quote of the last item
-    if (end > from && text[end - 1] == u'\n')
-        --end;
-    if (end > from && text[end - 1] == u'\r')
-        --end;
-    if (from >= end - 1 || text[from] != u'"' || text[end - 1] != u'"')
-        return false;
-    QuoteBits quotes(text + from, end - from);
-    if (quotes.Quotes() % 2 != 0)
-        return false;
-    items.tabs = quotes.Tabs();
-    items.spans.resize(static_cast<size_t>(quotes.Quotes() / 2));
-    TextSpan* span = items.spans.data();
-    qsizetype closed = -2; // the last item's closing quote (the first item has none)
-    for (qsizetype opened = quotes.Next(); opened >= 0; opened = quotes.Next()) {
-        opened += from;
-        // Between a closing quote and the next opening one, exactly one separator.
-        if (closed >= 0) {
-            const char16_t c = text[closed + 1];
-            if (opened == closed + 2
-                    ? !IsSeparator(c)
-                    : opened != closed + 3 || c != u'\r' || text[closed + 2] != u'\n')
-                return false;
-        }
-        closed = quotes.Next() + from;
-        *span++ = {static_cast<std::uint32_t>(opened + 1),
-                   static_cast<std::uint32_t>(closed - opened - 1)};
-    }
-    return true;
-}
 
 } // namespace
 
@@ -332,29 +297,44 @@ std::pair<qsizetype, qsizetype> ItemReader::NextSpan() {
     return item;
 }
 
-ItemReader::Items ItemReader::ReadAll() {
-    const auto* text = reinterpret_cast<const char16_t*>(m_text.constData());
-    const qsizetype size = m_text.size();
-    Items items;
-    // The data files' usual form, read at once; any other item by item.
-    if (!m_afterComma && ReadQuotedItems(text, m_pos, size, items)) {
-        m_pos = size;
-        return items;
+std::optional<QuotedItems> ReadQuotedItems(QByteArrayView utf8, qsizetype from) {
+    // Every byte of a character beyond ASCII is above 127: quotes and
+    // separators are found among the bytes as among the characters.
+    const char* text = utf8.data();
+    qsizetype end = utf8.size(); // after the closing quote of the last item
+    if (end > from && text[end - 1] == '\n')
+        --end;
+    if (end > from && text[end - 1] == '\r')
+        --end;
+    if (from >= end - 1 || text[from] != '"' || text[end - 1] != '"')
+        return std::nullopt;
+    QuoteBits quotes(text + from, end - from);
+    if (quotes.Quotes() % 2 != 0)
+        return std::nullopt;
+    QuotedItems items;
+    items.tabs = quotes.Tabs();
+    // The quotes' positions first, two to a span, then each pair made a span.
+    const auto count = static_cast<size_t>(quotes.Quotes() / 2);
+    items.spans.resize(count + QuoteBits::kSlack / 2);
+    auto* const positions = reinterpret_cast<unsigned char*>(items.spans.data());
+    quotes.WritePositions(positions, static_cast<std::uint32_t>(from));
+    std::uint32_t closed = 0; // the last item's closing quote
+    for (size_t i = 0; i < count; ++i) {
+        std::uint32_t pair[2]; // the item's opening and closing quotes
+        std::memcpy(pair, positions + 8 * i, 8);
+        // Between a closing quote and the next opening one, exactly one separator.
+        if (i > 0) {
+            const char c = text[closed + 1];
+            if (pair[0] == closed + 2
+                    ? !IsSeparator(c)
+                    : pair[0] != closed + 3 || c != '\r' || text[closed + 2] != '\n')
+                return std::nullopt;
+        }
+        closed = pair[1];
+        items.spans[i] = {pair[0] + 1, pair[1] - pair[0] - 1};
     }
-    items.spans.clear();
-    items.tabs = QStringView(m_text).sliced(std::min(m_pos, size)).contains(u'\t');
-    while (!AtEnd()) {
-        const auto [start, length] = NextSpan();
-        items.spans.push_back(
-            {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(length)});
-    }
+    items.spans.resize(count);
     return items;
-}
-
-QString ItemReader::TakeText() {
-    m_pos = 0;
-    m_afterComma = false;
-    return std::exchange(m_text, QString());
 }
 
 QStringList ReadItems(const QString& text) {

@@ -4,9 +4,11 @@
 // and text reading with a Windows-1252 fallback for older files.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -51,17 +53,7 @@ public:
     QString Next(); // "" at the end
     // The next item as a stretch of Text() (start, length), without a copy.
     std::pair<qsizetype, qsizetype> NextSpan();
-    // Every item left, the same as NextSpan gives until AtEnd, read in one pass
-    // over the text (a whole table file at once); tabs tells whether the text
-    // from the first of them on holds a tab.
-    struct Items {
-        std::vector<TextSpan> spans;
-        bool tabs = false;
-    };
-    Items ReadAll();
     const QString& Text() const { return m_text; }
-    // The text, handed over: the reader has nothing left to read.
-    QString TakeText();
     int Position() const { return static_cast<int>(m_pos); }
 
 private:
@@ -71,6 +63,18 @@ private:
     qsizetype m_pos = 0;
     bool m_afterComma = false; // the last separator was a comma
 };
+
+// The items of a data file's UTF-8 text from `from` on, read in one pass, when
+// every one of them is quoted, the quote its first character, and one
+// separator (a comma or one line end) follows each but the last, after which
+// may come one line end (the shipped tables' form): each item the bytes
+// between a pair of quotes, the same items an ItemReader gives. Nothing for a
+// text of any other form. tabs: whether the items hold a tab.
+struct QuotedItems {
+    std::vector<TextSpan> spans;
+    bool tabs = false;
+};
+std::optional<QuotedItems> ReadQuotedItems(QByteArrayView utf8, qsizetype from);
 
 // Splits one line of a quoted, comma-separated record file into its items.
 QStringList ReadItems(const QString& text);

@@ -19,10 +19,7 @@ QString ReadRequiredItem(ItemReader& reader) {
 }
 
 std::int32_t ReadWholeNumber(ItemReader& reader) {
-    return WholeNumber(ReadRequiredItem(reader));
-}
-
-std::int32_t WholeNumber(const QString& item) {
+    const QString item = ReadRequiredItem(reader);
     // Plain digits (the usual form) read at once; anything else as Basic reads it.
     const qsizetype digits = item.size() - (item.startsWith(u'-') ? 1 : 0);
     if (digits >= 1 && digits <= 9 && std::all_of(item.end() - digits, item.end(), [](QChar c) {

@@ -28,8 +28,6 @@ namespace veld {
 QString ReadRequiredItem(ItemReader& reader);
 // The next item read as a whole number (Basic's CLng: raises when it is none).
 std::int32_t ReadWholeNumber(ItemReader& reader);
-// An item read as a whole number, as above.
-std::int32_t WholeNumber(const QString& item);
 
 // Reads the index file at path record by record (the header item is skipped)
 // and hands each record to onRecord until it answers false. A record that cannot

@@ -2,6 +2,8 @@
 // failed loads not cached, and the reading of table files.
 #include "tablefixture.h"
 
+#include <QFile>
+
 namespace {
 
 const QString kIndex = QStringLiteral("\"Veldmoran reference index\"\r\n"
@@ -89,6 +91,38 @@ TEST_F(TableCache, QuotedCellsReadAsAnyOthers) {
     EXPECT_EQ(table.FindRow(QStringLiteral("X"), 1), 3);
     EXPECT_EQ(tables.GetTableByNode(QStringLiteral("Broken")), nullptr);
     EXPECT_EQ(TeskErrorHandler::LastError().description, QStringLiteral("Input past end of file"));
+}
+
+// The bytes of a table file are UTF-8, or Windows-1252 where they are not valid
+// UTF-8, with or without a byte-order mark; the quoted form and any other read
+// the same cells.
+TEST_F(TableCache, CellsReadInEveryEncoding) {
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"quoted UTF-8",
+         "2\r\n\"Key\",\"Value\"\r\n\"Gr\xC3\xB6\xC3\x9F\x65\",\"\xE2\x80\xA2 \xC2\xBD\"\r\n"},
+        {"bare UTF-8", "2\r\nKey,Value\r\nGr\xC3\xB6\xC3\x9F\x65,\xE2\x80\xA2 \xC2\xBD\r\n"},
+        {"quoted UTF-8 with a mark",
+         "\xEF\xBB\xBF\x32\r\n\"Key\",\"Value\"\r\n\"Gr\xC3\xB6\xC3\x9F\x65\",\"\xE2\x80\xA2 "
+         "\xC2\xBD\"\r\n"},
+        {"quoted Windows-1252", "2\r\n\"Key\",\"Value\"\r\n\"Gr\xF6\xDF\x65\",\"\x95 \xBD\"\r\n"},
+    };
+    for (const auto& c : cases) {
+        QFile file(g_sDataPath + QStringLiteral("Numbers.DAT"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        clsTables tables;
+        const clsTable* table = tables.GetTableByNode(QStringLiteral("Numbers"));
+        ASSERT_NE(table, nullptr) << c.what;
+        EXPECT_EQ(table->Rows(), 2) << c.what;
+        EXPECT_EQ(table->Data(1, 1), QStringLiteral("Key")) << c.what;
+        EXPECT_EQ(table->Data(1, 2), QString::fromUtf8("Größe")) << c.what;
+        EXPECT_EQ(table->Data(2, 2), QString::fromUtf8("• ½")) << c.what;
+        EXPECT_EQ(table->FindRow(QString::fromUtf8("größe"), 1), 2) << c.what;
+    }
 }
 
 TEST_F(TableCache, FailedLoadIsNotCachedAndRetried) {
