@@ -106,6 +106,24 @@ TEST(ReadQuotedItems, SameItemsAsReadingOneByOne) {
             << c.text.toStdString();
 }
 
+TEST(ReadQuotedItems, SeparatorsOnEitherSideOfAWordsEnd) {
+    // What lies between two items, moved across every place of the 64-byte
+    // words the quotes are found in.
+    const struct {
+        QString between;
+        bool quotedForm;
+    } cases[] = {{",", true},      {"\r\n", true},      {"\n", true},    {"\r", true},
+                 {",,", false},    {"\r\n\r\n", false}, {"\n\r", false}, {",\r\n", false},
+                 {"\r\n,", false}, {"", false},         {" ", false}};
+    for (const auto& c : cases)
+        for (int pad = 0; pad < 140; ++pad) {
+            const QString text = QStringLiteral("3\r\n\"") + QString(pad, u'x') + u'"' + c.between +
+                                 QStringLiteral("\"y\"\r\n");
+            EXPECT_EQ(ExpectQuotedItemsAsItemByItem(text, 1), c.quotedForm)
+                << c.between.toStdString() << " after " << pad;
+        }
+}
+
 TEST(ReadQuotedItems, SameItemsInLongTextsOfEveryForm) {
     // Texts long enough to span many words of the quote bits, quotes falling on
     // every position of a word; some of the quoted form, some spoiled by one
