@@ -75,6 +75,11 @@ public:
         m_index.clear();
     }
     int Count() const { return static_cast<int>(m_items.size()); }
+    // Room for that many items without growing.
+    void Reserve(int count) {
+        m_items.reserve(static_cast<size_t>(count));
+        m_index.reserve(count);
+    }
 
     auto begin() { return m_items.begin(); }
     auto end() { return m_items.end(); }

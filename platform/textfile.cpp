@@ -203,9 +203,13 @@ public:
             // Eight at a time whatever the count, so that the loop turns once
             // or twice a word instead of once per quote.
             while (word != 0) {
+#pragma GCC unroll 8
                 for (int k = 0; k < 8; ++k) {
+                    // The top bit keeps the count of zeros defined once
+                    // the word is spent (the number written then is slack).
                     const std::uint32_t at =
-                        base + static_cast<std::uint32_t>(std::countr_zero(word));
+                        base +
+                        static_cast<std::uint32_t>(std::countr_zero(word | std::uint64_t{1} << 63));
                     std::memcpy(out + 4 * k, &at, 4);
                     word &= word - 1;
                 }
@@ -319,9 +323,10 @@ std::optional<QuotedItems> ReadQuotedItems(QByteArrayView utf8, qsizetype from) 
     auto* const positions = reinterpret_cast<unsigned char*>(items.spans.data());
     quotes.WritePositions(positions, static_cast<std::uint32_t>(from));
     std::uint32_t closed = 0; // the last item's closing quote
-    for (size_t i = 0; i < count; ++i) {
+    unsigned char* at = positions;
+    for (size_t i = 0; i < count; ++i, at += 8) {
         std::uint32_t pair[2]; // the item's opening and closing quotes
-        std::memcpy(pair, positions + 8 * i, 8);
+        std::memcpy(pair, at, 8);
         // Between a closing quote and the next opening one, exactly one separator.
         if (i > 0) {
             const char c = text[closed + 1];
@@ -331,7 +336,8 @@ std::optional<QuotedItems> ReadQuotedItems(QByteArrayView utf8, qsizetype from) 
                 return std::nullopt;
         }
         closed = pair[1];
-        items.spans[i] = {pair[0] + 1, pair[1] - pair[0] - 1};
+        const TextSpan span{pair[0] + 1, pair[1] - pair[0] - 1};
+        std::memcpy(at, &span, 8);
     }
     items.spans.resize(count);
     return items;

@@ -103,6 +103,7 @@ clsTables::clsTables() {
             return true;
         });
     });
+    m_colTables.Reserve(m_oIndex.Count());
 }
 
 clsTable* clsTables::GetTableByFile(const QString& sFileName) {

@@ -52,6 +52,10 @@ TEST(TeskKeyedList, ItemsAndKeys) {
     list.Add(QStringLiteral("Players Handbook"), QStringLiteral("PHB.DAT"));
     list.Add(QStringLiteral("Monster Manual"), QStringLiteral("MM.DAT"));
     EXPECT_EQ(list.Item(QStringLiteral("mm.dat")), QStringLiteral("Monster Manual"));
+    list.Add(QStringLiteral("Tables"), QString::fromUtf8("Größe.DAT"));
+    EXPECT_EQ(list.Item(QString::fromUtf8("gRÖßE.dat")), QStringLiteral("Tables"));
+    EXPECT_FALSE(list.HasKey(QString::fromUtf8("Größe.DA")));
+    list.Remove(QString::fromUtf8("größe.dat"));
     EXPECT_EQ(list.KeyOf(QStringLiteral("Players Handbook")), QStringLiteral("PHB.DAT"));
     EXPECT_EQ(Raised([&] { list.Add(QStringLiteral("x"), QStringLiteral("phb.dat")); }), -1);
     EXPECT_EQ(Raised([&] { list.Item(QStringLiteral("none")); }), -1);
