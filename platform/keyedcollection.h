@@ -35,12 +35,20 @@ template <typename T> class KeyedCollection {
 public:
     void Add(T item, const QString& key) {
         const QString k = FoldCase(key);
-        if (m_index.contains(k))
+        // One look-up: the slot of a new key is made, that of a known one found.
+        const qsizetype before = m_index.size();
+        size_t& slot = m_index[k];
+        if (m_index.size() == before)
             throw VeldError(
                 457, QStringLiteral(
                          "This key is already associated with an element of this collection"));
-        m_items.emplace_back(key, std::move(item));
-        m_index.insert(k, m_items.size() - 1);
+        try {
+            m_items.emplace_back(key, std::move(item));
+        } catch (...) {
+            m_index.remove(k);
+            throw;
+        }
+        slot = m_items.size() - 1;
     }
     bool Exists(const QString& key) const { return m_index.contains(FoldCase(key)); }
     // The item with that key; raises "Invalid procedure call" (5) when absent.

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -38,6 +39,20 @@ struct TextSpan {
     std::uint32_t start;
     std::uint32_t length;
 };
+
+// An allocator that leaves plain values unset when a vector grows: for
+// vectors that are written whole right after (the cells of a table file).
+template <typename T> struct UnsetAllocator : std::allocator<T> {
+    template <typename U> struct rebind { using other = UnsetAllocator<U>; };
+    UnsetAllocator() = default;
+    template <typename U> UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <typename U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+    template <typename U, typename... Args> void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+// Spans that a resize leaves unset (give a value to have them set).
+using TextSpans = std::vector<TextSpan, UnsetAllocator<TextSpan>>;
 
 // The data files' sequential-input items: separated by commas or line ends,
 // blanks before an item skipped, a quoted item runs to the next quote (commas,
@@ -71,7 +86,7 @@ private:
 // between a pair of quotes, the same items an ItemReader gives. Nothing for a
 // text of any other form. tabs: whether the items hold a tab.
 struct QuotedItems {
-    std::vector<TextSpan> spans;
+    TextSpans spans;
     bool tabs = false;
 };
 std::optional<QuotedItems> ReadQuotedItems(QByteArrayView utf8, qsizetype from);

@@ -53,10 +53,11 @@ bool TextRule(const QString& searchText, const QString& cell) {
 } // namespace
 
 TableCells::TableCells(int cols, int rows)
-    : m_cols(cols), m_rows(rows), m_spans(static_cast<size_t>(cols) * static_cast<size_t>(rows)) {}
+    : m_cols(cols), m_rows(rows),
+      m_spans(static_cast<size_t>(cols) * static_cast<size_t>(rows), Span{}) {}
 
 TableCells::TableCells(int cols, std::vector<QString>&& cells) {
-    std::vector<Span> spans;
+    veld::TextSpans spans;
     spans.reserve(cells.size());
     QByteArray text;
     for (const QString& cell : cells) {
@@ -68,11 +69,11 @@ TableCells::TableCells(int cols, std::vector<QString>&& cells) {
     *this = TableCells(cols, std::move(text), std::move(spans));
 }
 
-TableCells::TableCells(int cols, QByteArray text, std::vector<Span>&& spans)
+TableCells::TableCells(int cols, QByteArray text, veld::TextSpans&& spans)
     : m_cols(cols),
       m_rows(cols > 0 ? static_cast<int>(spans.size() / static_cast<size_t>(cols)) : 0),
       m_text(std::move(text)), m_spans(std::move(spans)) {
-    m_spans.resize(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows));
+    m_spans.resize(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows), Span{});
 }
 
 void TableCells::Set(int col, int row, const QString& text) {
@@ -84,7 +85,7 @@ void TableCells::Set(int col, int row, const QString& text) {
 
 void TableCells::AppendRow() {
     ++m_rows;
-    m_spans.resize(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows));
+    m_spans.resize(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows), Span{});
 }
 
 TableCells TableCells::WithDataRows(const std::vector<int>& order) const {

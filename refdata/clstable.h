@@ -29,7 +29,7 @@ public:
     // drops the partial last row).
     TableCells(int cols, std::vector<QString>&& cells);
     // Cells that are stretches of a UTF-8 text, row after row (as above).
-    TableCells(int cols, QByteArray utf8, std::vector<Span>&& spans);
+    TableCells(int cols, QByteArray utf8, veld::TextSpans&& spans);
 
     int Cols() const { return m_cols; }
     int Rows() const { return m_rows; }
@@ -54,8 +54,8 @@ private:
     }
     int m_cols = 0;
     int m_rows = 0;
-    QByteArray m_text;         // UTF-8
-    std::vector<Span> m_spans; // row after row
+    QByteArray m_text;       // UTF-8
+    veld::TextSpans m_spans; // row after row
 };
 
 class clsTable {
