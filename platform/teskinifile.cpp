@@ -1,5 +1,6 @@
 #include "platform/teskinifile.h"
 #include "platform/errors.h"
+#include "platform/keyedcollection.h"
 #include "platform/textfile.h"
 
 #include <QFile>
@@ -11,7 +12,7 @@ const QString kHeading = QStringLiteral("[Veldmoran]");
 }
 
 qsizetype TeskIniFile::indexOf(const QString& key) const {
-    return m_index.value(key.toCaseFolded(), -1);
+    return m_index.value(veld::FoldCase(key), -1);
 }
 
 void TeskIniFile::Load(const QString& path) {
@@ -45,7 +46,7 @@ void TeskIniFile::SetValue(const QString& key, const QString& value) {
     clean.replace(u'\r', u' ').replace(u'\n', u' '); // one line per key
     const qsizetype i = indexOf(key);
     if (i < 0) {
-        m_index.insert(key.toCaseFolded(), m_keys.size());
+        m_index.insert(veld::FoldCase(key), m_keys.size());
         m_keys << key;
         m_values << clean;
     } else {

@@ -2,8 +2,10 @@
 #include "platform/errors.h"
 
 qsizetype TeskKeyedList::indexOfKey(const QString& key) const {
+    // Letter case is compared character by character, so equal keys have
+    // equal lengths: the length rules most keys out at once.
     for (qsizetype i = 0; i < m_keys.size(); ++i)
-        if (m_keys[i].compare(key, Qt::CaseInsensitive) == 0)
+        if (m_keys[i].size() == key.size() && m_keys[i].compare(key, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }

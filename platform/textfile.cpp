@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 
 #include <bit>
+#include <cstring>
 #include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -144,6 +145,86 @@ inline bool IsSeparator(char16_t c) {
     return c == u',' || c == u'\r' || c == u'\n';
 }
 
+// The set bits of a word. The processors the program is built for need not
+// have an instruction for it, and the library's function costs a call per word.
+inline int CountBits(std::uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555);
+    x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return static_cast<int>((x * 0x0101010101010101) >> 56);
+}
+
+// Where the quotes of a text are, one bit per byte, 64 to a word; and whether
+// it holds a tab. Made in one pass over the whole text.
+class QuoteBits {
+public:
+    QuoteBits(const char* text, qsizetype size) : m_words(static_cast<size_t>((size + 63) / 64)) {
+        qsizetype at = 0;
+#if defined(__SSE2__)
+        __m128i tabs = _mm_setzero_si128();
+        const auto quotes16 = [&](const char* bytes) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+            tabs = _mm_or_si128(tabs, _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t')));
+            return static_cast<std::uint64_t>(static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('"')))));
+        };
+        for (; at + 64 <= size; at += 64) {
+            const char* bytes = text + at;
+            const std::uint64_t word = quotes16(bytes) | quotes16(bytes + 16) << 16 |
+                                       quotes16(bytes + 32) << 32 | quotes16(bytes + 48) << 48;
+            m_words[static_cast<size_t>(at / 64)] = word;
+            m_quotes += CountBits(word);
+        }
+        m_tabs = _mm_movemask_epi8(tabs) != 0;
+#endif
+        for (; at < size; ++at) {
+            if (text[at] == '"') {
+                m_words[static_cast<size_t>(at / 64)] |= std::uint64_t{1} << (at % 64);
+                ++m_quotes;
+            }
+            m_tabs = m_tabs || text[at] == '\t';
+        }
+    }
+    qsizetype Quotes() const {
+        return m_quotes;
+    }
+    bool Tabs() const {
+        return m_tabs;
+    }
+    // Writes the quotes' positions, from the first on, plus `offset`, as
+    // unsigned 32-bit numbers from `out` on. Up to kSlack numbers after the
+    // last are written too (with no meaning): the room must be there.
+    static constexpr qsizetype kSlack = 8;
+    void WritePositions(unsigned char* out, std::uint32_t offset) const {
+        for (size_t w = 0; w < m_words.size(); ++w) {
+            std::uint64_t word = m_words[w];
+            const auto base = static_cast<std::uint32_t>(w * 64) + offset;
+            unsigned char* const next = out + 4 * CountBits(word);
+            // Eight at a time whatever the count, so that the loop turns once
+            // or twice a word instead of once per quote.
+            while (word != 0) {
+#pragma GCC unroll 8
+                for (int k = 0; k < 8; ++k) {
+                    // The top bit keeps the count of zeros defined once
+                    // the word is spent (the number written then is slack).
+                    const std::uint32_t at =
+                        base +
+                        static_cast<std::uint32_t>(std::countr_zero(word | std::uint64_t{1} << 63));
+                    std::memcpy(out + 4 * k, &at, 4);
+                    word &= word - 1;
+                }
+                out += 4 * 8;
+            }
+            out = next;
+        }
+    }
+
+private:
+    std::vector<std::uint64_t> m_words; // word i: bytes 64 i .. 64 i + 63
+    qsizetype m_quotes = 0;
+    bool m_tabs = false;
+};
+
 } // namespace
 
 ItemReader::ItemReader(QString text) : m_text(std::move(text)) {}
@@ -218,6 +299,48 @@ std::pair<qsizetype, qsizetype> ItemReader::NextSpan() {
     }
     m_pos = pos;
     return item;
+}
+
+std::optional<QuotedItems> ReadQuotedItems(QByteArrayView utf8, qsizetype from) {
+    // Every byte of a character beyond ASCII is above 127: quotes and
+    // separators are found among the bytes as among the characters.
+    const char* text = utf8.data();
+    qsizetype end = utf8.size(); // after the closing quote of the last item
+    if (end > from && text[end - 1] == '\n')
+        --end;
+    if (end > from && text[end - 1] == '\r')
+        --end;
+    if (from >= end - 1 || text[from] != '"' || text[end - 1] != '"')
+        return std::nullopt;
+    QuoteBits quotes(text + from, end - from);
+    if (quotes.Quotes() % 2 != 0)
+        return std::nullopt;
+    QuotedItems items;
+    items.tabs = quotes.Tabs();
+    // The quotes' positions first, two to a span, then each pair made a span.
+    const auto count = static_cast<size_t>(quotes.Quotes() / 2);
+    items.spans.resize(count + QuoteBits::kSlack / 2);
+    auto* const positions = reinterpret_cast<unsigned char*>(items.spans.data());
+    quotes.WritePositions(positions, static_cast<std::uint32_t>(from));
+    std::uint32_t closed = 0; // the last item's closing quote
+    unsigned char* at = positions;
+    for (size_t i = 0; i < count; ++i, at += 8) {
+        std::uint32_t pair[2]; // the item's opening and closing quotes
+        std::memcpy(pair, at, 8);
+        // Between a closing quote and the next opening one, exactly one separator.
+        if (i > 0) {
+            const char c = text[closed + 1];
+            if (pair[0] == closed + 2
+                    ? !IsSeparator(c)
+                    : pair[0] != closed + 3 || c != '\r' || text[closed + 2] != '\n')
+                return std::nullopt;
+        }
+        closed = pair[1];
+        const TextSpan span{pair[0] + 1, pair[1] - pair[0] - 1};
+        std::memcpy(at, &span, 8);
+    }
+    items.spans.resize(count);
+    return items;
 }
 
 QStringList ReadItems(const QString& text) {

@@ -4,9 +4,14 @@
 // and text reading with a Windows-1252 fallback for older files.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace veld {
 
@@ -27,6 +32,27 @@ QString DecodeWindows1252(const QByteArray& bytes);
 QString ReadTextFile(const QString& path, bool* ok = nullptr);
 // Writes (or appends) UTF-8 without BOM; false on failure.
 bool WriteTextFile(const QString& path, const QString& text, bool append = false);
+
+// Where an item's characters are in a text. A plain pair of numbers (a
+// vector of them is made without writing each one twice).
+struct TextSpan {
+    std::uint32_t start;
+    std::uint32_t length;
+};
+
+// An allocator that leaves plain values unset when a vector grows: for
+// vectors that are written whole right after (the cells of a table file).
+template <typename T> struct UnsetAllocator : std::allocator<T> {
+    template <typename U> struct rebind { using other = UnsetAllocator<U>; };
+    UnsetAllocator() = default;
+    template <typename U> UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <typename U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+    template <typename U, typename... Args> void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+// Spans that a resize leaves unset (give a value to have them set).
+using TextSpans = std::vector<TextSpan, UnsetAllocator<TextSpan>>;
 
 // The data files' sequential-input items: separated by commas or line ends,
 // blanks before an item skipped, a quoted item runs to the next quote (commas,
@@ -52,6 +78,18 @@ private:
     qsizetype m_pos = 0;
     bool m_afterComma = false; // the last separator was a comma
 };
+
+// The items of a data file's UTF-8 text from `from` on, read in one pass, when
+// every one of them is quoted, the quote its first character, and one
+// separator (a comma or one line end) follows each but the last, after which
+// may come one line end (the shipped tables' form): each item the bytes
+// between a pair of quotes, the same items an ItemReader gives. Nothing for a
+// text of any other form. tabs: whether the items hold a tab.
+struct QuotedItems {
+    TextSpans spans;
+    bool tabs = false;
+};
+std::optional<QuotedItems> ReadQuotedItems(QByteArrayView utf8, qsizetype from);
 
 // Splits one line of a quoted, comma-separated record file into its items.
 QStringList ReadItems(const QString& text);

@@ -53,36 +53,39 @@ bool TextRule(const QString& searchText, const QString& cell) {
 } // namespace
 
 TableCells::TableCells(int cols, int rows)
-    : m_cols(cols), m_rows(rows), m_spans(static_cast<size_t>(cols) * static_cast<size_t>(rows)) {}
+    : m_cols(cols), m_rows(rows),
+      m_spans(static_cast<size_t>(cols) * static_cast<size_t>(rows), Span{}) {}
 
 TableCells::TableCells(int cols, std::vector<QString>&& cells) {
-    std::vector<Span> spans;
+    veld::TextSpans spans;
     spans.reserve(cells.size());
-    QString text;
+    QByteArray text;
     for (const QString& cell : cells) {
+        const QByteArray utf8 = cell.toUtf8();
         spans.push_back(
-            {static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(cell.size())});
-        text += cell;
+            {static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(utf8.size())});
+        text += utf8;
     }
     *this = TableCells(cols, std::move(text), std::move(spans));
 }
 
-TableCells::TableCells(int cols, QString text, std::vector<Span>&& spans)
+TableCells::TableCells(int cols, QByteArray text, veld::TextSpans&& spans)
     : m_cols(cols),
       m_rows(cols > 0 ? static_cast<int>(spans.size() / static_cast<size_t>(cols)) : 0),
       m_text(std::move(text)), m_spans(std::move(spans)) {
-    m_spans.resize(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows));
+    m_spans.resize(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows), Span{});
 }
 
 void TableCells::Set(int col, int row, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
     m_spans[index(col, row)] = {static_cast<std::uint32_t>(m_text.size()),
-                                static_cast<std::uint32_t>(text.size())};
-    m_text += text;
+                                static_cast<std::uint32_t>(utf8.size())};
+    m_text += utf8;
 }
 
 void TableCells::AppendRow() {
     ++m_rows;
-    m_spans.resize(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows));
+    m_spans.resize(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows), Span{});
 }
 
 TableCells TableCells::WithDataRows(const std::vector<int>& order) const {
@@ -90,14 +93,13 @@ TableCells TableCells::WithDataRows(const std::vector<int>& order) const {
     const auto cols = static_cast<size_t>(m_cols);
     for (size_t outRow = 0; outRow < order.size(); ++outRow)
         std::copy_n(m_spans.begin() + static_cast<std::ptrdiff_t>(index(1, order[outRow])), cols,
-                    out.m_spans.begin() +
-                        static_cast<std::ptrdiff_t>(index(1, 2) + outRow * cols));
+                    out.m_spans.begin() + static_cast<std::ptrdiff_t>(index(1, 2) + outRow * cols));
     return out;
 }
 
 namespace {
-QString IndexForm(QStringView text) {
-    return vb::Trim(text.toString().toUpper());
+QString IndexForm(const QString& text) {
+    return vb::Trim(text.toUpper());
 }
 } // namespace
 
@@ -123,7 +125,7 @@ const clsTable::TextIndex& clsTable::HeaderIndex() const {
         m_headerIndex->reserve(m_asData.Cols());
         // Right to left, so that the first of equal texts is the one kept.
         for (int col = m_asData.Cols(); col >= 1; --col) {
-            const QStringView cell = m_asData.At(col, 1);
+            const QString cell = m_asData.At(col, 1);
             if (!cell.isEmpty()) // an empty cell never matches
                 m_headerIndex->insert(IndexForm(cell), col);
         }
@@ -137,7 +139,7 @@ const clsTable::TextIndex& clsTable::ColumnIndex(int nColumn) const {
         index.emplace();
         index->reserve(m_asData.Rows());
         for (int row = m_asData.Rows(); row >= 2; --row) {
-            const QStringView cell = m_asData.At(nColumn, row);
+            const QString cell = m_asData.At(nColumn, row);
             if (!cell.isEmpty())
                 index->insert(IndexForm(cell), row);
         }
@@ -166,7 +168,7 @@ QString clsTable::Data(int nCol, int nRow) const {
     veld::Trap(QStringLiteral("clsTable.Data"), veld::kNoTrace, [&] {
         if (!m_asData.Contains(nCol, nRow))
             RaiseSubscript();
-        result = m_asData.At(nCol, nRow).toString();
+        result = m_asData.At(nCol, nRow);
     });
     return result;
 }
@@ -295,7 +297,7 @@ const std::vector<clsTable::NumberRule>& clsTable::ColumnNumberRules(int nColumn
         rules.emplace();
         rules->reserve(static_cast<size_t>(std::max(m_asData.Rows() - 1, 0)));
         for (int row = 2; row <= m_asData.Rows(); ++row)
-            rules->push_back(RuleOf(m_asData.At(nColumn, row).toString()));
+            rules->push_back(RuleOf(m_asData.At(nColumn, row)));
     }
     return *rules;
 }
@@ -330,7 +332,7 @@ std::optional<int> clsTable::FindRowByNumber(const QVariant& vSearchValue, int n
                 match = value == r.low;
                 break;
             case NumberRule::FullRule:
-                match = CompareTwoValues(vSearchValue, m_asData.At(nColumn, row).toString());
+                match = CompareTwoValues(vSearchValue, m_asData.At(nColumn, row));
                 break;
             }
             if (match) {

@@ -3,6 +3,9 @@
 // row 1 the column headers, column 1 the row keys. Tables are filled once by
 // the cache and only answer lookups afterwards.
 
+#include "platform/textfile.h"
+
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -11,24 +14,22 @@
 #include <vector>
 
 // The cells of a table, indexed (column, row) from 1. Empty until filled.
-// The cells' characters live in one shared text (a table read from its file
-// keeps the file's text), each cell a stretch of it: loading makes no string
-// per cell, and copies and reorderings share the text.
+// The cells' characters live in one shared UTF-8 text (a table read from its
+// file keeps the file's bytes), each cell a stretch of it: loading makes no
+// string per cell and decodes nothing until a cell is read, and copies and
+// reorderings share the text.
 class TableCells {
 public:
     // Where a cell's characters are in the text.
-    struct Span {
-        std::uint32_t start = 0;
-        std::uint32_t length = 0;
-    };
+    using Span = veld::TextSpan;
 
     TableCells() = default;
     TableCells(int cols, int rows);
     // Whole rows of cells, row after row (a size that is no multiple of cols
     // drops the partial last row).
     TableCells(int cols, std::vector<QString>&& cells);
-    // Cells that are stretches of text, row after row (as above).
-    TableCells(int cols, QString text, std::vector<Span>&& spans);
+    // Cells that are stretches of a UTF-8 text, row after row (as above).
+    TableCells(int cols, QByteArray utf8, veld::TextSpans&& spans);
 
     int Cols() const { return m_cols; }
     int Rows() const { return m_rows; }
@@ -36,9 +37,9 @@ public:
     bool Contains(int col, int row) const {
         return col >= 1 && col <= m_cols && row >= 1 && row <= m_rows;
     }
-    QStringView At(int col, int row) const {
+    QString At(int col, int row) const {
         const Span& span = m_spans[index(col, row)];
-        return QStringView(m_text).mid(span.start, span.length);
+        return QString::fromUtf8(m_text.constData() + span.start, span.length);
     }
     void Set(int col, int row, const QString& text);
     // Adds one row of empty cells at the bottom (the loader grows row by row).
@@ -53,8 +54,8 @@ private:
     }
     int m_cols = 0;
     int m_rows = 0;
-    QString m_text;
-    std::vector<Span> m_spans; // row after row
+    QByteArray m_text;       // UTF-8
+    veld::TextSpans m_spans; // row after row
 };
 
 class clsTable {

@@ -17,10 +17,10 @@ namespace {
 
 const QString kIndexFileName = QStringLiteral("OnlineR.DAT");
 
-// Reads a ReferenceTableFile: the column count, then the cells row after row.
-// The cells stay stretches of the file's text; a tab inside a cell reads as a
-// blank (and outside one it is a blank already, so all tabs become blanks).
-TableCells ParseTableFile(QString text) {
+// Reads a ReferenceTableFile decoded: the column count, then the cells row
+// after row. A tab inside a cell reads as a blank (and outside one it is a
+// blank already, so all tabs become blanks).
+TableCells ParseTableText(QString text) {
     if (text.contains(u'\t'))
         text.replace(u'\t', u' ');
     veld::ItemReader reader(std::move(text));
@@ -29,22 +29,56 @@ TableCells ParseTableFile(QString text) {
         return {};
     if (cols < 1)
         throw veld::VeldError(9, QStringLiteral("Subscript out of range"));
-    // Every cell takes at least one character of the text (its separator), and
-    // most take three or more.
-    std::vector<TableCells::Span> cells;
-    cells.reserve(static_cast<size_t>(reader.Text().size() / 3 + 16));
+    std::vector<QString> cells;
     // The end of the file is tested only before a row begins.
     while (!reader.AtEnd()) {
         for (int col = 1; col <= cols; ++col) {
             if (col > 1 && reader.AtEnd())
-                veld::ReadRequiredItem(reader); // raises "Input past end of file"
-            const auto [start, length] = reader.NextSpan();
-            cells.push_back(
-                {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(length)});
+                veld::RaisePastEnd();
+            cells.push_back(reader.Next());
         }
     }
-    cells.shrink_to_fit();
-    return TableCells(cols, reader.Text(), std::move(cells));
+    return TableCells(cols, std::move(cells));
+}
+
+// The column count when the first line holds nothing but its digits, and
+// where the line after it begins; nothing for a first line of any other form.
+std::optional<std::int32_t> PlainColumnCount(const QByteArray& bytes, qsizetype& next) {
+    qsizetype digits = 0;
+    while (digits < bytes.size() && digits <= 9 && bytes[digits] >= '0' && bytes[digits] <= '9')
+        ++digits;
+    if (digits == 0 || digits > 9)
+        return std::nullopt;
+    next = digits;
+    if (next < bytes.size() && bytes[next] == '\r')
+        ++next;
+    if (next < bytes.size() && bytes[next] == '\n')
+        ++next;
+    if (next == digits)
+        return std::nullopt;
+    return QByteArrayView(bytes).first(digits).toInt();
+}
+
+// Reads a ReferenceTableFile. In the shipped tables' form (the column count
+// alone on the first line, then every cell quoted, UTF-8) the cells stay
+// stretches of the file's bytes, found by their quotes; any other file is
+// decoded and read item by item, and its cells copied.
+TableCells ParseTableFile(QByteArray bytes) {
+    qsizetype from = 0;
+    if (const std::optional<std::int32_t> cols = PlainColumnCount(bytes, from)) {
+        std::optional<veld::QuotedItems> items = veld::ReadQuotedItems(bytes, from);
+        if (items && QByteArrayView(bytes).isValidUtf8()) {
+            if (*cols < 1)
+                throw veld::VeldError(9, QStringLiteral("Subscript out of range"));
+            // The end of the file may come only before a row begins.
+            if (items->spans.size() % static_cast<size_t>(*cols) != 0)
+                veld::RaisePastEnd();
+            if (items->tabs)
+                bytes.replace('\t', ' ');
+            return TableCells(*cols, std::move(bytes), std::move(items->spans));
+        }
+    }
+    return ParseTableText(veld::DecodeText(bytes));
 }
 
 // The table file at path (already resolved), or nothing when it cannot be opened.
@@ -52,7 +86,7 @@ std::optional<TableCells> ReadTableFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return ParseTableFile(veld::DecodeText(file.readAll()));
+    return ParseTableFile(file.readAll());
 }
 
 } // namespace
@@ -69,6 +103,7 @@ clsTables::clsTables() {
             return true;
         });
     });
+    m_colTables.Reserve(m_oIndex.Count());
 }
 
 clsTable* clsTables::GetTableByFile(const QString& sFileName) {

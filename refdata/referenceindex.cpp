@@ -8,21 +8,29 @@
 
 namespace veld {
 
+void RaisePastEnd() {
+    throw VeldError(62, QStringLiteral("Input past end of file"));
+}
+
 QString ReadRequiredItem(ItemReader& reader) {
     if (reader.AtEnd())
-        throw VeldError(62, QStringLiteral("Input past end of file"));
+        RaisePastEnd();
     return reader.Next();
 }
 
 std::int32_t ReadWholeNumber(ItemReader& reader) {
-    const QString item = ReadRequiredItem(reader);
-    // Plain digits (the usual form) read at once; anything else as Basic reads it.
+    if (reader.AtEnd())
+        RaisePastEnd();
+    const auto [start, length] = reader.NextSpan();
+    const QStringView item = QStringView(reader.Text()).mid(start, length);
+    // Plain digits (the usual form) read at once, without a copy; anything
+    // else as Basic reads it.
     const qsizetype digits = item.size() - (item.startsWith(u'-') ? 1 : 0);
     if (digits >= 1 && digits <= 9 && std::all_of(item.end() - digits, item.end(), [](QChar c) {
             return c >= u'0' && c <= u'9';
         }))
         return item.toInt();
-    return vb::CLng(item);
+    return vb::CLng(item.toString());
 }
 
 void ReadReferenceIndex(const QString& path,

@@ -22,6 +22,8 @@ struct ReferenceIndexRecord {
 
 namespace veld {
 
+// Raises "Input past end of file" (62): a data file ended before an item it must have.
+[[noreturn]] void RaisePastEnd();
 // The next item of a data file; raises "Input past end of file" (62) at the end.
 QString ReadRequiredItem(ItemReader& reader);
 // The next item read as a whole number (Basic's CLng: raises when it is none).

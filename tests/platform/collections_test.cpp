@@ -35,11 +35,27 @@ TEST(KeyedCollection, FindsByKeyWithoutLetterCaseAndKeepsOrder) {
     EXPECT_EQ(order, (std::vector<int>{2, 3, 4}));
 }
 
+// Keys fold as Unicode folds them, plain ASCII ones by the quick way.
+TEST(KeyedCollection, KeysFoldAsUnicodeFoldsThem) {
+    const QString keys[] = {QStringLiteral("Monsters.DAT"), QStringLiteral("already lower"),
+                            QStringLiteral("@[`{ AZaz 09"), QString(),
+                            QString::fromUtf8("Größe ÄÖÜ"), QString::fromUtf8("ΣΊΣΥΦΟΣ Key")};
+    for (const QString& key : keys)
+        EXPECT_EQ(veld::FoldCase(key), key.toCaseFolded()) << key.toStdString();
+    veld::KeyedCollection<int> c;
+    c.Add(1, QString::fromUtf8("Äpfel.DAT"));
+    EXPECT_EQ(c.Item(QString::fromUtf8("äPFEL.dat")), 1);
+}
+
 TEST(TeskKeyedList, ItemsAndKeys) {
     TeskKeyedList list;
     list.Add(QStringLiteral("Players Handbook"), QStringLiteral("PHB.DAT"));
     list.Add(QStringLiteral("Monster Manual"), QStringLiteral("MM.DAT"));
     EXPECT_EQ(list.Item(QStringLiteral("mm.dat")), QStringLiteral("Monster Manual"));
+    list.Add(QStringLiteral("Tables"), QString::fromUtf8("Größe.DAT"));
+    EXPECT_EQ(list.Item(QString::fromUtf8("gRÖßE.dat")), QStringLiteral("Tables"));
+    EXPECT_FALSE(list.HasKey(QString::fromUtf8("Größe.DA")));
+    list.Remove(QString::fromUtf8("größe.dat"));
     EXPECT_EQ(list.KeyOf(QStringLiteral("Players Handbook")), QStringLiteral("PHB.DAT"));
     EXPECT_EQ(Raised([&] { list.Add(QStringLiteral("x"), QStringLiteral("phb.dat")); }), -1);
     EXPECT_EQ(Raised([&] { list.Item(QStringLiteral("none")); }), -1);

@@ -156,7 +156,7 @@ TEST(TableSearch, FindValueByRowKeyAndHeader) {
 QStringList Column(const TableCells& cells, int col) {
     QStringList out;
     for (int row = 1; row <= cells.Rows(); ++row)
-        out << cells.At(col, row).toString();
+        out << cells.At(col, row);
     return out;
 }
 

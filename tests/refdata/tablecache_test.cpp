@@ -2,6 +2,8 @@
 // failed loads not cached, and the reading of table files.
 #include "tablefixture.h"
 
+#include <QFile>
+
 namespace {
 
 const QString kIndex = QStringLiteral("\"Veldmoran reference index\"\r\n"
@@ -68,6 +70,59 @@ TEST_F(TableCache, CellsKeepQuotedCommasAndReadTabsAsBlanks) {
     EXPECT_EQ(table.Data(2, 2), QStringLiteral("tab here"));
     EXPECT_EQ(table.Data(3, 2), QStringLiteral("bare"));
     EXPECT_EQ(table.Data(3, 3), QString()); // a row may end with an empty cell
+}
+
+// The shipped tables' form, every cell quoted, is read by its quotes alone: the
+// cells, the tabs and a short last row come out as for any other form.
+TEST_F(TableCache, QuotedCellsReadAsAnyOthers) {
+    WriteData(QStringLiteral("Cells.DAT"),
+              QStringLiteral("3\r\n\"Name\",\"Note\",\"Last\"\r\n"
+                             "\"a, b\",\"tab\there\",\"two\r\nlines\"\r\n\"x\",\"y\",\"\"\r\n"));
+    WriteData(QStringLiteral("Broken.DAT"),
+              QStringLiteral("3\r\n\"a\",\"b\",\"c\"\r\n\"d\",\"e\"\r\n"));
+    clsTables tables;
+    const clsTable& table = veld::RequireTable(tables.GetTableByNode(QStringLiteral("Cells")));
+    EXPECT_EQ(table.Rows(), 3);
+    EXPECT_EQ(table.Cols(), 3);
+    EXPECT_EQ(table.Data(1, 2), QStringLiteral("a, b"));
+    EXPECT_EQ(table.Data(2, 2), QStringLiteral("tab here"));
+    EXPECT_EQ(table.Data(3, 2), QStringLiteral("two\r\nlines"));
+    EXPECT_EQ(table.Data(3, 3), QString());
+    EXPECT_EQ(table.FindRow(QStringLiteral("X"), 1), 3);
+    EXPECT_EQ(tables.GetTableByNode(QStringLiteral("Broken")), nullptr);
+    EXPECT_EQ(TeskErrorHandler::LastError().description, QStringLiteral("Input past end of file"));
+}
+
+// The bytes of a table file are UTF-8, or Windows-1252 where they are not valid
+// UTF-8, with or without a byte-order mark; the quoted form and any other read
+// the same cells.
+TEST_F(TableCache, CellsReadInEveryEncoding) {
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"quoted UTF-8",
+         "2\r\n\"Key\",\"Value\"\r\n\"Gr\xC3\xB6\xC3\x9F\x65\",\"\xE2\x80\xA2 \xC2\xBD\"\r\n"},
+        {"bare UTF-8", "2\r\nKey,Value\r\nGr\xC3\xB6\xC3\x9F\x65,\xE2\x80\xA2 \xC2\xBD\r\n"},
+        {"quoted UTF-8 with a mark",
+         "\xEF\xBB\xBF\x32\r\n\"Key\",\"Value\"\r\n\"Gr\xC3\xB6\xC3\x9F\x65\",\"\xE2\x80\xA2 "
+         "\xC2\xBD\"\r\n"},
+        {"quoted Windows-1252", "2\r\n\"Key\",\"Value\"\r\n\"Gr\xF6\xDF\x65\",\"\x95 \xBD\"\r\n"},
+    };
+    for (const auto& c : cases) {
+        QFile file(g_sDataPath + QStringLiteral("Numbers.DAT"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        clsTables tables;
+        const clsTable* table = tables.GetTableByNode(QStringLiteral("Numbers"));
+        ASSERT_NE(table, nullptr) << c.what;
+        EXPECT_EQ(table->Rows(), 2) << c.what;
+        EXPECT_EQ(table->Data(1, 1), QStringLiteral("Key")) << c.what;
+        EXPECT_EQ(table->Data(1, 2), QString::fromUtf8("Größe")) << c.what;
+        EXPECT_EQ(table->Data(2, 2), QString::fromUtf8("• ½")) << c.what;
+        EXPECT_EQ(table->FindRow(QString::fromUtf8("größe"), 1), 2) << c.what;
+    }
 }
 
 TEST_F(TableCache, FailedLoadIsNotCachedAndRetried) {
