@@ -160,6 +160,6 @@ void BM_RoomShows1000LinesWithEmotes(benchmark::State& state) {
     state.counters["x_floor"] = room / floor;
     state.SetLabel("the room's 1,000 lines with pictures are x_floor times a bare document's");
 }
-BENCHMARK(BM_RoomShows1000LinesWithEmotes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RoomShows1000LinesWithEmotes)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 } // namespace
