@@ -29,7 +29,7 @@ struct TeskNetwork::Peer {
     qsizetype pos = 0;            // where in pending that frame starts
     bool reading = false;         // onReadyRead is taking frames
     bool handOverDue = false;     // a long queue waits for the end of the read turn
-    veld::net::CodeTexts codes;   // the message codes it sent lately
+    veld::net::SentTexts recent;  // the codes and short values it sent lately
     std::int32_t number = 0;      // 0 until the client has said hello / the host is unknown
     QTimer* helloTimer = nullptr; // runs until the hello (host side; the socket's child)
     QTimer* frameTimer = nullptr; // runs while a frame is half-received (the socket's child)
@@ -314,13 +314,13 @@ void TeskNetwork::sendTo(Peer& peer, const Frame& frame) {
 // To every peer in the session but one; a peer whose unsent bytes pass the
 // limit is too slow to read and is dropped. A relay hands a long queue over
 // once at the end of the read turn, not once per message.
-void TeskNetwork::writeToPeers(QByteArrayView bytes, const Peer* except, HandOver when) {
+void TeskNetwork::writeToPeers(const QByteArray& bytes, const Peer* except, HandOver when) {
     writeRun();
     QList<Peer*> slow;
     for (auto& [socket, peer] : m_peers) {
         if (!socket || peer.get() == except || (m_isHost && peer->number == 0))
             continue;
-        socket->write(bytes.data(), bytes.size());
+        socket->write(bytes);
         const qint64 queued = socket->bytesToWrite();
         if (queued > m_limits.maxUnsent)
             slow << peer.get();
@@ -336,7 +336,8 @@ void TeskNetwork::writeToPeers(QByteArrayView bytes, const Peer* except, HandOve
 
 // Consecutive messages of one connection lie side by side in its buffer, each
 // stamped with its sender: they are written to every other player together,
-// one write per player instead of one per message.
+// one write per player instead of one per message. They are copied out once:
+// a long run joins every player's queue as that one shared block.
 void TeskNetwork::relay(Peer* from, std::span<char> frame) {
     const qsizetype begin = frame.data() - from->pending.constData();
     const auto end = static_cast<qsizetype>(begin + frame.size());
@@ -354,8 +355,8 @@ void TeskNetwork::writeRun() {
     if (!m_run.from)
         return;
     const Run run = std::exchange(m_run, {});
-    writeToPeers({run.from->pending.constData() + run.begin, run.end - run.begin}, run.from,
-                 HandOver::Later);
+    writeToPeers(QByteArray(run.from->pending.constData() + run.begin, run.end - run.begin),
+                 run.from, HandOver::Later);
 }
 
 // A socket that fails while writing closes, and its peer leaves m_peers: the
@@ -538,7 +539,7 @@ void TeskNetwork::onReadyRead(Peer* peer) {
             dropPeer(peer, error);
             return;
         }
-        std::optional<Frame> frame = veld::net::DecodePayload(payload, error, &peer->codes);
+        std::optional<Frame> frame = veld::net::DecodePayload(payload, error, &peer->recent);
         if (!frame) {
             peer->reading = false;
             dropPeer(peer, error);

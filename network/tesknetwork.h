@@ -163,7 +163,7 @@ private:
     // A relay (later) leaves a long queue to handOverDue at the end of the
     // read turn; a send of the own copy hands it over at once.
     enum class HandOver { Now, Later };
-    void writeToPeers(QByteArrayView bytes, const Peer* except, HandOver when);
+    void writeToPeers(const QByteArray& bytes, const Peer* except, HandOver when);
     void handOverDue();
     // Host: a message frame relayed from that peer's buffer, written with the
     // ones next to it by writeRun.
