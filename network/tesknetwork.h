@@ -169,6 +169,7 @@ private:
     // ones next to it by writeRun.
     void relay(Peer* from, std::span<char> frame);
     void writeRun();
+    bool takeMore(Peer& peer);
     void watchFrameTime(Peer* peer);
     void removePlayer(std::int32_t number);
     void addPlayer(const NetPlayer& player, bool bIsMe);
