@@ -562,6 +562,8 @@ bool TeskNetwork::takeMore(Peer& peer) {
             return false;
         peer.next = peer.socket->read(available);
         peer.nextAt = 0;
+        if (peer.next.isEmpty())
+            return false;
     }
     writeRun(); // relayed frames lie in pending, which changes now
     const qsizetype left = peer.pending.size() - peer.pos;
