@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <span>
 
 namespace veld::net {
 namespace {
@@ -96,16 +97,20 @@ public:
     }
     QByteArray bytes() { return sized().toByteArray(); }
     QString text() { return decode(sized()); }
-    // A text that is often the same: taken from codes when held there.
-    QString text(CodeTexts* codes) {
+    // A text that is often the same: taken from recent when held there; kept
+    // there, as the constant when the text is one of those given.
+    QString text(RecentTexts* recent, std::span<const QString* const> constants = {}) {
         const QByteArrayView raw = sized();
-        if (!codes || !m_ok)
+        if (!recent || !m_ok || raw.isEmpty() || raw.size() > RecentTexts::kMaxBytes)
             return decode(raw);
-        if (const QString* known = codes->Find(raw))
+        if (const QString* known = recent->Find(raw))
             return *known;
         QString decoded = decode(raw);
-        if (m_ok)
-            codes->Keep(raw, decoded);
+        if (!m_ok)
+            return decoded;
+        const auto constant = std::find_if(constants.begin(), constants.end(),
+                                           [&](const QString* c) { return *c == decoded; });
+        recent->Keep(raw, constant != constants.end() ? **constant : decoded);
         return decoded;
     }
 
@@ -181,20 +186,20 @@ QByteArray EncodeFrame(const Frame& frame) {
     return out;
 }
 
-const QString* CodeTexts::Find(QByteArrayView utf8) const {
+const QString* RecentTexts::Find(QByteArrayView utf8) const {
     for (const Entry& entry : m_entries)
-        if (entry.utf8 == utf8 && !entry.utf8.isNull())
+        if (entry.size == utf8.size() && memcmp(entry.utf8, utf8.data(), entry.size) == 0)
             return &entry.text;
     return nullptr;
 }
 
-void CodeTexts::Keep(QByteArrayView utf8, const QString& text) {
-    if (utf8.size() > kMaxCodeLength * 3)
-        return; // refused by the decoder anyway
-    // A code of the protocol is kept as its constant, which costs nothing to copy.
-    const auto known = std::find_if(std::begin(codes::kAll), std::end(codes::kAll),
-                                    [&](const QString* code) { return *code == text; });
-    m_entries[m_next] = {utf8.toByteArray(), known != std::end(codes::kAll) ? **known : text};
+void RecentTexts::Keep(QByteArrayView utf8, const QString& text) {
+    if (utf8.isEmpty() || utf8.size() > kMaxBytes)
+        return;
+    Entry& entry = m_entries[m_next];
+    entry.text = text;
+    entry.size = utf8.size();
+    memcpy(entry.utf8, utf8.data(), utf8.size());
     m_next = (m_next + 1) % m_entries.size();
 }
 
@@ -202,7 +207,7 @@ void StampSender(char* payload, std::int32_t sender) {
     qToBigEndian(sender, payload + kSenderOffset);
 }
 
-std::optional<Frame> DecodePayload(QByteArrayView payload, QString& error, CodeTexts* codes) {
+std::optional<Frame> DecodePayload(QByteArrayView payload, QString& error, SentTexts* recent) {
     PayloadCursor in(payload);
     const std::uint8_t version = in.byte();
     if (in.ok() && version != kProtocolVersion) {
@@ -232,17 +237,18 @@ std::optional<Frame> DecodePayload(QByteArrayView payload, QString& error, CodeT
         frame.number = in.int32();
         if (frame.kind == FrameKind::File)
             frame.target = in.int32();
-        frame.code = in.text(codes);
+        // A code of the protocol is kept as its constant, which costs nothing to copy.
+        frame.code = in.text(recent ? &recent->codes : nullptr, codes::kAll);
         const int count = in.byte();
         if (count > kMaxValues) {
             error =
                 QStringLiteral("a message with %1 values (at most %2)").arg(count).arg(kMaxValues);
             return std::nullopt;
         }
-        frame.values.resize(count);
-        QString* const values = frame.values.data();
+        frame.values.reserve(count);
+        RecentTexts* const values = recent ? &recent->values : nullptr;
         for (int i = 0; i < count && in.ok(); ++i)
-            values[i] = in.text();
+            frame.values.emplaceBack(in.text(values));
         if (frame.kind == FrameKind::File)
             frame.data = in.bytes();
         break;

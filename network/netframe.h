@@ -47,31 +47,42 @@ struct Frame {
     QByteArray data;         // File: a piece of the file
 };
 
-// The message codes one connection sent lately, kept as decoded: a connection
-// sends few codes over and over, and one found here is not decoded again. Holds
-// a handful of short texts at most.
-class CodeTexts {
+// Short texts one connection sent lately, kept as decoded: a connection sends
+// few message codes, and few short values (a room, a flag), over and over, and
+// one found here is not decoded again. Holds a handful of short texts, in place.
+class RecentTexts {
 public:
+    // A text of more bytes is never kept.
+    static constexpr qsizetype kMaxBytes = 64;
     // The text of these UTF-8 bytes when they are held, else nothing.
     const QString* Find(QByteArrayView utf8) const;
-    // Keeps the text of these bytes (valid UTF-8), in place of the oldest.
+    // Keeps the text of these bytes (valid UTF-8, not empty), in place of the oldest.
     void Keep(QByteArrayView utf8, const QString& text);
 
 private:
     struct Entry {
-        QByteArray utf8;
         QString text;
+        qsizetype size = 0; // 0: unused
+        char utf8[kMaxBytes];
     };
     std::array<Entry, 8> m_entries;
     std::size_t m_next = 0;
 };
 
+// What a connection sent lately: its message codes (kept as the protocol's own
+// constants where they are one) and its short values, apart so that varying
+// values do not push out the codes.
+struct SentTexts {
+    RecentTexts codes;
+    RecentTexts values;
+};
+
 // The whole frame, length prefix included.
 QByteArray EncodeFrame(const Frame& frame);
-// Parses one payload; nothing when it is malformed (error says why). A code
-// found in codes is taken from there, and a code decoded is kept there.
+// Parses one payload; nothing when it is malformed (error says why). A short
+// text found in recent is taken from there, and one decoded is kept there.
 std::optional<Frame> DecodePayload(QByteArrayView payload, QString& error,
-                                   CodeTexts* codes = nullptr);
+                                   SentTexts* recent = nullptr);
 // Puts the sender number into a message or file payload that DecodePayload
 // took, in place: length prefix and payload are then what EncodeFrame gives
 // for the decoded frame with that number (a payload that decodes is written

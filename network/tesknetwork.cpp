@@ -13,6 +13,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QVarLengthArray>
+#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -22,14 +23,24 @@ using veld::net::FrameKind;
 
 quint16 veld::g_nSessionPort = TeskNetwork::kDefaultPort;
 
+namespace {
+// The most Qt reads off a socket at a time: small enough to stay in the
+// processor's cache while its frames are read and relayed, and for its memory
+// to be reused from one read to the next; a larger frame is joined in the
+// peer's own buffer.
+constexpr qint64 kReadBlock = 256 * 1024;
+} // namespace
+
 struct TeskNetwork::Peer {
     QPointer<QTcpSocket> socket;
     veld::net::FrameReader reader;
     QByteArray pending;           // bytes taken off the socket, from the frame being read on
     qsizetype pos = 0;            // where in pending that frame starts
+    QByteArray next;              // bytes taken off the socket after those in pending
+    qsizetype nextAt = 0;         // where in next they start
     bool reading = false;         // onReadyRead is taking frames
     bool handOverDue = false;     // a long queue waits for the end of the read turn
-    veld::net::CodeTexts codes;   // the message codes it sent lately
+    veld::net::SentTexts recent;  // the codes and short values it sent lately
     std::int32_t number = 0;      // 0 until the client has said hello / the host is unknown
     QTimer* helloTimer = nullptr; // runs until the hello (host side; the socket's child)
     QTimer* frameTimer = nullptr; // runs while a frame is half-received (the socket's child)
@@ -170,7 +181,7 @@ void TeskNetwork::Connect() {
     auto peer = std::make_unique<Peer>();
     peer->socket = socket;
     peer->reader.SetMaxFrameSize(m_maxFrameSize);
-    socket->setReadBufferSize(m_maxFrameSize + 4);
+    socket->setReadBufferSize(kReadBlock);
     Peer* host = peer.get();
     m_peers.emplace(socket, std::move(peer));
     connect(socket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState s) {
@@ -270,25 +281,16 @@ void Write(QTcpSocket& socket, const QByteArray& bytes) {
         socket.flush();
 }
 
-// What one connection's frames are taken from at a time: small enough to stay
-// in the processor's cache while they are read and relayed.
-constexpr qint64 kReadPiece = 256 * 1024;
-
-// Takes the next piece the socket holds onto the end of pending, in one copy.
-void TakePiece(QTcpSocket& socket, QByteArray& pending) {
-    const qsizetype at = pending.size();
-    pending.resize(at + std::min(socket.bytesAvailable(), kReadPiece));
-    const qint64 got = socket.read(pending.data() + at, pending.size() - at);
-    pending.resize(at + std::max<qint64>(got, 0));
-}
+// A buffer of frames left this large is let go once they are read.
+constexpr qint64 kKeptBuffer = 1024 * 1024;
 
 // Drops the bytes taken from the front of pending; its room is kept for the
-// next piece, unless a large frame made it grow.
+// bytes of the next frame, unless it is large.
 void DropTaken(QByteArray& pending, qsizetype taken) {
     if (taken == 0)
         return;
     const qsizetype rest = pending.size() - taken;
-    if (pending.capacity() > 4 * kReadPiece) {
+    if (pending.capacity() > kKeptBuffer) {
         pending = QByteArray(pending.constData() + taken, rest);
         return;
     }
@@ -314,13 +316,13 @@ void TeskNetwork::sendTo(Peer& peer, const Frame& frame) {
 // To every peer in the session but one; a peer whose unsent bytes pass the
 // limit is too slow to read and is dropped. A relay hands a long queue over
 // once at the end of the read turn, not once per message.
-void TeskNetwork::writeToPeers(QByteArrayView bytes, const Peer* except, HandOver when) {
+void TeskNetwork::writeToPeers(const QByteArray& bytes, const Peer* except, HandOver when) {
     writeRun();
     QList<Peer*> slow;
     for (auto& [socket, peer] : m_peers) {
         if (!socket || peer.get() == except || (m_isHost && peer->number == 0))
             continue;
-        socket->write(bytes.data(), bytes.size());
+        socket->write(bytes);
         const qint64 queued = socket->bytesToWrite();
         if (queued > m_limits.maxUnsent)
             slow << peer.get();
@@ -336,7 +338,8 @@ void TeskNetwork::writeToPeers(QByteArrayView bytes, const Peer* except, HandOve
 
 // Consecutive messages of one connection lie side by side in its buffer, each
 // stamped with its sender: they are written to every other player together,
-// one write per player instead of one per message.
+// one write per player instead of one per message. They are copied out once:
+// a long run joins every player's queue as that one shared block.
 void TeskNetwork::relay(Peer* from, std::span<char> frame) {
     const qsizetype begin = frame.data() - from->pending.constData();
     const auto end = static_cast<qsizetype>(begin + frame.size());
@@ -354,8 +357,8 @@ void TeskNetwork::writeRun() {
     if (!m_run.from)
         return;
     const Run run = std::exchange(m_run, {});
-    writeToPeers({run.from->pending.constData() + run.begin, run.end - run.begin}, run.from,
-                 HandOver::Later);
+    writeToPeers(QByteArray(run.from->pending.constData() + run.begin, run.end - run.begin),
+                 run.from, HandOver::Later);
 }
 
 // A socket that fails while writing closes, and its peer leaves m_peers: the
@@ -506,8 +509,8 @@ void TeskNetwork::onNewConnection() {
 
 // Qt's read buffer is emptied at every turn: a socket whose bounded buffer is
 // found full is no longer watched until a read empties it, and a frame split
-// across reads would stall the connection for good. It is taken a piece at a
-// time: what is held is at most one piece beside the rest of one frame.
+// across reads would stall the connection for good. What is held besides is
+// at most what Qt read once, beside the rest of one frame.
 void TeskNetwork::onReadyRead(Peer* peer) {
     const QPointer<QTcpSocket> socket = peer->socket;
     if (peer->reading)
@@ -523,12 +526,10 @@ void TeskNetwork::onReadyRead(Peer* peer) {
         const auto result = peer->reader.Next(peer->pending, peer->pos, payload, error);
         if (result == veld::net::FrameReader::Result::NeedMore) {
             handOverDue();
+            if (takeMore(*peer))
+                continue;
             DropTaken(peer->pending, peer->pos);
             peer->pos = 0;
-            if (socket->bytesAvailable() > 0) {
-                TakePiece(*socket, peer->pending);
-                continue;
-            }
             peer->reading = false;
             watchFrameTime(peer);
             return;
@@ -538,7 +539,7 @@ void TeskNetwork::onReadyRead(Peer* peer) {
             dropPeer(peer, error);
             return;
         }
-        std::optional<Frame> frame = veld::net::DecodePayload(payload, error, &peer->codes);
+        std::optional<Frame> frame = veld::net::DecodePayload(payload, error, &peer->recent);
         if (!frame) {
             peer->reading = false;
             dropPeer(peer, error);
@@ -548,6 +549,44 @@ void TeskNetwork::onReadyRead(Peer* peer) {
                     {peer->pending.data() + (peer->pos - payload.size()),
                      static_cast<std::size_t>(payload.size())});
     }
+}
+
+// What Qt read off the socket is taken whole, without a copy where Qt holds
+// it in one block; frames are read where they lie in it. A frame split
+// between two such reads is joined alone: its first bytes and just the rest
+// of it, after which the bytes behind it are read where they lie.
+bool TeskNetwork::takeMore(Peer& peer) {
+    if (peer.next.isEmpty()) {
+        const qint64 available = peer.socket ? peer.socket->bytesAvailable() : 0;
+        if (available <= 0)
+            return false;
+        peer.next = peer.socket->read(available);
+        peer.nextAt = 0;
+        if (peer.next.isEmpty())
+            return false;
+    }
+    writeRun(); // relayed frames lie in pending, which changes now
+    const qsizetype left = peer.pending.size() - peer.pos;
+    if (left == 0) {
+        peer.pending = std::exchange(peer.next, {});
+        peer.pos = std::exchange(peer.nextAt, 0);
+        return true;
+    }
+    // The reader has checked a length prefix that is there.
+    const qint64 need =
+        left < 4
+            ? 4 - left
+            : 4 + qint64(qFromBigEndian<std::int32_t>(peer.pending.constData() + peer.pos)) - left;
+    const qsizetype take = std::min<qint64>(need, peer.next.size() - peer.nextAt);
+    DropTaken(peer.pending, peer.pos);
+    peer.pos = 0;
+    peer.pending.append(peer.next.constData() + peer.nextAt, take);
+    peer.nextAt += take;
+    if (peer.nextAt == peer.next.size()) {
+        peer.next = QByteArray();
+        peer.nextAt = 0;
+    }
+    return true;
 }
 
 // A frame begun must end within the time limit; its clock does not restart
@@ -593,7 +632,7 @@ void TeskNetwork::hostHandleFrame(Peer* peer, Frame& frame, std::span<char> payl
         peer->number = joined.Number;
         peer->helloTimer->stop();
         peer->reader.SetMaxFrameSize(m_maxFrameSize);
-        peer->socket->setReadBufferSize(m_maxFrameSize + 4);
+        peer->socket->setReadBufferSize(kReadBlock);
         sendTo(*peer, {FrameKind::Welcome, joined.Number, {}, {}, {}, {}});
         for (const NetPlayer& present : m_players.Items)
             sendTo(

@@ -163,12 +163,13 @@ private:
     // A relay (later) leaves a long queue to handOverDue at the end of the
     // read turn; a send of the own copy hands it over at once.
     enum class HandOver { Now, Later };
-    void writeToPeers(QByteArrayView bytes, const Peer* except, HandOver when);
+    void writeToPeers(const QByteArray& bytes, const Peer* except, HandOver when);
     void handOverDue();
     // Host: a message frame relayed from that peer's buffer, written with the
     // ones next to it by writeRun.
     void relay(Peer* from, std::span<char> frame);
     void writeRun();
+    bool takeMore(Peer& peer);
     void watchFrameTime(Peer* peer);
     void removePlayer(std::int32_t number);
     void addPlayer(const NetPlayer& player, bool bIsMe);

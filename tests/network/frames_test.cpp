@@ -100,10 +100,11 @@ TEST(Frames, MalformedPayloadsAreRefused) {
     }
 }
 
-// A connection's recent codes are reused: codes coming back after many others,
-// codes of the same length, and texts that are not codes all decode to what
-// was sent, however the codes a connection sends follow each other.
-TEST(Frames, CodesComingAgainDecodeToTheirOwnTextWhateverCameBetween) {
+// A connection's recent codes and short values are reused: texts coming back
+// after many others, texts of the same length, and texts that are not codes
+// all decode to what was sent, however the texts a connection sends follow
+// each other.
+TEST(Frames, CodesAndValuesComingAgainDecodeToTheirOwnTextWhateverCameBetween) {
     const QString codes[] = {
         QStringLiteral("<SendChatMsgCode ±>"),
         QStringLiteral("<CharInitCode ä>"),
@@ -118,7 +119,7 @@ TEST(Frames, CodesComingAgainDecodeToTheirOwnTextWhateverCameBetween) {
         QStringLiteral("<NextRoundCode ù>"),
         QStringLiteral("<KillMinionCode Ç>"),
     };
-    veld::net::CodeTexts recent;
+    veld::net::SentTexts recent;
     // Every code after every other, so that each leaves the few kept and comes back.
     for (int round = 0; round < 3; ++round)
         for (const QString& first : codes)

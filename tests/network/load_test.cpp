@@ -145,4 +145,39 @@ TEST_F(Load, RelayedMessagesKeepTheirPlaceAmongTheHostsOwn) {
     EXPECT_EQ(gotLate, expected.mid(handledAtJoin));
 }
 
+// The host and the clients read what a socket holds a block at a time: a
+// message many blocks long, sent between short ones, reaches the others whole
+// and in its place, however the blocks cut the messages.
+TEST_F(Load, MessagesLongerThanOneReadArriveWholeAmongShortOnes) {
+    TeskNetwork host;
+    host.Port = 0;
+    host.Listen();
+    TeskNetwork sender;
+    TeskNetwork reader;
+    ASSERT_TRUE(veldtest::JoinLocal(sender, host.ListeningPort()));
+    ASSERT_TRUE(veldtest::JoinLocal(reader, host.ListeningPort()));
+    QStringList got;
+    QStringList gotByHost;
+    for (auto [copy, into] : {std::pair{&reader, &got}, std::pair{&host, &gotByHost}})
+        QObject::connect(copy, &TeskNetwork::MessageReceived,
+                         [into](const NetMessage& m, int) { *into << m.Values().join(u'|'); });
+    QStringList expected;
+    for (int n = 0; n < 60; ++n) {
+        // Long texts of a length no block size divides, ASCII and not.
+        const qsizetype length = n % 6 == 0 ? 700001 + n * 3331 : 1 + n * 97;
+        QString text(length, n % 2 ? QChar(u'ë') : QChar(u'a' + n % 26));
+        text[length / 2] = QChar(u'0' + n % 10);
+        NetMessage m(veld::codes::kSendChatMsg,
+                     {QString::number(n), QStringLiteral("Tavern"), text});
+        sender.SendMessage(m);
+        expected << m.Values().join(u'|');
+    }
+    QDeadlineTimer deadline(30000);
+    while ((got.size() < expected.size() || gotByHost.size() < expected.size()) &&
+           !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_TRUE(got == expected) << got.size() << " of " << expected.size();
+    EXPECT_TRUE(gotByHost == expected) << gotByHost.size() << " of " << expected.size();
+}
+
 } // namespace
