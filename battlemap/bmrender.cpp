@@ -211,6 +211,15 @@ private:
     std::map<FigureKey, std::vector<Run>> m_now;
 };
 
+// Only a figure of real numbers can be a key and be placed on whole pixels; a
+// broken one from a peer or a file is painted as it is.
+bool Keepable(const Figure& f) {
+    const double v[] = {f.box.x(), f.box.y(), f.box.width(), f.box.height(), f.a.x(),
+                        f.a.y(),   f.b.x(),   f.b.y(),       f.penWidth};
+    return std::all_of(std::begin(v), std::end(v),
+                       [](double d) { return std::isfinite(d) && std::abs(d) < 1e12; });
+}
+
 bool TakesRuns(const QImage& target) {
     return target.format() == QImage::Format_RGB32 || target.format() == QImage::Format_ARGB32 ||
            target.format() == QImage::Format_ARGB32_Premultiplied;
@@ -265,7 +274,7 @@ void PaintView(QImage& target, const ViewScene& scene) {
             const Figure f =
                 FigureOf(*shape, scene.view,
                          !scene.blueShape.isEmpty() && shape->m_sGUID == scene.blueShape);
-            if (runs)
+            if (runs && Keepable(f))
                 WriteRuns(target, figures.Of(f, target.size()));
             else
                 PaintFigure(p, f);

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace veld::bm;
 
@@ -106,6 +107,11 @@ TEST(BattleMapRepaint, KeptDrawingsGiveThePixelsOfAPlainRedrawThroughEveryChange
         {"a drawing is recoloured", [](Map& m) { m.shapes.Col()[57]->m_nFillColor = 0x00FF00; }},
         {"a drawing's border widens", [](Map& m) { m.shapes.Col()[56]->m_nWidth = 12; }},
         {"a line turns", [](Map& m) { m.shapes.Col()[55]->m_nY2 += 700; }},
+        {"a drawing from a broken record",
+         [](Map& m) {
+             m.shapes.Col()[53]->m_nX1 = std::numeric_limits<double>::quiet_NaN();
+             m.shapes.Col()[52]->m_nY2 = 1e300;
+         }},
         {"a drawing is removed", [](Map& m) { m.shapes.Remove(m.shapes.Col()[2]->m_sGUID); }},
         {"the view scrolls",
          [](Map& m) {
