@@ -157,58 +157,69 @@ QRect AreaOf(const Figure& f, const QSize& view) {
                  QPoint(clampTo(right, view.width()) - 1, clampTo(bottom, view.height()) - 1));
 }
 
-// Paints the figure alone on a clear image of its area and keeps its runs. The
-// area starts at whole pixels at or right of the view's own corner, so every
-// coordinate moves by a whole number of pixels without rounding and keeps its
-// sign: the painter fills the very same pixels it fills on the view.
-std::vector<Run> RunsOf(const Figure& f, const QRect& area) {
-    std::vector<Run> runs;
-    if (area.isEmpty())
-        return runs;
-    QImage alone(area.size(), QImage::Format_ARGB32_Premultiplied);
-    alone.fill(0);
-    QPainter p(&alone);
-    p.translate(-area.left(), -area.top());
-    p.scale(1 / kTwipsPerPixel, 1 / kTwipsPerPixel);
-    PaintFigure(p, f);
-    p.end();
-    for (int y = 0; y < alone.height(); ++y) {
-        const auto* line = reinterpret_cast<const quint32*>(alone.constScanLine(y));
-        for (int x = 0; x < alone.width();) {
-            const quint32 pixel = line[x];
-            int end = x + 1;
-            while (end < alone.width() && line[end] == pixel)
-                ++end;
-            if (pixel != 0)
-                runs.push_back({area.left() + x, area.top() + y, end - x, pixel});
-            x = end;
-        }
-    }
-    return runs;
-}
-
-// The runs of the drawings last painted; a repaint keeps those it paints again
-// and drops the rest, so a moved, changed or scrolled drawing is painted anew.
+// The runs of the drawings last painted. A drawing seen the first time is
+// painted as it is (while the view scrolls or zooms, every repaint shows new
+// figures); one seen again unchanged is made into runs once and written from
+// them after. A repaint keeps what it paints and drops the rest, so a moved,
+// changed or scrolled drawing is painted anew. Runs are made on a clear sheet
+// of the view's own size with the view's own scale, so the painter fills the
+// very pixels it fills on the view; the figure's area is read back and cleared.
 class FigureRuns {
 public:
-    const std::vector<Run>& Of(const Figure& f, const QSize& view) {
+    // The figure's runs, or none: paint it on the view.
+    const std::vector<Run>* Of(const Figure& f, const QSize& view) {
         const FigureKey key = KeyOf(f, view);
-        auto known = m_last.find(key);
-        auto& runs = m_now[key];
-        if (known != m_last.end())
-            runs = std::move(known->second);
-        else if (runs.empty())
-            runs = RunsOf(f, AreaOf(f, view));
-        return runs;
+        const auto known = m_last.find(key);
+        const bool fresh = !m_now.contains(key);
+        auto& kept = m_now[key];
+        if (fresh && known != m_last.end())
+            kept = known->second ? std::move(known->second)
+                                 : std::optional(Paint(f, AreaOf(f, view), view));
+        return kept ? &*kept : nullptr;
     }
     void EndRepaint() {
         m_last = std::move(m_now);
         m_now.clear();
+        if (m_painter.isActive())
+            m_painter.end();
     }
 
 private:
-    std::map<FigureKey, std::vector<Run>> m_last;
-    std::map<FigureKey, std::vector<Run>> m_now;
+    std::vector<Run> Paint(const Figure& f, const QRect& area, const QSize& view) {
+        std::vector<Run> runs;
+        if (area.isEmpty())
+            return runs;
+        if (m_sheet.size() != view) {
+            if (m_painter.isActive())
+                m_painter.end();
+            m_sheet = QImage(view, QImage::Format_ARGB32_Premultiplied);
+            m_sheet.fill(0);
+        }
+        if (!m_painter.isActive()) {
+            m_painter.begin(&m_sheet);
+            m_painter.scale(1 / kTwipsPerPixel, 1 / kTwipsPerPixel);
+        }
+        PaintFigure(m_painter, f);
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            auto* line = reinterpret_cast<quint32*>(m_sheet.scanLine(y));
+            for (int x = area.left(); x <= area.right();) {
+                const quint32 pixel = line[x];
+                int end = x + 1;
+                while (end <= area.right() && line[end] == pixel)
+                    ++end;
+                if (pixel != 0)
+                    runs.push_back({x, y, end - x, pixel});
+                x = end;
+            }
+            std::fill(line + area.left(), line + area.right() + 1, 0u);
+        }
+        return runs;
+    }
+
+    std::map<FigureKey, std::optional<std::vector<Run>>> m_last;
+    std::map<FigureKey, std::optional<std::vector<Run>>> m_now;
+    QImage m_sheet;
+    QPainter m_painter;
 };
 
 // Only a figure of real numbers can be a key and be placed on whole pixels; a
@@ -274,8 +285,10 @@ void PaintView(QImage& target, const ViewScene& scene) {
             const Figure f =
                 FigureOf(*shape, scene.view,
                          !scene.blueShape.isEmpty() && shape->m_sGUID == scene.blueShape);
-            if (runs && Keepable(f))
-                WriteRuns(target, figures.Of(f, target.size()));
+            const std::vector<Run>* kept =
+                runs && Keepable(f) ? figures.Of(f, target.size()) : nullptr;
+            if (kept)
+                WriteRuns(target, *kept);
             else
                 PaintFigure(p, f);
         }

@@ -118,11 +118,14 @@ TEST(BattleMapRepaint, KeptDrawingsGiveThePixelsOfAPlainRedrawThroughEveryChange
              m.scene.view.hValue = m.scene.view.hMax / 2;
              m.scene.view.vValue = m.scene.view.vMax / 5;
          }},
+        {"the same again", [](Map&) {}},
         {"the view zooms",
          [](Map& m) {
              m.scene.view.slider = 11;
              m.scene.view.SetScrollRanges();
          }},
+        {"the same again", [](Map&) {}},
+        {"and again", [](Map&) {}},
     };
     QImage view(kW, kH, QImage::Format_RGB32);
     QImage before;
@@ -132,7 +135,8 @@ TEST(BattleMapRepaint, KeptDrawingsGiveThePixelsOfAPlainRedrawThroughEveryChange
         const QImage plain = PlainRedraw(map.scene);
         ASSERT_EQ(view, plain) << step.step;
         // Every change shows, so a repaint that kept it stale would differ.
-        if (!before.isNull() && std::string(step.step) != "the same again")
+        if (!before.isNull() && std::string(step.step) != "the same again" &&
+            std::string(step.step) != "and again")
             EXPECT_NE(plain, before) << step.step;
         before = plain;
     }
