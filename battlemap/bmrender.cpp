@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 namespace veld::bm {
 namespace {
@@ -81,20 +82,171 @@ TokenLabelBox LabelBox(const PaintedToken& token, const QFont& font) {
     return {QRectF(left, token.rect.top() - h, w, h), text};
 }
 
-void PaintShape(QPainter& p, const clsBMShape& s, const ViewState& view, bool blue) {
+namespace {
+
+// A drawing as painted: everything its pixels depend on, in view twips.
+struct Figure {
+    std::int32_t type = 0;
+    QRectF box;
+    QPointF a;
+    QPointF b;
+    std::int32_t border = 0;
+    std::int32_t fill = 0;
+    double penWidth = 0;
+};
+
+Figure FigureOf(const clsBMShape& s, const ViewState& view, bool blue) {
     const SizeF size = view.ViewSize();
-    const double penWidth = ViewBorderWidth(s.m_nWidth, view.worldW, size.w) * kTwipsPerPixel;
-    const std::int32_t border = blue ? kBlue : s.m_nBorderColor;
-    const std::int32_t fill = blue ? kBlue : s.m_nFillColor;
+    Figure f;
+    f.type = s.m_nType;
+    f.penWidth = ViewBorderWidth(s.m_nWidth, view.worldW, size.w) * kTwipsPerPixel;
+    f.border = blue ? kBlue : s.m_nBorderColor;
+    f.fill = blue ? kBlue : s.m_nFillColor;
     const PointF s1 = view.WorldToScreen(s.m_nX1, s.m_nY1);
     if (s.m_nType == kLine) {
         const PointF s2 = view.WorldToScreen(s.m_nX2, s.m_nY2);
-        PaintFigure(p, kLine, {}, {s1.x, s1.y}, {s2.x, s2.y}, border, fill, penWidth);
-        return;
+        f.a = {s1.x, s1.y};
+        f.b = {s2.x, s2.y};
+        return f;
     }
     const PointF s2 = view.WorldToScreen(s.m_nX1 + s.m_nX2, s.m_nY1 + s.m_nY2);
-    const QRectF box(s1.x, s1.y, std::abs(s2.x - s1.x), std::abs(s2.y - s1.y));
-    PaintFigure(p, s.m_nType, box, {}, {}, border, fill, penWidth);
+    f.box = QRectF(s1.x, s1.y, std::abs(s2.x - s1.x), std::abs(s2.y - s1.y));
+    return f;
+}
+
+void PaintFigure(QPainter& p, const Figure& f) {
+    PaintFigure(p, f.type, f.box, f.a, f.b, f.border, f.fill, f.penWidth);
+}
+
+// A drawing's pixels on a view of one size: runs of one colour along a row.
+// Drawings are painted without antialiasing in opaque colours, so each pixel
+// is either the drawing's or the picture's below, and the runs written straight
+// into the view give the very pixels the painter would.
+struct Run {
+    int x;
+    int y;
+    int n;
+    quint32 pixel;
+};
+
+using FigureKey = std::tuple<std::int32_t, double, double, double, double, double, double, double,
+                             double, std::int32_t, std::int32_t, double, int, int>;
+
+FigureKey KeyOf(const Figure& f, const QSize& view) {
+    return {f.type,  f.box.x(),  f.box.y(),    f.box.width(), f.box.height(),
+            f.a.x(), f.a.y(),    f.b.x(),      f.b.y(),       f.border,
+            f.fill,  f.penWidth, view.width(), view.height()};
+}
+
+// The part of the view a figure can touch, in pixels: its box or line with the
+// pen's width and two pixels more on every side.
+QRect AreaOf(const Figure& f, const QSize& view) {
+    const QRectF box = f.type == kLine ? QRectF(f.a, f.b).normalized() : f.box;
+    const double margin = f.penWidth + 2 * kTwipsPerPixel;
+    const QRectF px = box.adjusted(-margin, -margin, margin, margin);
+    const double left = std::floor(px.left() / kTwipsPerPixel);
+    const double top = std::floor(px.top() / kTwipsPerPixel);
+    const double right = std::ceil(px.right() / kTwipsPerPixel);
+    const double bottom = std::ceil(px.bottom() / kTwipsPerPixel);
+    if (right < 0 || bottom < 0 || left > view.width() || top > view.height())
+        return {};
+    const auto clampTo = [](double v, int most) {
+        return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(most)));
+    };
+    return QRect(QPoint(clampTo(left, view.width()), clampTo(top, view.height())),
+                 QPoint(clampTo(right, view.width()) - 1, clampTo(bottom, view.height()) - 1));
+}
+
+// The runs of the drawings last painted. A drawing seen the first time is
+// painted as it is (while the view scrolls or zooms, every repaint shows new
+// figures); one seen again unchanged is made into runs once and written from
+// them after. A repaint keeps what it paints and drops the rest, so a moved,
+// changed or scrolled drawing is painted anew. Runs are made on a clear sheet
+// of the view's own size with the view's own scale, so the painter fills the
+// very pixels it fills on the view; the figure's area is read back and cleared.
+class FigureRuns {
+public:
+    // The figure's runs, or none: paint it on the view.
+    const std::vector<Run>* Of(const Figure& f, const QSize& view) {
+        const FigureKey key = KeyOf(f, view);
+        const auto known = m_last.find(key);
+        const bool fresh = !m_now.contains(key);
+        auto& kept = m_now[key];
+        if (fresh && known != m_last.end())
+            kept = known->second ? std::move(known->second)
+                                 : std::optional(Paint(f, AreaOf(f, view), view));
+        return kept ? &*kept : nullptr;
+    }
+    void EndRepaint() {
+        m_last = std::move(m_now);
+        m_now.clear();
+        if (m_painter.isActive())
+            m_painter.end();
+    }
+
+private:
+    std::vector<Run> Paint(const Figure& f, const QRect& area, const QSize& view) {
+        std::vector<Run> runs;
+        if (area.isEmpty())
+            return runs;
+        if (m_sheet.size() != view) {
+            if (m_painter.isActive())
+                m_painter.end();
+            m_sheet = QImage(view, QImage::Format_ARGB32_Premultiplied);
+            m_sheet.fill(0);
+        }
+        if (!m_painter.isActive()) {
+            m_painter.begin(&m_sheet);
+            m_painter.scale(1 / kTwipsPerPixel, 1 / kTwipsPerPixel);
+        }
+        PaintFigure(m_painter, f);
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            auto* line = reinterpret_cast<quint32*>(m_sheet.scanLine(y));
+            for (int x = area.left(); x <= area.right();) {
+                const quint32 pixel = line[x];
+                int end = x + 1;
+                while (end <= area.right() && line[end] == pixel)
+                    ++end;
+                if (pixel != 0)
+                    runs.push_back({x, y, end - x, pixel});
+                x = end;
+            }
+            std::fill(line + area.left(), line + area.right() + 1, 0u);
+        }
+        return runs;
+    }
+
+    std::map<FigureKey, std::optional<std::vector<Run>>> m_last;
+    std::map<FigureKey, std::optional<std::vector<Run>>> m_now;
+    QImage m_sheet;
+    QPainter m_painter;
+};
+
+// Only a figure of real numbers can be a key and be placed on whole pixels; a
+// broken one from a peer or a file is painted as it is.
+bool Keepable(const Figure& f) {
+    const double v[] = {f.box.x(), f.box.y(), f.box.width(), f.box.height(), f.a.x(),
+                        f.a.y(),   f.b.x(),   f.b.y(),       f.penWidth};
+    return std::all_of(std::begin(v), std::end(v),
+                       [](double d) { return std::isfinite(d) && std::abs(d) < 1e12; });
+}
+
+bool TakesRuns(const QImage& target) {
+    return target.format() == QImage::Format_RGB32 || target.format() == QImage::Format_ARGB32 ||
+           target.format() == QImage::Format_ARGB32_Premultiplied;
+}
+
+void WriteRuns(QImage& target, const std::vector<Run>& runs) {
+    uchar* bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    for (const Run& run : runs)
+        std::fill_n(reinterpret_cast<quint32*>(bits + run.y * stride) + run.x, run.n, run.pixel);
+}
+
+} // namespace
+
+void PaintShape(QPainter& p, const clsBMShape& s, const ViewState& view, bool blue) {
+    PaintFigure(p, FigureOf(s, view, blue));
 }
 
 void PaintToken(QPainter& p, const PaintedToken& token) {
@@ -123,10 +275,25 @@ void PaintView(QImage& target, const ViewScene& scene) {
     QFont font = p.font();
     font.setPointSizeF(font.pointSizeF() * kTwipsPerPixel);
     p.setFont(font);
-    if (scene.shapes)
-        for (const clsBMShapes::Shape& shape : scene.shapes->Col())
-            PaintShape(p, *shape, scene.view,
-                       !scene.blueShape.isEmpty() && shape->m_sGUID == scene.blueShape);
+    if (scene.shapes) {
+        // Drawings are kept as their runs of pixels from one repaint to the next
+        // (the blue blink, a token moving): stroking their outlines is the
+        // dearest part of a repaint.
+        thread_local FigureRuns figures;
+        const bool runs = TakesRuns(target);
+        for (const clsBMShapes::Shape& shape : scene.shapes->Col()) {
+            const Figure f =
+                FigureOf(*shape, scene.view,
+                         !scene.blueShape.isEmpty() && shape->m_sGUID == scene.blueShape);
+            const std::vector<Run>* kept =
+                runs && Keepable(f) ? figures.Of(f, target.size()) : nullptr;
+            if (kept)
+                WriteRuns(target, *kept);
+            else
+                PaintFigure(p, f);
+        }
+        figures.EndRepaint();
+    }
     for (const PaintedToken& token : scene.tokens)
         PaintToken(p, token);
 }

@@ -1,0 +1,150 @@
+// The view's repaint, which keeps drawings from one repaint to the next, gives
+// the very pixels of a plain redraw that paints everything anew, also after a
+// token moves, a picture or a label changes, a drawing changes and the view
+// scrolls or zooms.
+#include "battlemap/bmrender.h"
+#include "battlemap/bmrules.h"
+
+#include <QImage>
+#include <QPainter>
+#include <functional>
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace veld::bm;
+
+namespace {
+
+constexpr int kW = 640;
+constexpr int kH = 480;
+
+QImage Checkers(int w, int h, QColor a, QColor b) {
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter p(&image);
+    for (int y = 0; y < h; y += 16)
+        for (int x = 0; x < w; x += 16)
+            p.fillRect(x, y, 16, 16, ((x + y) / 16) % 2 ? a : b);
+    return image;
+}
+
+// Everything painted anew, drawing by drawing, token by token.
+QImage PlainRedraw(const ViewScene& scene) {
+    QImage image(kW, kH, QImage::Format_RGB32);
+    QPainter p(&image);
+    const SizeF s = scene.view.ViewSize();
+    const PointF o = scene.view.Origin();
+    p.drawImage(QRectF(0, 0, kW, kH), *scene.background,
+                QRectF(o.x / kTwipsPerPixel, o.y / kTwipsPerPixel, s.w / kTwipsPerPixel,
+                       s.h / kTwipsPerPixel));
+    p.scale(1 / kTwipsPerPixel, 1 / kTwipsPerPixel);
+    QFont font = p.font();
+    font.setPointSizeF(font.pointSizeF() * kTwipsPerPixel);
+    p.setFont(font);
+    for (const clsBMShapes::Shape& shape : scene.shapes->Col())
+        PaintShape(p, *shape, scene.view, shape->m_sGUID == scene.blueShape);
+    for (const PaintedToken& token : scene.tokens)
+        PaintToken(p, token);
+    return image;
+}
+
+struct Map {
+    QImage background = Checkers(kW * 3, kH * 3, QColor(200, 190, 170), QColor(150, 140, 125));
+    QImage picture = Checkers(32, 32, Qt::darkGreen, Qt::yellow);
+    clsBMShapes shapes;
+    ViewScene scene;
+
+    Map() {
+        ViewState& v = scene.view;
+        v.viewW = kW * kTwipsPerPixel;
+        v.viewH = kH * kTwipsPerPixel;
+        v.worldW = background.width() * kTwipsPerPixel;
+        v.worldH = background.height() * kTwipsPerPixel;
+        v.slider = 15;
+        v.SetScrollRanges();
+        v.hValue = v.hMax / 3;
+        v.vValue = v.vMax / 3;
+        // Drawings of every kind and width, some across the view's edges.
+        const double worldPerView = v.ViewSize().w / v.viewW;
+        for (int i = 0; i < 60; ++i) {
+            auto s = std::make_shared<clsBMShape>();
+            s->m_nType = i % 7;
+            const double x = -1500 + (i * 2311) % 11000 + (i % 3) * 0.37;
+            const double y = -1200 + (i * 3517) % 8500 + (i % 5) * 0.21;
+            const PointF corner = v.ScreenToWorld(x, y);
+            const PointF end = v.ScreenToWorld(x + 2500 - i * 97, y + 1800 - i * 83);
+            s->m_nX1 = corner.x;
+            s->m_nY1 = corner.y;
+            s->m_nX2 = s->m_nType == kLine ? end.x : (900 + (i * 131) % 3000) * worldPerView;
+            s->m_nY2 = s->m_nType == kLine ? end.y : (700 + (i * 173) % 2500) * worldPerView;
+            s->m_nBorderColor = 0x102030 * (i % 4);
+            s->m_nFillColor = 0x404000 + i * 0x000305;
+            s->m_nWidth = 1 + i % 8;
+            shapes.Add(s);
+        }
+        scene.background = &background;
+        scene.shapes = &shapes;
+        for (int i = 0; i < 12; ++i)
+            scene.tokens << PaintedToken{QRectF(1500 + i * 700, 2000 + (i % 3) * 1600, 480, 480),
+                                         picture, QStringLiteral("Token %1 7/12").arg(i), true};
+    }
+};
+
+TEST(BattleMapRepaint, KeptDrawingsGiveThePixelsOfAPlainRedrawThroughEveryChange) {
+    Map map;
+    const struct {
+        const char* step;
+        std::function<void(Map&)> change;
+    } steps[] = {
+        {"first repaint", [](Map&) {}},
+        {"the same again", [](Map&) {}},
+        {"a drawing blinks blue", [](Map& m) { m.scene.blueShape = m.shapes.Col()[59]->m_sGUID; }},
+        {"the blink ends", [](Map& m) { m.scene.blueShape.clear(); }},
+        {"a token moves", [](Map& m) { m.scene.tokens[3].rect.translate(915, -430); }},
+        {"a token's picture changes",
+         [](Map& m) { m.scene.tokens[5].picture = Checkers(32, 32, Qt::red, Qt::blue); }},
+        {"a label changes", [](Map& m) { m.scene.tokens[7].label = QStringLiteral("Ogre 1/30"); }},
+        {"a drawing moves", [](Map& m) { m.shapes.Col()[54]->m_nX1 += 1234.5; }},
+        {"a drawing is recoloured", [](Map& m) { m.shapes.Col()[57]->m_nFillColor = 0x00FF00; }},
+        {"a drawing's border widens", [](Map& m) { m.shapes.Col()[56]->m_nWidth = 12; }},
+        {"a line turns", [](Map& m) { m.shapes.Col()[55]->m_nY2 += 700; }},
+        {"a drawing from a broken record",
+         [](Map& m) {
+             m.shapes.Col()[53]->m_nX1 = std::numeric_limits<double>::quiet_NaN();
+             m.shapes.Col()[52]->m_nY2 = 1e300;
+         }},
+        {"a drawing is removed", [](Map& m) { m.shapes.Remove(m.shapes.Col()[2]->m_sGUID); }},
+        {"the view scrolls",
+         [](Map& m) {
+             m.scene.view.hValue = m.scene.view.hMax / 2;
+             m.scene.view.vValue = m.scene.view.vMax / 5;
+         }},
+        {"the same again", [](Map&) {}},
+        {"the view zooms",
+         [](Map& m) {
+             m.scene.view.slider = 11;
+             m.scene.view.SetScrollRanges();
+         }},
+        {"the same again", [](Map&) {}},
+        {"and again", [](Map&) {}},
+    };
+    QImage view(kW, kH, QImage::Format_RGB32);
+    QImage before;
+    for (const auto& step : steps) {
+        step.change(map);
+        PaintView(view, map.scene);
+        const QImage plain = PlainRedraw(map.scene);
+        ASSERT_EQ(view, plain) << step.step;
+        // Every change shows, so a repaint that kept it stale would differ.
+        if (!before.isNull() && std::string(step.step) != "the same again" &&
+            std::string(step.step) != "and again")
+            EXPECT_NE(plain, before) << step.step;
+        before = plain;
+    }
+    // The drawings did show: without them the view differs.
+    clsBMShapes none;
+    ViewScene bare = map.scene;
+    bare.shapes = &none;
+    EXPECT_NE(view, PlainRedraw(bare));
+}
+
+} // namespace
