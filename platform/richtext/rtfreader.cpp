@@ -11,6 +11,7 @@
 #include <QImageReader>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <array>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -476,6 +477,17 @@ void Reader::emitBreaks() {
         m_cursor.insertBlock();
 }
 
+// Each ASCII character's value as a hex digit, -1 for one that is none.
+constexpr std::array<signed char, 128> kHexValue = [] {
+    std::array<signed char, 128> t{};
+    for (int c = 0; c < 128; ++c)
+        t[c] = c >= '0' && c <= '9'   ? static_cast<signed char>(c - '0')
+               : c >= 'a' && c <= 'f' ? static_cast<signed char>(c - 'a' + 10)
+               : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
+                                      : static_cast<signed char>(-1);
+    return t;
+}();
+
 void Reader::pictureHex(QStringView digits) {
     Picture& pic = *m_picture;
     if (pic.tooBig)
@@ -488,13 +500,7 @@ void Reader::pictureHex(QStringView digits) {
     char* out = pic.bytes.data();
     int nibble = pic.nibble;
     for (const QChar c : digits) {
-        int v = -1;
-        if (c >= u'0' && c <= u'9')
-            v = c.unicode() - u'0';
-        else if (c >= u'a' && c <= u'f')
-            v = c.unicode() - u'a' + 10;
-        else if (c >= u'A' && c <= u'F')
-            v = c.unicode() - u'A' + 10;
+        const int v = c.unicode() < 128 ? kHexValue[c.unicode()] : -1;
         if (v < 0)
             continue;
         if (nibble < 0) {

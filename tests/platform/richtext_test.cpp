@@ -147,7 +147,8 @@ TEST(RtfReader, PicturesKeepTheirOriginalBytesAndType) {
 }
 
 // A picture's hex digits read the same whatever breaks them: line breaks (also
-// between a byte's two digits), a control word or a group in the middle.
+// between a byte's two digits), a control word or a group in the middle, blanks
+// and characters that are no digits; upper-case digits read as lower-case ones.
 TEST(RtfReader, PictureDigitsBrokenUpReadAsTheSameBytes) {
     const QByteArray png = pngBytes(5, 3);
     const QString hex = QString::fromLatin1(png.toHex());
@@ -158,6 +159,8 @@ TEST(RtfReader, PictureDigitsBrokenUpReadAsTheSameBytes) {
                              QStringLiteral("\\1\r\n")),
         half + QStringLiteral("\\picscalex100 ") + rest,
         half + QStringLiteral("{\\*\\blipuid 00}") + rest,
+        hex.toUpper(),
+        half + QStringLiteral(u" g\u00e9\u0130z ") + rest,
     };
     for (const QString& body : bodies) {
         QTextDocument doc;
