@@ -426,14 +426,24 @@ void Reader::addChar(QChar c) {
 // Plain characters of the text, one after another: as addChar each, the look
 // being the same for all of them.
 void Reader::addRun(QStringView run) {
-    for (const QChar c : run) {
-        if (c == u'\r' || c == u'\n' || (c.unicode() < 0x20 && c != u'\t'))
-            continue; // line breaks of the source and control characters are no text
+    // Line breaks of the source and control characters are no text; each stretch
+    // between them goes to the pending text at once, after its first character
+    // has settled the pending look (and emitted breaks and cells) as any does.
+    const auto isText = [](QChar c) { return c.unicode() >= 0x20 || c == u'\t'; };
+    const qsizetype n = run.size();
+    for (qsizetype k = 0; k < n;) {
+        if (!isText(run[k])) {
+            ++k;
+            continue;
+        }
+        qsizetype end = k + 1;
+        while (end < n && isText(run[end]))
+            ++end;
         if (m_pending.isEmpty() || m_pendingBreaks > 0 || m_pendingCells > 0 ||
             !m_pendingLook.sameLook(top(m_stack)))
-            addChar(c);
-        else
-            m_pending += c;
+            addChar(run[k++]);
+        m_pending.append(run.sliced(k, end - k));
+        k = end;
     }
 }
 

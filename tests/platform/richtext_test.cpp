@@ -357,6 +357,44 @@ TEST(RtfReader, MalformedAndHostileInputsStayWithinLimits) {
     }
 }
 
+// Plain text is taken in stretches: every character between the source's line
+// breaks and control characters arrives, in the look of its group, after the
+// paragraph or cell it follows.
+TEST(RtfReader, TextRunsKeepEveryCharacterItsLookAndItsPlace) {
+    struct Case {
+        const char* name;
+        QString rtf;
+        QString text;
+        QString bold; // the bold characters, in order
+    };
+    const Case cases[] = {
+        {"control characters and breaks",
+         QStringLiteral("{\\rtf1 ") + QChar(1) + QStringLiteral("ab\r\ncd") + QChar(2) +
+             QStringLiteral("\tef") + QChar(3) + QStringLiteral("}"),
+         QStringLiteral("abcd\tef"), QString()},
+        {"only breaks", QStringLiteral("{\\rtf1 \r\n\r\n}"), QString(), QString()},
+        {"looks between runs", QStringLiteral("{\\rtf1 ab{\\b cd\r\nef}gh\\b ij\\b0 kl}"),
+         QStringLiteral("abcdefghijkl"), QStringLiteral("cdefij")},
+        {"paragraphs before runs", QStringLiteral("{\\rtf1 ab\\par\\par cd\r\nef\\par gh}"),
+         QStringLiteral("ab\r\n\r\ncdef\r\ngh"), QString()},
+        {"cells before runs",
+         QStringLiteral("{\\rtf1 \\trowd\\intbl ab\\cell cd\r\nef\\cell\\row gh}"),
+         QStringLiteral("ab\tcdef\r\ngh"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        SetDocumentRtf(doc, c.rtf);
+        EXPECT_EQ(BoxText(doc), c.text);
+        QString bold;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().fontWeight() == QFont::Bold)
+                    bold += it.fragment().text();
+        EXPECT_EQ(bold, c.bold);
+    }
+}
+
 TEST(RtfReader, HugePictureClaimsAreDropped) {
     // A PNG whose header claims 50000 x 50000 pixels (7.5 GB decoded).
     QByteArray png = pngBytes(1, 1);
