@@ -159,6 +159,8 @@ TEST(RtfReader, PictureDigitsBrokenUpReadAsTheSameBytes) {
                              QStringLiteral("\\1\r\n")),
         half + QStringLiteral("\\picscalex100 ") + rest,
         half + QStringLiteral("{\\*\\blipuid 00}") + rest,
+        QString(hex).replace(QRegularExpression(QStringLiteral("(.{37})")),
+                             QStringLiteral("\\1\r\n")),
         hex.toUpper(),
         half + QStringLiteral(u" g\u00e9\u0130z ") + rest,
     };
