@@ -2,6 +2,7 @@
 #include "platform/richtext/boxpositions.h"
 #include "platform/richtext/conversationlog.h"
 #include "platform/richtext/makertf.h"
+#include "platform/richtext/rtflexer.h"
 #include "platform/richtext/rtfpicture.h"
 #include "platform/richtext/rtfreader.h"
 #include "platform/richtext/rtftextmap.h"
@@ -395,6 +396,18 @@ TEST(RtfReader, TextRunsKeepEveryCharacterItsLookAndItsPlace) {
                     bold += it.fragment().text();
         EXPECT_EQ(bold, c.bold);
     }
+}
+
+// The destinations whose text never shows are known by their whole name alone.
+TEST(RtfLexer, SkippedDestinationsAreKnownByTheirWholeName) {
+    for (const char* name : {"stylesheet", "info", "header", "headerl", "footnote", "fldinst",
+                             "generator", "themedata", "colorschememapping", "xe", "tc", "title",
+                             "author", "blipuid", "panose", "falt", "fchars", "lchars"})
+        EXPECT_TRUE(IsSkippedDestination(QString::fromLatin1(name))) << name;
+    for (const char* word : {"", "b", "par", "pict", "fonttbl", "headers", "heade", "Info", "x",
+                             "t", "lchar", "fcharsx", "zzz"})
+        EXPECT_FALSE(IsSkippedDestination(QString::fromLatin1(word))) << word;
+    EXPECT_FALSE(IsSkippedDestination(QStringLiteral(u"\u00e9info")));
 }
 
 TEST(RtfReader, HugePictureClaimsAreDropped) {
