@@ -46,6 +46,18 @@ QString folded(QStringView text) {
     return out;
 }
 
+// visible[from, to) appended to `out`, each moved by `shift` in the source.
+void appendShifted(std::vector<veld::rtf::VisibleChar>& out,
+                   const std::vector<veld::rtf::VisibleChar>& visible, qsizetype from, qsizetype to,
+                   qsizetype shift) {
+    const std::size_t first = out.size();
+    out.insert(out.end(), visible.begin() + from, visible.begin() + to);
+    for (std::size_t k = first; k < out.size(); ++k) {
+        out[k].start += shift;
+        out[k].end += shift;
+    }
+}
+
 QString joinedFields(const QString& text) {
     QString out;
     veld::ItemReader reader(text);
@@ -178,6 +190,7 @@ QString clsEmotes::emotePass(const QString& input) const {
     // The text characters among them case-folded: a code that is not among those
     // cannot match. Made again whenever the shown characters changed.
     QString foldedShown;
+    std::vector<qsizetype> textAt; // each character of foldedShown: its index in visible
     // The pairs of neighbouring characters of foldedShown, hashed: a code whose
     // first two characters are not among them is not looked for.
     std::bitset<4096> pairs;
@@ -195,11 +208,14 @@ QString clsEmotes::emotePass(const QString& input) const {
         }
         if (refold) {
             foldedShown.resize(static_cast<qsizetype>(visible.size()));
+            textAt.resize(visible.size());
             QChar* shown = foldedShown.data();
             qsizetype count = 0;
-            for (const auto& v : visible) {
-                if (v.isText)
-                    shown[count++] = fold(v.ch);
+            for (qsizetype k = 0; k < static_cast<qsizetype>(visible.size()); ++k) {
+                if (visible[k].isText) {
+                    textAt[count] = k;
+                    shown[count++] = fold(visible[k].ch);
+                }
             }
             foldedShown.truncate(count);
             pairs.reset();
@@ -210,10 +226,12 @@ QString clsEmotes::emotePass(const QString& input) const {
         const QString& code = row.foldedSearch;
         if (code.size() >= 2 && !pairs.test(pairBit(code[0], code[1])))
             continue;
-        if (!foldedShown.contains(code))
+        qsizetype at = foldedShown.indexOf(code);
+        if (at < 0)
             continue;
         const bool replacementEndsInLetter = row.replacementEndsInLetter;
         QString out;
+        out.reserve(text.size() + row.replacement.size());
         qsizetype copied = 0;        // source copied to out so far
         qsizetype replacedUpTo = -1; // source end of the last replacement
         bool canSplice = true;       // every replacement so far could be put in the map
@@ -221,15 +239,18 @@ QString clsEmotes::emotePass(const QString& input) const {
         spliced.reserve(visible.size() + 64);
         qsizetype kept = 0; // shown characters before it taken into spliced
         const qsizetype n = static_cast<qsizetype>(visible.size());
-        for (qsizetype i = 0; i + len <= n;) {
-            bool match = true;
-            for (qsizetype k = 0; k < len && match; ++k) {
+        // A code starts at a text character: the folded text's occurrences of it
+        // are the only places to look, each then checked to be one run of text
+        // characters standing together in the source.
+        for (; at >= 0; at = foldedShown.indexOf(code, at)) {
+            const qsizetype i = textAt[at];
+            bool match = i + len <= n;
+            for (qsizetype k = 1; k < len && match; ++k) {
                 const auto& v = visible[i + k];
-                match = v.isText && fold(v.ch) == row.foldedSearch[k] &&
-                        (k == 0 || visible[i + k - 1].end == v.start);
+                match = v.isText && fold(v.ch) == code[k] && visible[i + k - 1].end == v.start;
             }
             if (!match) {
-                ++i;
+                ++at;
                 continue;
             }
             const qsizetype start = visible[i].start, end = visible[i + len - 1].end;
@@ -239,18 +260,13 @@ QString clsEmotes::emotePass(const QString& input) const {
             const bool letterAfter = i + len < n && isLetter(visible[i + len].ch);
             if (letterBefore || letterAfter ||
                 out.size() + (start - copied) + row.replacement.size() > kMaxConvertedChars) {
-                ++i;
+                ++at;
                 continue;
             }
             canSplice = canSplice && veld::rtf::CanSplice(text, visible, i, len, row.splice);
             if (canSplice) {
                 const qsizetype shift = out.size() - copied; // where text now stands in out
-                for (; kept < i; ++kept) {
-                    veld::rtf::VisibleChar v = visible[kept];
-                    v.start += shift;
-                    v.end += shift;
-                    spliced.push_back(v);
-                }
+                appendShifted(spliced, visible, kept, i, shift);
                 veld::rtf::AppendSpliced(spliced, row.splice, start + shift, visible[i]);
                 kept = i + len;
             }
@@ -258,19 +274,14 @@ QString clsEmotes::emotePass(const QString& input) const {
             out += row.replacement;
             copied = end;
             replacedUpTo = end;
-            i += len;
+            at += len;
         }
         if (copied > 0) {
             const qsizetype shift = out.size() - copied;
             out += QStringView(text).mid(copied);
             text = std::move(out);
             if (canSplice) {
-                for (; kept < n; ++kept) {
-                    veld::rtf::VisibleChar v = visible[kept];
-                    v.start += shift;
-                    v.end += shift;
-                    spliced.push_back(v);
-                }
+                appendShifted(spliced, visible, kept, n, shift);
                 visible.swap(spliced);
                 refold = true;
             } else {

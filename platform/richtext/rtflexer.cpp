@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <array>
 #include <iterator>
 #include <vector>
 
@@ -55,9 +56,17 @@ bool IsSkippedDestination(QStringView w) {
         "doccomm",      "company",   "manager",     "category",  "printim",
         "buptim",       "revtim",    "creatim",     "blipuid",   "panose",
         "falt",         "pnseclvl",  "listpicture", "fchars",    "lchars"};
-    // Their lengths counted once: most words are turned away by length alone.
-    static const std::vector<QLatin1StringView> views(std::begin(names), std::end(names));
-    for (const QLatin1StringView name : views)
+    // Grouped by first letter, their lengths counted once: a word is compared
+    // with the few of its own letter, most turned away by length alone.
+    static const std::array<std::vector<QLatin1StringView>, 128> byFirst = [] {
+        std::array<std::vector<QLatin1StringView>, 128> groups;
+        for (const char* name : names)
+            groups[static_cast<unsigned char>(name[0]) & 127].emplace_back(name);
+        return groups;
+    }();
+    if (w.isEmpty() || w.front().unicode() >= 128)
+        return false;
+    for (const QLatin1StringView name : byFirst[w.front().unicode()])
         if (name.size() == w.size() && w == name)
             return true;
     return false;

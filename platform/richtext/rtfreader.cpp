@@ -11,6 +11,10 @@
 #include <QImageReader>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <array>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <map>
 #include <mutex>
 #include <optional>
@@ -425,14 +429,24 @@ void Reader::addChar(QChar c) {
 // Plain characters of the text, one after another: as addChar each, the look
 // being the same for all of them.
 void Reader::addRun(QStringView run) {
-    for (const QChar c : run) {
-        if (c == u'\r' || c == u'\n' || (c.unicode() < 0x20 && c != u'\t'))
-            continue; // line breaks of the source and control characters are no text
+    // Line breaks of the source and control characters are no text; each stretch
+    // between them goes to the pending text at once, after its first character
+    // has settled the pending look (and emitted breaks and cells) as any does.
+    const auto isText = [](QChar c) { return c.unicode() >= 0x20 || c == u'\t'; };
+    const qsizetype n = run.size();
+    for (qsizetype k = 0; k < n;) {
+        if (!isText(run[k])) {
+            ++k;
+            continue;
+        }
+        qsizetype end = k + 1;
+        while (end < n && isText(run[end]))
+            ++end;
         if (m_pending.isEmpty() || m_pendingBreaks > 0 || m_pendingCells > 0 ||
             !m_pendingLook.sameLook(top(m_stack)))
-            addChar(c);
-        else
-            m_pending += c;
+            addChar(run[k++]);
+        m_pending.append(run.sliced(k, end - k));
+        k = end;
     }
 }
 
@@ -476,6 +490,17 @@ void Reader::emitBreaks() {
         m_cursor.insertBlock();
 }
 
+// Each ASCII character's value as a hex digit, -1 for one that is none.
+constexpr std::array<signed char, 128> kHexValue = [] {
+    std::array<signed char, 128> t{};
+    for (int c = 0; c < 128; ++c)
+        t[c] = c >= '0' && c <= '9'   ? static_cast<signed char>(c - '0')
+               : c >= 'a' && c <= 'f' ? static_cast<signed char>(c - 'a' + 10)
+               : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
+                                      : static_cast<signed char>(-1);
+    return t;
+}();
+
 void Reader::pictureHex(QStringView digits) {
     Picture& pic = *m_picture;
     if (pic.tooBig)
@@ -487,14 +512,46 @@ void Reader::pictureHex(QStringView digits) {
                                          std::max<qsizetype>(size, m_limits.maxPictureBytes)));
     char* out = pic.bytes.data();
     int nibble = pic.nibble;
-    for (const QChar c : digits) {
-        int v = -1;
-        if (c >= u'0' && c <= u'9')
-            v = c.unicode() - u'0';
-        else if (c >= u'a' && c <= u'f')
-            v = c.unicode() - u'a' + 10;
-        else if (c >= u'A' && c <= u'F')
-            v = c.unicode() - u'A' + 10;
+    const auto value = [](QChar c) { return c.unicode() < 128 ? kHexValue[c.unicode()] : -1; };
+    const qsizetype count = digits.size();
+    for (qsizetype k = 0; k < count; ++k) {
+#ifdef __SSE2__
+        // Sixteen digits in a row (no break, no half byte waiting): eight bytes at once.
+        while (nibble < 0 && k + 16 <= count && size + 8 <= m_limits.maxPictureBytes) {
+            const auto* at = reinterpret_cast<const __m128i*>(digits.utf16() + k);
+            // Characters past 255 saturate to 255, no digit.
+            const __m128i c = _mm_packus_epi16(_mm_loadu_si128(at), _mm_loadu_si128(at + 1));
+            const __m128i d = _mm_sub_epi8(c, _mm_set1_epi8('0'));
+            const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
+            const __m128i l =
+                _mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+            const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(l, _mm_set1_epi8(5)), l);
+            if (_mm_movemask_epi8(_mm_or_si128(isDigit, isLetter)) != 0xFFFF)
+                break;
+            const __m128i v =
+                _mm_or_si128(_mm_and_si128(isDigit, d),
+                             _mm_and_si128(isLetter, _mm_add_epi8(l, _mm_set1_epi8(10))));
+            // Each pair of digits, high then low, is one byte.
+            const __m128i bytes = _mm_or_si128(
+                _mm_slli_epi16(_mm_and_si128(v, _mm_set1_epi16(0xFF)), 4), _mm_srli_epi16(v, 8));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size),
+                             _mm_packus_epi16(bytes, _mm_setzero_si128()));
+            size += 8;
+            k += 16;
+        }
+        if (k >= count)
+            break;
+#endif
+        // Two digits side by side, a byte within the limit: written at once.
+        if (nibble < 0 && k + 1 < count && size < m_limits.maxPictureBytes) {
+            const int high = value(digits[k]), low = value(digits[k + 1]);
+            if ((high | low) >= 0) {
+                out[size++] = static_cast<char>(high * 16 + low);
+                ++k;
+                continue;
+            }
+        }
+        const int v = value(digits[k]);
         if (v < 0)
             continue;
         if (nibble < 0) {

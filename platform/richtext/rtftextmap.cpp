@@ -45,11 +45,16 @@ void VisibleText(QStringView rtf, std::vector<VisibleChar>& out) {
         if (skipFallback == 0) {
             const qsizetype from = lexer.Position();
             const QStringView run = lexer.TakePlain();
-            if (!hidden.back()) {
+            if (!hidden.back() && !run.isEmpty()) {
+                // Room for the whole run taken once, the characters written in place.
+                const std::size_t before = out.size();
+                out.resize(before + static_cast<std::size_t>(run.size()));
+                VisibleChar* at = out.data() + before;
                 for (qsizetype k = 0; k < run.size(); ++k) {
                     if (run[k] != u'\r' && run[k] != u'\n')
-                        out.push_back({run[k], from + k, from + k + 1, true, fresh, star});
+                        *at++ = {run[k], from + k, from + k + 1, true, fresh, star};
                 }
+                out.resize(static_cast<std::size_t>(at - out.data()));
             }
         }
         const Token t = lexer.Next();

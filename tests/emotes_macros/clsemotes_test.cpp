@@ -4,6 +4,7 @@
 #include "platform/richtext/boxpositions.h"
 #include "platform/richtext/makertf.h"
 #include "platform/richtext/rtfreader.h"
+#include "platform/richtext/rtftextmap.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include "tests/support/qtprinters.h"
 
@@ -222,6 +225,104 @@ TEST_F(EmotesTest, AFloodOfPictureCodesStaysBounded) {
     const QString out = e->ConvertEmotes(flood);
     EXPECT_LE(out.size(), clsEmotes::kMaxConvertedChars + flood.size());
     EXPECT_TRUE(out.endsWith(QStringLiteral(":) ")));
+}
+
+// The conversion as plainly as it can be written: each emote in table order,
+// the shown characters read again from the whole text, every position tried.
+QString PlainConversion(QString text, const std::vector<std::pair<QString, QString>>& rows) {
+    const auto letter = [](QChar c) {
+        const QChar u = c.toUpper();
+        return u >= u'A' && u <= u'Z';
+    };
+    for (auto [code, replacement] : rows) {
+        if (code.isEmpty())
+            continue;
+        if (!replacement.isEmpty() && replacement.contains(code))
+            replacement = QStringLiteral("{\\b [INVALID]}");
+        const auto shownReplacement = veld::rtf::VisibleText(replacement);
+        const bool endsInLetter = !shownReplacement.empty() && letter(shownReplacement.back().ch);
+        const auto visible = veld::rtf::VisibleText(text);
+        const qsizetype n = static_cast<qsizetype>(visible.size()), len = code.size();
+        QString out;
+        qsizetype copied = 0, replacedUpTo = -1;
+        for (qsizetype i = 0; i + len <= n;) {
+            bool match = true;
+            for (qsizetype k = 0; k < len && match; ++k)
+                match = visible[i + k].isText &&
+                        visible[i + k].ch.toCaseFolded() == code[k].toCaseFolded() &&
+                        (k == 0 || visible[i + k - 1].end == visible[i + k].start);
+            const qsizetype start = match ? visible[i].start : 0;
+            if (match &&
+                (replacedUpTo == start ? endsInLetter : i > 0 && letter(visible[i - 1].ch)))
+                match = false;
+            if (match && i + len < n && letter(visible[i + len].ch))
+                match = false;
+            if (!match) {
+                ++i;
+                continue;
+            }
+            out += text.mid(copied, start - copied) + replacement;
+            copied = replacedUpTo = visible[i + len - 1].end;
+            i += len;
+        }
+        if (copied > 0)
+            text = out + text.mid(copied);
+    }
+    return text;
+}
+
+// Random tables and random rich lines: the conversion (which looks only where a
+// code's characters stand and keeps the map of shown characters up to date
+// across replacements) gives what the plain conversion gives.
+TEST_F(EmotesTest, RandomLinesConvertAsThePlainConversionDoes) {
+    const QStringList codes = {":)", "lol", "ab", "b", ")", ":-)", "<3", "A", "\\'e9", "o"};
+    const QStringList replacements = {
+        "*hug*", "{\\pict\\pngblip 00}", "{\\b grin}", "x", ":)", "", "\\par ", "lol!", "{\\i b}"};
+    const QStringList pieces = {"lol",
+                                ":)",
+                                "a",
+                                "b",
+                                " ",
+                                "{",
+                                "}",
+                                "\\b ",
+                                "\\i0 ",
+                                "\\'e9",
+                                "{\\pict\\pngblip 0a}",
+                                "\\par ",
+                                "<3",
+                                ")",
+                                ":",
+                                "-",
+                                "L",
+                                "O",
+                                "\\tab ",
+                                "\r\n",
+                                "{\\*\\x b}"};
+    std::mt19937 random(45);
+    const auto pick = [&](const QStringList& from) {
+        return from[static_cast<qsizetype>(random() % from.size())];
+    };
+    for (int table = 0; table < 150; ++table) {
+        std::vector<std::pair<QString, QString>> rows;
+        QByteArray bytes;
+        for (int r = 2 + static_cast<int>(random() % 5); r > 0; --r) {
+            rows.emplace_back(pick(codes), pick(replacements));
+            bytes += "\"" + rows.back().first.toUtf8() + "\",\"" + rows.back().second.toUtf8() +
+                     "\",\"\"\r\n";
+        }
+        ini(bytes);
+        auto e = load();
+        for (int line = 0; line < 20; ++line) {
+            QString text;
+            for (int k = static_cast<int>(random() % 24); k > 0; --k)
+                text += pick(pieces);
+            if (random() % 2)
+                text = TeskUtility::MakeRTF(text, 0, QFont());
+            SCOPED_TRACE((QString::fromUtf8(bytes) + QStringLiteral(" / ") + text).toStdString());
+            EXPECT_EQ(e->ConvertEmotes(text), PlainConversion(text, rows));
+        }
+    }
 }
 
 TEST_F(EmotesTest, GetBracketCount) {

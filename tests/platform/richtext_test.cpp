@@ -2,6 +2,7 @@
 #include "platform/richtext/boxpositions.h"
 #include "platform/richtext/conversationlog.h"
 #include "platform/richtext/makertf.h"
+#include "platform/richtext/rtflexer.h"
 #include "platform/richtext/rtfpicture.h"
 #include "platform/richtext/rtfreader.h"
 #include "platform/richtext/rtftextmap.h"
@@ -147,7 +148,8 @@ TEST(RtfReader, PicturesKeepTheirOriginalBytesAndType) {
 }
 
 // A picture's hex digits read the same whatever breaks them: line breaks (also
-// between a byte's two digits), a control word or a group in the middle.
+// between a byte's two digits), a control word or a group in the middle, blanks
+// and characters that are no digits; upper-case digits read as lower-case ones.
 TEST(RtfReader, PictureDigitsBrokenUpReadAsTheSameBytes) {
     const QByteArray png = pngBytes(5, 3);
     const QString hex = QString::fromLatin1(png.toHex());
@@ -158,6 +160,10 @@ TEST(RtfReader, PictureDigitsBrokenUpReadAsTheSameBytes) {
                              QStringLiteral("\\1\r\n")),
         half + QStringLiteral("\\picscalex100 ") + rest,
         half + QStringLiteral("{\\*\\blipuid 00}") + rest,
+        QString(hex).replace(QRegularExpression(QStringLiteral("(.{37})")),
+                             QStringLiteral("\\1\r\n")),
+        hex.toUpper(),
+        half + QStringLiteral(u" g\u00e9\u0130z ") + rest,
     };
     for (const QString& body : bodies) {
         QTextDocument doc;
@@ -352,6 +358,56 @@ TEST(RtfReader, MalformedAndHostileInputsStayWithinLimits) {
         EXPECT_EQ(shown, c.text);
         EXPECT_LT(timer.elapsed(), 5000);
     }
+}
+
+// Plain text is taken in stretches: every character between the source's line
+// breaks and control characters arrives, in the look of its group, after the
+// paragraph or cell it follows.
+TEST(RtfReader, TextRunsKeepEveryCharacterItsLookAndItsPlace) {
+    struct Case {
+        const char* name;
+        QString rtf;
+        QString text;
+        QString bold; // the bold characters, in order
+    };
+    const Case cases[] = {
+        {"control characters and breaks",
+         QStringLiteral("{\\rtf1 ") + QChar(1) + QStringLiteral("ab\r\ncd") + QChar(2) +
+             QStringLiteral("\tef") + QChar(3) + QStringLiteral("}"),
+         QStringLiteral("abcd\tef"), QString()},
+        {"only breaks", QStringLiteral("{\\rtf1 \r\n\r\n}"), QString(), QString()},
+        {"looks between runs", QStringLiteral("{\\rtf1 ab{\\b cd\r\nef}gh\\b ij\\b0 kl}"),
+         QStringLiteral("abcdefghijkl"), QStringLiteral("cdefij")},
+        {"paragraphs before runs", QStringLiteral("{\\rtf1 ab\\par\\par cd\r\nef\\par gh}"),
+         QStringLiteral("ab\r\n\r\ncdef\r\ngh"), QString()},
+        {"cells before runs",
+         QStringLiteral("{\\rtf1 \\trowd\\intbl ab\\cell cd\r\nef\\cell\\row gh}"),
+         QStringLiteral("ab\tcdef\r\ngh"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        SetDocumentRtf(doc, c.rtf);
+        EXPECT_EQ(BoxText(doc), c.text);
+        QString bold;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().fontWeight() == QFont::Bold)
+                    bold += it.fragment().text();
+        EXPECT_EQ(bold, c.bold);
+    }
+}
+
+// The destinations whose text never shows are known by their whole name alone.
+TEST(RtfLexer, SkippedDestinationsAreKnownByTheirWholeName) {
+    for (const char* name : {"stylesheet", "info", "header", "headerl", "footnote", "fldinst",
+                             "generator", "themedata", "colorschememapping", "xe", "tc", "title",
+                             "author", "blipuid", "panose", "falt", "fchars", "lchars"})
+        EXPECT_TRUE(IsSkippedDestination(QString::fromLatin1(name))) << name;
+    for (const char* word : {"", "b", "par", "pict", "fonttbl", "headers", "heade", "Info", "x",
+                             "t", "lchar", "fcharsx", "zzz"})
+        EXPECT_FALSE(IsSkippedDestination(QString::fromLatin1(word))) << word;
+    EXPECT_FALSE(IsSkippedDestination(QStringLiteral(u"\u00e9info")));
 }
 
 TEST(RtfReader, HugePictureClaimsAreDropped) {
