@@ -155,7 +155,7 @@ void BM_RoomShows1000LinesWithEmotes(benchmark::State& state) {
         state.SetIterationTime(room + floor);
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["room_ms"] = room / n * 1000;
+    state.counters["path_ms"] = room / n * 1000;
     state.counters["floor_ms"] = floor / n * 1000;
     state.counters["x_floor"] = room / floor;
     state.SetLabel("the room's 1,000 lines with pictures are x_floor times a bare document's");

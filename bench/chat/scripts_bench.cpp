@@ -85,8 +85,8 @@ void BM_RoomSliceWith10ButtonMacros(benchmark::State& state) {
     if (room->m_oInter->RunningCount() != kMacros || bare.inter.RunningCount() != kMacros)
         state.SkipWithError("a macro ended");
     const double n = static_cast<double>(state.iterations());
-    state.counters["room_us"] = roomSeconds / n * 1e6;
-    state.counters["bare_us"] = bareSeconds / n * 1e6;
+    state.counters["path_ms"] = roomSeconds / n * 1000;
+    state.counters["floor_ms"] = bareSeconds / n * 1000;
     state.counters["x_floor"] = roomSeconds / bareSeconds;
     veld::UnloadForm(room);
 }

@@ -181,8 +181,8 @@ void SlicedToUnlimited(benchmark::State& state, const Script& s) {
         wholeSeconds += Seconds(whole, s);
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["sliced_ms"] = slicedSeconds / n * 1000;
-    state.counters["unlimited_ms"] = wholeSeconds / n * 1000;
+    state.counters["path_ms"] = slicedSeconds / n * 1000;
+    state.counters["floor_ms"] = wholeSeconds / n * 1000;
     state.counters["x_floor"] = slicedSeconds / wholeSeconds;
     state.SetLabel(std::string(s.name) + ": 10-step slices are x_floor times one unlimited run");
 }
