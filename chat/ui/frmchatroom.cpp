@@ -379,6 +379,8 @@ void frmChatRoom_3_0_0::Form_Load() {
             startInterpreterTimer();
             step = 33;
             rtbSendString_SelChange(); // the format bar shows the input box's format
+            // What the user types into a new room goes to its input box.
+            rtbSendString->setFocus();
             m_bLoading = false;
             if (!m_oInter)
                 veld::RaiseError(QStringLiteral("Unable to load TeskInterpreter."),

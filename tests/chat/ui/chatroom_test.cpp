@@ -111,6 +111,16 @@ TEST_F(ChatRoom, EnterSendsTheLineWithoutTheBreakItTyped) {
     EXPECT_EQ(Lines(*room).size(), 1) << "Enter on an empty box sends nothing";
 }
 
+TEST_F(ChatRoom, ANewRoomTakesTypingInItsInputBox) {
+    frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+    room->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(room));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("well met"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(Lines(*room), QStringList{"Kara: well met"});
+}
+
 TEST_F(ChatRoom, ATypedNewNameBecomesOneMinionOfTheUserAndAnotherCaseAnother) {
     frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
     frmChatRoom_3_0_0* other = Open(QStringLiteral("Camp"));
