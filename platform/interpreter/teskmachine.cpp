@@ -136,15 +136,13 @@ bool ReadyCountingLoop(const Instr* code, const Instr& test, Value* vars, Value*
 // its two variables held in registers, its test `holds` and its operation
 // `apply`: the rounds that ran, each one step, ending at the test again. It stops
 // before the round whose test fails or whose result the general rules must decide.
-template <typename Holds, typename Apply>
+template <typename Holds, typename Apply, typename Operand>
 [[gnu::always_inline]] inline int Rounds(const CountingLoop& loop, int most, Holds holds,
-                                         Apply apply) {
+                                         Apply apply, Operand operandOf) {
     double i = loop.counter->NumberValue();
     double t = loop.total->NumberValue();
     const double limit = loop.limit;
     const double by = loop.by;
-    const double operand = loop.operand;
-    const bool operandIsCounter = loop.operandIsCounter;
     int rounds = 0;
     // One round, unless its test fails or the general rules must decide (inlined,
     // so that i and t stay in registers).
@@ -153,7 +151,7 @@ template <typename Holds, typename Apply>
             return false;
         double nextT = t;
         const double nextI = i + by;
-        if (!apply(nextT, operandIsCounter ? i : operand) || !std::isfinite(nextI))
+        if (!apply(nextT, operandOf(i)) || !std::isfinite(nextI))
             return false;
         t = nextT;
         i = nextI;
@@ -175,34 +173,50 @@ template <typename Holds, typename Apply>
     return rounds;
 }
 
+// Adds the loop's operand to its total.
+[[gnu::always_inline]] inline bool AddFinite(double& n, double m) {
+    n += m;
+    return std::isfinite(n);
+}
+
+// The rounds of a ready counting loop that adds, with the ordering test `Test`.
+template <BinaryOp Test, typename Operand>
+[[gnu::always_inline]] inline int AddingRounds(const CountingLoop& loop, int most,
+                                               Operand operandOf) {
+    const auto holds = [](double n, double m) {
+        if constexpr (Test == BinaryOp::Less)
+            return n < m;
+        else if constexpr (Test == BinaryOp::LessEqual)
+            return n <= m;
+        else if constexpr (Test == BinaryOp::Greater)
+            return n > m;
+        else
+            return n >= m;
+    };
+    return Rounds(loop, most, holds, AddFinite, operandOf);
+}
+
 // The rounds of a ready counting loop; the common ones (adding, with an ordering
 // test) without deciding their test and operation anew in every round.
 [[gnu::always_inline]] inline int RunRounds(const CountingLoop& loop, int most) {
+    const auto operandOf = [&](double i) { return loop.operandIsCounter ? i : loop.operand; };
     if (loop.op == BinaryOp::Add) {
-        const auto add = [](double& n, double m) {
-            n += m;
-            return std::isfinite(n);
-        };
         switch (loop.test) {
         case BinaryOp::Less:
-            return Rounds(
-                loop, most, [](double n, double m) { return n < m; }, add);
+            return AddingRounds<BinaryOp::Less>(loop, most, operandOf);
         case BinaryOp::LessEqual:
-            return Rounds(
-                loop, most, [](double n, double m) { return n <= m; }, add);
+            return AddingRounds<BinaryOp::LessEqual>(loop, most, operandOf);
         case BinaryOp::Greater:
-            return Rounds(
-                loop, most, [](double n, double m) { return n > m; }, add);
+            return AddingRounds<BinaryOp::Greater>(loop, most, operandOf);
         case BinaryOp::GreaterEqual:
-            return Rounds(
-                loop, most, [](double n, double m) { return n >= m; }, add);
+            return AddingRounds<BinaryOp::GreaterEqual>(loop, most, operandOf);
         default:
             break;
         }
     }
     return Rounds(
         loop, most, [&](double n, double m) { return QuickComparison(loop.test, n, m); },
-        [&](double& n, double m) { return QuickArithmetic(loop.op, n, m); });
+        [&](double& n, double m) { return QuickArithmetic(loop.op, n, m); }, operandOf);
 }
 
 // Whole rounds of the counting loop headed by `test`, at most `most`; none when
@@ -475,23 +489,34 @@ void Machine::Fail(const TeskScriptError& error) {
     }
 }
 
-int Machine::QuickResume(int steps) {
-    // Paused at a counting loop's test: its rounds, from what was made ready. Fewer
-    // rounds than the steps between two looks at the clock take well under a
-    // microsecond, so such a run leaves the clock (and the count towards its next
-    // look) alone.
-    QuickPlace& q = m_quick;
-    if (q.loop.total && steps > 0 && steps < kClockEvery) {
-        const int rounds = RunRounds(q.loop, steps);
-        if (rounds > 0) {
-            steps -= rounds; // under the loop's test, made the statement when kept
-            if (steps == 0) {
-                m_outOfTime = false;
-                return kPausedQuick;
-            }
+template <typename RoundsOf> int Machine::ResumeRounds(int steps, RoundsOf roundsOf) {
+    // Fewer rounds than the steps between two looks at the clock take well under
+    // a microsecond, so such a run leaves the clock (and the count towards its
+    // next look) alone.
+    if (steps > 0 && steps < kClockEvery) {
+        const int rounds = roundsOf(m_quick.loop, steps);
+        steps -= rounds; // under the loop's test, made the statement when kept
+        if (rounds > 0 && steps == 0) {
+            m_outOfTime = false;
+            return kPausedQuick;
         }
     }
-    return q.at ? QuickSteps(steps) : steps;
+    return QuickSteps(steps);
+}
+
+int Machine::QuickResume(Machine& m, int steps) {
+    if (!m.m_quick.loop.total)
+        return m.QuickSteps(steps);
+    return m.ResumeRounds(steps,
+                          [](const CountingLoop& loop, int most) { return RunRounds(loop, most); });
+}
+
+template <BinaryOp Test, bool OperandIsCounter>
+int Machine::AddingLoopResume(Machine& m, int steps) {
+    return m.ResumeRounds(steps, [](const CountingLoop& loop, int most) {
+        const auto operandOf = [&](double i) { return OperandIsCounter ? i : loop.operand; };
+        return AddingRounds<Test>(loop, most, operandOf);
+    });
 }
 
 void Machine::KeepQuickPlace(Frame& f) {
@@ -503,16 +528,31 @@ void Machine::KeepQuickPlace(Frame& f) {
                          &f,
                          m_stack.data() + f.base,
                          m_stack.data() + f.top,
-                         CountingLoop{}};
+                         CountingLoop{},
+                         &QuickResume};
     // At a counting loop's test, the next run goes on from it made ready, its
     // rounds under the test's statement.
     QuickPlace& q = m_quick;
-    if (at->op == Op::FastTest && at->d > 0) {
-        if (ReadyCountingLoop(q.code, *at, q.vars, q.sp, q.constants, q.loop))
-            f.statement = at->statement;
-        else
-            q.loop = CountingLoop{};
+    if (at->op != Op::FastTest || at->d <= 0)
+        return;
+    if (!ReadyCountingLoop(q.code, *at, q.vars, q.sp, q.constants, q.loop)) {
+        q.loop = CountingLoop{};
+        return;
     }
+    f.statement = at->statement;
+    // Counting loops that add, by their ordering test (from Less on) and whether
+    // the counter is what they add.
+    using Resume = int (*)(Machine&, int);
+    static constexpr Resume kAdding[4][2] = {
+        {&AddingLoopResume<BinaryOp::Less, false>, &AddingLoopResume<BinaryOp::Less, true>},
+        {&AddingLoopResume<BinaryOp::LessEqual, false>,
+         &AddingLoopResume<BinaryOp::LessEqual, true>},
+        {&AddingLoopResume<BinaryOp::Greater, false>, &AddingLoopResume<BinaryOp::Greater, true>},
+        {&AddingLoopResume<BinaryOp::GreaterEqual, false>,
+         &AddingLoopResume<BinaryOp::GreaterEqual, true>}};
+    const int test = static_cast<int>(q.loop.test) - static_cast<int>(BinaryOp::Less);
+    if (q.loop.op == BinaryOp::Add && test >= 0 && test < 4)
+        q.resume = kAdding[test][q.loop.operandIsCounter];
 }
 
 int Machine::QuickSteps(int steps) {
@@ -551,8 +591,7 @@ Machine::Outcome Machine::Run(int steps, MachineHost& host, RunDeadline& deadlin
     m_outOfTime = false;
     // The general machinery may move the frames and the stack: a quick place kept
     // from before would no longer hold.
-    m_quick.at = nullptr;
-    m_quick.loop.total = nullptr;
+    m_quick = QuickPlace{};
     m_deadline = &deadline;
     // The functions change only between runs or inside a request to the host.
     m_generation = host.FunctionGeneration();

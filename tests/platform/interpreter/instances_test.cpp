@@ -181,6 +181,12 @@ TEST_F(Instances, SlicesOfAnySizeKeepAnswersAndSteps) {
         {"n = 0: for(i = 10, i != 0, i = i - 2, n = n + i): m = n * 2: m", "60", 10},
         {"t = 0: for(i = 1, i <= 9, i = i + 1, t = t + i): t + Level", "52", 13},
         {"Fib(6)", "8", 26}, // its statement, then a step for each of 25 calls
+        // Counting loops that add, with each ordering test, a counter or a fixed
+        // operand, counting up or down.
+        {"t = 0: for(i = 1, i < 20, i = i + 1, t = t + 3): t", "57", 23},
+        {"t = 5: for(i = 30, i > 0, i = i - 3, t = t + i): t", "170", 14},
+        {"k = -2: m = -8: t = 1: for(i = 8, i >= m, i = i - 1, t = t + k): t", "-33", 23},
+        {"t = 0.5: for(i = 0.25, i <= 3, i = i + 0.5, t = t + i): t", "9.5", 10},
     };
     int run = 0;
     QHash<QString, int> finishedAt;
