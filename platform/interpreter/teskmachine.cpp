@@ -117,7 +117,10 @@ bool ReadyCountingLoop(const Instr* code, const Instr& test, Value* vars, Value*
     Value& total = vars[body.a];
     const Value& limit = test.sub & kRightConst ? constants[test.c] : vars[test.c];
     const Value& operand = body.sub & kRightConst ? constants[body.c] : vars[body.c];
-    if (!counter.IsNumber() || !total.IsNumber() || !limit.IsNumber() || !operand.IsNumber())
+    // The loop's value holds no text either (a text would be its body's, and its body
+    // makes numbers), so that its rounds store their numbers as they are.
+    if (!counter.IsNumber() || !total.IsNumber() || !limit.IsNumber() || !operand.IsNumber() ||
+        sp[-1].IsText())
         return false;
     const double by = constants[step.c].NumberValue();
     loop = CountingLoop{&counter,
@@ -158,17 +161,23 @@ template <typename Holds, typename Apply, typename Operand>
         ++rounds;
         return true;
     };
-    // Four rounds at a time, so that a run's few rounds end without the loop's
-    // own branch being mispredicted.
-    bool more = true;
-    while (more && rounds + 4 <= most)
-        more = round() && round() && round() && round();
-    while (more && rounds < most)
-        more = round();
+    // Four rounds at a time, then two and one, so that a run's few rounds end
+    // without a loop of their own nor the loop's branch being mispredicted.
+    const auto run = [&]() __attribute__((always_inline)) {
+        while (rounds + 4 <= most) {
+            if (!round() || !round() || !round() || !round())
+                return;
+        }
+        if ((most & 2) && (!round() || !round()))
+            return;
+        if (most & 1)
+            round();
+    };
+    run();
     if (rounds > 0) {
-        loop.counter->SetNumber(i);
-        loop.total->SetNumber(t);
-        loop.value->SetNumber(t); // the loop's value: its body's last
+        loop.counter->SetNumberOverScalar(i);
+        loop.total->SetNumberOverScalar(t);
+        loop.value->SetNumberOverScalar(t); // the loop's value: its body's last
     }
     return rounds;
 }
