@@ -175,8 +175,8 @@ template <typename Holds, typename Apply, typename Operand>
     };
     run();
     if (rounds > 0) {
-        loop.counter->SetNumberOverScalar(i);
-        loop.total->SetNumberOverScalar(t);
+        loop.counter->ReplaceNumber(i);
+        loop.total->ReplaceNumber(t);
         loop.value->SetNumberOverScalar(t); // the loop's value: its body's last
     }
     return rounds;
@@ -505,10 +505,10 @@ template <typename RoundsOf> int Machine::ResumeRounds(int steps, RoundsOf round
     if (steps > 0 && steps < kClockEvery) {
         const int rounds = roundsOf(m_quick.loop, steps);
         steps -= rounds; // under the loop's test, made the statement when kept
-        if (rounds > 0 && steps == 0) {
-            m_outOfTime = false;
+        // A place is kept only where a run paused for its steps (see
+        // KeepQuickPlace), so the last pause was not for the time already.
+        if (rounds > 0 && steps == 0)
             return kPausedQuick;
-        }
     }
     return QuickSteps(steps);
 }

@@ -172,7 +172,8 @@ private:
     template <typename RoundsOf> int ResumeRounds(int steps, RoundsOf roundsOf);
     // The same, through the quick steps one by one.
     [[gnu::noinline]] int QuickSteps(int steps);
-    // Remembers where the frame stands (paused at a quick step) for QuickResume.
+    // Remembers where the frame stands (paused at a quick step, for its steps, not
+    // its time) for QuickResume.
     void KeepQuickPlace(Frame& f);
     Outcome Execute(int budget, MachineHost& host);
     void Room(size_t needed) {

@@ -122,6 +122,8 @@ public:
         m_type = Type::Number;
         m_n = n;
     }
+    // The same for a value that holds a number already.
+    void ReplaceNumber(double n) { m_n = n; }
     void SetBoolean(bool b) {
         Clear();
         m_type = Type::Boolean;
