@@ -188,10 +188,10 @@ template <typename Holds, typename Apply, typename Operand>
     return std::isfinite(n);
 }
 
-// The rounds of a ready counting loop that adds, with the ordering test `Test`.
-template <BinaryOp Test, typename Operand>
-[[gnu::always_inline]] inline int AddingRounds(const CountingLoop& loop, int most,
-                                               Operand operandOf) {
+// The rounds of a ready counting loop that adds, with the ordering test `Test`,
+// its counter when `OperandIsCounter` and else its fixed operand.
+template <BinaryOp Test, bool OperandIsCounter>
+[[gnu::always_inline]] inline int AddingRounds(const CountingLoop& loop, int most) {
     const auto holds = [](double n, double m) {
         if constexpr (Test == BinaryOp::Less)
             return n < m;
@@ -202,27 +202,35 @@ template <BinaryOp Test, typename Operand>
         else
             return n >= m;
     };
+    const double operand = loop.operand;
+    const auto operandOf = [operand](double i) { return OperandIsCounter ? i : operand; };
     return Rounds(loop, most, holds, AddFinite, operandOf);
 }
 
+template <BinaryOp Test>
+[[gnu::always_inline]] inline int AddingRoundsBy(const CountingLoop& loop, int most) {
+    return loop.operandIsCounter ? AddingRounds<Test, true>(loop, most)
+                                 : AddingRounds<Test, false>(loop, most);
+}
+
 // The rounds of a ready counting loop; the common ones (adding, with an ordering
-// test) without deciding their test and operation anew in every round.
+// test) without deciding their test, operation and operand anew in every round.
 [[gnu::always_inline]] inline int RunRounds(const CountingLoop& loop, int most) {
-    const auto operandOf = [&](double i) { return loop.operandIsCounter ? i : loop.operand; };
     if (loop.op == BinaryOp::Add) {
         switch (loop.test) {
         case BinaryOp::Less:
-            return AddingRounds<BinaryOp::Less>(loop, most, operandOf);
+            return AddingRoundsBy<BinaryOp::Less>(loop, most);
         case BinaryOp::LessEqual:
-            return AddingRounds<BinaryOp::LessEqual>(loop, most, operandOf);
+            return AddingRoundsBy<BinaryOp::LessEqual>(loop, most);
         case BinaryOp::Greater:
-            return AddingRounds<BinaryOp::Greater>(loop, most, operandOf);
+            return AddingRoundsBy<BinaryOp::Greater>(loop, most);
         case BinaryOp::GreaterEqual:
-            return AddingRounds<BinaryOp::GreaterEqual>(loop, most, operandOf);
+            return AddingRoundsBy<BinaryOp::GreaterEqual>(loop, most);
         default:
             break;
         }
     }
+    const auto operandOf = [&](double i) { return loop.operandIsCounter ? i : loop.operand; };
     return Rounds(
         loop, most, [&](double n, double m) { return QuickComparison(loop.test, n, m); },
         [&](double& n, double m) { return QuickArithmetic(loop.op, n, m); }, operandOf);
@@ -523,8 +531,7 @@ int Machine::QuickResume(Machine& m, int steps) {
 template <BinaryOp Test, bool OperandIsCounter>
 int Machine::AddingLoopResume(Machine& m, int steps) {
     return m.ResumeRounds(steps, [](const CountingLoop& loop, int most) {
-        const auto operandOf = [&](double i) { return OperandIsCounter ? i : loop.operand; };
-        return AddingRounds<Test>(loop, most, operandOf);
+        return AddingRounds<Test, OperandIsCounter>(loop, most);
     });
 }
 
