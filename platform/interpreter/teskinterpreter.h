@@ -43,14 +43,15 @@ public:
         // Instances paused among quick steps, which ask nothing of the host and raise
         // no event, often spend the whole run there: then nothing else is needed, and
         // this much is written here so that a host's call of it costs no further call.
-        const size_t count = m_instances.size();
-        for (size_t i = 0; i < count; ++i) {
-            TeskInstance& instance = *m_instances[i];
-            if (!instance.m_live)
+        // Quick steps start, stop or end no instance: the list stays as it is meanwhile.
+        const std::shared_ptr<TeskInstance>* const first = m_instances.data();
+        const std::shared_ptr<TeskInstance>* const end = first + m_instances.size();
+        for (auto* it = first; it != end; ++it) {
+            if (!(*it)->m_live)
                 continue;
-            const int left = instance.m_machine.RunQuick(steps);
+            const int left = (*it)->m_machine.RunQuick(steps);
             if (left != tesk::Machine::kPausedQuick)
-                return RunFrom(i, left, steps);
+                return RunFrom(static_cast<size_t>(it - first), left, steps);
         }
     }
     static constexpr int kRunSliceMs = 20;     // one Run, all instances together
