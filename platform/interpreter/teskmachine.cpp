@@ -22,6 +22,9 @@ constexpr qsizetype kLargeText = 64 * 1024;
 constexpr qsizetype kCharsPerClockStep = 4096;
 // Shorter texts are not counted against the string space.
 constexpr qsizetype kCountedText = 4096;
+// Numbers this far below the largest one may be added a few thousand times
+// over without overflowing.
+constexpr double kSmallNumber = 0x1p980;
 // The operator in the sub of a quick step.
 constexpr std::uint8_t kOpBits = 0x3f;
 
@@ -123,6 +126,8 @@ bool ReadyCountingLoop(const Instr* code, const Instr& test, Value* vars, Value*
         sp[-1].IsText())
         return false;
     const double by = constants[step.c].NumberValue();
+    const bool smallSteps =
+        std::fabs(by) <= kSmallNumber && std::fabs(operand.NumberValue()) <= kSmallNumber;
     loop = CountingLoop{&counter,
                         &total,
                         sp - 1,
@@ -131,17 +136,19 @@ bool ReadyCountingLoop(const Instr* code, const Instr& test, Value* vars, Value*
                         static_cast<BinaryOp>(step.sub & kOpBits) == BinaryOp::Add ? by : -by,
                         static_cast<BinaryOp>(test.sub & kOpBits),
                         static_cast<BinaryOp>(body.sub & kOpBits),
-                        !(body.sub & kRightConst) && body.c == test.b};
+                        !(body.sub & kRightConst) && body.c == test.b,
+                        smallSteps};
     return true;
 }
 
 // Whole rounds (test, body, step) of a ready counting loop, at most `most`, with
 // its two variables held in registers, its test `holds` and its operation
 // `apply`: the rounds that ran, each one step, ending at the test again. It stops
-// before the round whose test fails or whose result the general rules must decide.
-template <typename Holds, typename Apply, typename Operand>
+// before the round whose test fails or whose result the general rules must decide
+// (`finite` tells whether a new counter is still a finite number).
+template <typename Holds, typename Apply, typename Operand, typename Finite>
 [[gnu::always_inline]] inline int Rounds(const CountingLoop& loop, int most, Holds holds,
-                                         Apply apply, Operand operandOf) {
+                                         Apply apply, Operand operandOf, Finite finite) {
     double i = loop.counter->NumberValue();
     double t = loop.total->NumberValue();
     const double limit = loop.limit;
@@ -154,7 +161,7 @@ template <typename Holds, typename Apply, typename Operand>
             return false;
         double nextT = t;
         const double nextI = i + by;
-        if (!apply(nextT, operandOf(i)) || !std::isfinite(nextI))
+        if (!apply(nextT, operandOf(i)) || !finite(nextI))
             return false;
         t = nextT;
         i = nextI;
@@ -182,10 +189,24 @@ template <typename Holds, typename Apply, typename Operand>
     return rounds;
 }
 
+[[gnu::always_inline]] inline bool IsFinite(double n) {
+    return std::isfinite(n);
+}
+
 // Adds the loop's operand to its total.
 [[gnu::always_inline]] inline bool AddFinite(double& n, double m) {
     n += m;
     return std::isfinite(n);
+}
+
+// Whether `most` rounds of a counting loop that adds stay finite whatever they
+// make: its counter, total, step and operand are at most kSmallNumber (no NaN
+// either), so that in fewer than 2^16 rounds the counter stays below 2^997 and
+// the total below 2^1014, and no round needs to look.
+[[gnu::always_inline]] inline bool AddsStayFinite(const CountingLoop& loop, int most) {
+    return loop.smallSteps && most < (1 << 16) &&
+           std::fabs(loop.counter->NumberValue()) <= kSmallNumber &&
+           std::fabs(loop.total->NumberValue()) <= kSmallNumber;
 }
 
 // The rounds of a ready counting loop that adds, with the ordering test `Test`,
@@ -204,7 +225,14 @@ template <BinaryOp Test, bool OperandIsCounter>
     };
     const double operand = loop.operand;
     const auto operandOf = [operand](double i) { return OperandIsCounter ? i : operand; };
-    return Rounds(loop, most, holds, AddFinite, operandOf);
+    if (AddsStayFinite(loop, most)) {
+        const auto add = [](double& n, double m) {
+            n += m;
+            return true;
+        };
+        return Rounds(loop, most, holds, add, operandOf, [](double) { return true; });
+    }
+    return Rounds(loop, most, holds, AddFinite, operandOf, IsFinite);
 }
 
 template <BinaryOp Test>
@@ -233,7 +261,7 @@ template <BinaryOp Test>
     const auto operandOf = [&](double i) { return loop.operandIsCounter ? i : loop.operand; };
     return Rounds(
         loop, most, [&](double n, double m) { return QuickComparison(loop.test, n, m); },
-        [&](double& n, double m) { return QuickArithmetic(loop.op, n, m); }, operandOf);
+        [&](double& n, double m) { return QuickArithmetic(loop.op, n, m); }, operandOf, IsFinite);
 }
 
 // Whole rounds of the counting loop headed by `test`, at most `most`; none when

@@ -78,6 +78,8 @@ struct CountingLoop {
     BinaryOp test{};
     BinaryOp op{};
     bool operandIsCounter = false;
+    // Its step and fixed operand are far below the largest number (see AddsStayFinite).
+    bool smallSteps = false;
 };
 
 // What the machine asks of whoever runs it.
