@@ -634,8 +634,8 @@ Machine::Outcome Machine::Run(int steps, MachineHost& host, RunDeadline& deadlin
         return Outcome::Abandoned;
     m_outOfTime = false;
     // The general machinery may move the frames and the stack: a quick place kept
-    // from before would no longer hold.
-    m_quick = QuickPlace{};
+    // from before would no longer hold (it is read only through `resume`).
+    m_quick.resume = nullptr;
     m_deadline = &deadline;
     // The functions change only between runs or inside a request to the host.
     m_generation = host.FunctionGeneration();
