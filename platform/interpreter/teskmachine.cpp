@@ -235,6 +235,7 @@ template <BinaryOp Test, bool OperandIsCounter>
     return Rounds(loop, most, holds, AddFinite, operandOf, IsFinite);
 }
 
+// The same, for what the loop adds as it was made ready.
 template <BinaryOp Test>
 [[gnu::always_inline]] inline int AddingRoundsBy(const CountingLoop& loop, int most) {
     return loop.operandIsCounter ? AddingRounds<Test, true>(loop, most)
