@@ -168,6 +168,8 @@ TEST_F(Instances, QuickStepsAnswerAndCountAsTheGeneralOnes) {
 // and take the runs that their steps need.
 TEST_F(Instances, SlicesOfAnySizeKeepAnswersAndSteps) {
     host.data.insert(QStringLiteral("LEVEL"), QStringLiteral("7"));
+    host.functions.insert(QStringLiteral("SHOW"),
+                          [](const QStringList& params) { return params.join(u' '); });
     TeskCodeModule module;
     module.AddCode(QStringLiteral(
         "Function Fib(n)\r\n  if(n < 2, n, Fib(n - 1) + Fib(n - 2))\r\nEnd Function"));
@@ -187,6 +189,8 @@ TEST_F(Instances, SlicesOfAnySizeKeepAnswersAndSteps) {
         {"t = 5: for(i = 30, i > 0, i = i - 3, t = t + i): t", "170", 14},
         {"k = -2: m = -8: t = 1: for(i = 8, i >= m, i = i - 1, t = t + k): t", "-33", 23},
         {"t = 0.5: for(i = 0.25, i <= 3, i = i + 0.5, t = t + i): t", "9.5", 10},
+        // The host is handed the loop's variables as its last round left them.
+        {"t = 0: for(i = 1, i <= 12, i = i + 1, t = t + i): Show(t, i)", "78 13", 16},
     };
     int run = 0;
     QHash<QString, int> finishedAt;
