@@ -161,23 +161,6 @@ void TeskInterpreter::EndInstance(const QString& id) {
     Remove(id);
 }
 
-void TeskInterpreter::Run(int steps) {
-    if (m_running)
-        return;
-    steps = std::max(steps, 0); // fewer than none are none
-    // Instances paused among quick steps, which ask nothing of the host and raise
-    // no event, often spend the whole run there: then nothing else is needed.
-    const size_t count = m_instances.size();
-    for (size_t i = 0; i < count; ++i) {
-        TeskInstance& instance = *m_instances[i];
-        if (!instance.m_live)
-            continue;
-        const int left = instance.m_machine.RunQuick(steps);
-        if (left != Machine::kPausedQuick)
-            return RunFrom(i, left, steps);
-    }
-}
-
 void TeskInterpreter::RunFrom(size_t first, int firstSteps, int steps) {
     m_running = true;
     LiveGuard live(*this);

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -35,7 +36,24 @@ public:
     QString StartInstance(const QString& script);
     // Advances every running instance by up to `steps` steps, and for no longer than
     // a short slice of time, however much each step does.
-    void Run(int steps);
+    void Run(int steps) {
+        if (m_running)
+            return;
+        steps = std::max(steps, 0); // fewer than none are none
+        // Instances paused among quick steps, which ask nothing of the host and raise
+        // no event, often spend the whole run there: then nothing else is needed, and
+        // this much is written here so that a host's call of it costs no further call.
+        // Quick steps start, stop or end no instance: the list stays as it is meanwhile.
+        const std::shared_ptr<TeskInstance>* const first = m_instances.data();
+        const std::shared_ptr<TeskInstance>* const end = first + m_instances.size();
+        for (auto* it = first; it != end; ++it) {
+            if (!(*it)->m_live)
+                continue;
+            const int left = (*it)->m_machine.RunQuick(steps);
+            if (left != tesk::Machine::kPausedQuick)
+                return RunFrom(static_cast<size_t>(it - first), left, steps);
+        }
+    }
     static constexpr int kRunSliceMs = 20;     // one Run, all instances together
     static constexpr int kInstanceSliceMs = 2; // the least each instance gets of a Run
     // Both drop the instance at once, without InstanceFinished; an unknown id does nothing.

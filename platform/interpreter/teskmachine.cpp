@@ -22,6 +22,9 @@ constexpr qsizetype kLargeText = 64 * 1024;
 constexpr qsizetype kCharsPerClockStep = 4096;
 // Shorter texts are not counted against the string space.
 constexpr qsizetype kCountedText = 4096;
+// Numbers this far below the largest one may be added a few thousand times
+// over without overflowing.
+constexpr double kSmallNumber = 0x1p980;
 // The operator in the sub of a quick step.
 constexpr std::uint8_t kOpBits = 0x3f;
 
@@ -117,9 +120,14 @@ bool ReadyCountingLoop(const Instr* code, const Instr& test, Value* vars, Value*
     Value& total = vars[body.a];
     const Value& limit = test.sub & kRightConst ? constants[test.c] : vars[test.c];
     const Value& operand = body.sub & kRightConst ? constants[body.c] : vars[body.c];
-    if (!counter.IsNumber() || !total.IsNumber() || !limit.IsNumber() || !operand.IsNumber())
+    // The loop's value holds no text either (a text would be its body's, and its body
+    // makes numbers), so that its rounds store their numbers as they are.
+    if (!counter.IsNumber() || !total.IsNumber() || !limit.IsNumber() || !operand.IsNumber() ||
+        sp[-1].IsText())
         return false;
     const double by = constants[step.c].NumberValue();
+    const bool smallSteps =
+        std::fabs(by) <= kSmallNumber && std::fabs(operand.NumberValue()) <= kSmallNumber;
     loop = CountingLoop{&counter,
                         &total,
                         sp - 1,
@@ -128,23 +136,23 @@ bool ReadyCountingLoop(const Instr* code, const Instr& test, Value* vars, Value*
                         static_cast<BinaryOp>(step.sub & kOpBits) == BinaryOp::Add ? by : -by,
                         static_cast<BinaryOp>(test.sub & kOpBits),
                         static_cast<BinaryOp>(body.sub & kOpBits),
-                        !(body.sub & kRightConst) && body.c == test.b};
+                        !(body.sub & kRightConst) && body.c == test.b,
+                        smallSteps};
     return true;
 }
 
 // Whole rounds (test, body, step) of a ready counting loop, at most `most`, with
 // its two variables held in registers, its test `holds` and its operation
 // `apply`: the rounds that ran, each one step, ending at the test again. It stops
-// before the round whose test fails or whose result the general rules must decide.
-template <typename Holds, typename Apply>
+// before the round whose test fails or whose result the general rules must decide
+// (`finite` tells whether a new counter is still a finite number).
+template <typename Holds, typename Apply, typename Operand, typename Finite>
 [[gnu::always_inline]] inline int Rounds(const CountingLoop& loop, int most, Holds holds,
-                                         Apply apply) {
+                                         Apply apply, Operand operandOf, Finite finite) {
     double i = loop.counter->NumberValue();
     double t = loop.total->NumberValue();
     const double limit = loop.limit;
     const double by = loop.by;
-    const double operand = loop.operand;
-    const bool operandIsCounter = loop.operandIsCounter;
     int rounds = 0;
     // One round, unless its test fails or the general rules must decide (inlined,
     // so that i and t stay in registers).
@@ -153,56 +161,108 @@ template <typename Holds, typename Apply>
             return false;
         double nextT = t;
         const double nextI = i + by;
-        if (!apply(nextT, operandIsCounter ? i : operand) || !std::isfinite(nextI))
+        if (!apply(nextT, operandOf(i)) || !finite(nextI))
             return false;
         t = nextT;
         i = nextI;
         ++rounds;
         return true;
     };
-    // Four rounds at a time, so that a run's few rounds end without the loop's
-    // own branch being mispredicted.
-    bool more = true;
-    while (more && rounds + 4 <= most)
-        more = round() && round() && round() && round();
-    while (more && rounds < most)
-        more = round();
+    // Four rounds at a time, then two and one, so that a run's few rounds end
+    // without a loop of their own nor the loop's branch being mispredicted.
+    const auto run = [&]() __attribute__((always_inline)) {
+        while (rounds + 4 <= most) {
+            if (!round() || !round() || !round() || !round())
+                return;
+        }
+        if ((most & 2) && (!round() || !round()))
+            return;
+        if (most & 1)
+            round();
+    };
+    run();
     if (rounds > 0) {
-        loop.counter->SetNumber(i);
-        loop.total->SetNumber(t);
-        loop.value->SetNumber(t); // the loop's value: its body's last
+        loop.counter->ReplaceNumber(i);
+        loop.total->ReplaceNumber(t);
+        loop.value->SetNumberOverScalar(t); // the loop's value: its body's last
     }
     return rounds;
 }
 
-// The rounds of a ready counting loop; the common ones (adding, with an ordering
-// test) without deciding their test and operation anew in every round.
-[[gnu::always_inline]] inline int RunRounds(const CountingLoop& loop, int most) {
-    if (loop.op == BinaryOp::Add) {
+[[gnu::always_inline]] inline bool IsFinite(double n) {
+    return std::isfinite(n);
+}
+
+// Adds the loop's operand to its total.
+[[gnu::always_inline]] inline bool AddFinite(double& n, double m) {
+    n += m;
+    return std::isfinite(n);
+}
+
+// Whether `most` rounds of a counting loop that adds stay finite whatever they
+// make: its counter, total, step and operand are at most kSmallNumber (no NaN
+// either), so that in fewer than 2^16 rounds the counter stays below 2^997 and
+// the total below 2^1014, and no round needs to look.
+[[gnu::always_inline]] inline bool AddsStayFinite(const CountingLoop& loop, int most) {
+    return loop.smallSteps && most < (1 << 16) &&
+           std::fabs(loop.counter->NumberValue()) <= kSmallNumber &&
+           std::fabs(loop.total->NumberValue()) <= kSmallNumber;
+}
+
+// The rounds of a ready counting loop that adds, with the ordering test `Test`,
+// its counter when `OperandIsCounter` and else its fixed operand.
+template <BinaryOp Test, bool OperandIsCounter>
+[[gnu::always_inline]] inline int AddingRounds(const CountingLoop& loop, int most) {
+    const auto holds = [](double n, double m) {
+        if constexpr (Test == BinaryOp::Less)
+            return n < m;
+        else if constexpr (Test == BinaryOp::LessEqual)
+            return n <= m;
+        else if constexpr (Test == BinaryOp::Greater)
+            return n > m;
+        else
+            return n >= m;
+    };
+    const double operand = loop.operand;
+    const auto operandOf = [operand](double i) { return OperandIsCounter ? i : operand; };
+    if (AddsStayFinite(loop, most)) {
         const auto add = [](double& n, double m) {
             n += m;
-            return std::isfinite(n);
+            return true;
         };
+        return Rounds(loop, most, holds, add, operandOf, [](double) { return true; });
+    }
+    return Rounds(loop, most, holds, AddFinite, operandOf, IsFinite);
+}
+
+// The same, for what the loop adds as it was made ready.
+template <BinaryOp Test>
+[[gnu::always_inline]] inline int AddingRoundsBy(const CountingLoop& loop, int most) {
+    return loop.operandIsCounter ? AddingRounds<Test, true>(loop, most)
+                                 : AddingRounds<Test, false>(loop, most);
+}
+
+// The rounds of a ready counting loop; the common ones (adding, with an ordering
+// test) without deciding their test, operation and operand anew in every round.
+[[gnu::always_inline]] inline int RunRounds(const CountingLoop& loop, int most) {
+    if (loop.op == BinaryOp::Add) {
         switch (loop.test) {
         case BinaryOp::Less:
-            return Rounds(
-                loop, most, [](double n, double m) { return n < m; }, add);
+            return AddingRoundsBy<BinaryOp::Less>(loop, most);
         case BinaryOp::LessEqual:
-            return Rounds(
-                loop, most, [](double n, double m) { return n <= m; }, add);
+            return AddingRoundsBy<BinaryOp::LessEqual>(loop, most);
         case BinaryOp::Greater:
-            return Rounds(
-                loop, most, [](double n, double m) { return n > m; }, add);
+            return AddingRoundsBy<BinaryOp::Greater>(loop, most);
         case BinaryOp::GreaterEqual:
-            return Rounds(
-                loop, most, [](double n, double m) { return n >= m; }, add);
+            return AddingRoundsBy<BinaryOp::GreaterEqual>(loop, most);
         default:
             break;
         }
     }
+    const auto operandOf = [&](double i) { return loop.operandIsCounter ? i : loop.operand; };
     return Rounds(
         loop, most, [&](double n, double m) { return QuickComparison(loop.test, n, m); },
-        [&](double& n, double m) { return QuickArithmetic(loop.op, n, m); });
+        [&](double& n, double m) { return QuickArithmetic(loop.op, n, m); }, operandOf, IsFinite);
 }
 
 // Whole rounds of the counting loop headed by `test`, at most `most`; none when
@@ -475,23 +535,33 @@ void Machine::Fail(const TeskScriptError& error) {
     }
 }
 
-int Machine::QuickResume(int steps) {
-    // Paused at a counting loop's test: its rounds, from what was made ready. Fewer
-    // rounds than the steps between two looks at the clock take well under a
-    // microsecond, so such a run leaves the clock (and the count towards its next
-    // look) alone.
-    QuickPlace& q = m_quick;
-    if (q.loop.total && steps > 0 && steps < kClockEvery) {
-        const int rounds = RunRounds(q.loop, steps);
-        if (rounds > 0) {
-            steps -= rounds; // under the loop's test, made the statement when kept
-            if (steps == 0) {
-                m_outOfTime = false;
-                return kPausedQuick;
-            }
-        }
+template <typename RoundsOf> int Machine::ResumeRounds(int steps, RoundsOf roundsOf) {
+    // Fewer rounds than the steps between two looks at the clock take well under
+    // a microsecond, so such a run leaves the clock (and the count towards its
+    // next look) alone.
+    if (steps > 0 && steps < kClockEvery) {
+        const int rounds = roundsOf(m_quick.loop, steps);
+        steps -= rounds; // under the loop's test, made the statement when kept
+        // A place is kept only where a run paused for its steps (see
+        // KeepQuickPlace), so the last pause was not for the time already.
+        if (rounds > 0 && steps == 0)
+            return kPausedQuick;
     }
-    return q.at ? QuickSteps(steps) : steps;
+    return QuickSteps(steps);
+}
+
+int Machine::QuickResume(Machine& m, int steps) {
+    if (!m.m_quick.loop.total)
+        return m.QuickSteps(steps);
+    return m.ResumeRounds(steps,
+                          [](const CountingLoop& loop, int most) { return RunRounds(loop, most); });
+}
+
+template <BinaryOp Test, bool OperandIsCounter>
+int Machine::AddingLoopResume(Machine& m, int steps) {
+    return m.ResumeRounds(steps, [](const CountingLoop& loop, int most) {
+        return AddingRounds<Test, OperandIsCounter>(loop, most);
+    });
 }
 
 void Machine::KeepQuickPlace(Frame& f) {
@@ -503,16 +573,31 @@ void Machine::KeepQuickPlace(Frame& f) {
                          &f,
                          m_stack.data() + f.base,
                          m_stack.data() + f.top,
-                         CountingLoop{}};
+                         CountingLoop{},
+                         &QuickResume};
     // At a counting loop's test, the next run goes on from it made ready, its
     // rounds under the test's statement.
     QuickPlace& q = m_quick;
-    if (at->op == Op::FastTest && at->d > 0) {
-        if (ReadyCountingLoop(q.code, *at, q.vars, q.sp, q.constants, q.loop))
-            f.statement = at->statement;
-        else
-            q.loop = CountingLoop{};
+    if (at->op != Op::FastTest || at->d <= 0)
+        return;
+    if (!ReadyCountingLoop(q.code, *at, q.vars, q.sp, q.constants, q.loop)) {
+        q.loop = CountingLoop{};
+        return;
     }
+    f.statement = at->statement;
+    // Counting loops that add, by their ordering test (from Less on) and whether
+    // the counter is what they add.
+    using Resume = int (*)(Machine&, int);
+    static constexpr Resume kAdding[4][2] = {
+        {&AddingLoopResume<BinaryOp::Less, false>, &AddingLoopResume<BinaryOp::Less, true>},
+        {&AddingLoopResume<BinaryOp::LessEqual, false>,
+         &AddingLoopResume<BinaryOp::LessEqual, true>},
+        {&AddingLoopResume<BinaryOp::Greater, false>, &AddingLoopResume<BinaryOp::Greater, true>},
+        {&AddingLoopResume<BinaryOp::GreaterEqual, false>,
+         &AddingLoopResume<BinaryOp::GreaterEqual, true>}};
+    const int test = static_cast<int>(q.loop.test) - static_cast<int>(BinaryOp::Less);
+    if (q.loop.op == BinaryOp::Add && test >= 0 && test < 4)
+        q.resume = kAdding[test][q.loop.operandIsCounter];
 }
 
 int Machine::QuickSteps(int steps) {
@@ -550,9 +635,8 @@ Machine::Outcome Machine::Run(int steps, MachineHost& host, RunDeadline& deadlin
         return Outcome::Abandoned;
     m_outOfTime = false;
     // The general machinery may move the frames and the stack: a quick place kept
-    // from before would no longer hold.
-    m_quick.at = nullptr;
-    m_quick.loop.total = nullptr;
+    // from before would no longer hold (it is read only through `resume`).
+    m_quick.resume = nullptr;
     m_deadline = &deadline;
     // The functions change only between runs or inside a request to the host.
     m_generation = host.FunctionGeneration();

@@ -78,6 +78,8 @@ struct CountingLoop {
     BinaryOp test{};
     BinaryOp op{};
     bool operandIsCounter = false;
+    // Its step and fixed operand are far below the largest number (see AddsStayFinite).
+    bool smallSteps = false;
 };
 
 // What the machine asks of whoever runs it.
@@ -133,7 +135,7 @@ public:
     // Runs the quick steps (numbers only, no request to the host) that the last
     // run paused at, out of `steps` (not below 0): kPausedQuick when this run
     // pauses there, its steps spent, else the steps left for Run.
-    int RunQuick(int steps) { return m_quick.at ? QuickResume(steps) : steps; }
+    int RunQuick(int steps) { return m_quick.resume ? m_quick.resume(*this, steps) : steps; }
     static constexpr int kPausedQuick = -1;
     // The last pause came from the deadline, not from the steps.
     bool OutOfTime() const { return m_outOfTime; }
@@ -160,12 +162,20 @@ private:
         int statement = -1;
     };
 
-    // Runs the quick steps the run resumes at, if any, out of `steps`; true when
+    // Runs the quick steps the run resumes at, out of `steps`: kPausedQuick when
     // the run pauses there (its steps spent), its state saved as Execute would.
-    int QuickResume(int steps);
+    static int QuickResume(Machine& m, int steps);
+    // The same at a counting loop that adds, with an ordering test, made ready:
+    // its rounds without deciding its test and operand anew in each.
+    template <BinaryOp Test, bool OperandIsCounter>
+    static int AddingLoopResume(Machine& m, int steps);
+    // Paused at a counting loop's test made ready: its rounds, by `roundsOf`, then
+    // the quick steps after them.
+    template <typename RoundsOf> int ResumeRounds(int steps, RoundsOf roundsOf);
     // The same, through the quick steps one by one.
     [[gnu::noinline]] int QuickSteps(int steps);
-    // Remembers where the frame stands (paused at a quick step) for QuickResume.
+    // Remembers where the frame stands (paused at a quick step, for its steps, not
+    // its time) for QuickResume.
     void KeepQuickPlace(Frame& f);
     Outcome Execute(int budget, MachineHost& host);
     void Room(size_t needed) {
@@ -195,6 +205,8 @@ private:
         Value* vars = nullptr;
         Value* sp = nullptr;
         CountingLoop loop; // made ready when `at` heads a counting loop
+        // Resumes here, chosen when the place is kept (null: no quick place).
+        int (*resume)(Machine&, int) = nullptr;
     };
     QuickPlace m_quick;
 

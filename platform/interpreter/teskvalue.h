@@ -117,6 +117,13 @@ public:
         m_type = Type::Number;
         m_n = n;
     }
+    // The same for a value known to hold no text, so that nothing is released.
+    void SetNumberOverScalar(double n) {
+        m_type = Type::Number;
+        m_n = n;
+    }
+    // The same for a value that holds a number already.
+    void ReplaceNumber(double n) { m_n = n; }
     void SetBoolean(bool b) {
         Clear();
         m_type = Type::Boolean;

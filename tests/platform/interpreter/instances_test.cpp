@@ -168,6 +168,8 @@ TEST_F(Instances, QuickStepsAnswerAndCountAsTheGeneralOnes) {
 // and take the runs that their steps need.
 TEST_F(Instances, SlicesOfAnySizeKeepAnswersAndSteps) {
     host.data.insert(QStringLiteral("LEVEL"), QStringLiteral("7"));
+    host.functions.insert(QStringLiteral("SHOW"),
+                          [](const QStringList& params) { return params.join(u' '); });
     TeskCodeModule module;
     module.AddCode(QStringLiteral(
         "Function Fib(n)\r\n  if(n < 2, n, Fib(n - 1) + Fib(n - 2))\r\nEnd Function"));
@@ -181,6 +183,14 @@ TEST_F(Instances, SlicesOfAnySizeKeepAnswersAndSteps) {
         {"n = 0: for(i = 10, i != 0, i = i - 2, n = n + i): m = n * 2: m", "60", 10},
         {"t = 0: for(i = 1, i <= 9, i = i + 1, t = t + i): t + Level", "52", 13},
         {"Fib(6)", "8", 26}, // its statement, then a step for each of 25 calls
+        // Counting loops that add, with each ordering test, a counter or a fixed
+        // operand, counting up or down.
+        {"t = 0: for(i = 1, i < 20, i = i + 1, t = t + 3): t", "57", 23},
+        {"t = 5: for(i = 30, i > 0, i = i - 3, t = t + i): t", "170", 14},
+        {"k = -2: m = -8: t = 1: for(i = 8, i >= m, i = i - 1, t = t + k): t", "-33", 23},
+        {"t = 0.5: for(i = 0.25, i <= 3, i = i + 0.5, t = t + i): t", "9.5", 10},
+        // The host is handed the loop's variables as its last round left them.
+        {"t = 0: for(i = 1, i <= 12, i = i + 1, t = t + i): Show(t, i)", "78 13", 16},
     };
     int run = 0;
     QHash<QString, int> finishedAt;
@@ -204,6 +214,48 @@ TEST_F(Instances, SlicesOfAnySizeKeepAnswersAndSteps) {
         }
     }
     EXPECT_TRUE(host.errors.isEmpty());
+}
+
+// Counting loops near the largest number end as the same loop run by the general
+// rules does (a body written `x * 1` is no quick step): the same answer or error,
+// after the same steps, in slices of any size.
+TEST_F(Instances, LoopsNearTheLargestNumberEndAsTheGeneralRulesDo) {
+    // Its answer (or error number and text) and the runs it took.
+    const auto runIn = [&](const QString& script, int slice) {
+        const QString id = in.StartInstance(script);
+        const int runs = host.RunAll(slice, 100000);
+        const qsizetype error = host.errorIds.indexOf(id);
+        const QString end = error >= 0 ? host.errors[error].section(u'|', 1)
+                                       : QStringLiteral("=") + host.results.value(id);
+        return std::make_pair(end, runs);
+    };
+    const struct {
+        const char* quick;
+        const char* general;
+    } cases[] = {
+        // The total, or the counter, overflows in the second round.
+        {"b = 1e308: t = 0: for(i = 1, i <= 5, i = i + 1, t = t + b): t",
+         "b = 1e308: t = 0: for(i = 1, i <= 5, i = i + 1, t = t + b * 1): t"},
+        {"t = 0: for(i = 0, i >= 0, i = i + 1e308, t = t + 1): t",
+         "t = 0: for(i = 0, i >= 0, i = i + 1e308 * 1, t = t + 1): t"},
+        // Large, but finite all along: from beyond the bound that spares a loop its
+        // checks, from below it to beyond it, and a counter added as it grows.
+        {"t = 1e300: for(i = 1, i <= 20, i = i + 1, t = t + 1e299): t",
+         "t = 1e300: for(i = 1, i <= 20, i = i + 1, t = t + 1e299 * 1): t"},
+        {"t = -1e294: for(i = 1, i <= 30, i = i + 1, t = t + 1e294): t",
+         "t = -1e294: for(i = 1, i <= 30, i = i + 1, t = t + 1e294 * 1): t"},
+        {"t = 0: for(i = 1e294, i < 1e296, i = i + 1e294, t = t + i): t",
+         "t = 0: for(i = 1e294, i < 1e296, i = i + 1e294, t = t + i * 1): t"},
+    };
+    for (const auto& c : cases) {
+        const auto [expected, steps] = runIn(QString::fromUtf8(c.general), 1);
+        ASSERT_FALSE(expected.isEmpty()) << c.general;
+        for (const int slice : {1, 2, 3, 4, 5, 7, 10, 64, 1000}) {
+            const auto [end, runs] = runIn(QString::fromUtf8(c.quick), slice);
+            EXPECT_EQ(end, expected) << c.quick << " in slices of " << slice;
+            EXPECT_EQ(runs, (steps + slice - 1) / slice) << c.quick << " in slices of " << slice;
+        }
+    }
 }
 
 TEST_F(Instances, StopAndEndFromInsideAnEvent) {
