@@ -83,6 +83,10 @@ QByteArray EncodeFrame(const Frame& frame);
 // text found in recent is taken from there, and one decoded is kept there.
 std::optional<Frame> DecodePayload(QByteArrayView payload, QString& error,
                                    SentTexts* recent = nullptr);
+// The same into a frame decoded before: its texts' buffers are written over
+// where nobody else holds them (a copy kept elsewhere stays as it is).
+bool DecodePayload(QByteArrayView payload, Frame& frame, QString& error,
+                   SentTexts* recent = nullptr);
 // Puts the sender number into a message or file payload that DecodePayload
 // took, in place: length prefix and payload are then what EncodeFrame gives
 // for the decoded frame with that number (a payload that decodes is written

@@ -539,15 +539,19 @@ void TeskNetwork::onReadyRead(Peer* peer) {
             dropPeer(peer, error);
             return;
         }
-        std::optional<Frame> frame = veld::net::DecodePayload(payload, error, &peer->recent);
-        if (!frame) {
+        // Decoded into the storage of the frame before, taken out meanwhile so
+        // that a handler's own event loop decodes into storage of its own.
+        Frame frame = std::move(m_lastFrame);
+        if (!veld::net::DecodePayload(payload, frame, error, &peer->recent)) {
             peer->reading = false;
             dropPeer(peer, error);
             return;
         }
-        handleFrame(peer, *frame,
+        handleFrame(peer, frame,
                     {peer->pending.data() + (peer->pos - payload.size()),
                      static_cast<std::size_t>(payload.size())});
+        frame.data.clear(); // a file's piece is not kept
+        m_lastFrame = std::move(frame);
     }
 }
 
@@ -659,7 +663,8 @@ void TeskNetwork::hostHandleFrame(Peer* peer, Frame& frame, std::span<char> payl
     }
     // The sender is the connection's player, whatever the frame says.
     const std::int32_t sender = peer->number;
-    const NetMessage message(std::move(frame.code), std::move(frame.values), sender);
+    NetMessage message(std::move(frame.code), std::move(frame.values), sender);
+    const auto takeBack = qScopeGuard([&] { frame.values = std::move(message.m_values); });
     if (RelayCheck && !RelayCheck(message))
         return; // refused here: the other clients never see it
     // The frame as received, stamped with the sender: its texts are not encoded
@@ -693,10 +698,12 @@ void TeskNetwork::clientHandleFrame(Frame& frame) {
         if (frame.number != m_myNumber)
             removePlayer(frame.number);
         return;
-    case FrameKind::Message:
-        emit MessageReceived(
-            NetMessage(std::move(frame.code), std::move(frame.values), frame.number), 0);
+    case FrameKind::Message: {
+        NetMessage message(std::move(frame.code), std::move(frame.values), frame.number);
+        emit MessageReceived(message, 0);
+        frame.values = std::move(message.m_values);
         return;
+    }
     case FrameKind::File:
         if (frame.target == m_myNumber)
             m_files->HandleFrame(frame);

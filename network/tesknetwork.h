@@ -196,4 +196,6 @@ private:
         qsizetype end = 0;
     };
     Run m_run; // host: message frames relayed and not yet written
+    // The frame decoded last: the next one is decoded into its storage.
+    veld::net::Frame m_lastFrame;
 };
