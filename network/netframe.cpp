@@ -134,7 +134,8 @@ public:
         const bool keep = recent && !raw.isEmpty() && raw.size() <= RecentTexts::kMaxBytes;
         if (keep) {
             if (const QString* known = recent->Find(raw)) {
-                out = *known;
+                if (!out.isSharedWith(*known)) // the frame before had it too
+                    out = *known;
                 return;
             }
         }

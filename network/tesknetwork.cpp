@@ -664,7 +664,7 @@ void TeskNetwork::hostHandleFrame(Peer* peer, Frame& frame, std::span<char> payl
     // The sender is the connection's player, whatever the frame says.
     const std::int32_t sender = peer->number;
     NetMessage message(std::move(frame.code), std::move(frame.values), sender);
-    const auto takeBack = qScopeGuard([&] { frame.values = std::move(message.m_values); });
+    const auto takeBack = qScopeGuard([&] { TakeBack(frame, message); });
     if (RelayCheck && !RelayCheck(message))
         return; // refused here: the other clients never see it
     // The frame as received, stamped with the sender: its texts are not encoded
@@ -672,6 +672,13 @@ void TeskNetwork::hostHandleFrame(Peer* peer, Frame& frame, std::span<char> payl
     veld::net::StampSender(payload.data(), sender);
     relay(peer, {payload.data() - 4, payload.size() + 4});
     emit MessageReceived(message, 0);
+}
+
+// The message's code and values go back to the frame they were decoded into,
+// for the next message to reuse (buffers a handler kept are not written to).
+void TeskNetwork::TakeBack(Frame& frame, NetMessage& message) {
+    frame.code = std::move(message.m_code);
+    frame.values = std::move(message.m_values);
 }
 
 void TeskNetwork::clientHandleFrame(Frame& frame) {
@@ -701,7 +708,7 @@ void TeskNetwork::clientHandleFrame(Frame& frame) {
     case FrameKind::Message: {
         NetMessage message(std::move(frame.code), std::move(frame.values), frame.number);
         emit MessageReceived(message, 0);
-        frame.values = std::move(message.m_values);
+        TakeBack(frame, message);
         return;
     }
     case FrameKind::File:

@@ -157,6 +157,7 @@ private:
     void handleFrame(Peer* peer, veld::net::Frame& frame, std::span<char> payload);
     void hostHandleFrame(Peer* peer, veld::net::Frame& frame, std::span<char> payload);
     void clientHandleFrame(veld::net::Frame& frame);
+    static void TakeBack(veld::net::Frame& frame, NetMessage& message);
     void dropPeer(Peer* peer, const QString& reason, bool flush = false);
     void onPeerGone(Peer* peer, bool flush = false);
     void closeSocket(QTcpSocket* socket, bool flush);
