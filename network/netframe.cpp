@@ -53,13 +53,19 @@ private:
     QStringEncoder m_utf8{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };
 
+// Room for these values encoded: a byte count and at most three bytes a character.
+qsizetype ValuesBound(const QStringList& values) {
+    qsizetype bound = 0;
+    for (const QString& value : values)
+        bound += 4 + value.size() * 3;
+    return bound;
+}
+
 // Room for a frame carrying these texts and a few numbers, encoded.
 qsizetype EncodedBound(const Frame& frame) {
-    qsizetype bound = 32 + frame.data.size();
+    qsizetype bound = 32 + frame.data.size() + ValuesBound(frame.values);
     for (const QString* text : {&frame.name, &frame.version, &frame.code})
         bound += 4 + text->size() * 3;
-    for (const QString& value : frame.values)
-        bound += 4 + value.size() * 3;
     return bound;
 }
 
@@ -185,6 +191,21 @@ private:
 };
 
 } // namespace
+
+void AppendMessageFrame(QByteArray& out, std::int32_t sender, const QString& code,
+                        const QStringList& values) {
+    const qsizetype start = out.size();
+    out.resize(start + 32 + code.size() * 3 + ValuesBound(values));
+    PayloadWriter payload(out.data() + start + 4);
+    payload.byte(kProtocolVersion);
+    payload.byte(static_cast<std::uint8_t>(FrameKind::Message));
+    payload.int32(sender);
+    payload.text(code);
+    payload.texts(values);
+    const qsizetype end = payload.at() - out.constData();
+    qToBigEndian(static_cast<std::int32_t>(end - start - 4), out.data() + start);
+    out.truncate(end);
+}
 
 QByteArray EncodeFrame(const Frame& frame) {
     // One buffer for the frame, its length prefix filled in at the end.

@@ -79,6 +79,9 @@ struct SentTexts {
 
 // The whole frame, length prefix included.
 QByteArray EncodeFrame(const Frame& frame);
+// Appends to out what EncodeFrame gives for a message frame with these texts.
+void AppendMessageFrame(QByteArray& out, std::int32_t sender, const QString& code,
+                        const QStringList& values);
 // Parses one payload; nothing when it is malformed (error says why). A short
 // text found in recent is taken from there, and one decoded is kept there.
 std::optional<Frame> DecodePayload(QByteArrayView payload, QString& error,

@@ -281,6 +281,9 @@ void Write(QTcpSocket& socket, const QByteArray& bytes) {
         socket.flush();
 }
 
+// Own messages are written to the peers in blocks of about this size.
+constexpr qsizetype kOutboxBlock = 4000;
+
 // A buffer of frames left this large is let go once they are read.
 constexpr qint64 kKeptBuffer = 1024 * 1024;
 
@@ -315,14 +318,19 @@ void TeskNetwork::sendTo(Peer& peer, const Frame& frame) {
 
 // To every peer in the session but one; a peer whose unsent bytes pass the
 // limit is too slow to read and is dropped. A relay hands a long queue over
-// once at the end of the read turn, not once per message.
-void TeskNetwork::writeToPeers(const QByteArray& bytes, const Peer* except, HandOver when) {
+// once at the end of the read turn, not once per message. Copied, the bytes
+// join each queue as a copy and stay the caller's own.
+void TeskNetwork::writeToPeers(const QByteArray& bytes, const Peer* except, HandOver when,
+                               bool copied) {
     writeRun();
     QList<Peer*> slow;
     for (auto& [socket, peer] : m_peers) {
         if (!socket || peer.get() == except || (m_isHost && peer->number == 0))
             continue;
-        socket->write(bytes);
+        if (copied)
+            socket->write(bytes.constData(), bytes.size());
+        else
+            socket->write(bytes);
         const qint64 queued = socket->bytesToWrite();
         if (queued > m_limits.maxUnsent)
             slow << peer.get();
@@ -354,6 +362,16 @@ void TeskNetwork::relay(Peer* from, std::span<char> frame) {
 // Everything else written to a player, and every change of the players, comes
 // after the messages relayed before it.
 void TeskNetwork::writeRun() {
+    if (!m_outbox.isEmpty()) {
+        // Copied into the queues, the block is kept for the next messages:
+        // one shared with them would be let go of and taken afresh each time.
+        QByteArray out = std::exchange(m_outbox, {});
+        writeToPeers(out, nullptr, HandOver::Now, true);
+        if (m_outbox.isEmpty() && out.capacity() <= 4 * kOutboxBlock) {
+            out.resize(0);
+            m_outbox = std::move(out);
+        }
+    }
     if (!m_run.from)
         return;
     const Run run = std::exchange(m_run, {});
@@ -386,9 +404,29 @@ void TeskNetwork::SendMessage(NetMessage& message) {
     if (message.ValueCount() > veld::net::kMaxValues)
         veld::RaiseError(QStringLiteral("A message carries at most 10 values"),
                          QStringLiteral("Veldmoran.TeskNetwork.SendMessage"));
-    const QByteArray bytes = veld::net::EncodeFrame(
-        {FrameKind::Message, m_myNumber, {}, {}, message.Code(), message.Values()});
-    writeToPeers(bytes, nullptr, HandOver::Now);
+    // Messages sent in one turn of the event loop are encoded one behind the
+    // other and written together: at the end of the turn, once they fill a
+    // block, or before anything else is written (what was relayed before them
+    // goes first).
+    if (m_run.from)
+        writeRun();
+    if (m_outbox.isEmpty()) {
+        if (m_outbox.capacity() < kOutboxBlock)
+            m_outbox.reserve(2 * kOutboxBlock);
+        if (!m_outboxDue) {
+            m_outboxDue = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_outboxDue = false;
+                    writeRun();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    veld::net::AppendMessageFrame(m_outbox, m_myNumber, message.Code(), message.Values());
+    if (m_outbox.size() >= kOutboxBlock)
+        writeRun();
     message.SetSenderNumber(m_myNumber);
 }
 

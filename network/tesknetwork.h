@@ -164,7 +164,8 @@ private:
     // A relay (later) leaves a long queue to handOverDue at the end of the
     // read turn; a send of the own copy hands it over at once.
     enum class HandOver { Now, Later };
-    void writeToPeers(const QByteArray& bytes, const Peer* except, HandOver when);
+    void writeToPeers(const QByteArray& bytes, const Peer* except, HandOver when,
+                      bool copied = false);
     void handOverDue();
     // Host: a message frame relayed from that peer's buffer, written with the
     // ones next to it by writeRun.
@@ -196,7 +197,9 @@ private:
         qsizetype begin = 0;  // where they start and end in it
         qsizetype end = 0;
     };
-    Run m_run; // host: message frames relayed and not yet written
+    Run m_run;                // host: message frames relayed and not yet written
+    QByteArray m_outbox;      // own messages encoded, not yet written to the peers
+    bool m_outboxDue = false; // a write of the outbox waits for the end of the turn
     // The frame decoded last: the next one is decoded into its storage.
     veld::net::Frame m_lastFrame;
 };

@@ -253,4 +253,51 @@ TEST_F(HostSenderReader, AMessageOrValueAHandlerKeepsStaysAsItWasSent) {
     }
 }
 
+// What a copy sends itself goes out in the order it was sent, whatever else it
+// writes between (a message to one player alone, long messages, a player
+// leaving), and what it sent just before leaving the session still arrives.
+TEST_F(HostSenderReader, OwnMessagesKeepTheirOrderAmongEverythingElseTheCopyWrites) {
+    QStringList gotByReader;
+    QStringList gotBySender;
+    QStringList gotByHost;
+    for (auto [copy, into] : {std::pair{&reader, &gotByReader}, std::pair{&sender, &gotBySender},
+                              std::pair{&host, &gotByHost}})
+        QObject::connect(copy, &TeskNetwork::MessageReceived, [into](const NetMessage& m, int) {
+            *into << QStringLiteral("%1 %2").arg(m.SenderNumber()).arg(m.Values().join(u'|'));
+        });
+    QStringList toReader;
+    QStringList toSender;
+    const QString host1 = QString::number(TeskNetwork::kHostNumber);
+    for (int n = 0; n < 3000; ++n) {
+        const QString text = n % 10 == 9 ? QString(20000 + n, QChar(u'a' + n % 26)) : QString();
+        NetMessage m(veld::codes::kSendChatMsg, {QString::number(n), text});
+        const QString line = host1 + u' ' + m.Values().join(u'|');
+        if (n % 3 == 1) {
+            host.SendMessageTo(reader.MyNumber(), m);
+            toReader << line;
+        } else {
+            host.SendMessage(m);
+            toReader << line;
+            toSender << line;
+        }
+        if (n % 250 == 0)
+            QCoreApplication::processEvents();
+    }
+    RunUntil([&] {
+        return gotByReader.size() >= toReader.size() && gotBySender.size() >= toSender.size();
+    });
+    EXPECT_TRUE(gotByReader == toReader) << gotByReader.size() << " of " << toReader.size();
+    EXPECT_TRUE(gotBySender == toSender) << gotBySender.size() << " of " << toSender.size();
+    // A client's last messages, sent right before it leaves.
+    QStringList fromSender;
+    for (int n = 0; n < 500; ++n) {
+        NetMessage m(veld::codes::kSendChatMsg, {QString::number(n), QStringLiteral("bye")});
+        sender.SendMessage(m);
+        fromSender << QStringLiteral("%1 %2").arg(sender.MyNumber()).arg(m.Values().join(u'|'));
+    }
+    sender.Disconnect();
+    RunUntil([&] { return gotByHost.size() >= fromSender.size(); });
+    EXPECT_TRUE(gotByHost == fromSender) << gotByHost.size() << " of " << fromSender.size();
+}
+
 } // namespace
