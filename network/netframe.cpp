@@ -75,13 +75,20 @@ qsizetype EncodedBound(const Frame& frame) {
 bool WidenAscii(const char* bytes, qsizetype size, char16_t* out) {
     qsizetype i = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= size; i += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        if (_mm_movemask_epi8(chunk) != 0)
-            return false;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(chunk, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(chunk, zero));
+    if (size >= 16) {
+        const __m128i zero = _mm_setzero_si128();
+        const auto widen16 = [&](qsizetype at) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(chunk, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 8),
+                             _mm_unpackhi_epi8(chunk, zero));
+            return _mm_movemask_epi8(chunk) == 0;
+        };
+        for (; i + 16 <= size; i += 16)
+            if (!widen16(i))
+                return false;
+        // The last few bytes as the sixteen that end the text, some widened again.
+        return i == size || widen16(size - 16);
     }
 #endif
     unsigned char high = 0;
@@ -98,9 +105,10 @@ bool WidenAscii(const char* bytes, qsizetype size, char16_t* out) {
 constexpr qsizetype kSlack = 1024;
 char16_t* ReuseFor(QString& text, qsizetype size) {
     const qsizetype room = text.capacity();
-    if (text.isDetached() && room >= size && room <= 2 * size + kSlack)
-        text.resize(size);
-    else
+    if (text.isDetached() && room >= size && room <= 2 * size + kSlack) {
+        if (text.size() != size)
+            text.resize(size);
+    } else
         text = QString(size, Qt::Uninitialized);
     return reinterpret_cast<char16_t*>(text.data());
 }
@@ -316,8 +324,10 @@ bool DecodePayload(QByteArrayView payload, Frame& frame, QString& error, SentTex
         // else holds them, so that a steady stream of messages allocates nothing.
         if (!frame.values.isDetached())
             frame.values = QStringList();
-        frame.values.reserve(count);
-        frame.values.resize(count);
+        if (frame.values.size() != count) {
+            frame.values.reserve(count);
+            frame.values.resize(count);
+        }
         RecentTexts* const values = recent ? &recent->values : nullptr;
         for (QString& value : frame.values)
             in.text(value, values);

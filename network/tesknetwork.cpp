@@ -577,9 +577,12 @@ void TeskNetwork::onReadyRead(Peer* peer) {
             dropPeer(peer, error);
             return;
         }
-        // Decoded into the storage of the frame before, taken out meanwhile so
-        // that a handler's own event loop decodes into storage of its own.
-        Frame frame = std::move(m_lastFrame);
+        // Decoded into the storage of the frame before; a handler's own event
+        // loop, run while that one is in use, decodes into a frame of its own.
+        const bool nested = std::exchange(m_lastFrameInUse, true);
+        const auto release = qScopeGuard([this, nested] { m_lastFrameInUse = nested; });
+        Frame spare;
+        Frame& frame = nested ? spare : m_lastFrame;
         if (!veld::net::DecodePayload(payload, frame, error, &peer->recent)) {
             peer->reading = false;
             dropPeer(peer, error);
@@ -589,7 +592,6 @@ void TeskNetwork::onReadyRead(Peer* peer) {
                     {peer->pending.data() + (peer->pos - payload.size()),
                      static_cast<std::size_t>(payload.size())});
         frame.data.clear(); // a file's piece is not kept
-        m_lastFrame = std::move(frame);
     }
 }
 

@@ -202,4 +202,5 @@ private:
     bool m_outboxDue = false; // a write of the outbox waits for the end of the turn
     // The frame decoded last: the next one is decoded into its storage.
     veld::net::Frame m_lastFrame;
+    bool m_lastFrameInUse = false;
 };

@@ -205,6 +205,27 @@ TEST(Frames, DecodingIntoTheFrameBeforeLeavesKeptCopiesUnchanged) {
     EXPECT_EQ(into.values, longOne.values);
 }
 
+// Texts of every length around the sixteen bytes read at a time, ASCII or
+// with one other character first, last or nowhere, decode to themselves into
+// a frame that held another text of that length before.
+TEST(Frames, TextsOfEveryLengthDecodeWholeWhereverTheirOneNonAsciiCharacterIs) {
+    veld::net::SentTexts recent;
+    Frame into;
+    for (qsizetype length = 1; length <= 70; ++length)
+        for (const qsizetype at : {qsizetype(-1), qsizetype(0), length - 1})
+            for (const QChar other : {QChar(u'\u00e9'), QChar(u'\u20ac')}) {
+                QString text(length, Qt::Uninitialized);
+                for (qsizetype i = 0; i < length; ++i)
+                    text[i] = QChar(char16_t(u'a' + i % 26));
+                if (at >= 0)
+                    text[at] = other;
+                const Frame sent{FrameKind::Message, 2, {}, {}, QStringLiteral("x"), {text, text}};
+                QString error;
+                ASSERT_TRUE(DecodePayload(PayloadOf(sent), into, error, &recent));
+                ASSERT_EQ(into.values, sent.values) << length << " " << at;
+            }
+}
+
 // The host reads frames in place in what it took off a socket, as the bytes
 // come in pieces of any size, and writes a relayed frame from there: each
 // payload is the frame's own, right behind its length prefix.
