@@ -360,14 +360,17 @@ void TeskNetwork::relay(Peer* from, std::span<char> frame) {
 }
 
 // Everything else written to a player, and every change of the players, comes
-// after the messages relayed before it.
+// after the messages relayed or sent before it. Relayed and own messages do
+// not wait at the same time: each kind is written before the other is taken.
 void TeskNetwork::writeRun() {
     if (!m_outbox.isEmpty()) {
-        // Copied into the queues, the block is kept for the next messages:
-        // one shared with them would be let go of and taken afresh each time.
+        // Copied into the queues, a block of short messages is kept for the
+        // next ones: one shared with them would be let go of and taken afresh
+        // each time. A long message is shared rather than copied.
         QByteArray out = std::exchange(m_outbox, {});
-        writeToPeers(out, nullptr, HandOver::Now, true);
-        if (m_outbox.isEmpty() && out.capacity() <= 4 * kOutboxBlock) {
+        const bool keep = out.capacity() <= 4 * kOutboxBlock;
+        writeToPeers(out, nullptr, HandOver::Now, keep);
+        if (keep && m_outbox.isEmpty()) {
             out.resize(0);
             m_outbox = std::move(out);
         }
