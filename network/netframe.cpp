@@ -177,7 +177,8 @@ private:
     }
     void decode(QByteArrayView raw, QString& out) {
         if (raw.isEmpty()) {
-            out = QString::fromLatin1(raw);
+            if (out.isNull() || !out.isEmpty()) // else it is that empty text already
+                out = QString::fromLatin1(raw);
             return;
         }
         if (WidenAscii(raw.data(), raw.size(), ReuseFor(out, raw.size())))
@@ -253,9 +254,26 @@ QByteArray EncodeFrame(const Frame& frame) {
     return out;
 }
 
+namespace {
+// Whether two short runs of bytes are the same, read eight at a time.
+bool SameShortBytes(const char* a, const char* b, qsizetype size) {
+    const auto word = [](const char* at) {
+        quint64 value;
+        memcpy(&value, at, 8);
+        return value;
+    };
+    if (size < 8)
+        return memcmp(a, b, size) == 0;
+    for (qsizetype i = 0; i + 8 < size; i += 8)
+        if (word(a + i) != word(b + i))
+            return false;
+    return word(a + size - 8) == word(b + size - 8);
+}
+} // namespace
+
 const QString* RecentTexts::Find(QByteArrayView utf8) const {
     for (const Entry& entry : m_entries)
-        if (entry.size == utf8.size() && memcmp(entry.utf8, utf8.data(), entry.size) == 0)
+        if (entry.size == utf8.size() && SameShortBytes(entry.utf8, utf8.data(), entry.size))
             return &entry.text;
     return nullptr;
 }
