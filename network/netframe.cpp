@@ -10,6 +10,10 @@
 #include <iterator>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace veld::net {
 namespace {
 
@@ -49,31 +53,64 @@ private:
     QStringEncoder m_utf8{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };
 
-// Room for a frame carrying these texts and a few numbers, encoded.
-qsizetype EncodedBound(const Frame& frame) {
-    qsizetype bound = 32 + frame.data.size();
-    for (const QString* text : {&frame.name, &frame.version, &frame.code})
-        bound += 4 + text->size() * 3;
-    for (const QString& value : frame.values)
+// Room for these values encoded: a byte count and at most three bytes a character.
+qsizetype ValuesBound(const QStringList& values) {
+    qsizetype bound = 0;
+    for (const QString& value : values)
         bound += 4 + value.size() * 3;
     return bound;
 }
 
-// True when every byte is below 0x80: such bytes are their own UTF-8 text.
-// Most texts are, so the bytes are looked at in words without stopping early.
-bool IsAscii(QByteArrayView bytes) {
-    const char* const data = bytes.data();
-    const qsizetype size = bytes.size();
-    quint64 high = 0;
+// Room for a frame carrying these texts and a few numbers, encoded.
+qsizetype EncodedBound(const Frame& frame) {
+    qsizetype bound = 32 + frame.data.size() + ValuesBound(frame.values);
+    for (const QString* text : {&frame.name, &frame.version, &frame.code})
+        bound += 4 + text->size() * 3;
+    return bound;
+}
+
+// Widens bytes below 0x80 into the characters they are; false as soon as the
+// bytes hold one at or above it (what was written then is of no use). Most
+// texts are such bytes, so they are read and written sixteen at a time.
+bool WidenAscii(const char* bytes, qsizetype size, char16_t* out) {
     qsizetype i = 0;
-    for (; i + 16 <= size; i += 16) {
-        quint64 words[2];
-        memcpy(words, data + i, 16);
-        high |= words[0] | words[1];
+#if defined(__SSE2__)
+    if (size >= 16) {
+        const __m128i zero = _mm_setzero_si128();
+        const auto widen16 = [&](qsizetype at) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(chunk, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 8),
+                             _mm_unpackhi_epi8(chunk, zero));
+            return _mm_movemask_epi8(chunk) == 0;
+        };
+        for (; i + 16 <= size; i += 16)
+            if (!widen16(i))
+                return false;
+        // The last few bytes as the sixteen that end the text, some widened again.
+        return i == size || widen16(size - 16);
     }
-    for (; i < size; ++i)
-        high |= static_cast<unsigned char>(data[i]);
-    return (high & 0x8080808080808080ull) == 0;
+#endif
+    unsigned char high = 0;
+    for (; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        high |= byte;
+        out[i] = byte;
+    }
+    return high < 0x80;
+}
+
+// A text held before keeps its buffer for the next one when nobody else holds
+// it and it is about the right size; otherwise it gets one of its own.
+constexpr qsizetype kSlack = 1024;
+char16_t* ReuseFor(QString& text, qsizetype size) {
+    const qsizetype room = text.capacity();
+    if (text.isDetached() && room >= size && room <= 2 * size + kSlack) {
+        if (text.size() != size)
+            text.resize(size);
+    } else
+        text = QString(size, Qt::Uninitialized);
+    return reinterpret_cast<char16_t*>(text.data());
 }
 
 // Reads the payload front to back; any read past its end marks it bad.
@@ -96,22 +133,34 @@ public:
         return value;
     }
     QByteArray bytes() { return sized().toByteArray(); }
-    QString text() { return decode(sized()); }
-    // A text that is often the same: taken from recent when held there; kept
-    // there, as the constant when the text is one of those given.
-    QString text(RecentTexts* recent, std::span<const QString* const> constants = {}) {
+    QString text() {
+        QString out;
+        decode(sized(), out);
+        return out;
+    }
+    // A text that is often the same, into out (whose buffer is reused where
+    // nobody else holds it): taken from recent when held there; kept there, as
+    // the constant when the text is one of those given.
+    void text(QString& out, RecentTexts* recent, std::span<const QString* const> constants = {}) {
         const QByteArrayView raw = sized();
-        if (!recent || !m_ok || raw.isEmpty() || raw.size() > RecentTexts::kMaxBytes)
-            return decode(raw);
-        if (const QString* known = recent->Find(raw))
-            return *known;
-        QString decoded = decode(raw);
         if (!m_ok)
-            return decoded;
+            return;
+        const bool keep = recent && !raw.isEmpty() && raw.size() <= RecentTexts::kMaxBytes;
+        if (keep) {
+            if (const QString* known = recent->Find(raw)) {
+                if (!out.isSharedWith(*known)) // the frame before had it too
+                    out = *known;
+                return;
+            }
+        }
+        decode(raw, out);
+        if (!keep || !m_ok)
+            return;
         const auto constant = std::find_if(constants.begin(), constants.end(),
-                                           [&](const QString* c) { return *c == decoded; });
-        recent->Keep(raw, constant != constants.end() ? **constant : decoded);
-        return decoded;
+                                           [&](const QString* c) { return *c == out; });
+        if (constant != constants.end())
+            out = **constant;
+        recent->Keep(raw, out);
     }
 
 private:
@@ -126,13 +175,17 @@ private:
         m_pos += size;
         return out;
     }
-    QString decode(QByteArrayView raw) {
-        if (IsAscii(raw))
-            return QString::fromLatin1(raw);
-        QString decoded = QString::fromUtf8(raw);
-        if (decoded.toUtf8() != raw) // not valid UTF-8
+    void decode(QByteArrayView raw, QString& out) {
+        if (raw.isEmpty()) {
+            if (out.isNull() || !out.isEmpty()) // else it is that empty text already
+                out = QString::fromLatin1(raw);
+            return;
+        }
+        if (WidenAscii(raw.data(), raw.size(), ReuseFor(out, raw.size())))
+            return;
+        out = QString::fromUtf8(raw);
+        if (out.toUtf8() != raw) // not valid UTF-8
             m_ok = false;
-        return decoded;
     }
 
     bool need(qint64 count) {
@@ -147,6 +200,21 @@ private:
 };
 
 } // namespace
+
+void AppendMessageFrame(QByteArray& out, std::int32_t sender, const QString& code,
+                        const QStringList& values) {
+    const qsizetype start = out.size();
+    out.resize(start + 32 + code.size() * 3 + ValuesBound(values));
+    PayloadWriter payload(out.data() + start + 4);
+    payload.byte(kProtocolVersion);
+    payload.byte(static_cast<std::uint8_t>(FrameKind::Message));
+    payload.int32(sender);
+    payload.text(code);
+    payload.texts(values);
+    const qsizetype end = payload.at() - out.constData();
+    qToBigEndian(static_cast<std::int32_t>(end - start - 4), out.data() + start);
+    out.truncate(end);
+}
 
 QByteArray EncodeFrame(const Frame& frame) {
     // One buffer for the frame, its length prefix filled in at the end.
@@ -186,9 +254,26 @@ QByteArray EncodeFrame(const Frame& frame) {
     return out;
 }
 
+namespace {
+// Whether two short runs of bytes are the same, read eight at a time.
+bool SameShortBytes(const char* a, const char* b, qsizetype size) {
+    const auto word = [](const char* at) {
+        quint64 value;
+        memcpy(&value, at, 8);
+        return value;
+    };
+    if (size < 8)
+        return memcmp(a, b, size) == 0;
+    for (qsizetype i = 0; i + 8 < size; i += 8)
+        if (word(a + i) != word(b + i))
+            return false;
+    return word(a + size - 8) == word(b + size - 8);
+}
+} // namespace
+
 const QString* RecentTexts::Find(QByteArrayView utf8) const {
     for (const Entry& entry : m_entries)
-        if (entry.size == utf8.size() && memcmp(entry.utf8, utf8.data(), entry.size) == 0)
+        if (entry.size == utf8.size() && SameShortBytes(entry.utf8, utf8.data(), entry.size))
             return &entry.text;
     return nullptr;
 }
@@ -207,17 +292,25 @@ void StampSender(char* payload, std::int32_t sender) {
     qToBigEndian(sender, payload + kSenderOffset);
 }
 
-std::optional<Frame> DecodePayload(QByteArrayView payload, QString& error, SentTexts* recent) {
+bool DecodePayload(QByteArrayView payload, Frame& frame, QString& error, SentTexts* recent) {
     PayloadCursor in(payload);
     const std::uint8_t version = in.byte();
     if (in.ok() && version != kProtocolVersion) {
         error = QStringLiteral("protocol version %1 is not %2").arg(version).arg(kProtocolVersion);
-        return std::nullopt;
+        return false;
     }
-    std::optional<Frame> decoded(std::in_place);
-    Frame& frame = *decoded;
     const std::uint8_t kind = in.byte();
     frame.kind = static_cast<FrameKind>(kind);
+    // What this kind of frame does not carry is left empty.
+    frame.number = 0;
+    frame.target = 0;
+    frame.name.clear();
+    frame.version.clear();
+    frame.data.clear();
+    if (frame.kind != FrameKind::Message && frame.kind != FrameKind::File) {
+        frame.code.clear();
+        frame.values.clear();
+    }
     switch (frame.kind) {
     case FrameKind::Hello:
         frame.name = in.text();
@@ -238,17 +331,24 @@ std::optional<Frame> DecodePayload(QByteArrayView payload, QString& error, SentT
         if (frame.kind == FrameKind::File)
             frame.target = in.int32();
         // A code of the protocol is kept as its constant, which costs nothing to copy.
-        frame.code = in.text(recent ? &recent->codes : nullptr, codes::kAll);
+        in.text(frame.code, recent ? &recent->codes : nullptr, codes::kAll);
         const int count = in.byte();
         if (count > kMaxValues) {
             error =
                 QStringLiteral("a message with %1 values (at most %2)").arg(count).arg(kMaxValues);
-            return std::nullopt;
+            return false;
         }
-        frame.values.reserve(count);
+        // The values are written over those of the frame before where nobody
+        // else holds them, so that a steady stream of messages allocates nothing.
+        if (!frame.values.isDetached())
+            frame.values = QStringList();
+        if (frame.values.size() != count) {
+            frame.values.reserve(count);
+            frame.values.resize(count);
+        }
         RecentTexts* const values = recent ? &recent->values : nullptr;
-        for (int i = 0; i < count && in.ok(); ++i)
-            frame.values.emplaceBack(in.text(values));
+        for (QString& value : frame.values)
+            in.text(value, values);
         if (frame.kind == FrameKind::File)
             frame.data = in.bytes();
         break;
@@ -256,12 +356,12 @@ std::optional<Frame> DecodePayload(QByteArrayView payload, QString& error, SentT
     default:
         if (in.ok()) {
             error = QStringLiteral("unknown frame kind %1").arg(kind);
-            return std::nullopt;
+            return false;
         }
     }
     if (!in.ok()) {
         error = QStringLiteral("a frame that does not parse");
-        return std::nullopt;
+        return false;
     }
     const struct {
         const QString& text;
@@ -276,13 +376,20 @@ std::optional<Frame> DecodePayload(QByteArrayView payload, QString& error, SentT
                         .arg(QLatin1String(b.what))
                         .arg(b.text.size())
                         .arg(b.max);
-            return std::nullopt;
+            return false;
         }
     if (!in.atEnd()) {
         error = QStringLiteral("bytes left over after the frame");
-        return std::nullopt;
+        return false;
     }
-    return decoded;
+    return true;
+}
+
+std::optional<Frame> DecodePayload(QByteArrayView payload, QString& error, SentTexts* recent) {
+    std::optional<Frame> frame(std::in_place);
+    if (!DecodePayload(payload, *frame, error, recent))
+        return std::nullopt;
+    return frame;
 }
 
 bool FrameReader::takeLength(std::int32_t length, QString& error) {

@@ -79,10 +79,17 @@ struct SentTexts {
 
 // The whole frame, length prefix included.
 QByteArray EncodeFrame(const Frame& frame);
+// Appends to out what EncodeFrame gives for a message frame with these texts.
+void AppendMessageFrame(QByteArray& out, std::int32_t sender, const QString& code,
+                        const QStringList& values);
 // Parses one payload; nothing when it is malformed (error says why). A short
 // text found in recent is taken from there, and one decoded is kept there.
 std::optional<Frame> DecodePayload(QByteArrayView payload, QString& error,
                                    SentTexts* recent = nullptr);
+// The same into a frame decoded before: its texts' buffers are written over
+// where nobody else holds them (a copy kept elsewhere stays as it is).
+bool DecodePayload(QByteArrayView payload, Frame& frame, QString& error,
+                   SentTexts* recent = nullptr);
 // Puts the sender number into a message or file payload that DecodePayload
 // took, in place: length prefix and payload are then what EncodeFrame gives
 // for the decoded frame with that number (a payload that decodes is written

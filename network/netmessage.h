@@ -30,6 +30,10 @@ public:
     void SetSenderNumber(std::int32_t number) { m_sender = number; }
 
 private:
+    // Takes a received message's values back once its handlers are done, so
+    // that the next message decodes into their buffers.
+    friend class TeskNetwork;
+
     QString m_code;
     QStringList m_values;
     std::int32_t m_sender = 0;

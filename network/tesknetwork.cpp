@@ -281,6 +281,9 @@ void Write(QTcpSocket& socket, const QByteArray& bytes) {
         socket.flush();
 }
 
+// Own messages are written to the peers in blocks of about this size.
+constexpr qsizetype kOutboxBlock = 4000;
+
 // A buffer of frames left this large is let go once they are read.
 constexpr qint64 kKeptBuffer = 1024 * 1024;
 
@@ -315,14 +318,19 @@ void TeskNetwork::sendTo(Peer& peer, const Frame& frame) {
 
 // To every peer in the session but one; a peer whose unsent bytes pass the
 // limit is too slow to read and is dropped. A relay hands a long queue over
-// once at the end of the read turn, not once per message.
-void TeskNetwork::writeToPeers(const QByteArray& bytes, const Peer* except, HandOver when) {
+// once at the end of the read turn, not once per message. Copied, the bytes
+// join each queue as a copy and stay the caller's own.
+void TeskNetwork::writeToPeers(const QByteArray& bytes, const Peer* except, HandOver when,
+                               bool copied) {
     writeRun();
     QList<Peer*> slow;
     for (auto& [socket, peer] : m_peers) {
         if (!socket || peer.get() == except || (m_isHost && peer->number == 0))
             continue;
-        socket->write(bytes);
+        if (copied)
+            socket->write(bytes.constData(), bytes.size());
+        else
+            socket->write(bytes);
         const qint64 queued = socket->bytesToWrite();
         if (queued > m_limits.maxUnsent)
             slow << peer.get();
@@ -352,8 +360,21 @@ void TeskNetwork::relay(Peer* from, std::span<char> frame) {
 }
 
 // Everything else written to a player, and every change of the players, comes
-// after the messages relayed before it.
+// after the messages relayed or sent before it. Relayed and own messages do
+// not wait at the same time: each kind is written before the other is taken.
 void TeskNetwork::writeRun() {
+    if (!m_outbox.isEmpty()) {
+        // Copied into the queues, a block of short messages is kept for the
+        // next ones: one shared with them would be let go of and taken afresh
+        // each time. A long message is shared rather than copied.
+        QByteArray out = std::exchange(m_outbox, {});
+        const bool keep = out.capacity() <= 4 * kOutboxBlock;
+        writeToPeers(out, nullptr, HandOver::Now, keep);
+        if (keep && m_outbox.isEmpty()) {
+            out.resize(0);
+            m_outbox = std::move(out);
+        }
+    }
     if (!m_run.from)
         return;
     const Run run = std::exchange(m_run, {});
@@ -386,9 +407,29 @@ void TeskNetwork::SendMessage(NetMessage& message) {
     if (message.ValueCount() > veld::net::kMaxValues)
         veld::RaiseError(QStringLiteral("A message carries at most 10 values"),
                          QStringLiteral("Veldmoran.TeskNetwork.SendMessage"));
-    const QByteArray bytes = veld::net::EncodeFrame(
-        {FrameKind::Message, m_myNumber, {}, {}, message.Code(), message.Values()});
-    writeToPeers(bytes, nullptr, HandOver::Now);
+    // Messages sent in one turn of the event loop are encoded one behind the
+    // other and written together: at the end of the turn, once they fill a
+    // block, or before anything else is written (what was relayed before them
+    // goes first).
+    if (m_run.from)
+        writeRun();
+    if (m_outbox.isEmpty()) {
+        if (m_outbox.capacity() < kOutboxBlock)
+            m_outbox.reserve(2 * kOutboxBlock);
+        if (!m_outboxDue) {
+            m_outboxDue = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_outboxDue = false;
+                    writeRun();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    veld::net::AppendMessageFrame(m_outbox, m_myNumber, message.Code(), message.Values());
+    if (m_outbox.size() >= kOutboxBlock)
+        writeRun();
     message.SetSenderNumber(m_myNumber);
 }
 
@@ -539,15 +580,21 @@ void TeskNetwork::onReadyRead(Peer* peer) {
             dropPeer(peer, error);
             return;
         }
-        std::optional<Frame> frame = veld::net::DecodePayload(payload, error, &peer->recent);
-        if (!frame) {
+        // Decoded into the storage of the frame before; a handler's own event
+        // loop, run while that one is in use, decodes into a frame of its own.
+        const bool nested = std::exchange(m_lastFrameInUse, true);
+        const auto release = qScopeGuard([this, nested] { m_lastFrameInUse = nested; });
+        Frame spare;
+        Frame& frame = nested ? spare : m_lastFrame;
+        if (!veld::net::DecodePayload(payload, frame, error, &peer->recent)) {
             peer->reading = false;
             dropPeer(peer, error);
             return;
         }
-        handleFrame(peer, *frame,
+        handleFrame(peer, frame,
                     {peer->pending.data() + (peer->pos - payload.size()),
                      static_cast<std::size_t>(payload.size())});
+        frame.data.clear(); // a file's piece is not kept
     }
 }
 
@@ -659,7 +706,8 @@ void TeskNetwork::hostHandleFrame(Peer* peer, Frame& frame, std::span<char> payl
     }
     // The sender is the connection's player, whatever the frame says.
     const std::int32_t sender = peer->number;
-    const NetMessage message(std::move(frame.code), std::move(frame.values), sender);
+    NetMessage message(std::move(frame.code), std::move(frame.values), sender);
+    const auto takeBack = qScopeGuard([&] { TakeBack(frame, message); });
     if (RelayCheck && !RelayCheck(message))
         return; // refused here: the other clients never see it
     // The frame as received, stamped with the sender: its texts are not encoded
@@ -667,6 +715,13 @@ void TeskNetwork::hostHandleFrame(Peer* peer, Frame& frame, std::span<char> payl
     veld::net::StampSender(payload.data(), sender);
     relay(peer, {payload.data() - 4, payload.size() + 4});
     emit MessageReceived(message, 0);
+}
+
+// The message's code and values go back to the frame they were decoded into,
+// for the next message to reuse (buffers a handler kept are not written to).
+void TeskNetwork::TakeBack(Frame& frame, NetMessage& message) {
+    frame.code = std::move(message.m_code);
+    frame.values = std::move(message.m_values);
 }
 
 void TeskNetwork::clientHandleFrame(Frame& frame) {
@@ -693,10 +748,12 @@ void TeskNetwork::clientHandleFrame(Frame& frame) {
         if (frame.number != m_myNumber)
             removePlayer(frame.number);
         return;
-    case FrameKind::Message:
-        emit MessageReceived(
-            NetMessage(std::move(frame.code), std::move(frame.values), frame.number), 0);
+    case FrameKind::Message: {
+        NetMessage message(std::move(frame.code), std::move(frame.values), frame.number);
+        emit MessageReceived(message, 0);
+        TakeBack(frame, message);
         return;
+    }
     case FrameKind::File:
         if (frame.target == m_myNumber)
             m_files->HandleFrame(frame);

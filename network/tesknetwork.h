@@ -157,13 +157,15 @@ private:
     void handleFrame(Peer* peer, veld::net::Frame& frame, std::span<char> payload);
     void hostHandleFrame(Peer* peer, veld::net::Frame& frame, std::span<char> payload);
     void clientHandleFrame(veld::net::Frame& frame);
+    static void TakeBack(veld::net::Frame& frame, NetMessage& message);
     void dropPeer(Peer* peer, const QString& reason, bool flush = false);
     void onPeerGone(Peer* peer, bool flush = false);
     void closeSocket(QTcpSocket* socket, bool flush);
     // A relay (later) leaves a long queue to handOverDue at the end of the
     // read turn; a send of the own copy hands it over at once.
     enum class HandOver { Now, Later };
-    void writeToPeers(const QByteArray& bytes, const Peer* except, HandOver when);
+    void writeToPeers(const QByteArray& bytes, const Peer* except, HandOver when,
+                      bool copied = false);
     void handOverDue();
     // Host: a message frame relayed from that peer's buffer, written with the
     // ones next to it by writeRun.
@@ -195,5 +197,10 @@ private:
         qsizetype begin = 0;  // where they start and end in it
         qsizetype end = 0;
     };
-    Run m_run; // host: message frames relayed and not yet written
+    Run m_run;                // host: message frames relayed and not yet written
+    QByteArray m_outbox;      // own messages encoded, not yet written to the peers
+    bool m_outboxDue = false; // a write of the outbox waits for the end of the turn
+    // The frame decoded last: the next one is decoded into its storage.
+    veld::net::Frame m_lastFrame;
+    bool m_lastFrameInUse = false;
 };

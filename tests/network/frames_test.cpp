@@ -142,6 +142,90 @@ TEST(Frames, CodesAndValuesComingAgainDecodeToTheirOwnTextWhateverCameBetween) {
     EXPECT_FALSE(DecodePayload(bad, error, &recent));
 }
 
+// Frames decoded one after another into the same frame write over the texts
+// of the one before: messages of every number and length of values, ASCII or
+// not, interleaved with other kinds, each decode to what was sent, and copies
+// kept of earlier ones (the list, one value, the code) stay as they were.
+TEST(Frames, DecodingIntoTheFrameBeforeLeavesKeptCopiesUnchanged) {
+    const QString line = QStringLiteral("{\\rtf1 The orc swings its axe and misses.\\par}");
+    QList<Frame> sent;
+    for (int n = 0; n < 60; ++n) {
+        QStringList values;
+        for (int v = 0; v < n % 11; ++v) {
+            const qsizetype length = (n * 7 + v * 13) % 5 == 0 ? 3000 + n : (n + v) % 40;
+            QString text = n % 4 == 3 ? QString(length, QChar(u'\u00e9'))
+                                      : line.repeated(1 + length / 40).left(length);
+            if (!text.isEmpty())
+                text[0] = QChar(u'0' + v);
+            values << (v == 1 ? QStringLiteral("Tavern") : text);
+        }
+        sent << Frame{
+            FrameKind::Message, n, {}, {}, QStringLiteral("<SendChatMsgCode \u00b1>"), values};
+        if (n % 9 == 4)
+            sent << Frame{FrameKind::PlayerJoined, n,  QStringLiteral("Zo\u00eb"),
+                          QStringLiteral("1.2"),   {}, {}};
+    }
+    veld::net::SentTexts recent;
+    Frame into;
+    QList<std::pair<Frame, Frame>> kept; // a copy of a decoded frame, and what was sent
+    QList<QString> keptValue;
+    QList<QString> keptValueSent;
+    for (const Frame& frame : sent) {
+        QString error;
+        ASSERT_TRUE(DecodePayload(PayloadOf(frame), into, error, &recent)) << error.toStdString();
+        ASSERT_EQ(into.kind, frame.kind);
+        ASSERT_EQ(into.number, frame.number);
+        ASSERT_EQ(into.name, frame.name);
+        ASSERT_EQ(into.code, frame.code);
+        ASSERT_EQ(into.values, frame.values) << frame.number;
+        if (frame.number % 3 == 0)
+            kept.append({into, frame});
+        if (frame.number % 5 == 1 && !into.values.isEmpty()) {
+            keptValue << into.values.last();
+            keptValueSent << frame.values.last();
+        }
+    }
+    for (const auto& [copy, original] : kept) {
+        EXPECT_EQ(copy.code, original.code) << original.number;
+        EXPECT_EQ(copy.values, original.values) << original.number;
+    }
+    EXPECT_EQ(keptValue, keptValueSent);
+    // A long value that is no UTF-8 is refused where the value before it was
+    // written over, and the next frame decodes whole again.
+    const Frame longOne{FrameKind::Message, 2, {}, {}, QStringLiteral("x"), {line.repeated(8)}};
+    QByteArray badLong = PayloadOf(longOne);
+    badLong[badLong.size() - 40] = char(0xC3);
+    badLong[badLong.size() - 39] = char(0x28);
+    QString error;
+    ASSERT_TRUE(DecodePayload(PayloadOf(longOne), into, error, &recent));
+    const Frame copy = into;
+    EXPECT_FALSE(DecodePayload(badLong, into, error, &recent));
+    EXPECT_EQ(copy.values, longOne.values);
+    ASSERT_TRUE(DecodePayload(PayloadOf(longOne), into, error, &recent));
+    EXPECT_EQ(into.values, longOne.values);
+}
+
+// Texts of every length around the sixteen bytes read at a time, ASCII or
+// with one other character first, last or nowhere, decode to themselves into
+// a frame that held another text of that length before.
+TEST(Frames, TextsOfEveryLengthDecodeWholeWhereverTheirOneNonAsciiCharacterIs) {
+    veld::net::SentTexts recent;
+    Frame into;
+    for (qsizetype length = 1; length <= 70; ++length)
+        for (const qsizetype at : {qsizetype(-1), qsizetype(0), length - 1})
+            for (const QChar other : {QChar(u'\u00e9'), QChar(u'\u20ac')}) {
+                QString text(length, Qt::Uninitialized);
+                for (qsizetype i = 0; i < length; ++i)
+                    text[i] = QChar(char16_t(u'a' + i % 26));
+                if (at >= 0)
+                    text[at] = other;
+                const Frame sent{FrameKind::Message, 2, {}, {}, QStringLiteral("x"), {text, text}};
+                QString error;
+                ASSERT_TRUE(DecodePayload(PayloadOf(sent), into, error, &recent));
+                ASSERT_EQ(into.values, sent.values) << length << " " << at;
+            }
+}
+
 // The host reads frames in place in what it took off a socket, as the bytes
 // come in pieces of any size, and writes a relayed frame from there: each
 // payload is the frame's own, right behind its length prefix.

@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTimer>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -145,17 +146,31 @@ TEST_F(Load, RelayedMessagesKeepTheirPlaceAmongTheHostsOwn) {
     EXPECT_EQ(gotLate, expected.mid(handledAtJoin));
 }
 
+// A host on a free port with two clients: one that sends, one that reads.
+class HostSenderReader : public Load {
+protected:
+    void SetUp() override {
+        Load::SetUp();
+        host.Port = 0;
+        host.Listen();
+        ASSERT_TRUE(veldtest::JoinLocal(sender, host.ListeningPort()));
+        ASSERT_TRUE(veldtest::JoinLocal(reader, host.ListeningPort()));
+    }
+    // Runs the event loop until done holds, or thirty seconds passed.
+    static void RunUntil(const std::function<bool()>& done) {
+        const QDeadlineTimer deadline(30000);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    TeskNetwork host;
+    TeskNetwork sender;
+    TeskNetwork reader;
+};
+
 // The host and the clients read what a socket holds a block at a time: a
 // message many blocks long, sent between short ones, reaches the others whole
 // and in its place, however the blocks cut the messages.
-TEST_F(Load, MessagesLongerThanOneReadArriveWholeAmongShortOnes) {
-    TeskNetwork host;
-    host.Port = 0;
-    host.Listen();
-    TeskNetwork sender;
-    TeskNetwork reader;
-    ASSERT_TRUE(veldtest::JoinLocal(sender, host.ListeningPort()));
-    ASSERT_TRUE(veldtest::JoinLocal(reader, host.ListeningPort()));
+TEST_F(HostSenderReader, MessagesLongerThanOneReadArriveWholeAmongShortOnes) {
     QStringList got;
     QStringList gotByHost;
     for (auto [copy, into] : {std::pair{&reader, &got}, std::pair{&host, &gotByHost}})
@@ -172,12 +187,117 @@ TEST_F(Load, MessagesLongerThanOneReadArriveWholeAmongShortOnes) {
         sender.SendMessage(m);
         expected << m.Values().join(u'|');
     }
-    QDeadlineTimer deadline(30000);
-    while ((got.size() < expected.size() || gotByHost.size() < expected.size()) &&
-           !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    RunUntil([&] { return got.size() >= expected.size() && gotByHost.size() >= expected.size(); });
     EXPECT_TRUE(got == expected) << got.size() << " of " << expected.size();
     EXPECT_TRUE(gotByHost == expected) << gotByHost.size() << " of " << expected.size();
+}
+
+// Handlers that keep a message, its values or one value while later messages
+// arrive still hold what was sent: messages of every number and length of
+// values, ASCII and not, follow each other on the host and on a client.
+TEST_F(HostSenderReader, AMessageOrValueAHandlerKeepsStaysAsItWasSent) {
+    struct Kept {
+        QList<NetMessage> messages;
+        QList<QStringList> listsKept;
+        QStringList values;
+        QStringList arrived;
+    };
+    Kept byHost;
+    Kept byReader;
+    for (auto [copy, kept] : {std::pair{&host, &byHost}, std::pair{&reader, &byReader}})
+        QObject::connect(copy, &TeskNetwork::MessageReceived, [kept](const NetMessage& m, int) {
+            const int n = m.Value(1).toInt();
+            kept->arrived << m.Values().join(u'|');
+            if (n % 3 == 0)
+                kept->messages << m;
+            if (n % 4 == 1)
+                kept->listsKept << m.Values();
+            if (n % 5 == 2)
+                kept->values << m.Value(m.ValueCount());
+        });
+    QList<NetMessage> sent;
+    for (int n = 0; n < 300; ++n) {
+        QStringList values{QString::number(n)};
+        for (int v = 1; v < 1 + n % 10; ++v) {
+            const qsizetype length = (n + v) % 7 == 0 ? 20000 + n : (n * 31 + v * 17) % 300;
+            values << QString(length, n % 5 == 3 ? QChar(u'\u00eb') : QChar(u'a' + (n + v) % 26));
+        }
+        NetMessage m(n % 2 ? veld::codes::kSendChatMsg : QStringLiteral("<HasTypedCode>"), values);
+        sender.SendMessage(m);
+        sent << m;
+    }
+    RunUntil([&] {
+        return byHost.arrived.size() >= sent.size() && byReader.arrived.size() >= sent.size();
+    });
+    Kept want;
+    for (const NetMessage& m : sent) {
+        const int n = m.Value(1).toInt();
+        want.arrived << m.Values().join(u'|');
+        if (n % 3 == 0)
+            want.messages << m;
+        if (n % 4 == 1)
+            want.listsKept << m.Values();
+        if (n % 5 == 2)
+            want.values << m.Value(m.ValueCount());
+    }
+    for (const Kept* got : {&byHost, &byReader}) {
+        EXPECT_TRUE(got->arrived == want.arrived) << got->arrived.size();
+        ASSERT_EQ(got->messages.size(), want.messages.size());
+        for (qsizetype i = 0; i < want.messages.size(); ++i) {
+            EXPECT_EQ(got->messages[i].Code(), want.messages[i].Code()) << i;
+            EXPECT_TRUE(got->messages[i].Values() == want.messages[i].Values()) << i;
+            EXPECT_EQ(got->messages[i].SenderNumber(), sender.MyNumber()) << i;
+        }
+        EXPECT_TRUE(got->listsKept == want.listsKept);
+        EXPECT_TRUE(got->values == want.values);
+    }
+}
+
+// What a copy sends itself goes out in the order it was sent, whatever else it
+// writes between (a message to one player alone, long messages, a player
+// leaving), and what it sent just before leaving the session still arrives.
+TEST_F(HostSenderReader, OwnMessagesKeepTheirOrderAmongEverythingElseTheCopyWrites) {
+    QStringList gotByReader;
+    QStringList gotBySender;
+    QStringList gotByHost;
+    for (auto [copy, into] : {std::pair{&reader, &gotByReader}, std::pair{&sender, &gotBySender},
+                              std::pair{&host, &gotByHost}})
+        QObject::connect(copy, &TeskNetwork::MessageReceived, [into](const NetMessage& m, int) {
+            *into << QStringLiteral("%1 %2").arg(m.SenderNumber()).arg(m.Values().join(u'|'));
+        });
+    QStringList toReader;
+    QStringList toSender;
+    const QString host1 = QString::number(TeskNetwork::kHostNumber);
+    for (int n = 0; n < 3000; ++n) {
+        const QString text = n % 10 == 9 ? QString(20000 + n, QChar(u'a' + n % 26)) : QString();
+        NetMessage m(veld::codes::kSendChatMsg, {QString::number(n), text});
+        const QString line = host1 + u' ' + m.Values().join(u'|');
+        if (n % 3 == 1) {
+            host.SendMessageTo(reader.MyNumber(), m);
+            toReader << line;
+        } else {
+            host.SendMessage(m);
+            toReader << line;
+            toSender << line;
+        }
+        if (n % 250 == 0)
+            QCoreApplication::processEvents();
+    }
+    RunUntil([&] {
+        return gotByReader.size() >= toReader.size() && gotBySender.size() >= toSender.size();
+    });
+    EXPECT_TRUE(gotByReader == toReader) << gotByReader.size() << " of " << toReader.size();
+    EXPECT_TRUE(gotBySender == toSender) << gotBySender.size() << " of " << toSender.size();
+    // A client's last messages, sent right before it leaves.
+    QStringList fromSender;
+    for (int n = 0; n < 500; ++n) {
+        NetMessage m(veld::codes::kSendChatMsg, {QString::number(n), QStringLiteral("bye")});
+        sender.SendMessage(m);
+        fromSender << QStringLiteral("%1 %2").arg(sender.MyNumber()).arg(m.Values().join(u'|'));
+    }
+    sender.Disconnect();
+    RunUntil([&] { return gotByHost.size() >= fromSender.size(); });
+    EXPECT_TRUE(gotByHost == fromSender) << gotByHost.size() << " of " << fromSender.size();
 }
 
 } // namespace
