@@ -22,16 +22,16 @@ ReplayWriter::~ReplayWriter() {
 }
 
 void ReplayWriter::Write(const QString& path, const QString& text) {
-    Write(path, [text] { return text; });
+    Write(path, [text] { return text.toUtf8(); });
 }
 
-void ReplayWriter::Write(const QString& path, std::function<QString()> text) {
+void ReplayWriter::Write(const QString& path, std::function<QByteArray()> bytes) {
     {
         std::lock_guard lock(m_mutex);
         if (!m_jobs.empty() && m_jobs.back().path == path)
-            m_jobs.back().text = std::move(text);
+            m_jobs.back().bytes = std::move(bytes);
         else
-            m_jobs.push_back(Job{path, std::move(text)});
+            m_jobs.push_back(Job{path, std::move(bytes)});
         if (!m_thread.joinable())
             m_thread = std::thread([this] { Work(); });
     }
@@ -62,7 +62,7 @@ void ReplayWriter::Work() {
         m_jobs.pop_front();
         m_busy = true;
         lock.unlock();
-        const bool ok = WriteTextFile(job.path, job.text());
+        const bool ok = WriteFileBytes(job.path, job.bytes());
         lock.lock();
         m_busy = false;
         m_failed = m_failed || !ok;

@@ -432,8 +432,9 @@ void frmChatRoom_3_0_0::SaveReplay(bool bWait) {
         // next save (at once when waiting for it).
         auto& writer = veld::chat::ReplayWriter::Instance();
         writer.Write(ReplayPath(),
-                     [lines = m_replay.LastLines(veld::chat::ClampReplayXLines(g_nReplayXLines))] {
-                         return veld::chat::ReplayRing::FileText(lines);
+                     [records = m_replayRecords,
+                      lines = m_replay.LastLines(veld::chat::ClampReplayXLines(g_nReplayXLines))] {
+                         return records->FileBytes(lines);
                      });
         if (bWait ? !writer.Wait() : writer.TakeFailure())
             veld::RaiseError(QStringLiteral("Unable to write Replay.DAT"),

@@ -119,6 +119,35 @@ TEST_F(Replay, AMissingOrEmptyFileReadsAsNoneAndABrokenRecordRaises) {
     }
 }
 
+// Saves after saves keep the bytes of lines already written: every save still
+// holds exactly the file text of its lines, also once the ring has wrapped and
+// a position holds a new line with the very text of the old one, and for
+// lines that come with no serial of a ring.
+TEST_F(Replay, KeptRecordsGiveEverySaveTheFileTextOfItsOwnLines) {
+    ReplayRing ring;
+    veld::chat::ReplayRecords records;
+    const auto check = [&](int xLines, const char* when) {
+        const auto lines = ring.LastLines(xLines);
+        EXPECT_EQ(records.FileBytes(lines), ReplayRing::FileText(lines).toUtf8()) << when;
+    };
+    for (int i = 1; i <= 250; ++i) {
+        // Every seventh line has the text of an earlier one.
+        const QString msg = i % 7 == 0 ? QStringLiteral("{\\rtf1 same \"%1\"\r\n}").arg(i % 3)
+                                       : QStringLiteral("{\\rtf1 m%1 \u00e9\r\n}").arg(i);
+        if (ring.AddLineToReplay(QStringLiteral("P%1: ").arg(i % 4), msg, false))
+            check(i % 20 == 0 ? 100 : 50, "at a due save");
+    }
+    check(3, "fewer lines");
+    check(100, "more lines again");
+    check(0, "none");
+
+    const std::vector<veld::chat::ReplayLine> bare = {
+        {QStringLiteral("A: "), QStringLiteral("one")},
+        {QStringLiteral("B: "), QStringLiteral("two \"2\"")},
+    };
+    EXPECT_EQ(records.FileBytes(bare), ReplayRing::FileText(bare).toUtf8());
+}
+
 TEST_F(Replay, TheReplayedLineCountIsBoundedToTheRing) {
     EXPECT_EQ(veld::chat::ClampReplayXLines(-3), 0);
     EXPECT_EQ(veld::chat::ClampReplayXLines(50), 50);
