@@ -105,16 +105,13 @@ QString ReadTextFile(const QString& path, bool* ok) {
 }
 
 bool WriteTextFile(const QString& path, const QString& text, bool append) {
-    return WriteFileBytes(path, text.toUtf8(), append);
-}
-
-bool WriteFileBytes(const QString& path, QByteArrayView bytes, bool append) {
     const QString target = append ? ResolvePath(path) : path;
     QFile f(target);
     if (!f.open(append ? (QIODevice::WriteOnly | QIODevice::Append)
                        : (QIODevice::WriteOnly | QIODevice::Truncate)))
         return false;
-    return f.write(bytes.data(), bytes.size()) == bytes.size();
+    const QByteArray data = text.toUtf8();
+    return f.write(data) == data.size();
 }
 
 namespace {

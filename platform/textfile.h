@@ -32,8 +32,6 @@ QString DecodeWindows1252(const QByteArray& bytes);
 QString ReadTextFile(const QString& path, bool* ok = nullptr);
 // Writes (or appends) UTF-8 without BOM; false on failure.
 bool WriteTextFile(const QString& path, const QString& text, bool append = false);
-// The same with the bytes as they are to stand in the file.
-bool WriteFileBytes(const QString& path, QByteArrayView bytes, bool append = false);
 
 // Where an item's characters are in a text. A plain pair of numbers (a
 // vector of them is made without writing each one twice).

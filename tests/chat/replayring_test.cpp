@@ -185,6 +185,30 @@ TEST_F(Replay, TheWriterWritesInOrderAndTellsAFailureOnce) {
     EXPECT_FALSE(writer.TakeFailure()) << "told once";
 }
 
+// Saves close together or far apart, each longer or shorter than the file it
+// replaces: each is written whole, with nothing of the one before left over.
+TEST_F(Replay, TheWriterWritesEachSaveWhetherItComesSoonOrLate) {
+    veld::chat::ReplayWriter writer;
+    const int pausesMs[] = {0, 0, 3, 0, 1, 5, 0, 2, 0, 4};
+    for (int i = 0; i < 40; ++i) {
+        const QString text = QStringLiteral("save %1 ").arg(i).repeated(i % 2 ? 3 : 40) + "\r\n";
+        writer.Write(file(), text);
+        if (i % 4 == 3) {
+            ASSERT_TRUE(writer.Wait());
+            EXPECT_EQ(read(QStringLiteral("Replay.DAT")), text) << i;
+        }
+        QThread::msleep(pausesMs[i % 10]);
+    }
+    // Written without a wait: the writer finds it all the same.
+    writer.Write(file(), QStringLiteral("last\r\n"));
+    QElapsedTimer waited;
+    waited.start();
+    while (read(QStringLiteral("Replay.DAT")) != QStringLiteral("last\r\n") &&
+           waited.elapsed() < 5000)
+        QThread::msleep(1);
+    EXPECT_EQ(read(QStringLiteral("Replay.DAT")), QStringLiteral("last\r\n"));
+}
+
 // Ending the writer finishes what it was asked to write.
 TEST_F(Replay, TheWriterFinishesItsWritesBeforeItEnds) {
     {
