@@ -447,8 +447,9 @@ void frmChatRoom_3_0_0::SaveReplay(bool bWait) {
 void frmChatRoom_3_0_0::AddRTFMessage(const QString& sName, const QString& sMsg,
                                       bool bAddToReplay) {
     int step = 1;
+    static const QString traceName = Trace("AddRTFMessage"); // every line goes through here
     TrapWithStep(
-        Trace("AddRTFMessage"), step,
+        traceName, step,
         [&] {
             const QPointer<QWidget> focus = QApplication::focusWidget();
             // The prefix and the line enter the conversation as one edit: laid
