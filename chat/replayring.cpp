@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <atomic>
 
 namespace veld::chat {
 namespace {
@@ -70,9 +71,11 @@ int ClampReplayXLines(int nReplayXLines) {
 }
 
 bool ReplayRing::AddLineToReplay(const QString& sName, const QString& sMsg, bool bNoSave) {
+    static std::atomic<quint64> lastSerial{0};
     ReplayLine& entry = m_aReplay[m_nReplayNext];
     entry.sName = sName;
     entry.sMsg = sMsg;
+    entry.nSerial = ++lastSerial;
     m_nReplayNext = (m_nReplayNext + 1) % kSize;
     return m_nReplayNext % 10 == 0 && !bNoSave;
 }
@@ -89,16 +92,51 @@ std::vector<ReplayLine> ReplayRing::LastLines(int xLines) const {
     return out;
 }
 
+QString ReplayRing::RecordText(const ReplayLine& line) {
+    return u'"' + EscapeReplayField(line.sName) + QStringLiteral("\",\"") +
+           EscapeReplayField(line.sMsg) + QStringLiteral("\"\r\n");
+}
+
 QString ReplayRing::FileText(const std::vector<ReplayLine>& lines) {
     QString text;
     for (const ReplayLine& line : lines)
-        text += u'"' + EscapeReplayField(line.sName) + QStringLiteral("\",\"") +
-                EscapeReplayField(line.sMsg) + QStringLiteral("\"\r\n");
+        text += RecordText(line);
     return text;
 }
 
 bool ReplayRing::Save(const QString& path, int xLines) const {
     return WriteTextFile(path, FileText(LastLines(xLines)));
+}
+
+QByteArray ReplayRecords::FileBytes(const std::vector<ReplayLine>& lines) {
+    std::unordered_map<quint64, QByteArray> kept;
+    kept.reserve(lines.size());
+    std::vector<QByteArray> unkept; // lines without a serial
+    unkept.reserve(lines.size());
+    std::vector<const QByteArray*> records;
+    records.reserve(lines.size());
+    qsizetype size = 0;
+    for (const ReplayLine& line : lines) {
+        QByteArray* record = nullptr;
+        if (line.nSerial == 0) {
+            record = &unkept.emplace_back(ReplayRing::RecordText(line).toUtf8());
+        } else if (auto [at, added] = kept.try_emplace(line.nSerial); !added) {
+            record = &at->second;
+        } else {
+            const auto known = m_bytes.find(line.nSerial);
+            at->second = known != m_bytes.end() ? std::move(known->second)
+                                                : ReplayRing::RecordText(line).toUtf8();
+            record = &at->second;
+        }
+        size += record->size();
+        records.push_back(record);
+    }
+    QByteArray bytes;
+    bytes.reserve(size);
+    for (const QByteArray* record : records)
+        bytes += *record;
+    m_bytes = std::move(kept);
+    return bytes;
 }
 
 void ReplayRing::Load(const QString& path) {

@@ -8,8 +8,10 @@
 // CR, LF and the double quote are the words <VBCR>, <VBLF> and <PAREN>; the
 // message's RTF is written unchanged otherwise.
 
+#include <QByteArray>
 #include <QString>
 #include <array>
+#include <unordered_map>
 #include <vector>
 
 namespace veld::chat {
@@ -21,6 +23,9 @@ namespace veld::chat {
 struct ReplayLine {
     QString sName; // the speaker prefix as shown ("Kara: ")
     QString sMsg;  // the line's RTF as shown
+    // Tells this entry from every other line stored in any ring of the program
+    // (0 for none): a line stored again, even with the same text, gets a new one.
+    quint64 nSerial = 0;
 };
 
 // Puts the three escape words in place of CR, LF and the double quote.
@@ -47,6 +52,8 @@ public:
 
     // The file's text for these lines (LastLines), escaped.
     static QString FileText(const std::vector<ReplayLine>& lines);
+    // One line's record of the file, as its text holds it.
+    static QString RecordText(const ReplayLine& line);
     // Rewrites the file with LastLines(xLines); false when it cannot be written.
     bool Save(const QString& path, int xLines) const;
     // Reads every record of the file into the ring (no save is due while
@@ -57,6 +64,20 @@ public:
 private:
     std::array<ReplayLine, kSize + 1> m_aReplay; // position 100 is never written
     int m_nReplayNext = 0;
+};
+
+// The file's bytes for the lines of successive saves. A line is written at
+// several saves in a row (each save rewrites the last lines whole), so the
+// record of each line is kept as its bytes from the save that first wrote it,
+// found again by the line's serial; records of lines no longer written are
+// dropped. Not for two threads at once: the replay writer's thread alone uses it.
+class ReplayRecords {
+public:
+    // FileText(lines) as UTF-8.
+    QByteArray FileBytes(const std::vector<ReplayLine>& lines);
+
+private:
+    std::unordered_map<quint64, QByteArray> m_bytes; // the last save's lines
 };
 
 } // namespace veld::chat

@@ -1,10 +1,24 @@
 #include "chat/replaywriter.h"
 
-#include "platform/textfile.h"
+#include <QFile>
 
 #include <utility>
 
 namespace veld::chat {
+namespace {
+
+// The file made to hold exactly `bytes`. Written over in place and then cut to
+// their length rather than emptied first: a file system that flushes a file
+// emptied and written again at once on closing it (ext4 does) then leaves the
+// writes of this file, rewritten every few lines, to its usual schedule.
+bool RewriteFile(const QString& path, QByteArrayView bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    return f.write(bytes.data(), bytes.size()) == bytes.size() && f.resize(bytes.size());
+}
+
+} // namespace
 
 ReplayWriter& ReplayWriter::Instance() {
     static ReplayWriter writer;
@@ -22,16 +36,16 @@ ReplayWriter::~ReplayWriter() {
 }
 
 void ReplayWriter::Write(const QString& path, const QString& text) {
-    Write(path, [text] { return text; });
+    Write(path, [text] { return text.toUtf8(); });
 }
 
-void ReplayWriter::Write(const QString& path, std::function<QString()> text) {
+void ReplayWriter::Write(const QString& path, std::function<QByteArray()> bytes) {
     {
         std::lock_guard lock(m_mutex);
         if (!m_jobs.empty() && m_jobs.back().path == path)
-            m_jobs.back().text = std::move(text);
+            m_jobs.back().bytes = std::move(bytes);
         else
-            m_jobs.push_back(Job{path, std::move(text)});
+            m_jobs.push_back(Job{path, std::move(bytes)});
         if (!m_thread.joinable())
             m_thread = std::thread([this] { Work(); });
     }
@@ -62,7 +76,7 @@ void ReplayWriter::Work() {
         m_jobs.pop_front();
         m_busy = true;
         lock.unlock();
-        const bool ok = WriteTextFile(job.path, job.text());
+        const bool ok = RewriteFile(job.path, job.bytes());
         lock.lock();
         m_busy = false;
         m_failed = m_failed || !ok;

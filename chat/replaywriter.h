@@ -3,6 +3,7 @@
 // files written in the order they were asked for, and every write done before
 // the program ends.
 
+#include <QByteArray>
 #include <QString>
 #include <condition_variable>
 #include <deque>
@@ -26,8 +27,8 @@ public:
     // Makes `text` the whole file at `path`, soon. A write of the same file that
     // waits right before it, not yet begun, is replaced: the file ends the same.
     void Write(const QString& path, const QString& text);
-    // The same with the text made on the writer's thread.
-    void Write(const QString& path, std::function<QString()> text);
+    // The same with the file's bytes made on the writer's thread.
+    void Write(const QString& path, std::function<QByteArray()> bytes);
     // Waits until every write asked for is done. False when one of them failed
     // since the last call (the caller reports it).
     bool Wait();
@@ -37,7 +38,7 @@ public:
 private:
     struct Job {
         QString path;
-        std::function<QString()> text;
+        std::function<QByteArray()> bytes;
     };
     void Work();
 

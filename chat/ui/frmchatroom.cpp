@@ -432,8 +432,9 @@ void frmChatRoom_3_0_0::SaveReplay(bool bWait) {
         // next save (at once when waiting for it).
         auto& writer = veld::chat::ReplayWriter::Instance();
         writer.Write(ReplayPath(),
-                     [lines = m_replay.LastLines(veld::chat::ClampReplayXLines(g_nReplayXLines))] {
-                         return veld::chat::ReplayRing::FileText(lines);
+                     [records = m_replayRecords,
+                      lines = m_replay.LastLines(veld::chat::ClampReplayXLines(g_nReplayXLines))] {
+                         return records->FileBytes(lines);
                      });
         if (bWait ? !writer.Wait() : writer.TakeFailure())
             veld::RaiseError(QStringLiteral("Unable to write Replay.DAT"),
@@ -446,8 +447,9 @@ void frmChatRoom_3_0_0::SaveReplay(bool bWait) {
 void frmChatRoom_3_0_0::AddRTFMessage(const QString& sName, const QString& sMsg,
                                       bool bAddToReplay) {
     int step = 1;
+    static const QString traceName = Trace("AddRTFMessage"); // every line goes through here
     TrapWithStep(
-        Trace("AddRTFMessage"), step,
+        traceName, step,
         [&] {
             const QPointer<QWidget> focus = QApplication::focusWidget();
             // The prefix and the line enter the conversation as one edit: laid

@@ -312,6 +312,9 @@ private:
     int m_nEmoteLoads = 0;                    // a newer fill of the emote panel ends an older one
     QString m_sFontCheck;                     // the last line handed to CheckIfWeHaveThisFont
     veld::chat::ReplayRing m_replay;
+    // The replay file's records as the writer's thread last wrote them.
+    std::shared_ptr<veld::chat::ReplayRecords> m_replayRecords =
+        std::make_shared<veld::chat::ReplayRecords>();
 };
 
 namespace veld {

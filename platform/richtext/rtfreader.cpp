@@ -450,24 +450,50 @@ void Reader::addRun(QStringView run) {
     }
 }
 
+// What a text format is made of: its font family ("" for none), size, colour
+// and styles.
+struct Look {
+    QString family;
+    int halfPoints = 0;
+    std::optional<QColor> color;
+    bool bold = false, italic = false, underline = false, strike = false;
+    bool operator==(const Look&) const = default;
+};
+
 QTextCharFormat Reader::charFormat() {
     const GroupState& s = m_pendingLook;
     if (m_madeFormat && m_madeFormat->first.sameLook(s))
         return m_madeFormat->second;
-    QTextCharFormat f;
+    Look look;
     const int font = s.font >= 0 ? s.font : m_defaultFont;
-    if (const auto it = m_fonts.find(font); it != m_fonts.end() && !it->second.isEmpty())
-        f.setFontFamilies({it->second});
-    if (s.halfPoints > 0)
-        f.setFontPointSize(s.halfPoints / 2.0);
-    if (s.color >= 0 && s.color < static_cast<int>(m_colors.size()) && m_colors[s.color])
-        f.setForeground(*m_colors[s.color]);
-    f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
-    f.setFontItalic(s.italic);
-    f.setFontUnderline(s.underline);
-    f.setFontStrikeOut(s.strike);
-    m_madeFormat.emplace(s, f);
-    return f;
+    if (const auto it = m_fonts.find(font); it != m_fonts.end())
+        look.family = it->second;
+    look.halfPoints = s.halfPoints;
+    if (s.color >= 0 && s.color < static_cast<int>(m_colors.size()))
+        look.color = m_colors[s.color];
+    look.bold = s.bold;
+    look.italic = s.italic;
+    look.underline = s.underline;
+    look.strike = s.strike;
+    // Line after line of a conversation comes in the same look: the format last
+    // made on this thread is taken again for it.
+    thread_local std::optional<std::pair<Look, QTextCharFormat>> lastMade;
+    if (!lastMade || !(lastMade->first == look)) {
+        QTextCharFormat f;
+        if (!look.family.isEmpty())
+            f.setFontFamilies({look.family});
+        if (look.halfPoints > 0)
+            f.setFontPointSize(look.halfPoints / 2.0);
+        if (look.color)
+            f.setForeground(*look.color);
+        f.setFontWeight(look.bold ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(look.italic);
+        f.setFontUnderline(look.underline);
+        f.setFontStrikeOut(look.strike);
+        lastMade.emplace(std::move(look), f);
+    }
+    m_madeFormat.emplace(s, lastMade->second);
+    return lastMade->second;
 }
 
 void Reader::flushText() {

@@ -280,8 +280,10 @@ void TeskRichTextBox::SetFont(const QFont& font) {
 }
 
 QTextCursor TeskRichTextBox::endCursor() const {
+    // Set at the last position directly: moving there by End first works out
+    // where the cursor stands in the block it starts in, for nothing.
     QTextCursor c(document());
-    c.movePosition(QTextCursor::End);
+    c.setPosition(document()->characterCount() - 1);
     return c;
 }
 

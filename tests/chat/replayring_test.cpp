@@ -119,6 +119,35 @@ TEST_F(Replay, AMissingOrEmptyFileReadsAsNoneAndABrokenRecordRaises) {
     }
 }
 
+// Saves after saves keep the bytes of lines already written: every save still
+// holds exactly the file text of its lines, also once the ring has wrapped and
+// a position holds a new line with the very text of the old one, and for
+// lines that come with no serial of a ring.
+TEST_F(Replay, KeptRecordsGiveEverySaveTheFileTextOfItsOwnLines) {
+    ReplayRing ring;
+    veld::chat::ReplayRecords records;
+    const auto check = [&](int xLines, const char* when) {
+        const auto lines = ring.LastLines(xLines);
+        EXPECT_EQ(records.FileBytes(lines), ReplayRing::FileText(lines).toUtf8()) << when;
+    };
+    for (int i = 1; i <= 250; ++i) {
+        // Every seventh line has the text of an earlier one.
+        const QString msg = i % 7 == 0 ? QStringLiteral("{\\rtf1 same \"%1\"\r\n}").arg(i % 3)
+                                       : QStringLiteral("{\\rtf1 m%1 \u00e9\r\n}").arg(i);
+        if (ring.AddLineToReplay(QStringLiteral("P%1: ").arg(i % 4), msg, false))
+            check(i % 20 == 0 ? 100 : 50, "at a due save");
+    }
+    check(3, "fewer lines");
+    check(100, "more lines again");
+    check(0, "none");
+
+    const std::vector<veld::chat::ReplayLine> bare = {
+        {QStringLiteral("A: "), QStringLiteral("one")},
+        {QStringLiteral("B: "), QStringLiteral("two \"2\"")},
+    };
+    EXPECT_EQ(records.FileBytes(bare), ReplayRing::FileText(bare).toUtf8());
+}
+
 TEST_F(Replay, TheReplayedLineCountIsBoundedToTheRing) {
     EXPECT_EQ(veld::chat::ClampReplayXLines(-3), 0);
     EXPECT_EQ(veld::chat::ClampReplayXLines(50), 50);
@@ -154,6 +183,30 @@ TEST_F(Replay, TheWriterWritesInOrderAndTellsAFailureOnce) {
         QThread::msleep(1);
     EXPECT_TRUE(failed);
     EXPECT_FALSE(writer.TakeFailure()) << "told once";
+}
+
+// Saves close together or far apart, each longer or shorter than the file it
+// replaces: each is written whole, with nothing of the one before left over.
+TEST_F(Replay, TheWriterWritesEachSaveWhetherItComesSoonOrLate) {
+    veld::chat::ReplayWriter writer;
+    const int pausesMs[] = {0, 0, 3, 0, 1, 5, 0, 2, 0, 4};
+    for (int i = 0; i < 40; ++i) {
+        const QString text = QStringLiteral("save %1 ").arg(i).repeated(i % 2 ? 3 : 40) + "\r\n";
+        writer.Write(file(), text);
+        if (i % 4 == 3) {
+            ASSERT_TRUE(writer.Wait());
+            EXPECT_EQ(read(QStringLiteral("Replay.DAT")), text) << i;
+        }
+        QThread::msleep(pausesMs[i % 10]);
+    }
+    // Written without a wait: the writer finds it all the same.
+    writer.Write(file(), QStringLiteral("last\r\n"));
+    QElapsedTimer waited;
+    waited.start();
+    while (read(QStringLiteral("Replay.DAT")) != QStringLiteral("last\r\n") &&
+           waited.elapsed() < 5000)
+        QThread::msleep(1);
+    EXPECT_EQ(read(QStringLiteral("Replay.DAT")), QStringLiteral("last\r\n"));
 }
 
 // Ending the writer finishes what it was asked to write.

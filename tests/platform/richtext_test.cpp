@@ -102,6 +102,50 @@ TEST(RtfReader, FormattingRunsColoursAndFontsSurviveARoundTrip) {
     EXPECT_EQ(doc.blockCount(), 2);
 }
 
+// Lines read one after another into one document, each in its own look or in
+// one seen before: every line shows in exactly its own font, size, colour and
+// styles, none in the look of the line before it.
+TEST(RtfReader, EachLineReadInTurnKeepsItsOwnLook) {
+    const struct {
+        const char* font;
+        int halfPoints;
+        const char* colour; // a colour table entry
+        const char* styles;
+        QColor shown;
+        bool bold, italic;
+    } lines[] = {
+        {"Arial", 20, "\\red200\\green0\\blue0;", "", QColor(200, 0, 0), false, false},
+        {"Arial", 20, "\\red200\\green0\\blue0;", "", QColor(200, 0, 0), false, false},
+        {"Arial", 24, "\\red200\\green0\\blue0;", "", QColor(200, 0, 0), false, false},
+        {"Courier New", 24, "\\red200\\green0\\blue0;", "", QColor(200, 0, 0), false, false},
+        {"Courier New", 24, "\\red0\\green0\\blue200;", "", QColor(0, 0, 200), false, false},
+        {"Courier New", 24, "\\red0\\green0\\blue200;", "\\b", QColor(0, 0, 200), true, false},
+        {"Courier New", 24, "\\red0\\green0\\blue200;", "\\i", QColor(0, 0, 200), false, true},
+        {"Arial", 20, "\\red200\\green0\\blue0;", "", QColor(200, 0, 0), false, false},
+    };
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    for (int i = 0; i < static_cast<int>(std::size(lines)); ++i) {
+        const auto& l = lines[i];
+        InsertRtf(cursor,
+                  QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil %1;}}"
+                                 "{\\colortbl ;%2}\\pard\\plain\\f0\\fs%3\\cf1%4 line%5\\par}")
+                      .arg(QLatin1StringView(l.font), QLatin1StringView(l.colour))
+                      .arg(l.halfPoints)
+                      .arg(QLatin1StringView(l.styles), QString::number(i)));
+    }
+    const QString text = doc.toPlainText();
+    for (int i = 0; i < static_cast<int>(std::size(lines)); ++i) {
+        const auto& l = lines[i];
+        const QTextCharFormat f = formatAt(doc, text.indexOf(QStringLiteral("line%1").arg(i)));
+        EXPECT_EQ(f.fontFamilies().toStringList().value(0), QLatin1StringView(l.font)) << i;
+        EXPECT_DOUBLE_EQ(f.fontPointSize(), l.halfPoints / 2.0) << i;
+        EXPECT_EQ(f.foreground().color(), l.shown) << i;
+        EXPECT_EQ(f.fontWeight(), l.bold ? QFont::Bold : QFont::Normal) << i;
+        EXPECT_EQ(f.fontItalic(), l.italic) << i;
+    }
+}
+
 TEST(RtfReader, EscapesAndUnicodeRoundTrip) {
     struct Case {
         const char* rtf;

@@ -137,6 +137,20 @@ TEST_F(RichTextBoxTest, AddTextMessageAndAppendRtfBuildLines) {
     EXPECT_EQ(box.SelFontName(), QStringLiteral("Arial"));
 }
 
+// Appended text goes to the end wherever the caret stands and whatever is
+// selected; the selection stays where it was.
+TEST_F(RichTextBoxTest, AppendedTextGoesToTheEndWhereverTheCaretIs) {
+    box.AddTextMessage(QStringLiteral("first line"), 0);
+    box.AddTextMessage(QStringLiteral("second"), 0, std::nullopt, false);
+    box.SetSelStart(2);
+    box.SetSelLength(3);
+    box.AddTextMessage(QStringLiteral(" and more"), 255, std::nullopt, false);
+    box.AppendRTF(TeskUtility::MakeRTF(QStringLiteral("last"), 0, box.font()));
+    EXPECT_EQ(box.Text(), QStringLiteral("first line\r\nsecond and morelast\r\n"));
+    EXPECT_EQ(box.SelStart(), 2);
+    EXPECT_EQ(box.SelText(), QStringLiteral("rst"));
+}
+
 // Each text keeps the font and colour it was given, whatever came before it:
 // the same again, another, and the first again.
 TEST_F(RichTextBoxTest, AddTextMessageKeepsEachTextsFontAndColour) {

@@ -322,6 +322,24 @@ TEST_F(ChatRoom, TheReplayIsRewrittenAtEveryTenthRingPositionCountedFromTheLoade
     EXPECT_EQ(read(QStringLiteral("Replay.DAT")).count(QStringLiteral("\r\n")), 40);
 }
 
+// Each save holds exactly the room's last lines escaped, past the ring's wrap
+// too (the writer keeps the bytes of lines it wrote before).
+TEST_F(ChatRoom, EverySaveHoldsExactlyTheLastLinesOfTheRoom) {
+    g_nReplayXLines = 100;
+    frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+    for (int i = 1; i <= 130; ++i) {
+        const QString text =
+            i % 3 == 0 ? QStringLiteral("said \"again\"") : QStringLiteral("line %1").arg(i);
+        room->AddRTFMessage(QStringLiteral("P%1: ").arg(i % 2), Rtf(text));
+        if (i % 10 != 0)
+            continue;
+        ASSERT_TRUE(veld::chat::ReplayWriter::Instance().Wait());
+        const auto last = room->Replay().LastLines(100);
+        ASSERT_EQ(last.size(), std::min<std::size_t>(i, 100));
+        EXPECT_EQ(read(QStringLiteral("Replay.DAT")), veld::chat::ReplayRing::FileText(last)) << i;
+    }
+}
+
 TEST_F(ChatRoom, ReplayXLinesFromTheSettingsIsBoundedToTheRing) {
     QString records;
     for (int i = 1; i <= 120; ++i)
