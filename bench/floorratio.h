@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -30,6 +31,33 @@ inline void Check(bool holds, const std::string& what) {
         throw std::runtime_error(what);
 }
 
+namespace detail {
+
+// Runs path and floor in turns, handing each turn's two times to take; false
+// when a side threw (the benchmark then ends with that error).
+template <typename Path, typename Floor, typename Take>
+bool Alternate(benchmark::State& state, Path& path, Floor& floor, Take take) {
+    try {
+        for (auto _ : state) {
+            const double p = path();
+            take(p, floor());
+            state.SetIterationTime(p);
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return false;
+    }
+    return true;
+}
+
+inline void Report(benchmark::State& state, double pathSeconds, double floorSeconds) {
+    state.counters["path_ms"] = pathSeconds * 1000;
+    state.counters["floor_ms"] = floorSeconds * 1000;
+    state.counters["x_floor"] = floorSeconds > 0 ? pathSeconds / floorSeconds : 0;
+}
+
+} // namespace detail
+
 // batch: how many runs of the path each side makes per call (short paths run in
 // batches so that the clock's own cost is no part of either); the counters are
 // per run, the benchmark's time per batch.
@@ -37,21 +65,29 @@ template <typename Path, typename Floor>
 void RatioToFloor(benchmark::State& state, Path&& path, Floor&& floor, int batch = 1) {
     double pathSeconds = 0;
     double floorSeconds = 0;
-    try {
-        for (auto _ : state) {
-            const double p = path();
-            floorSeconds += floor();
+    if (!detail::Alternate(state, path, floor, [&](double p, double f) {
             pathSeconds += p;
-            state.SetIterationTime(p);
-        }
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
+            floorSeconds += f;
+        }))
         return;
-    }
     const double n = static_cast<double>(state.iterations()) * batch;
-    state.counters["path_ms"] = pathSeconds / n * 1000;
-    state.counters["floor_ms"] = floorSeconds / n * 1000;
-    state.counters["x_floor"] = floorSeconds > 0 ? pathSeconds / floorSeconds : 0;
+    detail::Report(state, pathSeconds / n, floorSeconds / n);
+}
+
+// As RatioToFloor, but each side's figure is the fastest of its runs: path and
+// floor still take turns, and a run slowed by a neighbour's work on a busy
+// machine tells nothing of either. The counters are the two minima per run and
+// their ratio; the benchmark's own time is the path's mean.
+template <typename Path, typename Floor>
+void RatioOfMinima(benchmark::State& state, Path&& path, Floor&& floor, int batch = 1) {
+    double pathBest = 0;
+    double floorBest = 0;
+    if (!detail::Alternate(state, path, floor, [&](double p, double f) {
+            pathBest = pathBest > 0 ? std::min(pathBest, p) : p;
+            floorBest = floorBest > 0 ? std::min(floorBest, f) : f;
+        }))
+        return;
+    detail::Report(state, pathBest / batch, floorBest / batch);
 }
 
 } // namespace veld::bench

@@ -9,13 +9,17 @@
 namespace veld::net {
 
 FileSpool::FileSpool(QIODevice& source, qint64 total, qint64 piece)
-    : m_device(source), m_reading(true), m_total(total), m_piece(piece) {
-    m_thread = std::thread([this] { read(); });
+    : m_device(source), m_reading(true), m_total(total), m_piece(piece),
+      m_inPlace(total <= kInPlaceBytes) {
+    if (!m_inPlace)
+        m_thread = std::thread([this] { read(); });
 }
 
-FileSpool::FileSpool(QIODevice& target)
-    : m_device(target), m_file(qobject_cast<QFileDevice*>(&target)), m_reading(false) {
-    m_thread = std::thread([this] { write(); });
+FileSpool::FileSpool(QIODevice& target, qint64 total)
+    : m_device(target), m_file(qobject_cast<QFileDevice*>(&target)), m_reading(false),
+      m_inPlace(total >= 0 && total <= kInPlaceBytes) {
+    if (!m_inPlace)
+        m_thread = std::thread([this] { write(); });
 }
 
 FileSpool::~FileSpool() {
@@ -51,6 +55,15 @@ void FileSpool::wakeWorker() {
 }
 
 QByteArray FileSpool::Take() {
+    if (m_inPlace) {
+        if (!m_reading || m_failed || m_taken >= m_total)
+            return {};
+        const QByteArray piece = m_device.read(std::min(m_piece, m_total - m_taken));
+        m_failed = piece.isEmpty();
+        m_taken += piece.size();
+        m_hash.Add(piece);
+        return piece;
+    }
     std::unique_lock lock(m_mutex);
     if (!m_reading)
         return {};
@@ -66,6 +79,14 @@ QByteArray FileSpool::Take() {
 }
 
 bool FileSpool::Put(const QByteArray& bytes) {
+    if (m_inPlace) {
+        if (m_reading || m_failed)
+            return false;
+        m_failed = m_device.write(bytes) != bytes.size();
+        if (!m_failed)
+            m_hash.Add(bytes);
+        return !m_failed;
+    }
     std::unique_lock lock(m_mutex);
     if (m_reading)
         return false;
@@ -80,6 +101,11 @@ bool FileSpool::Put(const QByteArray& bytes) {
 }
 
 QByteArray FileSpool::Finish() {
+    if (m_inPlace) {
+        const bool whole = !m_failed && (!m_reading || m_taken == m_total);
+        m_failed = true; // nothing after the end
+        return whole ? m_hash.Result() : QByteArray();
+    }
     {
         std::unique_lock lock(m_mutex);
         m_draining = true;

@@ -27,11 +27,17 @@ public:
     // is renamed (QSaveFile::commit) waits only for the last of them.
     static constexpr qint64 kWriteBehind = 4 * 1024 * 1024;
 
+    // A file of at most this many bytes is read or written on the caller's
+    // thread as its pieces are taken or put: for one piece, starting a thread
+    // and waiting for it costs more than the reading or writing itself.
+    static constexpr qint64 kInPlaceBytes = 128 * 1024;
+
     // Sender: reads `total` bytes of `source` (open, at its start) in pieces of
     // `piece` bytes, ahead of Take.
     FileSpool(QIODevice& source, qint64 total, qint64 piece);
-    // Receiver: writes what is put to `target` (open).
-    explicit FileSpool(QIODevice& target);
+    // Receiver: writes what is put to `target` (open); `total`, when known, is
+    // what will be put at most.
+    explicit FileSpool(QIODevice& target, qint64 total = -1);
     // Stops at once: what waits is neither written nor hashed. The device is
     // the caller's again.
     ~FileSpool();
@@ -67,7 +73,9 @@ private:
     const bool m_reading;
     const qint64 m_total = 0; // sender: bytes to read
     const qint64 m_piece = 0;
-    FileChecksum m_hash; // the worker's until it ends
+    const bool m_inPlace = false; // no thread: the caller reads or writes
+    qint64 m_taken = 0;           // in place: bytes read so far
+    FileChecksum m_hash;          // the worker's until it ends
     std::mutex m_mutex;
     std::condition_variable m_ownerWakes, m_workerWakes;
     bool m_ownerWaits = false, m_workerWaits = false;

@@ -371,7 +371,7 @@ bool FileTransfers::Respond(bool accept, const QString& id) {
         return false;
     }
     s->accepted = true;
-    s->spool = std::make_unique<FileSpool>(*s->target);
+    s->spool = std::make_unique<FileSpool>(*s->target, s->total);
     s->clock.start();
     return true;
 }

@@ -29,6 +29,14 @@ namespace {
 // to be reused from one read to the next; a larger frame is joined in the
 // peer's own buffer.
 constexpr qint64 kReadBlock = 256 * 1024;
+
+// A message or file piece goes out as soon as it is written: messages of one
+// turn are already written together, and with Nagle's rule a short frame
+// sent while an earlier one is unacknowledged waits for the peer's delayed
+// acknowledgement (some 40 ms) before it leaves.
+void SendWithoutDelay(QTcpSocket& socket) {
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+}
 } // namespace
 
 struct TeskNetwork::Peer {
@@ -190,7 +198,8 @@ void TeskNetwork::Connect() {
         else if (s == QAbstractSocket::ConnectingState)
             setState(StateConnecting);
     });
-    connect(socket, &QTcpSocket::connected, this, [this, host] {
+    connect(socket, &QTcpSocket::connected, this, [this, host, socket] {
+        SendWithoutDelay(*socket);
         setState(StateJoining);
         sendTo(*host, {FrameKind::Hello,
                        0,
@@ -526,6 +535,7 @@ void TeskNetwork::onNewConnection() {
             closeSocket(socket, false);
             continue;
         }
+        SendWithoutDelay(*socket);
         auto peer = std::make_unique<Peer>();
         peer->socket = socket;
         // Until its hello a connection may send one small frame, soon.

@@ -1,11 +1,11 @@
 // Messages between copies over 127.0.0.1: the round trip client -> host ->
 // client and back through the network control, beside the floor of a raw socket
-// echo; 10,000 chat lines relayed by the host to four clients, beside a raw
-// socket loop sending the same bytes to four readers; and a 100 MB file sent
-// from one client to another through the host, beside a raw copy of the same
-// file through a relay (file -> socket -> relay -> socket -> file). The floors
-// run in the same run and, like the copies, on the one event loop.
+// echo; 10,000 chat lines relayed by the host to four clients, beside a plain
+// relay framing and delivering the same messages along the same route. The
+// floors run in the same run and, like the copies, on the one event loop.
+// Files: file_bench.cpp.
 #include "bench/floorratio.h"
+#include "bench/network/benchsession.h"
 #include "network/messagecodes.h"
 #include "network/netframe.h"
 #include "network/tesknetwork.h"
@@ -13,10 +13,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
+#include <QtEndian>
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <deque>
@@ -27,39 +26,10 @@
 namespace {
 
 using veld::bench::Check;
-using veld::bench::RatioToFloor;
+using veld::bench::RatioOfMinima;
+using veld::bench::RunUntil;
 using veld::bench::Seconds;
-
-// Waits on the event loop (blocking until sockets have news, never spinning)
-// until the condition holds, or a generous deadline passes.
-void RunUntil(const std::function<bool()>& done) {
-    const QDeadlineTimer deadline(30000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-}
-
-// A host with `clients` clients, every one of them numbered.
-struct Session {
-    explicit Session(int clients) {
-        host.Port = 0;
-        host.Listen();
-        for (int i = 0; i < clients; ++i) {
-            auto client = std::make_unique<TeskNetwork>();
-            client->Port = host.ListeningPort();
-            client->RemoteHost = QStringLiteral("127.0.0.1");
-            client->Connect();
-            members.push_back(std::move(client));
-        }
-        RunUntil([&] {
-            for (const auto& c : members)
-                if (c->State() != TeskNetwork::StateConnected)
-                    return false;
-            return host.Players().Items.size() == static_cast<qsizetype>(members.size() + 1);
-        });
-    }
-    TeskNetwork host;
-    std::vector<std::unique_ptr<TeskNetwork>> members;
-};
+using veld::bench::Session;
 
 const QString kLine = QStringLiteral(
     "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}{\\colortbl;\\red0\\green0\\blue128;}"
@@ -111,61 +81,188 @@ void BM_RoundTripClientHostClient(benchmark::State& state) {
 }
 BENCHMARK(BM_RoundTripClientHostClient);
 
-// A sender connected to `readers` sockets through a listening server.
-struct RawFanOut {
-    explicit RawFanOut(int readers) {
+// The frames of a stream, one after another: whole frames are taken off the
+// front of what arrived, a frame cut short waits for the rest.
+struct FrameSplitter {
+    QByteArray pending;
+    // Takes the whole frames of pending, handing each (length prefix
+    // included) to take; returns the bytes they span.
+    template <typename Take> qsizetype Split(Take&& take) {
+        qsizetype at = 0;
+        while (pending.size() - at >= 4) {
+            const qsizetype size = 4 + qFromBigEndian<quint32>(pending.constData() + at);
+            if (pending.size() - at < size)
+                break;
+            take(QByteArrayView(pending.constData() + at, size));
+            at += size;
+        }
+        return at;
+    }
+};
+
+// A message as a reader takes it from its frame, plainly: the sender's number,
+// the code and the values, each text from its byte count and UTF-8.
+struct PlainMessage {
+    std::int32_t sender = 0;
+    QString code;
+    QStringList values;
+};
+bool ReadPlainMessage(QByteArrayView frame, PlainMessage& m) {
+    const char* at = frame.data() + 4 + 2; // the length, the version and the kind
+    const char* const end = frame.data() + frame.size();
+    const auto number = [&] {
+        const std::int32_t n = qFromBigEndian<std::int32_t>(at);
+        at += 4;
+        return n;
+    };
+    const auto text = [&](QString& out) {
+        if (end - at < 4)
+            return false;
+        const std::int32_t size = number();
+        if (size < 0 || end - at < size)
+            return false;
+        out = QString::fromUtf8(at, size);
+        at += size;
+        return true;
+    };
+    if (end - at < 4)
+        return false;
+    m.sender = number();
+    if (!text(m.code) || at >= end)
+        return false;
+    m.values.resize(static_cast<unsigned char>(*at++));
+    for (QString& value : m.values)
+        if (!text(value))
+            return false;
+    return at == end;
+}
+
+// The floor of the fan-out: the same messages framed and delivered along the
+// same route, plainly. The sender writes each message's frame (its length,
+// then its payload as the host relays it); the host splits what it reads into
+// frames and writes the whole frames it has to each of the four readers at
+// once; each reader splits what it reads into frames, takes each message's
+// texts out of it and checks the line. One event loop, as the copies.
+struct RawRoute {
+    explicit RawRoute(int readers) {
         server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server, &QTcpServer::newConnection, [&] {
             while (QTcpSocket* s = server.nextPendingConnection())
                 accepted.push_back(s);
         });
+        sender.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        RunUntil([&] { return accepted.size() == 1; });
+        hostIn = accepted.front();
         for (int i = 0; i < readers; ++i) {
-            auto reader = std::make_unique<QTcpSocket>();
-            reader->connectToHost(QHostAddress::LocalHost, server.serverPort());
-            auto* counter = &received.emplace_back(0);
-            QTcpSocket* socket = reader.get();
-            QObject::connect(socket, &QTcpSocket::readyRead,
-                             [socket, counter] { *counter += socket->readAll().size(); });
+            auto reader = std::make_unique<Reader>();
+            reader->socket.connectToHost(QHostAddress::LocalHost, server.serverPort());
+            Reader* r = reader.get();
+            QObject::connect(&r->socket, &QTcpSocket::readyRead, [this, r] {
+                r->frames.pending += r->socket.readAll();
+                const qsizetype taken = r->frames.Split([&](QByteArrayView frame) {
+                    r->same = r->same && r->got < lines.size() &&
+                              ReadPlainMessage(frame, r->message) &&
+                              r->message.code == veld::codes::kSendChatMsg &&
+                              r->message.values.value(2) == lines[r->got] &&
+                              r->message.sender == senderNumber;
+                    ++r->got;
+                });
+                r->frames.pending.remove(0, taken);
+            });
             this->readers.push_back(std::move(reader));
         }
-        RunUntil([&] { return accepted.size() == static_cast<size_t>(readers); });
+        RunUntil([&] { return accepted.size() == static_cast<size_t>(readers) + 1; });
+        hostOut.assign(accepted.begin() + 1, accepted.end());
+        for (QTcpSocket* s : accepted)
+            s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        sender.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        for (auto& r : this->readers)
+            r->socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        QObject::connect(hostIn, &QTcpSocket::readyRead, [this] {
+            host.pending += hostIn->readAll();
+            const qsizetype whole = host.Split([](QByteArrayView) {});
+            if (whole == 0)
+                return;
+            const QByteArray run = host.pending.left(whole);
+            for (QTcpSocket* out : hostOut)
+                out->write(run);
+            host.pending.remove(0, whole);
+        });
     }
+    // Sends every payload as a frame; returns once each reader has them all.
+    void Send(const std::vector<QByteArray>& payloads) {
+        for (auto& r : readers) {
+            r->got = 0;
+            r->same = true;
+        }
+        for (const QByteArray& payload : payloads) {
+            const quint32 size = qToBigEndian(static_cast<quint32>(payload.size()));
+            sender.write(reinterpret_cast<const char*>(&size), 4);
+            sender.write(payload);
+        }
+        RunUntil([&] {
+            return std::all_of(readers.begin(), readers.end(),
+                               [&](const auto& r) { return r->got >= lines.size(); });
+        });
+    }
+    struct Reader {
+        QTcpSocket socket;
+        FrameSplitter frames;
+        PlainMessage message;
+        qsizetype got = 0;
+        bool same = true;
+    };
     QTcpServer server;
-    std::vector<QTcpSocket*> accepted; // the writing ends (the server's children)
-    std::vector<std::unique_ptr<QTcpSocket>> readers;
-    std::deque<qint64> received;
+    std::vector<QTcpSocket*> accepted; // the host's ends (the server's children)
+    QTcpSocket sender;
+    QTcpSocket* hostIn = nullptr;
+    std::vector<QTcpSocket*> hostOut;
+    FrameSplitter host;
+    std::vector<std::unique_ptr<Reader>> readers;
+    QStringList lines;             // the lines the readers must get, in order
+    std::int32_t senderNumber = 0; // and their sender
 };
+
+// A chat line, other for each message and run.
+QString ChatLine(int run, int i) {
+    return QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}{\\colortbl;\\red0"
+                          "\\green0\\blue128;}\\f0\\fs20\\cf1 The orc swings its axe (round %1) "
+                          "and misses the paladin by %2 hairs.\\par}")
+        .arg(run)
+        .arg(i);
+}
 
 void BM_TenThousandChatLinesToFourClients(benchmark::State& state) {
     constexpr int kMessages = 10000;
     Session s(5); // one sender, four receivers
     TeskNetwork& sender = *s.members[0];
+    const QString room = QStringLiteral("Tavern");
     std::vector<int> received(5, 0);
+    QStringList lines;
     bool same = true;
     for (int i = 1; i < 5; ++i)
         QObject::connect(s.members[i].get(), &TeskNetwork::MessageReceived,
-                         [&received, &same, &sender, i](const NetMessage& m, int) {
+                         [&received, &same, &sender, &lines, i](const NetMessage& m, int) {
                              same = same && m.Code() == veld::codes::kSendChatMsg &&
-                                    m.Values().value(2) == kLine &&
+                                    received[i] < lines.size() &&
+                                    m.Values().value(2) == lines[received[i]] &&
                                     m.SenderNumber() == sender.MyNumber();
                              ++received[i];
                          });
-    RawFanOut raw(4);
-    // The frame each reader gets per line, as the host relays it.
-    const QByteArray frame = veld::net::EncodeFrame({veld::net::FrameKind::Message,
-                                                     2,
-                                                     {},
-                                                     {},
-                                                     veld::codes::kSendChatMsg,
-                                                     {QString(), QStringLiteral("Tavern"), kLine}});
-    RatioToFloor(
+    RawRoute raw(4);
+    int run = 0;
+    RatioOfMinima(
         state,
         [&] {
+            // Other lines each run, made before either side is timed.
+            lines.clear();
+            for (int i = 0; i < kMessages; ++i)
+                lines << ChatLine(run, i);
+            ++run;
             std::fill(received.begin(), received.end(), 0);
             const double seconds = Seconds([&] {
                 for (int i = 0; i < kMessages; ++i) {
-                    NetMessage m(veld::codes::kSendChatMsg,
-                                 {QString(), QStringLiteral("Tavern"), kLine});
+                    NetMessage m(veld::codes::kSendChatMsg, {QString(), room, lines[i]});
                     sender.SendMessage(m);
                 }
                 RunUntil([&] {
@@ -181,149 +278,29 @@ void BM_TenThousandChatLinesToFourClients(benchmark::State& state) {
             return seconds;
         },
         [&] {
-            std::fill(raw.received.begin(), raw.received.end(), 0);
-            const qint64 want = qint64(kMessages) * frame.size();
-            const double seconds = Seconds([&] {
-                for (int i = 0; i < kMessages; ++i)
-                    for (QTcpSocket* out : raw.accepted)
-                        out->write(frame);
-                RunUntil([&] {
-                    return std::all_of(raw.received.begin(), raw.received.end(),
-                                       [&](qint64 n) { return n >= want; });
-                });
-            });
-            Check(std::all_of(raw.received.begin(), raw.received.end(),
-                              [&](qint64 n) { return n == want; }),
-                  "a raw reader missed bytes");
+            // The payloads as the host relays them, made before the floor is timed.
+            raw.lines = lines;
+            raw.senderNumber = sender.MyNumber();
+            std::vector<QByteArray> payloads;
+            payloads.reserve(lines.size());
+            for (const QString& line : lines)
+                payloads.push_back(veld::net::EncodeFrame({veld::net::FrameKind::Message,
+                                                           sender.MyNumber(),
+                                                           {},
+                                                           {},
+                                                           veld::codes::kSendChatMsg,
+                                                           {QString(), room, line}})
+                                       .mid(4));
+            const double seconds = Seconds([&] { raw.Send(payloads); });
+            for (const auto& r : raw.readers)
+                Check(r->got == lines.size() && r->same, "a raw reader missed lines");
             return seconds;
         });
     state.SetItemsProcessed(state.iterations() * kMessages);
 }
-BENCHMARK(BM_TenThousandChatLinesToFourClients)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-constexpr qint64 kFileBytes = 100 * 1024 * 1024;
-
-// A file of kFileBytes whose every byte depends on its place, so that a piece
-// lost, doubled or moved shows.
-void WriteSourceFile(const QString& path) {
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    QByteArray block(1024 * 1024, Qt::Uninitialized);
-    for (qint64 n = 0; n < kFileBytes; n += block.size()) {
-        for (qsizetype i = 0; i < block.size(); i += 8) {
-            const quint64 v = (quint64(n + i) * 0x9E3779B97F4A7C15ull) >> 7;
-            memcpy(block.data() + i, &v, 8);
-        }
-        file.write(block);
-    }
-}
-
-// The two files hold the same bytes.
-bool SameBytes(const QString& a, const QString& b) {
-    QFile one(a);
-    QFile two(b);
-    if (!one.open(QIODevice::ReadOnly) || !two.open(QIODevice::ReadOnly) ||
-        one.size() != two.size())
-        return false;
-    while (!one.atEnd())
-        if (one.read(1024 * 1024) != two.read(1024 * 1024))
-            return false;
-    return true;
-}
-
-// The floor: the file read in blocks and written to a socket, relayed by a
-// second pair of sockets, written to a file at the far end; the sender keeps
-// only a few blocks unsent, as a file sender must.
-struct RawRelay {
-    RawRelay() {
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, [&] {
-            while (QTcpSocket* s = server.nextPendingConnection())
-                ends.push_back(s);
-        });
-        sender.connectToHost(QHostAddress::LocalHost, server.serverPort());
-        RunUntil([&] { return ends.size() == 1; });
-        relayOut.connectToHost(QHostAddress::LocalHost, server.serverPort());
-        RunUntil([&] { return ends.size() == 2; });
-        QTcpSocket* relayIn = ends[0];
-        QTcpSocket* receiver = ends[1];
-        QObject::connect(relayIn, &QTcpSocket::readyRead,
-                         [this, relayIn] { relayOut.write(relayIn->readAll()); });
-        QObject::connect(receiver, &QTcpSocket::readyRead, [this, receiver] {
-            const QByteArray bytes = receiver->readAll();
-            target->write(bytes);
-            got += bytes.size();
-        });
-    }
-    void Copy(const QString& from, const QString& to) {
-        QFile source(from);
-        source.open(QIODevice::ReadOnly);
-        target = std::make_unique<QFile>(to);
-        target->open(QIODevice::WriteOnly);
-        got = 0;
-        constexpr qint64 kBlock = 1024 * 1024;
-        while (!source.atEnd()) {
-            sender.write(source.read(kBlock));
-            RunUntil([&] { return sender.bytesToWrite() < 4 * kBlock; });
-        }
-        RunUntil([&] { return got >= kFileBytes; });
-        target.reset();
-    }
-    QTcpServer server;
-    std::vector<QTcpSocket*> ends; // the accepted ends (the server's children)
-    QTcpSocket sender;
-    QTcpSocket relayOut;
-    std::unique_ptr<QFile> target;
-    qint64 got = 0;
-};
-
-void BM_FileTransfer100MBThroughTheHost(benchmark::State& state) {
-    Session s(2);
-    TeskNetwork& sender = *s.members[0];
-    TeskNetwork& receiver = *s.members[1];
-    QTemporaryDir folder;
-    const QString source = folder.filePath(QStringLiteral("source.bin"));
-    const QString copy = folder.filePath(QStringLiteral("copy.bin"));
-    const QString rawCopy = folder.filePath(QStringLiteral("raw.bin"));
-    WriteSourceFile(source);
-    int done = 0;
-    QObject::connect(&receiver, &TeskNetwork::FileTransferRequest,
-                     [&](const NetFileTransfer& t, const QString&) {
-                         NetFileTransfer(t).SetSavePath(copy);
-                         receiver.RespondToFileTransfer(true, t.TransferID(), t.FileName());
-                     });
-    QObject::connect(&receiver, &TeskNetwork::FileTransferDone,
-                     [&](const NetFileTransfer&) { ++done; });
-    QObject::connect(
-        &sender, &TeskNetwork::FileTransferResponse,
-        [&](const NetFileTransfer&, const NetPlayer&, bool) { sender.StartFileTransfer(); });
-    RawRelay raw;
-    RatioToFloor(
-        state,
-        [&] {
-            QFile::remove(copy);
-            const int want = done + 1;
-            const double seconds = Seconds([&] {
-                sender.CreateFileTransfer(source);
-                sender.AddFileRecipient(QString::number(receiver.MyNumber()));
-                RunUntil([&] { return done >= want; });
-            });
-            Check(done >= want, "the transfer did not finish");
-            Check(SameBytes(copy, source), "the file received differs from the file sent");
-            return seconds;
-        },
-        [&] {
-            QFile::remove(rawCopy);
-            const double seconds = Seconds([&] { raw.Copy(source, rawCopy); });
-            Check(SameBytes(rawCopy, source), "the raw copy differs from the file");
-            return seconds;
-        });
-    state.SetBytesProcessed(state.iterations() * kFileBytes);
-}
-// A few runs, whatever the minimum time asked: one 100 MB run is too noisy to tell.
-BENCHMARK(BM_FileTransfer100MBThroughTheHost)
+BENCHMARK(BM_TenThousandChatLinesToFourClients)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(30);
 
 } // namespace

@@ -1,7 +1,8 @@
-// A transfer's file read or written on the spool's own thread: the bytes come
-// and go whole and in order, the checksum equals the one computed in place,
-// more than may wait at once passes (each side waits for the other), a failed
-// read or write shows, and a spool dropped midway stops and keeps nothing.
+// A transfer's file read or written on the spool's own thread (a small one on
+// the caller's): the bytes come and go whole and in order, the checksum equals
+// the one computed in place, more than may wait at once passes (each side
+// waits for the other), a failed read or write shows, and a spool dropped
+// midway stops and keeps nothing.
 #include "network/filespool.h"
 #include "network/filetransfers.h"
 
@@ -12,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <numeric>
 
 namespace {
 
@@ -59,22 +61,27 @@ TEST(FileSpool, WritesEveryPieceInOrderAndHashesThemAll) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QBuffer file;
-        file.open(QIODevice::WriteOnly);
-        QByteArray whole;
-        QByteArray checksum;
-        {
-            FileSpool spool(file);
-            quint32 seed = 1;
-            for (const qsizetype size : c.sizes) {
-                const QByteArray piece = Noise(size, seed++);
-                EXPECT_TRUE(spool.Put(piece));
-                whole.append(piece.constData(), piece.size());
+        const qint64 total = std::accumulate(c.sizes.begin(), c.sizes.end(), qint64(0));
+        // The size unknown, and known (a small file is written in place).
+        for (const qint64 announced : {qint64(-1), total}) {
+            SCOPED_TRACE(announced);
+            QBuffer file;
+            file.open(QIODevice::WriteOnly);
+            QByteArray whole;
+            QByteArray checksum;
+            {
+                FileSpool spool(file, announced);
+                quint32 seed = 1;
+                for (const qsizetype size : c.sizes) {
+                    const QByteArray piece = Noise(size, seed++);
+                    EXPECT_TRUE(spool.Put(piece));
+                    whole.append(piece.constData(), piece.size());
+                }
+                checksum = spool.Finish();
             }
-            checksum = spool.Finish();
+            EXPECT_EQ(file.data(), whole);
+            EXPECT_EQ(checksum.toHex(), QCryptographicHash::hash(whole, kAlgorithm).toHex());
         }
-        EXPECT_EQ(file.data(), whole);
-        EXPECT_EQ(checksum.toHex(), QCryptographicHash::hash(whole, kAlgorithm).toHex());
     }
 }
 
@@ -114,6 +121,14 @@ TEST(FileSpool, AFailedWriteShowsAtALaterPieceOrAtTheEnd) {
         EXPECT_TRUE(spool.Finish().isEmpty()) << "no checksum for a file written in part";
         EXPECT_LE(disk.written, room);
     }
+    // A small file written in place: the failing piece is refused at once.
+    FullDisk disk(5000);
+    FileSpool spool(disk, 3 * 4096);
+    EXPECT_TRUE(spool.Put(Noise(4096, 1)));
+    EXPECT_FALSE(spool.Put(Noise(4096, 2)));
+    EXPECT_FALSE(spool.Put(Noise(4096, 3)));
+    EXPECT_TRUE(spool.Finish().isEmpty());
+    EXPECT_EQ(disk.written, 4096);
 }
 
 TEST(FileSpool, ReadsTheFileAheadInPiecesAndHashesIt) {
@@ -159,12 +174,16 @@ TEST(FileSpool, AFileShorterThanSaidEndsWithoutAChecksum) {
 }
 
 TEST(FileSpool, FinishedBeforeTheLastPieceWasTakenGivesNoChecksum) {
-    QBuffer source;
-    source.setData(Noise(10 * 1024 * 1024, 4));
-    source.open(QIODevice::ReadOnly);
-    FileSpool spool(source, source.size(), 64 * 1024);
-    ASSERT_FALSE(spool.Take().isEmpty());
-    EXPECT_TRUE(spool.Finish().isEmpty());
+    // Read ahead on the spool's thread, and (a small file) in place.
+    for (const qint64 size : {qint64(10 * 1024 * 1024), FileSpool::kInPlaceBytes}) {
+        SCOPED_TRACE(size);
+        QBuffer source;
+        source.setData(Noise(size, 4));
+        source.open(QIODevice::ReadOnly);
+        FileSpool spool(source, source.size(), 64 * 1024);
+        ASSERT_FALSE(spool.Take().isEmpty());
+        EXPECT_TRUE(spool.Finish().isEmpty());
+    }
 }
 
 // Dropped before its end (a cancelled transfer), either spool stops and lets

@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -163,6 +164,34 @@ TEST_F(FileTransfer, TwentyMegabytesReachBothRecipientsWhileChatLinesKeepFlowing
     EXPECT_TRUE(chatBeforeDone) << "chat waited for the file";
     EXPECT_EQ(senderDone.first().BytesDone(), 20 * 1024 * 1024);
     EXPECT_EQ(hostOffers, 0) << "the host relays, it is not a recipient";
+}
+
+// Small files are what a night sends most: none may wait on the network's
+// delayed acknowledgements (a short write held back until the peer confirms
+// the one before), and every size around a piece arrives whole.
+TEST_F(FileTransfer, FilesOfEverySmallSizeArriveWholeOverSocketsThatDoNotHoldBackShortWrites) {
+    WaitUntilEveryoneKnowsEveryone();
+    for (TeskNetwork* copy : {&host, &sender, &b.net, &c.net}) {
+        const auto sockets = copy->findChildren<QTcpSocket*>();
+        ASSERT_FALSE(sockets.isEmpty());
+        for (QTcpSocket* socket : sockets)
+            EXPECT_EQ(socket->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
+    }
+    const qint64 piece = 128 * 1024;
+    int files = 0;
+    for (const qint64 size : {qint64(0), qint64(1), qint64(4095), qint64(4096), piece - 1, piece,
+                              piece + 1, 3 * piece + 7}) {
+        SCOPED_TRACE(size);
+        const QString name = QStringLiteral("small%1.bin").arg(size);
+        const QString path = MakeFile(name, size);
+        Offer(path, {&b});
+        ++files;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return b.done.size() == files; }, kWaitMs));
+        EXPECT_EQ(Sum(b.folder.filePath(name)), Sum(path));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return senderDone.size() == files; }, kWaitMs));
+    }
+    EXPECT_TRUE(b.canceled.isEmpty());
+    EXPECT_TRUE(senderCanceled.isEmpty());
 }
 
 TEST_F(FileTransfer, OneRecipientDecliningStillLetsTheOtherReceive) {
