@@ -1,10 +1,13 @@
 // A chat room's display: 1,000 chat lines, each with two emote pictures, shown
 // through the room's AddRTFMessage (name prefix, emote conversion, rich text
-// reading, replay ring and its saves), beside the floor of a bare QTextDocument
-// inserting the very same 1,000 rich lines (the same text, formats and
-// pictures, the pictures as the document's resources) in the same run. Both
-// results are checked: 1,000 lines, each with its two pictures, and the same
-// text. x_floor is the room's time divided by the floor's.
+// reading, replay ring and its saves, the daily log), beside the floor of a bare
+// QTextDocument inserting the very same 1,000 rich lines (the same text, formats
+// and pictures, the pictures as the document's resources) and writing the very
+// records the room wrote to the daily log, each in one write to a file held
+// open, in the same run. Both results are checked: 1,000 lines, each with its
+// two pictures, and the same text. x_floor is the room's time divided by the
+// floor's; each side's figure is its fastest run.
+#include "bench/floorratio.h"
 #include "chat/replaywriter.h"
 #include "chat/ui/frmchatroom.h"
 #include "core/globals.h"
@@ -13,6 +16,8 @@
 #include "platform/widgets/unloadform.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -21,8 +26,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <map>
 #include <stdexcept>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -61,21 +68,46 @@ void Check(const QTextDocument& doc, const char* who) {
                                  " lines with " + std::to_string(Pictures(doc)) + " pictures");
 }
 
+// The records a room wrote to its daily log, in order, each with its line end
+// (the log's header too when the file was new).
+std::vector<QByteArray> LogRecords(const QString& path, qint64 from) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(from))
+        throw std::runtime_error("the room wrote no daily log");
+    std::vector<QByteArray> records;
+    const QByteArray bytes = file.readAll();
+    for (qsizetype at = 0; at < bytes.size();) {
+        qsizetype end = bytes.indexOf("\r\n", at);
+        end = end < 0 ? bytes.size() : end + 2;
+        records.push_back(bytes.mid(at, end - at));
+        at = end;
+    }
+    return records;
+}
+
 // The room's time for the 1,000 lines; its document is left in `shown`, its
-// plain text in `text`.
+// plain text in `text`, the records it wrote to the daily log in `logged`.
 double RoomSeconds(const QStringList& lines, std::vector<Line>* shown,
-                   std::map<qint64, QImage>* pictures, QString* text = nullptr) {
+                   std::map<qint64, QImage>* pictures, QString* text = nullptr,
+                   std::vector<QByteArray>* logged = nullptr) {
     // A room replays the lines of the last one: this one starts empty.
     veld::chat::ReplayWriter::Instance().Wait();
     QFile::remove(g_sAppPath + QStringLiteral("Replay.DAT"));
     auto* room = new frmChatRoom_3_0_0;
     room->SetChatRoomName(QStringLiteral("Tavern"));
+    const QString log = room->rtbChat->LogFile();
+    const qint64 logged0 = QFileInfo(log).size();
     const auto start = Clock::now();
     for (const QString& line : lines)
         room->AddRTFMessage(QStringLiteral("Kara: "), line);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const QTextDocument& doc = *room->rtbChat->document();
     Check(doc, "the room");
+    const std::vector<QByteArray> records = LogRecords(log, logged0);
+    if (records.size() < 2 * static_cast<size_t>(kLines))
+        throw std::runtime_error("the room's daily log misses lines");
+    if (logged)
+        *logged = records;
     if (text)
         *text = doc.toPlainText();
     if (shown) {
@@ -102,12 +134,26 @@ double RoomSeconds(const QStringList& lines, std::vector<Line>* shown,
 }
 
 // The floor: the same lines inserted into a bare document, each picture one
-// resource of it.
+// resource of it, and the room's log records written each in one write to a
+// file opened once.
 double FloorSeconds(const std::vector<Line>& shown, const std::map<qint64, QImage>& pictures,
-                    const QString& roomText) {
+                    const QString& roomText, const std::vector<QByteArray>& logged,
+                    const QString& logPath) {
     QTextDocument doc;
     std::map<qint64, QString> resourceOf; // picture -> the floor's resource name
     const auto start = Clock::now();
+    const int log = ::open(QFile::encodeName(logPath).constData(),
+                           O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (log < 0)
+        throw std::runtime_error("the floor cannot open its log");
+    // A line's records go with it: the prefix's, then the message's.
+    size_t record = 0;
+    const auto logNext = [&] {
+        if (record < logged.size() && ::write(log, logged[record].constData(),
+                                              logged[record].size()) != logged[record].size())
+            throw std::runtime_error("the floor cannot write its log");
+        ++record;
+    };
     int n = 0;
     for (const auto& [key, image] : pictures) {
         const QString name = QStringLiteral("floor:%1").arg(++n);
@@ -120,6 +166,8 @@ double FloorSeconds(const std::vector<Line>& shown, const std::map<qint64, QImag
         if (!first)
             cursor.insertBlock();
         first = false;
+        logNext();
+        logNext();
         for (const Piece& piece : line) {
             if (!piece.format.isImageFormat()) {
                 cursor.insertText(piece.text, piece.format);
@@ -131,6 +179,9 @@ double FloorSeconds(const std::vector<Line>& shown, const std::map<qint64, QImag
                 cursor.insertImage(image);
         }
     }
+    while (record < logged.size())
+        logNext();
+    ::close(log);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     Check(doc, "the floor");
     if (doc.toPlainText() != roomText)
@@ -140,26 +191,31 @@ double FloorSeconds(const std::vector<Line>& shown, const std::map<qint64, QImag
 
 void BM_RoomShows1000LinesWithEmotes(benchmark::State& state) {
     const QFont font(QStringLiteral("Times New Roman"), 10);
-    QStringList lines;
-    for (int i = 0; i < kLines; ++i)
-        lines << TeskUtility::MakeRTF(PlainLine(i), 128, font);
+    const QTemporaryDir floorFolder;
+    const QString floorLog = floorFolder.filePath(QStringLiteral("floor.VM2"));
+    int run = 0;
+    // What the room showed and logged, for the floor to do the same.
     std::vector<Line> shown;
     std::map<qint64, QImage> pictures;
     QString roomText;
-    RoomSeconds(lines, &shown, &pictures, &roomText);
-    double room = 0;
-    double floor = 0;
-    for (auto _ : state) {
-        room += RoomSeconds(lines, nullptr, nullptr);
-        floor += FloorSeconds(shown, pictures, roomText);
-        state.SetIterationTime(room + floor);
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["path_ms"] = room / n * 1000;
-    state.counters["floor_ms"] = floor / n * 1000;
-    state.counters["x_floor"] = room / floor;
-    state.SetLabel("the room's 1,000 lines with pictures are x_floor times a bare document's");
+    std::vector<QByteArray> logged;
+    veld::bench::RatioOfMinima(
+        state,
+        [&] {
+            // Other lines each run.
+            QStringList lines;
+            for (int i = 0; i < kLines; ++i)
+                lines << TeskUtility::MakeRTF(PlainLine(run * kLines + i), 128, font);
+            ++run;
+            pictures.clear();
+            return RoomSeconds(lines, &shown, &pictures, &roomText, &logged);
+        },
+        [&] { return FloorSeconds(shown, pictures, roomText, logged, floorLog); });
+    state.SetLabel("the room's 1,000 lines with pictures and daily log against a bare document's");
 }
-BENCHMARK(BM_RoomShows1000LinesWithEmotes)->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_RoomShows1000LinesWithEmotes)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(12);
 
 } // namespace

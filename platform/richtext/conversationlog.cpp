@@ -3,8 +3,9 @@
 #include "platform/richtext/rtflexer.h"
 #include "platform/textfile.h"
 
-#include <QDateTime>
 #include <QFile>
+#include <ctime>
+#include <map>
 
 namespace veld::ConversationLog {
 
@@ -37,6 +38,19 @@ QString OnOneLine(const QString& rtf) {
             continue;
         }
         out += QStringView(rtf).mid(t.start, t.end - t.start);
+        if (t.kind == rtf::Token::Char) {
+            // The plain characters after it (a picture's digits are thousands)
+            // are taken as one run, without its breaks.
+            const QStringView run = lexer.TakePlain();
+            for (qsizetype at = 0; at < run.size();) {
+                qsizetype end = at;
+                while (end < run.size() && run[end] != u'\r' && run[end] != u'\n')
+                    ++end;
+                out += run.sliced(at, end - at);
+                at = end + 1;
+            }
+            continue;
+        }
         if (t.kind == rtf::Token::Word && t.word == u"bin" && t.hasParam)
             out += lexer.TakeRaw(t.param);
         else
@@ -45,19 +59,60 @@ QString OnOneLine(const QString& rtf) {
     return out;
 }
 
+// The local time as Qt::ISODate writes it, through the C library's own
+// conversion: Qt's looks for a changed time zone file at every call.
+QByteArray LocalTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    return QByteArray(text, static_cast<qsizetype>(
+                                std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local)));
+}
+
 } // namespace
 
-bool Append(const QString& path, const QString& rtf) {
-    const QString record = OnOneLine(rtf);
-    QFile file(ResolvePath(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
+std::shared_ptr<Writer> Writer::For(const QString& path) {
+    // Boxes come and go on the window's thread; their writers with them.
+    static std::map<QString, std::weak_ptr<Writer>> open;
+    std::erase_if(open, [](const auto& entry) { return entry.second.expired(); });
+    std::weak_ptr<Writer>& known = open[path];
+    std::shared_ptr<Writer> writer = known.lock();
+    if (!writer) {
+        writer.reset(new Writer(path));
+        known = writer;
+    }
+    return writer;
+}
+
+Writer::Writer(QString path) : m_path(std::move(path)) {}
+
+Writer::~Writer() = default;
+
+bool Writer::Append(const QString& rtf) {
+    if (!m_file) {
+        // Unbuffered: each record is one write of its own, at the end of the
+        // file whoever else appends to it.
+        auto file = std::make_unique<QFile>(ResolvePath(m_path));
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            return false;
+        m_headerDue = file->size() == 0;
+        m_file = std::move(file);
+    }
     QByteArray out;
-    if (file.size() == 0)
+    if (m_headerDue)
         out += kHeader.toUtf8() + "\r\n";
-    out += QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + '\t' + record.toUtf8() +
-           "\r\n";
-    return file.write(out) == out.size();
+    out += LocalTimeNow() + '\t' + OnOneLine(rtf).toUtf8() + "\r\n";
+    if (m_file->write(out) == out.size()) {
+        m_headerDue = false;
+        return true;
+    }
+    m_file.reset();
+    return false;
+}
+
+bool Append(const QString& path, const QString& rtf) {
+    return Writer::For(path)->Append(rtf);
 }
 
 bool IsLogFile(const QString& path) {

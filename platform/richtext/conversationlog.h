@@ -6,12 +6,38 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
+
+class QFile;
 
 namespace veld::ConversationLog {
 
 inline constexpr QStringView kHeader = u"Veldmoran Conversation Log 1";
 
-// Opens, appends one record (a header first in a new file) and closes.
+// One day's log file, open while a box writes to it. Every box that writes to
+// the same file shares one Writer: records go to the file one at a time and
+// whole, in the order they were shown. Each record is handed to the system as
+// it is appended, so what was shown is in the file even if the program stops.
+class Writer {
+public:
+    // The writer of that file, shared with the other boxes writing to it.
+    static std::shared_ptr<Writer> For(const QString& path);
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // Appends one record (a header first in a new file). False when it could
+    // not be written; the file is opened again for the next record.
+    bool Append(const QString& rtf);
+
+private:
+    explicit Writer(QString path);
+    QString m_path;
+    std::unique_ptr<QFile> m_file;
+    bool m_headerDue = false; // the open file is empty
+};
+
+// Appends one record to that file through its writer.
 bool Append(const QString& path, const QString& rtf);
 bool IsLogFile(const QString& path);
 // Hands each record's RTF to onRecord in order, and the whole percentage read so

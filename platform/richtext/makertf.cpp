@@ -3,21 +3,19 @@
 #include "platform/colors.h"
 #include "platform/richtext/rtfwriter.h"
 
-#include <QTextCursor>
-#include <QTextDocument>
+#include <QTextCharFormat>
 
 namespace TeskUtility {
 
 QString MakeRTF(const QString& text, long color, const QFont& font, bool) {
-    QTextDocument doc;
-    doc.setDefaultFont(font);
+    // Written as a document holding the text in that format would be, without
+    // making the document (a chat line's prefix is made for the log each time).
     QTextCharFormat format;
     format.setFont(font);
     format.setForeground(veld::ColorFromNumber(color));
     QString plain = text;
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    QTextCursor(&doc).insertText(plain, format);
-    QString rtf = veld::rtf::WriteRtf(doc);
+    QString rtf = veld::rtf::WriteTextRtf(plain, format, font);
     rtf.insert(rtf.size() - 1, QStringLiteral("\\par\r\n"));
     return rtf;
 }

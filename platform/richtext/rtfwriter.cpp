@@ -32,19 +32,24 @@ struct Piece {
 
 class Writer {
 public:
-    explicit Writer(const QTextDocument& doc) : m_doc(doc) {
-        m_fonts.push_back(doc.defaultFont().family());
+    // doc: where pictures are found (none without it).
+    Writer(const QFont& defaultFont, const QTextDocument* doc)
+        : m_defaultFont(defaultFont), m_doc(doc) {
+        m_fonts.push_back(defaultFont.family());
     }
     QString Write(int from, int to);
+    // The RTF of these pieces, each with its look (lookOf).
+    QString Compose(const std::vector<std::pair<Piece, Look>>& pieces);
+    Look lookOf(const QTextCharFormat& f);
 
 private:
-    Look lookOf(const QTextCharFormat& f);
     int fontIndex(const QString& family);
     int colorIndex(const QColor& c);
     void text(QString& out, const QString& s) const;
     void picture(QString& out, const QTextImageFormat& f) const;
 
-    const QTextDocument& m_doc;
+    const QFont m_defaultFont;
+    const QTextDocument* m_doc;
     std::vector<QString> m_fonts;
     std::vector<QColor> m_colors; // entries 1..n of the table
 };
@@ -69,8 +74,7 @@ Look Writer::lookOf(const QTextCharFormat& f) {
     Look look;
     const QStringList families = f.fontFamilies().toStringList();
     look.font = families.isEmpty() ? 0 : fontIndex(families.first());
-    const double points =
-        f.fontPointSize() > 0 ? f.fontPointSize() : m_doc.defaultFont().pointSizeF();
+    const double points = f.fontPointSize() > 0 ? f.fontPointSize() : m_defaultFont.pointSizeF();
     look.halfPoints = points > 0 ? qRound(points * 2) : 24;
     if (f.foreground().style() != Qt::NoBrush)
         look.color = colorIndex(f.foreground().color());
@@ -105,10 +109,12 @@ void Writer::text(QString& out, const QString& s) const {
 }
 
 void Writer::picture(QString& out, const QTextImageFormat& f) const {
+    if (!m_doc)
+        return;
     QByteArray bytes = f.property(kPictureBytesProperty).toByteArray();
     QString type = f.property(kPictureTypeProperty).toString();
     const QImage image =
-        m_doc.resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
+        m_doc->resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
     if (bytes.isEmpty() || (type != u"png" && type != u"jpeg")) {
         if (image.isNull())
             return;
@@ -134,14 +140,14 @@ void Writer::picture(QString& out, const QTextImageFormat& f) const {
 }
 
 QString Writer::Write(int from, int to) {
-    const int docEnd = m_doc.characterCount() - 1;
+    const int docEnd = m_doc->characterCount() - 1;
     if (to < 0 || to > docEnd)
         to = docEnd;
     from = std::clamp(from, 0, std::max(to, 0));
 
     // Collect the pieces first: the tables must stand before the text.
     std::vector<std::pair<Piece, Look>> pieces;
-    for (QTextBlock block = m_doc.findBlock(from); block.isValid() && block.position() <= to;
+    for (QTextBlock block = m_doc->findBlock(from); block.isValid() && block.position() <= to;
          block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
@@ -162,7 +168,10 @@ QString Writer::Write(int from, int to) {
             pieces.emplace_back(std::move(piece), Look{});
         }
     }
+    return Compose(pieces);
+}
 
+QString Writer::Compose(const std::vector<std::pair<Piece, Look>>& pieces) {
     QString out = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl");
     for (size_t i = 0; i < m_fonts.size(); ++i) {
         out += QStringLiteral("{\\f%1\\fnil\\fcharset0 ").arg(i);
@@ -211,8 +220,40 @@ QString Writer::Write(int from, int to) {
 } // namespace
 
 QString WriteRtf(const QTextDocument& doc, int from, int to) {
-    Writer writer(doc);
+    Writer writer(doc.defaultFont(), &doc);
     return writer.Write(from, to);
+}
+
+QString WriteTextRtf(const QString& text, const QTextCharFormat& format, const QFont& defaultFont) {
+    Writer writer(defaultFont, nullptr);
+    // Its font and colour enter the tables with the first text, as they would.
+    std::optional<Look> look;
+    std::vector<std::pair<Piece, Look>> pieces;
+    // The characters a document's text cursor takes for the end of a paragraph.
+    const auto endsParagraph = [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator ||
+               c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
+    };
+    for (qsizetype at = 0; at <= text.size();) {
+        qsizetype end = at;
+        while (end < text.size() && !endsParagraph(text[end]))
+            ++end;
+        if (end > at) {
+            if (!look)
+                look = writer.lookOf(format);
+            pieces.emplace_back(Piece{text.mid(at, end - at), format}, *look);
+        }
+        if (end < text.size()) {
+            Piece paragraphEnd;
+            paragraphEnd.paragraphEnd = true;
+            pieces.emplace_back(std::move(paragraphEnd), Look{});
+            // A CR LF pair ends one paragraph.
+            if (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n')
+                ++end;
+        }
+        at = end + 1;
+    }
+    return writer.Compose(pieces);
 }
 
 QString WriteDocumentRtf(const QTextDocument& doc) {

@@ -288,8 +288,11 @@ QTextCursor TeskRichTextBox::endCursor() const {
 }
 
 void TeskRichTextBox::appendToLog(const QString& rtf) const {
-    if (!m_logFile.isEmpty())
-        veld::ConversationLog::Append(m_logFile, rtf);
+    if (m_logFile.isEmpty())
+        return;
+    if (!m_log)
+        m_log = veld::ConversationLog::Writer::For(m_logFile);
+    m_log->Append(rtf);
 }
 
 void TeskRichTextBox::AddTextMessage(const QString& text, long color,

@@ -9,7 +9,12 @@
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextEdit>
+#include <memory>
 #include <optional>
+
+namespace veld::ConversationLog {
+class Writer;
+}
 
 class TeskRichTextBox : public QTextEdit {
     Q_OBJECT
@@ -68,7 +73,10 @@ public:
 
     // The daily conversation log that everything appended is written to ("" for none).
     QString LogFile() const { return m_logFile; }
-    void SetLogFile(const QString& path) { m_logFile = path; }
+    void SetLogFile(const QString& path) {
+        m_logFile = path;
+        m_log.reset();
+    }
     bool IsLogFile(const QString& path) const;
     bool LoadLogFile(const QString& path);
     // A text or RTF file into the box; SaveFile writes the contents as RTF.
@@ -107,6 +115,8 @@ private:
     QTextCursor endCursor() const;
 
     QString m_logFile;
+    // The log's writer, open from the first line written to it.
+    mutable std::shared_ptr<veld::ConversationLog::Writer> m_log;
     QString m_knownText; // for telling text changes from formatting changes (kept while
                          // Change has receivers, so long logs do not copy their text per line)
     // The format AddTextMessage made last, for its font and colour.

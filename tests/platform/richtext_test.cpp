@@ -9,7 +9,10 @@
 #include "platform/richtext/rtfwriter.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -589,6 +592,49 @@ TEST(MakeRtf, WholeTextInOneFontAndColourEndingItsLine) {
     EXPECT_DOUBLE_EQ(f.fontPointSize(), 14.0);
 }
 
+// MakeRTF writes the text without making a document: exactly what the writer
+// gives for a document holding the text in that font and colour.
+TEST(MakeRtf, WritesWhatADocumentHoldingTheTextWouldGive) {
+    QFont styled(QStringLiteral("Arial"), 11);
+    styled.setBold(true);
+    styled.setItalic(true);
+    styled.setUnderline(true);
+    styled.setStrikeOut(true);
+    QFont pixels(QStringLiteral("Times New Roman"));
+    pixels.setPixelSize(13);
+    const QFont fonts[] = {QFont(QStringLiteral("Times New Roman"), 8), styled, pixels,
+                           QFont(QStringLiteral("Courier New"), 10.5)};
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("x"),
+        QStringLiteral("Kara: "),
+        QStringLiteral("a\nb"),
+        QStringLiteral("\r\nfirst break"),
+        QStringLiteral("a\r\n\r\nb\rc\n"),
+        QStringLiteral("tab\there {braces} back\\slash"),
+        QStringLiteral("caf\u00e9 \u00a0nbsp \u2028line \u2029para \U0001F600"),
+        QStringLiteral("ctrl\x01\x1f chars"),
+        QString(QChar(0xFDD0)) + QStringLiteral("frame") + QChar(0xFDD1),
+    };
+    for (const QFont& font : fonts)
+        for (const long color : {0L, 255L, 65280L + 128L})
+            for (const QString& text : texts) {
+                SCOPED_TRACE(qPrintable(font.toString() + u' ' + QString::number(color) + u' ' +
+                                        text.toHtmlEscaped()));
+                QTextDocument doc;
+                doc.setDefaultFont(font);
+                QTextCharFormat format;
+                format.setFont(font);
+                format.setForeground(veld::ColorFromNumber(color));
+                QString plain = text;
+                plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+                QTextCursor(&doc).insertText(plain, format);
+                QString expected = WriteRtf(doc);
+                expected.insert(expected.size() - 1, QStringLiteral("\\par\r\n"));
+                EXPECT_EQ(TeskUtility::MakeRTF(text, color, font), expected);
+            }
+}
+
 TEST(RtfWriter, RangeWritesOnlyThoseCharacters) {
     QTextDocument doc;
     SetDocumentRtf(doc, QStringLiteral("{\\rtf1 abc\\par {\\b def}}"));
@@ -745,6 +791,47 @@ TEST(ConversationLog, RecordsReadBackInOrderWithProgress) {
     EXPECT_EQ(records,
               QStringList({QStringLiteral("{\\rtf1 one\\par }"), QStringLiteral("{\\rtf1 two}")}));
     EXPECT_EQ(lastPercent, 100);
+}
+
+// The log stays open while a box writes to it, shared by every box of that
+// day, yet each record is in the file the moment it is appended; a log that
+// cannot be opened yet is written once it can.
+TEST(ConversationLog, AnOpenLogHasEveryRecordInTheFileAsItIsAppended) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Logs/2024-05-01_Veldmoran.VM2"));
+    const auto opened = [&] {
+        int n = 0;
+        const QString target = QFileInfo(path).canonicalFilePath();
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::Hidden))
+            n += !target.isEmpty() && QFileInfo(fds.filePath(fd)).symLinkTarget() == target;
+        return n;
+    };
+    const auto records = [&] {
+        QStringList read;
+        veld::ConversationLog::Read(path, [&](const QString& r) { read << r; });
+        return read;
+    };
+    auto one = veld::ConversationLog::Writer::For(path);
+    EXPECT_FALSE(one->Append(QStringLiteral("{\\rtf1 lost}"))) << "no Logs folder yet";
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Logs")));
+    auto two = veld::ConversationLog::Writer::For(path);
+    EXPECT_EQ(one, two) << "one writer per file";
+    QStringList expected;
+    for (int i = 0; i < 50; ++i) {
+        const QString record = QStringLiteral("{\\rtf1 line %1}").arg(i);
+        ASSERT_TRUE((i % 2 ? one : two)->Append(record));
+        expected << record;
+        ASSERT_EQ(records(), expected);
+    }
+    EXPECT_EQ(opened(), 1);
+    one.reset();
+    EXPECT_EQ(opened(), 1) << "still written by the other box";
+    two.reset();
+    EXPECT_EQ(opened(), 0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count(veld::ConversationLog::kHeader.toUtf8()), 1);
 }
 
 TEST(ConversationLog, ARecordKeepsOnOneLineWhatItsLineBreaksMeant) {
