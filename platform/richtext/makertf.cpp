@@ -14,7 +14,8 @@ QString MakeRTF(const QString& text, long color, const QFont& font, bool) {
     format.setFont(font);
     format.setForeground(veld::ColorFromNumber(color));
     QString plain = text;
-    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    if (plain.contains(u'\r'))
+        plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     QString rtf = veld::rtf::WriteTextRtf(plain, format, font);
     rtf.insert(rtf.size() - 1, QStringLiteral("\\par\r\n"));
     return rtf;

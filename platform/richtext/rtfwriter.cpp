@@ -85,6 +85,13 @@ Look Writer::lookOf(const QTextCharFormat& f) {
     return look;
 }
 
+// A control word and its number (written for every line of a conversation:
+// without the cost of a format string).
+void WordWithNumber(QString& out, QStringView word, int number) {
+    out += word;
+    out += QString::number(number);
+}
+
 void appendChar(QString& out, QChar c) {
     const char16_t u = c.unicode();
     if (u == u'\\' || u == u'{' || u == u'}') {
@@ -174,14 +181,19 @@ QString Writer::Write(int from, int to) {
 QString Writer::Compose(const std::vector<std::pair<Piece, Look>>& pieces) {
     QString out = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl");
     for (size_t i = 0; i < m_fonts.size(); ++i) {
-        out += QStringLiteral("{\\f%1\\fnil\\fcharset0 ").arg(i);
+        out += u"{\\f";
+        out += QString::number(i);
+        out += u"\\fnil\\fcharset0 ";
         text(out, m_fonts[i]);
         out += QStringLiteral(";}");
     }
     out += QStringLiteral("}\r\n{\\colortbl ;");
-    for (const QColor& c : m_colors)
-        out +=
-            QStringLiteral("\\red%1\\green%2\\blue%3;").arg(c.red()).arg(c.green()).arg(c.blue());
+    for (const QColor& c : m_colors) {
+        WordWithNumber(out, u"\\red", c.red());
+        WordWithNumber(out, u"\\green", c.green());
+        WordWithNumber(out, u"\\blue", c.blue());
+        out += u';';
+    }
     out += QStringLiteral("}\r\n\\uc1\\pard");
 
     std::optional<Look> current;
@@ -196,10 +208,9 @@ QString Writer::Compose(const std::vector<std::pair<Piece, Look>>& pieces) {
             continue;
         }
         if (current != look) {
-            out += QStringLiteral("\\plain\\f%1\\fs%2\\cf%3")
-                       .arg(look.font)
-                       .arg(look.halfPoints)
-                       .arg(look.color);
+            WordWithNumber(out, u"\\plain\\f", look.font);
+            WordWithNumber(out, u"\\fs", look.halfPoints);
+            WordWithNumber(out, u"\\cf", look.color);
             if (look.bold)
                 out += QStringLiteral("\\b");
             if (look.italic)
