@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QTextCharFormat>
 
 namespace TeskUtility {
 
@@ -11,5 +12,7 @@ namespace TeskUtility {
 // lines appended one after another stand on lines of their own. The last flag
 // is accepted for the callers' sake and changes nothing.
 QString MakeRTF(const QString& text, long color, const QFont& font, bool flag = false);
+// The same with the format of that font and colour already made.
+QString MakeRTF(const QString& text, const QTextCharFormat& format, const QFont& font);
 
 } // namespace TeskUtility

@@ -313,7 +313,7 @@ void TeskRichTextBox::AddTextMessage(const QString& text, long color,
     QTextCursor c = endCursor();
     c.insertText(plain, format);
     if (!m_logFile.isEmpty()) {
-        QString rtf = TeskUtility::MakeRTF(text, color, useFont);
+        QString rtf = TeskUtility::MakeRTF(text, format, useFont);
         if (!bNewLine)
             rtf.replace(rtf.lastIndexOf(QStringLiteral("\\par")), 4, QString());
         appendToLog(rtf);
