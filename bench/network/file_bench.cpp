@@ -391,8 +391,8 @@ void FileSizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_FileTransferThroughTheHost)->Apply(FileSizes)->Arg(1)->Iterations(40);
 BENCHMARK(BM_FileTransferThroughTheHost)->Apply(FileSizes)->Arg(4 * 1024)->Iterations(40);
 BENCHMARK(BM_FileTransferThroughTheHost)->Apply(FileSizes)->Arg(100 * 1024)->Iterations(30);
-BENCHMARK(BM_FileTransferThroughTheHost)->Apply(FileSizes)->Arg(10 * 1024 * 1024)->Iterations(10);
-BENCHMARK(BM_FileTransferThroughTheHost)->Apply(FileSizes)->Arg(100 * 1024 * 1024)->Iterations(5);
+BENCHMARK(BM_FileTransferThroughTheHost)->Apply(FileSizes)->Arg(10 * 1024 * 1024)->Iterations(16);
+BENCHMARK(BM_FileTransferThroughTheHost)->Apply(FileSizes)->Arg(100 * 1024 * 1024)->Iterations(8);
 // A gigabyte takes seconds a run and three on disk: asked for, not by default.
 const bool kGigabyte = [] {
     if (std::getenv("VELD_BENCH_1GB"))
@@ -443,6 +443,6 @@ void BM_FiveHundredFilesOf4KB(benchmark::State& state) {
         });
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
-BENCHMARK(BM_FiveHundredFilesOf4KB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FiveHundredFilesOf4KB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
