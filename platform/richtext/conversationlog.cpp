@@ -90,6 +90,10 @@ Writer::Writer(QString path) : m_path(std::move(path)) {}
 Writer::~Writer() = default;
 
 bool Writer::Append(const QString& rtf) {
+    // A file removed meanwhile (the day's logs cleared) is made again rather
+    // than written on unseen.
+    if (m_file && !QFile::exists(m_file->fileName()))
+        m_file.reset();
     if (!m_file) {
         // Unbuffered: each record is one write of its own, at the end of the
         // file whoever else appends to it.

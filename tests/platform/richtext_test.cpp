@@ -825,6 +825,11 @@ TEST(ConversationLog, AnOpenLogHasEveryRecordInTheFileAsItIsAppended) {
         ASSERT_EQ(records(), expected);
     }
     EXPECT_EQ(opened(), 1);
+    // The file removed while open (the day's logs cleared): made again.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(one->Append(QStringLiteral("{\\rtf1 after}")));
+    EXPECT_EQ(records(), QStringList{QStringLiteral("{\\rtf1 after}")});
+    EXPECT_EQ(opened(), 1);
     one.reset();
     EXPECT_EQ(opened(), 1) << "still written by the other box";
     two.reset();
