@@ -1,15 +1,22 @@
 // What a chat line costs as the room fills: three rooms on screen, holding 10,
-// 1,000 and 10,000 lines, each shown a batch of new lines through the room's
-// AddRTFMessage with every option as shipped (the daily log on), the window
+// 1,000 and 10,000 lines, each shown a batch of new lines of another player's
+// character as they come from the network (the message handler's checks, then
+// the room's AddRTFMessage) with every option as shipped (the daily log on), the window
 // given its turn to lay out and paint after each line as it is when lines
 // arrive from the network. The rooms take turns; each room's figure is its
 // fastest batch. A line's cost must not grow with what the room already holds:
 // x_floor is the line cost at 10,000 lines held divided by that at 10 (and
 // per_line_1000_ms shows the middle case). Every run shows other lines.
 #include "bench/floorratio.h"
+#include "characters/clscharacter.h"
+#include "characters/clsplayer.h"
 #include "chat/replaywriter.h"
 #include "chat/ui/frmchatroom.h"
 #include "core/globals.h"
+#include "core/registry.h"
+#include "network/messagecodes.h"
+#include "network/msghandling.h"
+#include "network/netmessage.h"
 #include "platform/richtext/makertf.h"
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/widgets/unloadform.h"
@@ -40,6 +47,21 @@ QString Line(int n) {
     return TeskUtility::MakeRTF(text, 128 + n % 7, font);
 }
 
+// Kara, another player's character (player 2): her lines come from the
+// network and pass the message handler as any peer's line does.
+const QString& Kara() {
+    static const QString guid = [] {
+        auto player = GlobalFunctions::GetPlayer(2);
+        player->sName = QStringLiteral("Bob");
+        auto kara = std::make_shared<clsCharacter>();
+        kara->sName = QStringLiteral("Kara");
+        kara->nOwnerNumber = 2;
+        GlobalFunctions::AddCharacter(player, kara);
+        return kara->sGUID;
+    }();
+    return guid;
+}
+
 struct Room {
     explicit Room(int held, int& next) {
         veld::chat::ReplayWriter::Instance().Wait();
@@ -48,8 +70,14 @@ struct Room {
         window->SetChatRoomName(QStringLiteral("Room of %1").arg(held));
         window->show();
         for (int i = 0; i < held; ++i)
-            window->AddRTFMessage(QStringLiteral("Kara: "), Line(next++));
+            Say(next++);
         QApplication::processEvents();
+    }
+    // A line of Kara's arriving in this room.
+    void Say(int n) {
+        MsgHandling::ProcessSingleMessage(
+            NetMessage(veld::codes::kSendChatMsg, {Kara(), window->ChatRoomName(), Line(n)}, 2),
+            false);
     }
     ~Room() { veld::UnloadForm(window); }
     Room(const Room&) = delete;
@@ -60,7 +88,7 @@ struct Room {
         const int blocks = window->rtbChat->document()->blockCount();
         const double seconds = Seconds([&] {
             for (int i = 0; i < kBatch; ++i) {
-                window->AddRTFMessage(QStringLiteral("Kara: "), Line(next++));
+                Say(next++);
                 QApplication::processEvents();
             }
         });
