@@ -1,12 +1,13 @@
 // What a chat line costs as the room fills: three rooms on screen, holding 10,
 // 1,000 and 10,000 lines, each shown a batch of new lines of another player's
 // character as they come from the network (the message handler's checks, then
-// the room's AddRTFMessage) with every option as shipped (the daily log on), the window
-// given its turn to lay out and paint after each line as it is when lines
-// arrive from the network. The rooms take turns; each room's figure is its
-// fastest batch. A line's cost must not grow with what the room already holds:
-// x_floor is the line cost at 10,000 lines held divided by that at 10 (and
-// per_line_1000_ms shows the middle case). Every run shows other lines.
+// the room's AddRTFMessage), every third line leaving its paragraph open as a
+// peer's rich text may, with every option as shipped (the daily log on), the
+// window given its turn to lay out and paint after each line. The rooms take
+// turns; each room's figure is its fastest batch. A line's cost must not grow
+// with what the room already holds: x_floor is the line cost at 10,000 lines
+// held divided by that at 10 (and per_line_1000_ms shows the middle case).
+// Every run shows other lines.
 #include "bench/floorratio.h"
 #include "characters/clscharacter.h"
 #include "characters/clsplayer.h"
@@ -44,7 +45,11 @@ QString Line(int n) {
         QStringLiteral("Line %1: Kara waves :) and tells the tale of the dragon ").arg(n);
     while (text.size() < 200)
         text += QStringLiteral("that slept under the hill %1 for a hundred winters, ").arg(n % 97);
-    return TeskUtility::MakeRTF(text, 128 + n % 7, font);
+    QString rtf = TeskUtility::MakeRTF(text, 128 + n % 7, font);
+    // Every third line leaves its paragraph open, as a peer's rich text may.
+    if (n % 3 == 0)
+        rtf.replace(QStringLiteral("\\par\r\n}"), QStringLiteral("}"));
+    return rtf;
 }
 
 // Kara, another player's character (player 2): her lines come from the

@@ -275,6 +275,24 @@ TEST_F(ChatRoom, APeersLineThatIsNoWellFormedRichTextIsLoggedAndSkippedWithoutAB
     EXPECT_EQ(errorLines().filter(QStringLiteral("Skipped a chat line of player 2")).size(), 1);
 }
 
+// A peer's line may leave its paragraph open (rich text without the closing
+// paragraph mark): the next line still starts a paragraph of its own, so that
+// lines never pile into one paragraph laid out whole at every line.
+TEST_F(ChatRoom, EveryLineEndsItsParagraphEvenWhenItsRichTextLeavesItOpen) {
+    frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+    const QString open = QStringLiteral("{\\rtf1\\ansi one}");
+    room->AddRTFMessage(QStringLiteral("Kara: "), open);
+    room->AddRTFMessage(QStringLiteral("Kara: "), Rtf(QStringLiteral("two")));
+    room->AddRTFMessage(QString(), QStringLiteral("{\\rtf1 three}"));
+    room->AddRTFMessage(QStringLiteral("Kara: "), QStringLiteral("{\\rtf1 }"));
+    room->rtbChat->AddTextMessage(QStringLiteral("<Player Ann Has Left>"), 0);
+    EXPECT_EQ(room->rtbChat->Text(), QStringLiteral("Kara: one\r\nKara: two\r\nthree\r\nKara: "
+                                                    "\r\n<Player Ann Has Left>\r\n"));
+    for (int i = 0; i < 200; ++i)
+        room->AddRTFMessage(QStringLiteral("Kara: "), QStringLiteral("{\\rtf1 line %1}").arg(i));
+    EXPECT_EQ(room->rtbChat->document()->blockCount(), 5 + 200 + 1);
+}
+
 TEST_F(ChatRoom, ClosingSendsTheQuitAndSavesTheReplay) {
     QPointer<frmChatRoom_3_0_0> room = Open(QStringLiteral("Tavern"));
     room->AddRTFMessage(QStringLiteral("Kara: "), Rtf(QStringLiteral("last words")));
