@@ -3,8 +3,8 @@
 // reading, replay ring and its saves, the daily log), beside the floor of a bare
 // QTextDocument inserting the very same 1,000 rich lines (the same text, formats
 // and pictures, the pictures as the document's resources) and writing the very
-// records the room wrote to the daily log, each in one write to a file held
-// open, in the same run. Both results are checked: 1,000 lines, each with its
+// records the room wrote to the daily log, a line's in one write to a file
+// held open, in the same run. Both results are checked: 1,000 lines, each with its
 // two pictures, and the same text. x_floor is the room's time divided by the
 // floor's; each side's figure is its fastest run.
 #include "bench/floorratio.h"
@@ -29,6 +29,7 @@
 #include <fcntl.h>
 #include <map>
 #include <stdexcept>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <vector>
 
@@ -146,13 +147,19 @@ double FloorSeconds(const std::vector<Line>& shown, const std::map<qint64, QImag
                            O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (log < 0)
         throw std::runtime_error("the floor cannot open its log");
-    // A line's records go with it: the prefix's, then the message's.
+    // A line's records go with it in one write: the prefix's and the message's.
     size_t record = 0;
-    const auto logNext = [&] {
-        if (record < logged.size() && ::write(log, logged[record].constData(),
-                                              logged[record].size()) != logged[record].size())
+    const auto logNext = [&](size_t count) {
+        iovec parts[2];
+        int used = 0;
+        ssize_t size = 0;
+        for (; used < static_cast<int>(count) && record < logged.size(); ++used, ++record) {
+            parts[used] = {const_cast<char*>(logged[record].constData()),
+                           static_cast<size_t>(logged[record].size())};
+            size += logged[record].size();
+        }
+        if (used > 0 && ::writev(log, parts, used) != size)
             throw std::runtime_error("the floor cannot write its log");
-        ++record;
     };
     int n = 0;
     for (const auto& [key, image] : pictures) {
@@ -166,8 +173,7 @@ double FloorSeconds(const std::vector<Line>& shown, const std::map<qint64, QImag
         if (!first)
             cursor.insertBlock();
         first = false;
-        logNext();
-        logNext();
+        logNext(2);
         for (const Piece& piece : line) {
             if (!piece.format.isImageFormat()) {
                 cursor.insertText(piece.text, piece.format);
@@ -180,7 +186,7 @@ double FloorSeconds(const std::vector<Line>& shown, const std::map<qint64, QImag
         }
     }
     while (record < logged.size())
-        logNext();
+        logNext(1);
     ::close(log);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     Check(doc, "the floor");

@@ -4,8 +4,11 @@
 #include "platform/textfile.h"
 
 #include <QFile>
+#include <QObject>
+#include <QTimer>
 #include <ctime>
 #include <map>
+#include <utility>
 
 namespace veld::ConversationLog {
 
@@ -85,28 +88,51 @@ std::shared_ptr<Writer> Writer::For(const QString& path) {
     return writer;
 }
 
-Writer::Writer(QString path) : m_path(std::move(path)) {}
+Writer::Writer(QString path) : m_path(std::move(path)), m_context(std::make_unique<QObject>()) {}
 
-Writer::~Writer() = default;
+Writer::~Writer() {
+    if (!m_held.isEmpty())
+        write({});
+}
+
+QByteArray Writer::Record(const QString& rtf) {
+    return LocalTimeNow() + '\t' + OnOneLine(rtf).toUtf8() + "\r\n";
+}
 
 bool Writer::Append(const QString& rtf) {
+    return write(Record(rtf));
+}
+
+void Writer::Hold(const QString& rtf) {
+    m_held += Record(rtf);
+    if (m_flushDue)
+        return;
+    m_flushDue = true;
+    QTimer::singleShot(0, m_context.get(), [this] {
+        m_flushDue = false;
+        if (!m_held.isEmpty())
+            write({});
+    });
+}
+
+bool Writer::write(const QByteArray& record) {
+    QByteArray out = std::exchange(m_held, {});
+    out += record;
     // A file removed meanwhile (the day's logs cleared) is made again rather
     // than written on unseen.
     if (m_file && !QFile::exists(m_file->fileName()))
         m_file.reset();
     if (!m_file) {
-        // Unbuffered: each record is one write of its own, at the end of the
-        // file whoever else appends to it.
+        // Unbuffered: each write goes to the file at once, at its end
+        // whoever else appends to it.
         auto file = std::make_unique<QFile>(ResolvePath(m_path));
         if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
             return false;
         m_headerDue = file->size() == 0;
         m_file = std::move(file);
     }
-    QByteArray out;
     if (m_headerDue)
-        out += kHeader.toUtf8() + "\r\n";
-    out += LocalTimeNow() + '\t' + OnOneLine(rtf).toUtf8() + "\r\n";
+        out.prepend(kHeader.toUtf8() + "\r\n");
     if (m_file->write(out) == out.size()) {
         m_headerDue = false;
         return true;

@@ -4,11 +4,13 @@
 // layout: a header line, then one record a line: the time, a tab, and the
 // appended piece as RTF without line breaks (RTF ignores them).
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <memory>
 
 class QFile;
+class QObject;
 
 namespace veld::ConversationLog {
 
@@ -26,15 +28,25 @@ public:
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
-    // Appends one record (a header first in a new file). False when it could
-    // not be written; the file is opened again for the next record.
+    // Appends one record (a header first in a new file), with any held before
+    // it, in one write. False when it could not be written; the file is
+    // opened again for the next record.
     bool Append(const QString& rtf);
+    // A record that the next one follows at once (a line's speaker before the
+    // line): written with it, or at the end of the event loop's turn.
+    void Hold(const QString& rtf);
 
 private:
     explicit Writer(QString path);
+    static QByteArray Record(const QString& rtf);
+    bool write(const QByteArray& record);
+
     QString m_path;
     std::unique_ptr<QFile> m_file;
-    bool m_headerDue = false; // the open file is empty
+    bool m_headerDue = false;           // the open file is empty
+    QByteArray m_held;                  // records held for the next write
+    bool m_flushDue = false;            // a write of the held records is queued
+    std::unique_ptr<QObject> m_context; // the queued write's, gone with the writer
 };
 
 // Appends one record to that file through its writer.

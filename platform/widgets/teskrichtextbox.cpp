@@ -287,12 +287,16 @@ QTextCursor TeskRichTextBox::endCursor() const {
     return c;
 }
 
-void TeskRichTextBox::appendToLog(const QString& rtf) const {
+void TeskRichTextBox::appendToLog(const QString& rtf, bool lineGoesOn) const {
     if (m_logFile.isEmpty())
         return;
     if (!m_log)
         m_log = veld::ConversationLog::Writer::For(m_logFile);
-    m_log->Append(rtf);
+    // Text that the line goes on after (a speaker's name) is written with what follows.
+    if (lineGoesOn)
+        m_log->Hold(rtf);
+    else
+        m_log->Append(rtf);
 }
 
 void TeskRichTextBox::AddTextMessage(const QString& text, long color,
@@ -316,7 +320,7 @@ void TeskRichTextBox::AddTextMessage(const QString& text, long color,
         QString rtf = TeskUtility::MakeRTF(text, format, useFont);
         if (!bNewLine)
             rtf.replace(rtf.lastIndexOf(QStringLiteral("\\par")), 4, QString());
-        appendToLog(rtf);
+        appendToLog(rtf, !bNewLine);
     }
 }
 

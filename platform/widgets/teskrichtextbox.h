@@ -111,7 +111,7 @@ private:
     void selectDocRange(int from, int to);
     void mergeSelectionFormat(const QTextCharFormat& format);
     template <typename T, typename Get> std::optional<T> selectionValue(Get get) const;
-    void appendToLog(const QString& rtf) const;
+    void appendToLog(const QString& rtf, bool lineGoesOn = false) const;
     QTextCursor endCursor() const;
 
     QString m_logFile;

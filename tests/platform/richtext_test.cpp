@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -837,6 +838,32 @@ TEST(ConversationLog, AnOpenLogHasEveryRecordInTheFileAsItIsAppended) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().count(veld::ConversationLog::kHeader.toUtf8()), 1);
+}
+
+// A line's speaker is held for the line that follows it (one write for the
+// two), and written at the end of the turn when nothing follows.
+TEST(ConversationLog, AHeldRecordGoesOutWithTheNextOneOrAtTheEndOfTheTurn) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.VM2"));
+    const auto records = [&] {
+        QStringList read;
+        veld::ConversationLog::Read(path, [&](const QString& r) { read << r; });
+        return read;
+    };
+    const QString kara = QStringLiteral("{\\rtf1 Kara: }");
+    const QString line = QStringLiteral("{\\rtf1 hello}");
+    const QString bob = QStringLiteral("{\\rtf1 Bob: }");
+    auto writer = veld::ConversationLog::Writer::For(path);
+    writer->Hold(kara);
+    EXPECT_TRUE(records().isEmpty());
+    ASSERT_TRUE(writer->Append(line));
+    EXPECT_EQ(records(), QStringList({kara, line}));
+    writer->Hold(bob);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return records().size() == 3; }, 5000));
+    EXPECT_EQ(records(), QStringList({kara, line, bob}));
+    writer->Hold(kara);
+    writer.reset(); // a writer let go of writes what it held
+    EXPECT_EQ(records(), QStringList({kara, line, bob, kara}));
 }
 
 TEST(ConversationLog, ARecordKeepsOnOneLineWhatItsLineBreaksMeant) {
