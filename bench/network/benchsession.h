@@ -28,6 +28,8 @@ struct Session {
         host.Listen();
         for (int i = 0; i < clients; ++i) {
             auto client = std::make_unique<TeskNetwork>();
+            // Each a name of its own: a host refuses an empty name or one in use.
+            client->PlayerName = QStringLiteral("Player %1").arg(i + 2);
             client->Port = host.ListeningPort();
             client->RemoteHost = QStringLiteral("127.0.0.1");
             client->Connect();

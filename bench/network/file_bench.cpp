@@ -291,7 +291,11 @@ public:
         quint16 port = 0;
         m_host.Run([&] { port = m_host.Net().ListeningPort(); });
         for (Copy* client : {&m_sender, &m_receiver}) {
-            client->Run([client, port] {
+            // Each a name of its own: a host refuses an empty name or one in use.
+            const QString name =
+                client == &m_sender ? QStringLiteral("Sender") : QStringLiteral("Receiver");
+            client->Run([client, port, name] {
+                client->Net().PlayerName = name;
                 client->Net().Port = port;
                 client->Net().RemoteHost = QStringLiteral("127.0.0.1");
                 client->Net().Connect();
