@@ -58,6 +58,16 @@ TEST(Frames, EveryKindRoundTripsWithTextsUnchanged) {
          QStringLiteral("<SendChatMsgCode ±>"),
          {QString(), QStringLiteral("  "), QStringLiteral("{\\rtf1 line\r\n}")}},
         {FrameKind::Message, 1, {}, {}, QStringLiteral("<CloseBMCode ç>"), {}},
+        // A text is a text of its own: a leading byte order mark is one of its
+        // characters, kept as any other.
+        {FrameKind::Hello, 0, QStringLiteral("\uFEFFAnn"), QStringLiteral("\uFEFF"), {}, {}},
+        {FrameKind::Message,
+         4,
+         {},
+         {},
+         QStringLiteral("<HasTypedCode Å>"),
+         {QStringLiteral("\uFEFF\uFEFF4"), QStringLiteral("\uFEFFTavern"), QStringLiteral("\uFFFE"),
+          QString::fromUcs4(U"\U0010FFFF\uFEFF")}},
     };
     for (const Frame& frame : frames) {
         QString error;
@@ -69,6 +79,7 @@ TEST(Frames, EveryKindRoundTripsWithTextsUnchanged) {
         EXPECT_EQ(back->version, frame.version);
         EXPECT_EQ(back->code, frame.code);
         EXPECT_EQ(back->values, frame.values);
+        EXPECT_EQ(PayloadOf(*back), PayloadOf(frame)) << "byte for byte";
     }
 }
 
@@ -81,6 +92,12 @@ TEST(Frames, MalformedPayloadsAreRefused) {
     elevenValues[10 + codeLength] = 11;
     QByteArray badUtf8 = PayloadOf({FrameKind::Hello, 0, QStringLiteral("ab"), {}, {}, {}});
     badUtf8[2 + 4] = char(0xC3); // a lead byte followed by 'b'
+    // A name of four bytes, replaced by bytes that are no UTF-8.
+    const auto named = [](const char* bytes) {
+        QByteArray payload = PayloadOf({FrameKind::Hello, 0, QStringLiteral("abcd"), {}, {}, {}});
+        payload.replace(2 + 4, 4, QByteArray(bytes, 4));
+        return payload;
+    };
     const struct {
         const char* what;
         QByteArray payload;
@@ -91,6 +108,10 @@ TEST(Frames, MalformedPayloadsAreRefused) {
         {"bytes after the frame", message + 'x'},
         {"more than ten values", elevenValues},
         {"a text that is no UTF-8", badUtf8},
+        {"an overlong form", named("\xC0\xAFab")},
+        {"a surrogate", named("\xED\xA0\x80a")},
+        {"a character past U+10FFFF", named("\xF4\x90\x80\x80")},
+        {"a byte order mark cut short", named("\xEF\xBBab")},
         {"a negative text length", QByteArray::fromHex("0101ffffffff00000000")},
     };
     for (const auto& c : cases) {
