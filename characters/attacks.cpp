@@ -10,6 +10,7 @@
 #include "platform/trap.h"
 
 #include <algorithm>
+#include <cstdint>
 
 using rules::Num;
 
@@ -182,12 +183,14 @@ QString clsCharacter::RollAttack(std::int32_t& nACHit, std::int32_t& nDamage,
         THACOParts parts;
         nACHit = GetTHACO(nWeaponNum, parts) - nTHACORolled;
         const std::int32_t nStrBonus = GetStrDamBonus();
-        nDamage = nStrBonus + nAdd + nCombatDamageBonus;
+        // Summed wide and kept within the field: a record may carry any dice.
+        std::int64_t nSum = std::int64_t(nStrBonus) + nAdd + nCombatDamageBonus;
         for (std::int32_t die = 0; die < nCount; ++die)
-            nDamage += veld::RollDie(nSides);
+            nSum += veld::RollDie(nSides);
         // A critical hit adds the normal maximum once more.
         if (nTHACORolled >= CritOn())
-            nDamage += nCount * nSides + nAdd + nStrBonus + nCombatDamageBonus;
+            nSum += std::int64_t(nCount) * nSides + nAdd + nStrBonus + nCombatDamageBonus;
+        nDamage = static_cast<std::int32_t>(std::clamp<std::int64_t>(nSum, INT32_MIN, INT32_MAX));
         result = ACHitToText(nACHit, nDamage, nTHACORolled);
     });
     return result;
@@ -199,15 +202,20 @@ bool clsCharacter::CanRollDamage(std::int32_t nDamage) const {
         const std::int32_t id = second ? nWeaponID2 : nWeaponID1;
         const auto oItem = id > 0 ? m_oItems.GetItemByID(id) : nullptr;
         if (id > 0 && !oItem)
-            return true;
+            return false; // a weapon that names no item here deals nothing known
         const AttackDice d = DiceOf(*this, second, oItem.get());
         const std::int64_t bonus = std::int64_t(GetStrDamBonus()) + d.add + nCombatDamageBonus;
         const std::int64_t count = std::max(d.count, 0);
         const std::int64_t sides = std::max(d.sides, 1);
         const std::int64_t least = count + bonus;
-        const std::int64_t most = count * sides + bonus;
-        // A critical hit adds the normal maximum once more.
-        return nDamage >= std::min(least, least + most) && nDamage <= std::max(most, 2 * most);
+        // No claim goes beyond the largest damage a message can carry, so the
+        // doubling below stays far inside 64 bits.
+        const std::int64_t most = std::min<std::int64_t>(count * sides + bonus, INT32_MAX);
+        // A critical hit adds the normal maximum once more; a roll below 0 is
+        // sent as 0 (a blow never heals).
+        const std::int64_t lowest = std::max<std::int64_t>(std::min(least, least + most), 0);
+        const std::int64_t highest = std::max<std::int64_t>(std::max(most, 2 * most), 0);
+        return nDamage >= lowest && nDamage <= highest;
     };
     veld::Trap(QStringLiteral("clsCharacter.CanRollDamage"),
                [&] { can = within(false) || (nCombatNumOfAttacks2 > 0 && within(true)); });

@@ -115,7 +115,13 @@ void KillCharacter(const MessageValues& v) {
 }
 
 void KillMinion(const MessageValues& v) {
-    GlobalFunctions::RemoveMinion(v.Text(QStringLiteral("guid")));
+    const QString& guid = v.Text(QStringLiteral("guid"));
+    // A player's character is no minion: it leaves play only by its owner's
+    // own kill of the character.
+    if (GlobalFunctions::GetPlayerForCharacter(guid))
+        RaiseError(QStringLiteral("The GUID ") + guid + QStringLiteral(" is no minion"),
+                   QStringLiteral("Veldmoran.MsgHandling.ProcessSingleMessage"));
+    GlobalFunctions::RemoveMinion(guid);
 }
 
 void PlayerAllStats(const MessageValues& v) {

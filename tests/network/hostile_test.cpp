@@ -14,6 +14,8 @@
 
 #include <QTcpSocket>
 #include <QTest>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 using veldtest::HostileClient;
@@ -35,11 +37,14 @@ constexpr qint64 kResidentLimit = 100'000'000;
 
 const QString kMal = QStringLiteral("Character:mal");
 
-QString Record(const QString& guid, const QString& name, std::int32_t owner) {
+QString Record(const QString& guid, const QString& name, std::int32_t owner,
+               const std::function<void(clsCharacter&)>& edit = {}) {
     clsCharacter c;
     c.sGUID = guid;
     c.sName = name;
     c.nOwnerNumber = owner;
+    if (edit)
+        edit(c);
     return c.Serialize(false);
 }
 
@@ -359,6 +364,160 @@ TEST_F(Hostile, AnAttackClaimsOnlyDamageTheWeaponCanRoll) {
         EXPECT_EQ(character(p->Dump(), "Bob").value(4), QString::number(hp));
     EXPECT_EQ(reachedB(codes::kWhenMinionsAttack), 2);
     EXPECT_EQ(linesWith(host->Errors(), "Refused " + codes::kWhenMinionsAttack), 1);
+}
+
+// A kill reaches only a minion, and only from its owner or the DM, whatever
+// the GUID's letter case (the registries find minions and characters without
+// regard to it): no player's character leaves play by another's word.
+TEST_F(Hostile, KillsReachOnlyMinionsOfTheirOwnerOrTheDM) {
+    for (const char* minion : {"Character:zmin", "Character:zmin2", "Character:zmin3"})
+        b->Send({"send", codes::kMinionAllStats, minion, Record(minion, minion, 2)});
+    ASSERT_TRUE(host->WaitUntil([&] {
+        return host->CountLines({"msg", "2", codes::kMinionAllStats, "Character:zmin3"}) == 1;
+    }));
+    const QStringList attempts[] = {
+        {codes::kKillMinion, guids["Zork"]},
+        {codes::kKillMinion, guids["Bob"]},
+        {codes::kKillMinion, guids["Zork"].toUpper()},
+        {codes::kKillMinion, "Character:zmin"},
+        {codes::kKillMinion, "CHARACTER:ZMIN"},
+        {codes::kKillMinion, kMal},
+        {codes::kKillCharacter, "CHARACTER:ZMIN2"},
+        {codes::kKillCharacter, guids["Zork"]},
+        {codes::kPlayerAllStats, "3", "character:zmin3", Record("character:zmin3", "Stolen", 3),
+         "False"},
+    };
+    for (const QStringList& attempt : attempts)
+        m.Send(attempt.value(0), attempt.mid(1));
+    sync("after the kills");
+    for (PeerProcess* p : {host.get(), b.get()}) {
+        const auto dump = p->Dump();
+        for (const char* name : {"Zork", "Bob", "Mal"})
+            EXPECT_EQ(character(dump, name).value(1), guids[name]) << name;
+        QStringList minions;
+        for (const QStringList& minion : Select(dump, "minion"))
+            minions << minion.value(0) + u'=' + minion.value(1) + u'/' + minion.value(2);
+        EXPECT_EQ(minions.filter("zmin").size(), 3) << minions.join(' ').toStdString();
+        EXPECT_TRUE(minions.contains("Character:zmin3=Character:zmin3/2"))
+            << minions.join(' ').toStdString();
+    }
+    for (const QString& code :
+         {codes::kKillMinion, codes::kKillCharacter, codes::kPlayerAllStats}) {
+        EXPECT_EQ(linesWith(host->Errors(), "Refused " + code), 1) << code.toStdString();
+    }
+    EXPECT_EQ(reachedB(codes::kKillMinion), 0);
+    EXPECT_EQ(reachedB(codes::kKillCharacter), 0);
+    EXPECT_EQ(linesWith(b->Errors(), "Refused"), 0) << "the host kept it from the client";
+
+    // The owner and the DM still kill minions; Zed still speaks as Zork.
+    b->Send({"send", codes::kKillMinion, "Character:zmin"});
+    host->Send({"send", codes::kKillMinion, "Character:zmin2"});
+    b->Send({"speak", "still Zork"});
+    ASSERT_FALSE(host->WaitForLine({"msg", "2", codes::kSendChatMsg, guids["Zork"], "",
+                                    "{\\rtf1 still Zork}"})
+                     .isEmpty());
+    sync("after the honest kills");
+    m.Send(codes::kKillCharacter, {kMal});
+    ASSERT_FALSE(b->WaitForLine({"msg", "3", codes::kKillCharacter, kMal}).isEmpty());
+    for (PeerProcess* p : {host.get(), b.get()}) {
+        const auto dump = p->Dump();
+        QStringList minions;
+        for (const QStringList& minion : Select(dump, "minion"))
+            minions << minion.value(0);
+        EXPECT_EQ(minions.filter("zmin"), QStringList{"Character:zmin3"});
+        EXPECT_TRUE(character(dump, "Mal").isEmpty()) << "its own character, by its own word";
+        EXPECT_FALSE(character(dump, "Zork").isEmpty());
+    }
+}
+
+// A value passes byte for byte whatever its first character, a byte order
+// mark included, from an honest client, from the host and from a raw client;
+// nobody is dropped for it.
+TEST_F(Hostile, AValueStartingWithAByteOrderMarkPassesByteForByte) {
+    const QStringList firsts = {QStringLiteral("\uFEFFTavern"),    QStringLiteral("\uFEFF\uFEFF"),
+                                QStringLiteral("\uFEFF"),          QStringLiteral("\uFFFEx"),
+                                QString::fromUcs4(U"\U0010FFFFy"), QStringLiteral("\u00E9t\u00E9")};
+    for (const QString& value : firsts) {
+        b->Send({"send", codes::kSendChatMsg, guids["Zork"], value, value + "{\\rtf1 b}"});
+        host->Send({"send", codes::kSendChatMsg, guids["Bob"], value, value + "{\\rtf1 a}"});
+        m.Send(codes::kSendChatMsg, {kMal, value, value + "{\\rtf1 m}"});
+    }
+    sync("after the marks");
+    // Zed's last line reaches the host after all the others, or never.
+    const QString last = firsts.last();
+    ASSERT_TRUE(host->WaitUntil([&] {
+        return host->CountLines({"msg", "2", codes::kSendChatMsg, guids["Zork"], last}) == 1;
+    }));
+    ASSERT_TRUE(b->WaitUntil([&] {
+        return b->CountLines({"msg", "1", codes::kSendChatMsg, guids["Bob"], last}) == 1;
+    }));
+    for (const QString& value : firsts) {
+        const std::string shown = value.toUtf8().toHex().toStdString();
+        EXPECT_EQ(host->CountLines({"msg", "2", codes::kSendChatMsg, guids["Zork"], value,
+                                    value + "{\\rtf1 b}"}),
+                  1)
+            << shown;
+        EXPECT_EQ(b->CountLines(
+                      {"msg", "1", codes::kSendChatMsg, guids["Bob"], value, value + "{\\rtf1 a}"}),
+                  1)
+            << shown;
+        EXPECT_EQ(
+            b->CountLines({"msg", "3", codes::kSendChatMsg, kMal, value, value + "{\\rtf1 m}"}), 1)
+            << shown;
+    }
+    EXPECT_FALSE(m.Closed());
+    EXPECT_EQ(host->CountLines({"removed", "2"}), 0);
+    EXPECT_EQ(b->CountLines({"removed", "1"}), 0);
+    EXPECT_EQ(linesWith(host->Errors(), "does not parse"), 0);
+}
+
+// Hit points stay within their field: a weapon naming no item deals nothing
+// known, a claim below 0 heals nobody (the DM's included), and claims that a
+// 1000d1000 weapon can roll take Bob down to the field's least value, never
+// past it into a wrap.
+TEST_F(Hostile, AttackClaimsKeepHitPointsWithinTheirField) {
+    b->Send({"autodamage", "1"});
+    host->Send({"autodamage", "1"});
+    const auto hpOf = [&](PeerProcess& p, const char* name) {
+        return character(p.Dump(), name).value(4);
+    };
+    const QString zork = hpOf(*b, "Zork");
+    const QString bob = hpOf(*b, "Bob");
+    host->Send(
+        {"send", codes::kWhenMinionsAttack, guids["Bob"], guids["Zork"], "-50", "-100", "hits"});
+    m.Send(
+        codes::kPlayerAllStats,
+        {"3", kMal, Record(kMal, "Mal", 3, [](clsCharacter& c) { c.nWeaponID1 = 999; }), "False"});
+    for (const char* damage : {"1000000000", "5", "1"})
+        m.Send(codes::kWhenMinionsAttack, {kMal, guids["Zork"], damage, "-100", "hits"});
+    sync("after the phantom weapon");
+    for (PeerProcess* p : {host.get(), b.get()})
+        EXPECT_EQ(hpOf(*p, "Zork"), zork) << "neither healed nor hit";
+    EXPECT_EQ(reachedB(codes::kWhenMinionsAttack), 0);
+
+    m.Send(codes::kPlayerAllStats, {"3", kMal,
+                                    Record(kMal, "Mal", 3,
+                                           [](clsCharacter& c) {
+                                               c.nCombatNumDice1 = 1000;
+                                               c.nCombatDice1 = 1000;
+                                           }),
+                                    "False"});
+    m.Send(codes::kWhenMinionsAttack, {kMal, guids["Bob"], "-30", "-100", "hits"});
+    m.Send(codes::kWhenMinionsAttack, {kMal, guids["Bob"], "2000000000", "-100", "hits"});
+    constexpr int kBlows = 1100;
+    for (int i = 0; i < kBlows; ++i)
+        m.Send(codes::kWhenMinionsAttack, {kMal, guids["Bob"], "1999000", "-100", "hits"});
+    sync("after the blows", 60000);
+    EXPECT_EQ(reachedB(codes::kWhenMinionsAttack), kBlows);
+    ASSERT_LT(bob.toLongLong() - 1999000LL * kBlows, std::int64_t(INT32_MIN));
+    for (PeerProcess* p : {host.get(), b.get()})
+        EXPECT_EQ(hpOf(*p, "Bob"), QString::number(INT32_MIN));
+
+    // The table goes on.
+    b->Send({"speak", "after the storm"});
+    ASSERT_FALSE(host->WaitForLine({"msg", "2", codes::kSendChatMsg, guids["Zork"], "",
+                                    "{\\rtf1 after the storm}"})
+                     .isEmpty());
 }
 
 // Rooms have doors: Ann's Tavern holds Ann and Zed. Mallory, never invited,
