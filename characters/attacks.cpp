@@ -207,14 +207,19 @@ bool clsCharacter::CanRollDamage(std::int32_t nDamage) const {
         const std::int64_t bonus = std::int64_t(GetStrDamBonus()) + d.add + nCombatDamageBonus;
         const std::int64_t count = std::max(d.count, 0);
         const std::int64_t sides = std::max(d.sides, 1);
-        const std::int64_t least = count + bonus;
-        // No claim goes beyond the largest damage a message can carry, so the
-        // doubling below stays far inside 64 bits.
-        const std::int64_t most = std::min<std::int64_t>(count * sides + bonus, INT32_MAX);
+        // A roll is kept within the damage field (see RollAttack), so are its
+        // bounds; the sums below then stay far inside 64 bits.
+        const auto field = [](std::int64_t n) {
+            return std::clamp<std::int64_t>(n, INT32_MIN, INT32_MAX);
+        };
+        const std::int64_t least = field(count + bonus);
+        const std::int64_t most = field(count * sides + bonus);
         // A critical hit adds the normal maximum once more; a roll below 0 is
         // sent as 0 (a blow never heals).
-        const std::int64_t lowest = std::max<std::int64_t>(std::min(least, least + most), 0);
-        const std::int64_t highest = std::max<std::int64_t>(std::max(most, 2 * most), 0);
+        const std::int64_t lowest =
+            std::clamp<std::int64_t>(std::min(least, least + most), 0, INT32_MAX);
+        const std::int64_t highest =
+            std::clamp<std::int64_t>(std::max(most, 2 * most), 0, INT32_MAX);
         return nDamage >= lowest && nDamage <= highest;
     };
     veld::Trap(QStringLiteral("clsCharacter.CanRollDamage"),
