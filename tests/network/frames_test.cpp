@@ -92,10 +92,10 @@ TEST(Frames, MalformedPayloadsAreRefused) {
     elevenValues[10 + codeLength] = 11;
     QByteArray badUtf8 = PayloadOf({FrameKind::Hello, 0, QStringLiteral("ab"), {}, {}, {}});
     badUtf8[2 + 4] = char(0xC3); // a lead byte followed by 'b'
-    // A name of four bytes, replaced by bytes that are no UTF-8.
-    const auto named = [](const char* bytes) {
+    // A name of four bytes, replaced by these (in hex), which are no UTF-8.
+    const auto named = [](const char* hex) {
         QByteArray payload = PayloadOf({FrameKind::Hello, 0, QStringLiteral("abcd"), {}, {}, {}});
-        payload.replace(2 + 4, 4, QByteArray(bytes, 4));
+        payload.replace(2 + 4, 4, QByteArray::fromHex(hex));
         return payload;
     };
     const struct {
@@ -108,10 +108,10 @@ TEST(Frames, MalformedPayloadsAreRefused) {
         {"bytes after the frame", message + 'x'},
         {"more than ten values", elevenValues},
         {"a text that is no UTF-8", badUtf8},
-        {"an overlong form", named("\xC0\xAFab")},
-        {"a surrogate", named("\xED\xA0\x80a")},
-        {"a character past U+10FFFF", named("\xF4\x90\x80\x80")},
-        {"a byte order mark cut short", named("\xEF\xBBab")},
+        {"an overlong form", named("c0af6162")},
+        {"a surrogate", named("eda08061")},
+        {"a character past U+10FFFF", named("f4908080")},
+        {"a byte order mark cut short", named("efbb6162")},
         {"a negative text length", QByteArray::fromHex("0101ffffffff00000000")},
     };
     for (const auto& c : cases) {
