@@ -20,8 +20,9 @@ struct KeepAlive {
     std::chrono::milliseconds unacknowledged; // data unacknowledged this long ends it
 };
 
-// What a copy ships with: a silent dead link is noticed after about 35 s, one
-// with data on its way after about 40 s.
+// What a copy ships with: a dead link is noticed after about 40 s, silent or
+// with data on its way (once a probe is out, the limit on unacknowledged data
+// decides for a silent link too).
 constexpr KeepAlive kShippedKeepAlive{std::chrono::seconds(15), std::chrono::seconds(5), 4,
                                       std::chrono::milliseconds(40000)};
 
