@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpSocket>
@@ -70,8 +71,10 @@ TEST(DeadLink, ShippedProbesOnEveryLinkNoticeADeadOneWithinHalfAMinuteToAMinute)
     }
 }
 
-bool RunTool(const QString& program, const QStringList& arguments, QString* output = nullptr) {
+bool RunTool(const QString& program, const QStringList& arguments, QString* output = nullptr,
+             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
     const bool ended = process.waitForFinished(180000);
@@ -134,13 +137,16 @@ void RerunInOwnNetwork(const char* test, bool* inner) {
         GTEST_SKIP() << "unshare and ip are needed to cut a link";
     if (!RunTool(unshare, {"-rn", "true"}))
         GTEST_SKIP() << "this system gives no network namespace of one's own";
-    qputenv(kOwnNetwork, "1");
+    // The one test runs there whole, whichever shard of the tests this is.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kOwnNetwork), QStringLiteral("1"));
+    for (const char* shard : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE"})
+        environment.remove(QString::fromLatin1(shard));
     QString output;
     const bool passed = RunTool(unshare,
                                 {"-rn", "--", QCoreApplication::applicationFilePath(),
                                  QStringLiteral("--gtest_filter=") + QString::fromLatin1(test)},
-                                &output);
-    qunsetenv(kOwnNetwork);
+                                &output, environment);
     EXPECT_TRUE(passed) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
