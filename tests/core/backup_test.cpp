@@ -4,8 +4,10 @@
 #include "platform/wholefile.h"
 #include "programfolder.h"
 #include "readarchive.h"
+#include "tests/support/ownnamespace.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -147,6 +149,40 @@ TEST_F(BackupTest, AFailedBackupIsToldInABoxAndLeavesNoPartOfAnArchive) {
     veld::BackupPlayerDatabase(day);
     EXPECT_EQ(dialogs->asked().size(), asked);
     EXPECT_EQ(ReadArchive(archive).value(QStringLiteral("Bob.PL2")), QByteArray(200000, 'e'));
+}
+
+// The same on a real full disk: the backups folder is a small file system of
+// its own (mounted in a namespace of the test's own) that the archive does not
+// fit into.
+TEST_F(BackupTest, OnAFullDiskTheBackupIsToldInABoxAndLeavesNothing) {
+    bool inner = false;
+    veldtest::RerunInOwnNamespace(QStringLiteral("-rm"),
+                                  "BackupTest.OnAFullDiskTheBackupIsToldInABoxAndLeavesNothing",
+                                  &inner);
+    if (!inner || HasFatalFailure())
+        return;
+    ASSERT_TRUE(QDir().mkpath(g_sBackupsPath));
+    QString output;
+    ASSERT_TRUE(veldtest::RunTool(QStringLiteral("mount"),
+                                  {"-t", "tmpfs", "-o", "size=64k", "tmpfs", g_sBackupsPath},
+                                  &output))
+        << output.toStdString();
+    // A database that no compression makes small.
+    QByteArray content(400000, '\0');
+    QRandomGenerator random(52);
+    for (char& c : content)
+        c = static_cast<char>(random.bounded(256));
+    WriteDatabase(QStringLiteral("Bob.PL2"), content);
+    veld::BackupPlayerDatabase(day);
+    ASSERT_EQ(dialogs->asked().size(), 1u) << "one box";
+    EXPECT_EQ(dialogs->asked().back().title, QStringLiteral("Backup Error"));
+    EXPECT_TRUE(dialogs->asked().back().prompt.contains(QStringLiteral("No space left on device")))
+        << dialogs->asked().back().prompt.toStdString();
+    EXPECT_EQ(QDir(g_sBackupsPath).entryList(QDir::Files | QDir::Hidden), QStringList())
+        << "no part of an archive is left";
+    EXPECT_TRUE(
+        read(QStringLiteral("Error.OUT")).contains(QStringLiteral("No space left on device")));
+    veldtest::RunTool(QStringLiteral("umount"), {g_sBackupsPath});
 }
 
 TEST_F(BackupTest, ABrokenArchiveIsReportedAndLeftAlone) {

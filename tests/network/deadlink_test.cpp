@@ -11,11 +11,10 @@
 #include "tests/network/joinlocal.h"
 #include "tests/network/loopbackpair.h"
 #include "tests/network/ui/sessionwindows.h"
+#include "tests/support/ownnamespace.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpSocket>
@@ -30,8 +29,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-const char* const kOwnNetwork = "VELD_TEST_OWN_NETWORK";
 
 int Option(QTcpSocket* socket, int level, int name) {
     int value = -1;
@@ -71,21 +68,9 @@ TEST(DeadLink, ShippedProbesOnEveryLinkNoticeADeadOneWithinHalfAMinuteToAMinute)
     }
 }
 
-bool RunTool(const QString& program, const QStringList& arguments, QString* output = nullptr,
-             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    const bool ended = process.waitForFinished(180000);
-    if (output)
-        *output = QString::fromLocal8Bit(process.readAll());
-    return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 void Ip(const QStringList& arguments) {
     QString output;
-    ASSERT_TRUE(RunTool(QStringLiteral("ip"), arguments, &output))
+    ASSERT_TRUE(veldtest::RunTool(QStringLiteral("ip"), arguments, &output))
         << arguments.join(u' ').toStdString() << ": " << output.toStdString();
 }
 
@@ -124,31 +109,16 @@ quint16 ClientPort(TeskNetwork& client) {
 // Dropping packets needs a network of one's own: the test runs itself again
 // in a new user and network namespace, where it finds `inner` set.
 void RerunInOwnNetwork(const char* test, bool* inner) {
-    *inner = qEnvironmentVariableIsSet(kOwnNetwork);
-    if (*inner) {
-        ASSERT_NO_FATAL_FAILURE(PrepareLinks());
-        // Shortened for the test: a silent link is given up after 1 + 2 x 1 s,
-        // data unacknowledged after 3 s.
-        veld::net::SetKeepAliveForTests({1s, 1s, 2, 3000ms});
+    *inner = false;
+    if (QStandardPaths::findExecutable(QStringLiteral("ip")).isEmpty())
+        GTEST_SKIP() << "ip is needed to cut a link";
+    veldtest::RerunInOwnNamespace(QStringLiteral("-rn"), test, inner);
+    if (!*inner)
         return;
-    }
-    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
-    if (unshare.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("ip")).isEmpty())
-        GTEST_SKIP() << "unshare and ip are needed to cut a link";
-    if (!RunTool(unshare, {"-rn", "true"}))
-        GTEST_SKIP() << "this system gives no network namespace of one's own";
-    // The one test runs there whole, whichever shard of the tests this is.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kOwnNetwork), QStringLiteral("1"));
-    for (const char* shard : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE"})
-        environment.remove(QString::fromLatin1(shard));
-    QString output;
-    const bool passed = RunTool(unshare,
-                                {"-rn", "--", QCoreApplication::applicationFilePath(),
-                                 QStringLiteral("--gtest_filter=") + QString::fromLatin1(test)},
-                                &output, environment);
-    EXPECT_TRUE(passed) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(PrepareLinks());
+    // Shortened for the test: a silent link is given up after 1 + 2 x 1 s,
+    // data unacknowledged after 3 s.
+    veld::net::SetKeepAliveForTests({1s, 1s, 2, 3000ms});
 }
 
 // Waits until the condition holds; answers the milliseconds it took, -1 when
