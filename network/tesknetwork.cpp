@@ -1,4 +1,5 @@
 #include "network/tesknetwork.h"
+#include "network/keepalive.h"
 
 #include "network/refusallog.h"
 #include "platform/errors.h"
@@ -190,7 +191,9 @@ void TeskNetwork::Connect() {
         else if (s == QAbstractSocket::ConnectingState)
             setState(StateConnecting);
     });
-    connect(socket, &QTcpSocket::connected, this, [this, host] {
+    connect(socket, &QTcpSocket::connected, this, [this, host, socket] {
+        if (!veld::net::ProbeLink(*socket))
+            debugLine(QStringLiteral("Keep-alive probes could not be set"));
         setState(StateJoining);
         sendTo(*host, {FrameKind::Hello,
                        0,
@@ -526,6 +529,8 @@ void TeskNetwork::onNewConnection() {
             closeSocket(socket, false);
             continue;
         }
+        if (!veld::net::ProbeLink(*socket))
+            debugLine(QStringLiteral("Keep-alive probes could not be set"));
         auto peer = std::make_unique<Peer>();
         peer->socket = socket;
         // Until its hello a connection may send one small frame, soon.

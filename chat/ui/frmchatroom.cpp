@@ -393,7 +393,18 @@ void frmChatRoom_3_0_0::Form_Load() {
 
 void frmChatRoom_3_0_0::loadReplay() {
     veld::chat::ReplayWriter::Instance().Wait(); // another room's save may be on its way
-    m_replay.Load(ReplayPath());
+    try {
+        m_replay.Load(ReplayPath());
+    } catch (const veld::VeldError& error) {
+        // Lines of a damaged file are not shown; the user hears why the room
+        // starts without its earlier lines, not only the error log.
+        veld::Dialogs().MsgBox(QStringLiteral("The file ") + ReplayPath() +
+                                   QStringLiteral(" is damaged, so this room does not show "
+                                                  "the earlier lines: ") +
+                                   error.description(),
+                               veld::vbOKOnly | veld::vbExclamation, QStringLiteral("Chat Replay"));
+        throw;
+    }
     for (const veld::chat::ReplayLine& line :
          m_replay.LastLines(veld::chat::ClampReplayXLines(g_nReplayXLines)))
         AddRTFMessage(veld::chat::UnescapeReplayField(line.sName),

@@ -134,6 +134,12 @@ public:
     }
 
     bool Running() const { return m_process.state() == QProcess::Running; }
+    // The process's id, for a test that kills it from another thread.
+    qint64 Pid() const { return m_process.processId(); }
+    // Waits until the process has ended, by itself or killed.
+    bool WaitForExit(int timeoutMs = kTimeoutMs) {
+        return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
+    }
     // Ends the process at once, as a crash or a killed program would end.
     void Kill() {
         m_process.kill();
