@@ -4,10 +4,10 @@
 # virtual display, driven by real keyboard and mouse input. Dora creates her
 # account with Create New and hosts as DM; Ann creates hers, connects, is
 # invited into Dora's chat room; each says a line. Dora opens a message window
-# to Ann and keeps it open while Ann's copy exits and starts again, Ann logs in
-# and connects again: Dora's line in that window reaches her, her answer comes
-# back into it, and Dora's copy shows no second window for Ann. Ann and then
-# Dora choose File -> Exit -> Yes. Checked: every copy ended with status 0 and
+# to Ann and keeps it open while Ann's copy exits and starts again, Ann logs in,
+# connects again and is invited back into the room: Dora's line in that window
+# reaches her, her answer comes back into it, and Dora's copy shows no second
+# window for Ann. Ann and then Dora choose File -> Exit -> Yes. Checked: every copy ended with status 0 and
 # no sanitizer report, each made today's backup and left no lock, Error.OUT has
 # nothing new, and each copy's daily log holds the other's lines.
 #
@@ -359,6 +359,10 @@ focus "$tcpip"
 xdotool key alt+n # her choices stand as she left them
 wait_for_session_windows "$pid_b"
 wait_for '(($(bytes_from_ann) > 300))' 30 || fail "Ann's copy was not taken in again"
+# Dora's room invites newcomers by itself: Ann goes back in.
+invitation=$(window "$pid_b" '^Chat Invitation Received$')
+answer "$invitation" alt+y
+window "$pid_b" '^Chat Room$' >/dev/null
 
 next_step "Dora writes in the window she kept open"
 # Her character came with what Dora's copy received: the kept window has
