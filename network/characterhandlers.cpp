@@ -5,6 +5,7 @@
 #include "core/openwindows.h"
 #include "core/receivedstats.h"
 #include "core/registry.h"
+#include "core/returningcharacters.h"
 #include "core/sessionglobals.h"
 #include "core/windowinterfaces.h"
 #include "platform/logs.h"
@@ -134,6 +135,7 @@ void PlayerAllStats(const MessageValues& v) {
         character = std::make_shared<clsCharacter>();
         character->DeSerialize(v.Text(QStringLiteral("record")));
         GlobalFunctions::AddCharacter(player, character);
+        veld::HandOnReturningCharacter(*player, character);
         RedrawCombatMaps();
     } else {
         oldName = character->sName;

@@ -46,6 +46,8 @@
 //                                 (tests/scenario/peer/nightpeer.h)
 //   maps ...                      the maps and minions a table shares
 //                                 (tests/scenario/peer/mapspeer.h)
+//   rejoin ...                    what players meet across rejoins
+//                                 (tests/scenario/peer/rejoinpeer.h)
 //   presence <you> <they>         rooms answer joins, invitations and leaves and route private
 //                                 messages; typing is announced, with these delays (ms)
 //   answer yes|no                 the answer to the next question asked (an invitation)
@@ -108,6 +110,7 @@
 #include "tests/dmtools/peer/dmpeer.h"
 #include "tests/scenario/peer/mapspeer.h"
 #include "tests/scenario/peer/nightpeer.h"
+#include "tests/scenario/peer/rejoinpeer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -256,6 +259,9 @@ public:
                 Say(line);
         else if (verb == QStringLiteral("maps"))
             for (const QStringList& line : veldtest::MapsCommand(command.mid(1)))
+                Say(line);
+        else if (verb == QStringLiteral("rejoin"))
+            for (const QStringList& line : veldtest::RejoinCommand(command.mid(1)))
                 Say(line);
         else if (verb == QStringLiteral("presence"))
             Presence(command.value(1).toInt(), command.value(2).toInt());
