@@ -285,6 +285,9 @@ void PaintView(QImage& target, const ViewScene& scene) {
             const Figure f =
                 FigureOf(*shape, scene.view,
                          !scene.blueShape.isEmpty() && shape->m_sGUID == scene.blueShape);
+            // A drawing wholly outside the view leaves every pixel as it is.
+            if (Keepable(f) && AreaOf(f, target.size()).isEmpty())
+                continue;
             const std::vector<Run>* kept =
                 runs && Keepable(f) ? figures.Of(f, target.size()) : nullptr;
             if (kept)

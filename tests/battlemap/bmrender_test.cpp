@@ -126,6 +126,17 @@ TEST(BattleMapRepaint, KeptDrawingsGiveThePixelsOfAPlainRedrawThroughEveryChange
          }},
         {"the same again", [](Map&) {}},
         {"and again", [](Map&) {}},
+        {"the view zooms in close (most drawings outside it)",
+         [](Map& m) {
+             m.scene.view.slider = 34;
+             m.scene.view.SetScrollRanges();
+             m.scene.view.hValue = m.scene.view.hMax / 3;
+         }},
+        {"the view zooms out",
+         [](Map& m) {
+             m.scene.view.slider = 4;
+             m.scene.view.SetScrollRanges();
+         }},
     };
     QImage view(kW, kH, QImage::Format_RGB32);
     QImage before;
