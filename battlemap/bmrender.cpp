@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -259,18 +260,128 @@ void PaintToken(QPainter& p, const PaintedToken& token) {
     p.drawText(label.rect, Qt::AlignCenter, label.text);
 }
 
-void PaintView(QImage& target, const ViewScene& scene) {
+namespace {
+
+bool IsOpaque32(const QImage& image) {
+    return image.format() == QImage::Format_RGB32;
+}
+
+// The stretch of the painter's raster engine for an opaque 32-bit picture onto
+// a 32-bit target without transform or clip, step for step: the target's edges
+// are rounded, and each target pixel takes the picture pixel its centre falls
+// on in 16.16 fixed steps; a last line or column past the picture is left as it
+// was. Answers false where the painter takes another way (a source reaching
+// past the picture, no stretch, a source within one pixel, sizes beyond its
+// precision): the painter draws it then.
+bool StretchAsThePainter(QImage& target, const QImage& picture, const QRectF& source) {
+    if (!IsOpaque32(picture) || !IsOpaque32(target) || picture.isNull() || target.isNull())
+        return false;
+    double x = 0, y = 0;
+    double w = target.width(), h = target.height();
+    double sx = source.x(), sy = source.y(), sw = source.width(), sh = source.height();
+    if (sw <= 0 || sh <= 0 || !std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(sw) ||
+        !std::isfinite(sh))
+        return false;
+    // A source reaching past the picture: the painter cuts it and the target
+    // with it, and draws that itself.
+    if (sx < 0 || sy < 0 || sw + sx > picture.width() || sh + sy > picture.height())
+        return false;
+    if (w == 0 || h == 0 || sw <= 0 || sh <= 0)
+        return true; // the painter draws nothing
+    const QRectF sr(sx, sy, sw, sh);
+    if (QSizeF(w, h) == sr.size() || (std::floor(sr.left()) == std::ceil(sr.right()) - 1 &&
+                                      std::floor(sr.top()) == std::ceil(sr.bottom()) - 1))
+        return false;
+    if (w > 0x7fff || h > 0x7fff || std::abs(x) > 0x7fff || std::abs(y) > 0x7fff)
+        return false;
+    QRectF tr(x, y, w, h);
+    tr.setX(qRound(tr.x()));
+    tr.setY(qRound(tr.y()));
+    tr.setWidth(qRound(tr.width()));
+    tr.setHeight(qRound(tr.height()));
+
+    const double fx = sr.width() / tr.width();
+    const double fy = sr.height() / tr.height();
+    if (fx < 0 || fy < 0)
+        return false;
+    const int ix = static_cast<int>(0x00010000 * fx);
+    const int iy = static_cast<int>(0x00010000 * fy);
+    const QRect area = tr.normalized().toRect() & target.rect();
+    if (area.isEmpty())
+        return true;
+    const int tx1 = area.left();
+    const int ty1 = area.top();
+    int lines = area.height();
+    int width = area.width();
+    const quint32 basex =
+        static_cast<quint32>(sr.left() * 65536) +
+        static_cast<quint32>(static_cast<int>(std::ceil(
+                                 (tx1 + 0.5 - std::min(tr.left(), tr.right())) * fx * 65536)) -
+                             1);
+    quint32 srcy =
+        static_cast<quint32>(sr.top() * 65536) +
+        static_cast<quint32>(static_cast<int>(std::ceil(
+                                 (ty1 + 0.5 - std::min(tr.top(), tr.bottom())) * fy * 65536)) -
+                             1);
+    const int pictureWidth = static_cast<int>(picture.bytesPerLine() / 4);
+    const int yend =
+        static_cast<int>((srcy + static_cast<quint32>(iy) * static_cast<quint32>(lines - 1)) >> 16);
+    if (yend < 0 || yend >= picture.height())
+        --lines;
+    const int xend = static_cast<int>(
+        (basex + static_cast<quint32>(ix) * static_cast<quint32>(width - 1)) >> 16);
+    if (xend < 0 || xend >= pictureWidth)
+        --width;
+    if (lines <= 0 || width <= 0)
+        return true;
+    // The picture column of each pixel of a line, the same on every line.
+    std::vector<quint32> columns(static_cast<size_t>(width));
+    quint32 srcx = basex;
+    for (quint32& column : columns) {
+        column = srcx >> 16;
+        srcx += static_cast<quint32>(ix);
+    }
+    uchar* const bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    const auto bytes = static_cast<size_t>(width) * 4;
+    quint32 lastRow = ~0u;
+    for (int line = 0; line < lines; ++line, srcy += static_cast<quint32>(iy)) {
+        auto* out = reinterpret_cast<quint32*>(bits + (ty1 + line) * stride) + tx1;
+        const quint32 row = srcy >> 16;
+        if (row == lastRow) { // the picture row of the line above again
+            std::memcpy(out, reinterpret_cast<const uchar*>(out) - stride, bytes);
+            continue;
+        }
+        lastRow = row;
+        const auto* in =
+            reinterpret_cast<const quint32*>(picture.constScanLine(static_cast<int>(row)));
+        for (size_t i = 0; i < columns.size(); ++i)
+            out[i] = in[columns[i]];
+    }
+    return true;
+}
+
+} // namespace
+
+void StretchPicture(QImage& target, const QImage& picture, const QRectF& source) {
+    if (StretchAsThePainter(target, picture, source))
+        return;
     QPainter p(&target);
+    p.drawImage(QRectF(0, 0, target.width(), target.height()), picture, source);
+}
+
+void PaintView(QImage& target, const ViewScene& scene) {
     const QRectF whole(0, 0, target.width(), target.height());
     if (scene.background && !scene.background->isNull()) {
         const SizeF s = scene.view.ViewSize();
         const PointF o = scene.view.Origin();
-        p.drawImage(whole, *scene.background,
-                    QRectF(o.x / kTwipsPerPixel, o.y / kTwipsPerPixel, s.w / kTwipsPerPixel,
-                           s.h / kTwipsPerPixel));
-    } else {
-        p.fillRect(whole, kViewBackColor);
+        StretchPicture(target, *scene.background,
+                       QRectF(o.x / kTwipsPerPixel, o.y / kTwipsPerPixel, s.w / kTwipsPerPixel,
+                              s.h / kTwipsPerPixel));
     }
+    QPainter p(&target);
+    if (!scene.background || scene.background->isNull())
+        p.fillRect(whole, kViewBackColor);
     p.scale(1 / kTwipsPerPixel, 1 / kTwipsPerPixel);
     QFont font = p.font();
     font.setPointSizeF(font.pointSizeF() * kTwipsPerPixel);
