@@ -267,62 +267,34 @@ bool IsOpaque32(const QImage& image) {
 }
 
 // The stretch of the painter's raster engine for an opaque 32-bit picture onto
-// a 32-bit target without transform or clip, step for step: the target's edges
-// are rounded, and each target pixel takes the picture pixel its centre falls
-// on in 16.16 fixed steps; a last line or column past the picture is left as it
-// was. Answers false where the painter takes another way (a source reaching
-// past the picture, no stretch, a source within one pixel, sizes beyond its
-// precision): the painter draws it then.
+// the whole of a 32-bit target without transform or clip, step for step: each
+// target pixel takes the picture pixel its centre falls on in 16.16 fixed
+// steps; a last line or column past the picture is left as it was. Answers
+// false where the painter takes another way (a source reaching past the
+// picture, which it cuts with the target; no stretch; a source within one
+// pixel; sizes beyond its precision): the painter draws it then.
 bool StretchAsThePainter(QImage& target, const QImage& picture, const QRectF& source) {
     if (!IsOpaque32(picture) || !IsOpaque32(target) || picture.isNull() || target.isNull())
         return false;
-    double x = 0, y = 0;
-    double w = target.width(), h = target.height();
-    double sx = source.x(), sy = source.y(), sw = source.width(), sh = source.height();
-    if (sw <= 0 || sh <= 0 || !std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(sw) ||
-        !std::isfinite(sh))
+    const double sx = source.x(), sy = source.y(), sw = source.width(), sh = source.height();
+    if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(sw) || !std::isfinite(sh) ||
+        sw <= 0 || sh <= 0 || sx < 0 || sy < 0 || sx + sw > picture.width() ||
+        sy + sh > picture.height())
         return false;
-    // A source reaching past the picture: the painter cuts it and the target
-    // with it, and draws that itself.
-    if (sx < 0 || sy < 0 || sw + sx > picture.width() || sh + sy > picture.height())
+    if (QSizeF(target.size()) == source.size() ||
+        (std::floor(sx) == std::ceil(sx + sw) - 1 && std::floor(sy) == std::ceil(sy + sh) - 1) ||
+        target.width() > 0x7fff || target.height() > 0x7fff)
         return false;
-    if (w == 0 || h == 0 || sw <= 0 || sh <= 0)
-        return true; // the painter draws nothing
-    const QRectF sr(sx, sy, sw, sh);
-    if (QSizeF(w, h) == sr.size() || (std::floor(sr.left()) == std::ceil(sr.right()) - 1 &&
-                                      std::floor(sr.top()) == std::ceil(sr.bottom()) - 1))
-        return false;
-    if (w > 0x7fff || h > 0x7fff || std::abs(x) > 0x7fff || std::abs(y) > 0x7fff)
-        return false;
-    QRectF tr(x, y, w, h);
-    tr.setX(qRound(tr.x()));
-    tr.setY(qRound(tr.y()));
-    tr.setWidth(qRound(tr.width()));
-    tr.setHeight(qRound(tr.height()));
-
-    const double fx = sr.width() / tr.width();
-    const double fy = sr.height() / tr.height();
-    if (fx < 0 || fy < 0)
-        return false;
+    const double fx = sw / target.width();
+    const double fy = sh / target.height();
     const int ix = static_cast<int>(0x00010000 * fx);
     const int iy = static_cast<int>(0x00010000 * fy);
-    const QRect area = tr.normalized().toRect() & target.rect();
-    if (area.isEmpty())
-        return true;
-    const int tx1 = area.left();
-    const int ty1 = area.top();
-    int lines = area.height();
-    int width = area.width();
-    const quint32 basex =
-        static_cast<quint32>(sr.left() * 65536) +
-        static_cast<quint32>(static_cast<int>(std::ceil(
-                                 (tx1 + 0.5 - std::min(tr.left(), tr.right())) * fx * 65536)) -
-                             1);
-    quint32 srcy =
-        static_cast<quint32>(sr.top() * 65536) +
-        static_cast<quint32>(static_cast<int>(std::ceil(
-                                 (ty1 + 0.5 - std::min(tr.top(), tr.bottom())) * fy * 65536)) -
-                             1);
+    int lines = target.height();
+    int width = target.width();
+    const quint32 basex = static_cast<quint32>(sx * 65536) +
+                          static_cast<quint32>(static_cast<int>(std::ceil(0.5 * fx * 65536)) - 1);
+    quint32 srcy = static_cast<quint32>(sy * 65536) +
+                   static_cast<quint32>(static_cast<int>(std::ceil(0.5 * fy * 65536)) - 1);
     const int pictureWidth = static_cast<int>(picture.bytesPerLine() / 4);
     const int yend =
         static_cast<int>((srcy + static_cast<quint32>(iy) * static_cast<quint32>(lines - 1)) >> 16);
@@ -346,7 +318,7 @@ bool StretchAsThePainter(QImage& target, const QImage& picture, const QRectF& so
     const auto bytes = static_cast<size_t>(width) * 4;
     quint32 lastRow = ~0u;
     for (int line = 0; line < lines; ++line, srcy += static_cast<quint32>(iy)) {
-        auto* out = reinterpret_cast<quint32*>(bits + (ty1 + line) * stride) + tx1;
+        auto* out = reinterpret_cast<quint32*>(bits + line * stride);
         const quint32 row = srcy >> 16;
         if (row == lastRow) { // the picture row of the line above again
             std::memcpy(out, reinterpret_cast<const uchar*>(out) - stride, bytes);
