@@ -209,7 +209,7 @@ void BM_CharacterSaveAgain(benchmark::State& state) {
     Check(floor.hp == hero->nHP, "the floor did not make the same edits");
 }
 BENCHMARK(BM_CharacterSaveAgain)
-    ->MinTime(0.5) // the disk's flushes vary: more runs for a steady minimum
+    ->MinTime(1.5) // the disk's flushes vary: more runs for a steady minimum
     ->Arg(100)
     ->Arg(1000)
     ->ArgName("items")
