@@ -53,6 +53,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -123,6 +124,16 @@ QPushButton* StyleBox(const QString& caption, const QString& name, QWidget* pare
     return box;
 }
 
+// A tab of the side panel whose page scrolls when the window is lower than the
+// page's controls, so that a small screen still shows the input line and Send.
+void AddScrollingTab(QTabWidget* tabs, QWidget* page, const QString& caption) {
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(page);
+    tabs->addTab(scroll, caption);
+}
+
 } // namespace
 
 frmChatRoom_3_0_0::frmChatRoom_3_0_0(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -171,7 +182,7 @@ void frmChatRoom_3_0_0::buildControls() {
         QStringLiteral("Who speaks: one of your characters or minions, or a new name"));
     Label2 = new QLabel(QStringLiteral("(Hot Selected: F1-F10)"), framMessage);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setForegroundRole(QPalette::Dark);
+    Label2->setForegroundRole(QPalette::PlaceholderText); // a hint, readable on any theme
     Label2->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     cmdFontColor = new QPushButton(QStringLiteral("Color"), framMessage);
     cmdFontColor->setObjectName(QStringLiteral("cmdFontColor"));
@@ -235,11 +246,11 @@ void frmChatRoom_3_0_0::buildControls() {
     emotesLayout->addWidget(rtbEmotes, 1);
     emotesLayout->addWidget(lblEmotesLoading);
     emotesLayout->addStretch(0);
-    sstDisplay->addTab(emotes, QStringLiteral("Emotes"));
+    AddScrollingTab(sstDisplay, emotes, QStringLiteral("Emotes"));
 
     auto* init = new QWidget;
     buildInitTab(init);
-    sstDisplay->addTab(init, QStringLiteral("Init"));
+    AddScrollingTab(sstDisplay, init, QStringLiteral("Init"));
 
     auto* stats = new QWidget;
     auto* statsLayout = new QGridLayout(stats);
@@ -277,7 +288,7 @@ void frmChatRoom_3_0_0::buildControls() {
     }
     statsLayout->setRowStretch(row, 1);
     statsLayout->setColumnStretch(3, 1);
-    sstDisplay->addTab(stats, QStringLiteral("Stats"));
+    AddScrollingTab(sstDisplay, stats, QStringLiteral("Stats"));
 
     auto* invite = new QWidget;
     auto* inviteLayout = new QVBoxLayout(invite);
@@ -294,7 +305,7 @@ void frmChatRoom_3_0_0::buildControls() {
     inviteLayout->addWidget(lstInviteList, 1);
     inviteLayout->addWidget(chkAutoInviteIn);
     inviteLayout->addWidget(cmdInvite);
-    sstDisplay->addTab(invite, QStringLiteral("Invite"));
+    AddScrollingTab(sstDisplay, invite, QStringLiteral("Invite"));
 
     // The right-hand column keeps its width and follows the right edge; the
     // conversation and the input line take the rest.
