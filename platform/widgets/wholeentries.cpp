@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QListView>
-#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -82,26 +81,21 @@ private:
 } // namespace
 
 int LongestNameWidth(const QWidget* widget) {
-    return 40 * widget->fontMetrics().averageCharWidth();
+    return 36 * widget->fontMetrics().averageCharWidth();
 }
 
 void KeepEntriesWhole(QComboBox* combo) {
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     new ElidedComboLabel(combo);
-    FitOnChanges(combo->model(), combo, [combo] {
-        TipWholeTexts(combo->model());
-        int widest = 0;
-        for (int i = 0; i < combo->count(); ++i)
-            widest = std::max(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
-        const int entries = std::min(widest, LongestNameWidth(combo));
-        // The field is the box less its arrow and frame: as wide as the entries.
-        QStyleOptionComboBox option;
-        option.initFrom(combo);
-        const QSize box = combo->style()->sizeFromContents(
-            QStyle::CT_ComboBox, &option, QSize(entries + 4, combo->fontMetrics().height()),
-            combo);
-        combo->setMinimumWidth(box.width());
-    });
+    // The field is as wide as a long name, whatever the entries are: the box
+    // neither grows nor shrinks with them.
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    const QSize box = combo->style()->sizeFromContents(
+        QStyle::CT_ComboBox, &option,
+        QSize(LongestNameWidth(combo) + 4, combo->fontMetrics().height()), combo);
+    combo->setMinimumWidth(std::max(combo->minimumWidth(), box.width()));
+    FitOnChanges(combo->model(), combo, [model = combo->model()] { TipWholeTexts(model); });
 }
 
 void ElideLongEntries(QListView* list) {
@@ -110,19 +104,12 @@ void ElideLongEntries(QListView* list) {
 }
 
 void KeepEntriesWhole(QListView* list) {
-    const int designed = list->minimumWidth();
     ElideLongEntries(list);
-    // A list's model empties itself while the list is destroyed, after the
-    // viewport has gone: the list is not measured then.
-    const QPointer<QWidget> viewport = list->viewport();
-    FitOnChanges(list->model(), list, [list, designed, viewport] {
-        if (!viewport)
-            return;
-        const int entries = std::min(list->sizeHintForColumn(0), LongestNameWidth(list)) +
-                            2 * list->frameWidth() +
-                            list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
-        list->setMinimumWidth(std::max(designed, entries));
-    });
+    // As wide as a long name and a scroll bar, whatever the entries are.
+    list->setMinimumWidth(std::max(
+        list->minimumWidth(), LongestNameWidth(list) + 2 * list->frameWidth() +
+                                  list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                             list)));
 }
 
 void KeepRowsOneLine(QTableView* table) {

@@ -1,10 +1,8 @@
 #pragma once
-// A combo box or list whose entries show whole: it is kept at least as wide as its
-// longest entry, whenever entries are added, changed or removed, up to the width
-// of a long name (about forty letters). Wider entries do not widen it further, so
-// no window grows with a name: they show shortened with "…", and each entry
-// carries its whole text as a tool tip. (A combo box's own minimum width is
-// worked out once, before its entries are in.)
+// A combo box or list of names: as wide as a long name (three dozen letters), so
+// that names show whole, and no wider whatever its entries are, so that no window
+// grows with a name. A longer entry shows shortened with "…", and each entry
+// carries its whole text as a tool tip.
 
 class QComboBox;
 class QListView;
@@ -14,7 +12,7 @@ class QWidget;
 namespace veld {
 
 void KeepEntriesWhole(QComboBox* combo);
-// The same for a list: at least as wide as its longest entry and a scroll bar.
+// The same for a list (and a scroll bar).
 void KeepEntriesWhole(QListView* list);
 // A list of names that keeps its width: an entry wider than the list shows
 // shortened with "…", its whole text a tool tip.

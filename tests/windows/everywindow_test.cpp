@@ -6,6 +6,7 @@
 // make is opened through the registry, so a new one is covered by registering.
 #include "characters/clscharacter.h"
 #include "characters/playerlogin.h"
+#include "charsheet/ui/frmcharacter.h"
 #include "chat/ui/frmchatroom.h"
 #include "chat/ui/frmmessage.h"
 #include "chat/ui/viewcharacter.h"
@@ -604,6 +605,64 @@ TEST_F(EveryWindow, EveryWindowOpensOnTheScreenWithEveryTextWhole) {
     EXPECT_TRUE(cut.isEmpty()) << cut.size() << " cut:\n" << cut.join(u'\n').toStdString();
     std::cout << "Windows opened (" << opened.size() << "):\n  "
               << opened.join(QStringLiteral("\n  ")).toStdString() << '\n';
+    main.Menu(QStringLiteral("mnuExit"))->trigger();
+}
+
+// A character renamed to a name of 150 letters, with the sheet, a chat room and
+// the connection window open: no window grows, and the name shows shortened
+// with its whole text as a tip.
+TEST_F(EveryWindow, NoWindowGrowsWithAName) {
+    frmMain& main = veld::MainWindow();
+    main.EndProgram = [](bool) {};
+    main.show();
+    main.Menu(QStringLiteral("mnuConnect"))->trigger();
+    auto* connect = Open<frmTCPIP_3_23_0>(QStringLiteral("frmTCPIP_3_23_0"));
+    ASSERT_NE(connect, nullptr);
+    connect->HostClient[0]->click();
+    veld::g_nSessionPort = 0;
+    connect->Connect->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return main.Menu(QStringLiteral("mnuCreateChat"))->isEnabled(); }, 10000));
+    main.Menu(QStringLiteral("mnuCreateChat"))->trigger();
+    auto* room = Open<frmChatRoom_3_0_0>(veld::kFrmChatRoom);
+    ASSERT_NE(room, nullptr);
+    QString heroGUID;
+    for (const auto& [key, character] :
+         GlobalFunctions::GetPlayer(g_nMyPlayerNumber)->m_colCharacters)
+        if (character->sName == kHeroName)
+            heroGUID = character->sGUID;
+    ASSERT_FALSE(heroGUID.isEmpty());
+    veld::ShowCharacterWindow(heroGUID, true);
+    auto* sheet = Open<frmCharacter_3_37_0>(QStringLiteral("frmCharacter_3_37_0"));
+    ASSERT_NE(sheet, nullptr);
+    auto* status = Open<QWidget>(QStringLiteral("frmConnectStatus"));
+    ASSERT_NE(status, nullptr);
+    status->show();
+    QTest::qWait(20);
+    const std::vector<QWidget*> windows = {sheet, room, status};
+    // Each window's width and the width it can shrink to, once laid out.
+    auto widths = [](QWidget* window) {
+        veldtest::ClippedTexts(window);
+        return std::pair{window->width(), window->minimumSizeHint().width()};
+    };
+    std::vector<std::pair<int, int>> before;
+    for (QWidget* window : windows)
+        before.push_back(widths(window));
+
+    const QString longName = LongName(QStringLiteral("Sir Aldemar"));
+    dialogs->QueueInput(longName);
+    sheet->cmdChangeName->click();
+    QTest::qWait(20);
+    ASSERT_EQ(room->cboCharacterList->findText(longName) >= 0, true)
+        << "the room lists the new name";
+    for (size_t i = 0; i < windows.size(); ++i) {
+        const auto [width, smallest] = widths(windows[i]);
+        EXPECT_LE(width, before[i].first) << windows[i]->objectName().toStdString();
+        EXPECT_LE(smallest, before[i].second) << windows[i]->objectName().toStdString();
+        for (const QString& line : veldtest::ClippedTexts(windows[i]))
+            ADD_FAILURE() << windows[i]->objectName().toStdString() << ": "
+                          << line.toStdString();
+    }
     main.Menu(QStringLiteral("mnuExit"))->trigger();
 }
 
