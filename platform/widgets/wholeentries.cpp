@@ -38,7 +38,9 @@ void TipWholeTexts(QAbstractItemModel* model) {
 // narrower than it; the box's tool tip holds the whole text then.
 class ElidedComboLabel : public QObject {
 public:
-    explicit ElidedComboLabel(QComboBox* combo) : QObject(combo) { combo->installEventFilter(this); }
+    explicit ElidedComboLabel(QComboBox* combo) : QObject(combo) {
+        combo->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -106,10 +108,10 @@ void ElideLongEntries(QListView* list) {
 void KeepEntriesWhole(QListView* list) {
     ElideLongEntries(list);
     // As wide as a long name and a scroll bar, whatever the entries are.
-    list->setMinimumWidth(std::max(
-        list->minimumWidth(), LongestNameWidth(list) + 2 * list->frameWidth() +
-                                  list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
-                                                             list)));
+    list->setMinimumWidth(
+        std::max(list->minimumWidth(),
+                 LongestNameWidth(list) + 2 * list->frameWidth() +
+                     list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list)));
 }
 
 void KeepRowsOneLine(QTableView* table) {

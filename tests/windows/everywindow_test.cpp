@@ -42,8 +42,10 @@
 #include "platform/windowregistry.h"
 #include "refdata/clsitem.h"
 #include "refdata/clstables.h"
+#include "refdata/ui/frmhelp.h"
 #include "refdata/ui/frmonlinereference.h"
 #include "refdata/ui/frmtablezoom.h"
+#include "refdata/ui/referencewindows.h"
 #include "tests/refdata/ui/shippedfolder.h"
 #include "tests/support/clippedtext.h"
 
@@ -66,13 +68,14 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <tuple>
@@ -171,9 +174,8 @@ QStringList FaintTexts(QWidget* window) {
                 const QColor ink = format.foreground().style() == Qt::NoBrush
                                        ? plain
                                        : format.foreground().color();
-                const QColor under = format.background().style() == Qt::NoBrush
-                                         ? page
-                                         : format.background().color();
+                const QColor under =
+                    format.background().style() == Qt::NoBrush ? page : format.background().color();
                 if (Contrast(ink, under) < kReadable) {
                     out << QStringLiteral("%1 %2: \"%3\" in %4 on %5")
                                .arg(QString::fromLatin1(box->metaObject()->className()),
@@ -660,10 +662,34 @@ TEST_F(EveryWindow, NoWindowGrowsWithAName) {
         EXPECT_LE(width, before[i].first) << windows[i]->objectName().toStdString();
         EXPECT_LE(smallest, before[i].second) << windows[i]->objectName().toStdString();
         for (const QString& line : veldtest::ClippedTexts(windows[i]))
-            ADD_FAILURE() << windows[i]->objectName().toStdString() << ": "
-                          << line.toStdString();
+            ADD_FAILURE() << windows[i]->objectName().toStdString() << ": " << line.toStdString();
     }
     main.Menu(QStringLiteral("mnuExit"))->trigger();
+}
+
+// Escape closes the windows that are dialogs in all but name, as it closes
+// the dialogs: the help viewer at once, the emote editor after asking.
+TEST_F(EveryWindow, EscapeClosesTheHelpAndTheEmoteEditor) {
+    const std::pair<QString, std::function<QWidget*()>> openers[] = {
+        {QStringLiteral("frmHelp"), [] { return static_cast<QWidget*>(&veld::ShowHelp()); }},
+        {QStringLiteral("frmEditEmotes"),
+         [] { return static_cast<QWidget*>(veld::OpenEmoteEditor()); }},
+    };
+    for (const auto& [name, open] : openers) {
+        SCOPED_TRACE(name.toStdString());
+        QPointer<QWidget> window = open();
+        ASSERT_NE(window, nullptr);
+        window->show();
+        window->activateWindow();
+        QTest::qWait(1);
+        if (name == u"frmEditEmotes")
+            dialogs->QueueMsgBox(veld::vbYes); // leave without saving
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused && focused->window() == window ? focused : window.data(),
+                        Qt::Key_Escape);
+        QTest::qWait(1);
+        EXPECT_TRUE(window.isNull() || !window->isVisible());
+    }
 }
 
 // Boxes as the program shows them: every kind, with the program's titles.
