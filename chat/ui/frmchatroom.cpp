@@ -30,6 +30,7 @@
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/widgets/unloadform.h"
 #include "platform/widgets/wholeentries.h"
+#include "platform/widgets/windowplacement.h"
 #include "platform/windowregistry.h"
 
 #include <QApplication>
@@ -49,11 +50,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -127,9 +129,17 @@ QPushButton* StyleBox(const QString& caption, const QString& name, QWidget* pare
 // A tab of the side panel whose page scrolls when the window is lower than the
 // page's controls, so that a small screen still shows the input line and Send.
 void AddScrollingTab(QTabWidget* tabs, QWidget* page, const QString& caption) {
-    auto* scroll = new QScrollArea;
+    class PageScroll : public QScrollArea {
+    public:
+        QSize sizeHint() const override {
+            const QSize page = widget() ? widget()->sizeHint() : QSize();
+            return page.grownBy(contentsMargins()).expandedTo(QScrollArea::minimumSizeHint());
+        }
+    };
+    auto* scroll = new PageScroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(page);
     tabs->addTab(scroll, caption);
 }
@@ -144,6 +154,10 @@ frmChatRoom_3_0_0::frmChatRoom_3_0_0(QWidget* parent) : QWidget(parent, Qt::Wind
     IsInFront = [this] { return isActiveWindow(); };
     buildControls();
     buildScriptControls();
+    // As high as the side panel's pages need, where the screen has room.
+    const int screenHeight = veld::ProgramScreenArea().height() - veld::TwipsToPixels(600);
+    if (layout() && screenHeight > height())
+        resize(width(), std::min(layout()->sizeHint().height(), screenHeight));
     veld::WindowRegistry::Instance().Add(this);
     Form_Load();
 }
@@ -309,7 +323,14 @@ void frmChatRoom_3_0_0::buildControls() {
 
     // The right-hand column keeps its width and follows the right edge; the
     // conversation and the input line take the rest.
-    const int sideWidth = veld::TwipsToPixels(3400);
+    // (wide enough for the widest tab page beside a scroll bar)
+    int sideWidth = veld::TwipsToPixels(3400);
+    for (int tab = 0; tab < sstDisplay->count(); ++tab)
+        if (auto* scroll = qobject_cast<QScrollArea*>(sstDisplay->widget(tab)))
+            sideWidth =
+                std::max(sideWidth, scroll->widget()->minimumSizeHint().width() +
+                                        style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                                        2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4);
     framParticipants->setFixedWidth(sideWidth);
     sstDisplay->setFixedWidth(sideWidth);
     auto* layout = new QGridLayout(this);
@@ -317,8 +338,10 @@ void frmChatRoom_3_0_0::buildControls() {
     layout->addWidget(framParticipants, 0, 1);
     layout->addWidget(sstDisplay, 1, 1);
     layout->addWidget(framMessage, 2, 0, 1, 2);
-    layout->setRowStretch(0, 1);
-    layout->setRowStretch(1, 2);
+    // The participants keep their size at the top; the side panel's pages show
+    // whole below them where there is room, and the macro buttons take the rest.
+    framParticipants->setFixedHeight(veld::TwipsToPixels(1800));
+    layout->setRowStretch(1, 1);
     layout->setColumnStretch(0, 1);
     // The layout's own minimum lies above the smallest room (4500 x 2000 twips).
 

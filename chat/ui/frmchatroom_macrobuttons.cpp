@@ -69,7 +69,7 @@ void frmChatRoom_3_0_0::buildScriptControls() {
     auto* sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(0, 0, 0, 0);
     delete grid->replaceWidget(sstDisplay, side);
-    sideLayout->addWidget(sstDisplay, 1);
+    sideLayout->addWidget(sstDisplay); // its page whole where there is room
     m_macroPanel = new QScrollArea(side);
     m_macroPanel->setObjectName(QStringLiteral("macroPanel"));
     m_macroPanel->setFrameShape(QFrame::NoFrame);
@@ -194,9 +194,8 @@ void frmChatRoom_3_0_0::UpdateMacros() {
         const int eight =
             8 * (veld::TwipsToPixels(small ? 250 : 375) + m_macroGrid->verticalSpacing());
         const int quarterScreen = veld::ProgramScreenArea().height() / 4;
-        m_macroPanel->setMinimumHeight(std::min(
-            {m_macroPanel->widget()->sizeHint().height(), eight,
-             quarterScreen > 0 ? quarterScreen : eight}));
+        m_macroPanel->setMinimumHeight(std::min({m_macroPanel->widget()->sizeHint().height(), eight,
+                                                 quarterScreen > 0 ? quarterScreen : eight}));
         startInterpreterTimer();
         m_bBuildingMacros = false;
     });

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListView>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -83,7 +84,7 @@ private:
 } // namespace
 
 int LongestNameWidth(const QWidget* widget) {
-    return 36 * widget->fontMetrics().averageCharWidth();
+    return 42 * widget->fontMetrics().averageCharWidth();
 }
 
 void KeepEntriesWhole(QComboBox* combo) {
@@ -98,6 +99,11 @@ void KeepEntriesWhole(QComboBox* combo) {
         QSize(LongestNameWidth(combo) + 4, combo->fontMetrics().height()), combo);
     combo->setMinimumWidth(std::max(combo->minimumWidth(), box.width()));
     FitOnChanges(combo->model(), combo, [model = combo->model()] { TipWholeTexts(model); });
+    // A box the user may type in shows the start of a long name, not its end.
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo] {
+        if (QLineEdit* edit = combo->lineEdit(); edit && !edit->hasFocus())
+            edit->setCursorPosition(0);
+    });
 }
 
 void ElideLongEntries(QListView* list) {
