@@ -86,6 +86,13 @@ frmConnectStatus::frmConnectStatus(QWidget* parent) : QWidget(parent) {
     for (int panel = 1; panel <= 4; ++panel) {
         m_panels[panel] = new QLabel(this);
         StatusBar->addWidget(m_panels[panel], panel <= 2 ? 1 : 0);
+        if (panel == 1) {
+            // Why the last connection failed or ended, beside the state it left.
+            lblNetworkError = new QLabel(this);
+            lblNetworkError->setObjectName(QStringLiteral("lblNetworkError"));
+            lblNetworkError->setWordWrap(true);
+            StatusBar->addWidget(lblNetworkError, 2);
+        }
     }
     setPanel(1, QStringLiteral("Status Message... Trying Port"));
     setPanel(2, QStringLiteral("15 / 15"));
@@ -165,6 +172,8 @@ void frmConnectStatus::fNet_NetworkStateChange(int, int newState) {
     veld::Trap(QStringLiteral("frmConnectStatus.fNet_NetworkStateChange"), [&] {
         const bool connected = veld::MainMenuRule::IsUp(newState);
         setPanel(1, veld::NetworkStateText(newState, g_nMyPlayerNumber));
+        if (newState >= TeskNetwork::StateListening && newState <= TeskNetwork::StateConnected)
+            lblNetworkError->clear(); // trying again, or in a session
         showPlayerCount();
         setIcon(3, g_bIsHost ? kHostIcon : kClientIcon);
         setIcon(4, connected ? kConnectedIcon : kNotConnectedIcon);
@@ -223,6 +232,7 @@ void frmConnectStatus::fNet_PlayerRemoved(const NetPlayer& player) {
 }
 
 void frmConnectStatus::fNet_Error(int number, const QString& description, const QString& source) {
+    lblNetworkError->setText(description);
     veld::Trap(QStringLiteral("frmConnectStatus.fNet_Error"),
                [&] { throw veld::VeldError(number, description, source); });
 }

@@ -35,6 +35,9 @@ public:
     TeskRichTextBox* rtbPlayers = nullptr;
     QPushButton* cmdHide = nullptr;
     QStatusBar* StatusBar = nullptr;
+    // Beside the state: the reason the network control gave for its last error
+    // ("Connection refused"), until the next connection starts.
+    QLabel* lblNetworkError = nullptr;
     // The status bar's panels, 1 to 4 (index 0 unused).
     QString PanelText(int panel) const;
     // Panels 3 and 4 show an icon; this names it ("Host", "Client",

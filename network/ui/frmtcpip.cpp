@@ -151,6 +151,7 @@ void frmTCPIP_3_23_0::Form_Load() {
         } else if (count > 1) {
             for (const auto& entry : m_oPlayer->m_colCharacters) {
                 auto* item = new QListWidgetItem(entry.second->sName, lstCharacters);
+                item->setToolTip(entry.second->sName); // a long name shows shortened
                 item->setData(Qt::UserRole, entry.second->sGUID);
                 item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
                 item->setCheckState(WorthBringing(*entry.second) ? Qt::Checked : Qt::Unchecked);

@@ -323,7 +323,7 @@ room_a=$(window "$pid_a" '^Chat Room$')
 focus "$room_a"
 width=$(window_width "$room_a")
 click_at "$room_a" "$((width - 40))" 152 # the "Invite" tab
-click_at "$room_a" "$((width - 190))" 170 # Ann, the list's first line
+click_at "$room_a" "$((width - 190))" 181 # Ann, the list's first line
 xdotool key alt+i
 invitation=$(window "$pid_b" '^Chat Invitation Received$')
 answer "$invitation" alt+y

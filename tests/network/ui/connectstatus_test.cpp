@@ -13,8 +13,10 @@
 #include "tests/support/qtprinters.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <QTextBlock>
 
@@ -192,6 +194,35 @@ TEST_F(ConnectStatus, ShowsEveryTextWhole) {
     Host();
     window->txtPlayerName->setText(QStringLiteral("Ann"));
     EXPECT_EQ(veldtest::ClippedTexts(window.get()), QStringList{});
+}
+
+} // namespace
+
+namespace {
+
+// A connection refused by the address, or cut by the host: the window says why
+// beside the state, and a new connection clears the reason.
+TEST_F(ConnectStatus, ShowsWhyTheConnectionFailedBesideTheState) {
+    QTcpServer closed; // a port that nothing listens on once closed
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    g_bIsHost = false;
+    window->show();
+    window->fNet->PlayerName = QStringLiteral("Ann");
+    window->fNet->RemoteHost = QStringLiteral("127.0.0.1");
+    window->fNet->Port = port;
+    window->fNet->Connect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->lblNetworkError->text().isEmpty(); }, 5000));
+    EXPECT_EQ(window->PanelText(1), QStringLiteral("Socket Error (No Activity)"));
+    EXPECT_TRUE(
+        window->lblNetworkError->text().contains(QStringLiteral("refused"), Qt::CaseInsensitive))
+        << window->lblNetworkError->text().toStdString();
+    EXPECT_TRUE(window->lblNetworkError->isVisible());
+    EXPECT_EQ(veldtest::ClippedTexts(window.get()), QStringList{});
+
+    Host(); // the next connection starts: the old reason goes
+    EXPECT_TRUE(window->lblNetworkError->text().isEmpty());
 }
 
 } // namespace
