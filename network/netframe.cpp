@@ -229,6 +229,7 @@ QByteArray EncodeFrame(const Frame& frame) {
         break;
     case FrameKind::Welcome:
     case FrameKind::PlayerLeft:
+    case FrameKind::Refused:
         payload.int32(frame.number);
         break;
     case FrameKind::PlayerJoined:
@@ -318,6 +319,7 @@ bool DecodePayload(QByteArrayView payload, Frame& frame, QString& error, SentTex
         break;
     case FrameKind::Welcome:
     case FrameKind::PlayerLeft:
+    case FrameKind::Refused:
         frame.number = in.int32();
         break;
     case FrameKind::PlayerJoined:

@@ -1,5 +1,6 @@
 #include "network/tesknetwork.h"
 
+#include "network/playernames.h"
 #include "network/refusallog.h"
 #include "platform/errors.h"
 #include "platform/logs.h"
@@ -42,6 +43,8 @@ struct TeskNetwork::Peer {
     bool handOverDue = false;     // a long queue waits for the end of the read turn
     veld::net::SentTexts recent;  // the codes and short values it sent lately
     std::int32_t number = 0;      // 0 until the client has said hello / the host is unknown
+    QHostAddress address;         // where the connection comes from (host side)
+    quint64 arrival = 0;          // the how-manieth connection it was (host side)
     QTimer* helloTimer = nullptr; // runs until the hello (host side; the socket's child)
     QTimer* frameTimer = nullptr; // runs while a frame is half-received (the socket's child)
 
@@ -516,18 +519,21 @@ void TeskNetwork::hostRelayFile(Peer* from, Frame frame) {
 void TeskNetwork::onNewConnection() {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
-        if (static_cast<int>(m_peers.size()) >= m_limits.maxConnections) {
+        const QHostAddress address = socket->peerAddress();
+        if (!makeRoomFor(address)) {
             veld::net::LogRefusal(0, QStringLiteral("connection cap"),
                                   QStringLiteral("TeskNetwork"),
-                                  QStringLiteral("Connection from %1 refused: %2 connections "
-                                                 "are open")
-                                      .arg(socket->peerAddress().toString())
+                                  QStringLiteral("Connection from %1 refused: %2 players are "
+                                                 "connected")
+                                      .arg(address.toString())
                                       .arg(m_peers.size()));
             closeSocket(socket, false);
             continue;
         }
         auto peer = std::make_unique<Peer>();
         peer->socket = socket;
+        peer->address = address;
+        peer->arrival = ++m_arrivals;
         // Until its hello a connection may send one small frame, soon.
         peer->reader.SetMaxFrameSize(m_limits.maxHelloFrame);
         socket->setReadBufferSize(m_limits.maxHelloFrame + 4);
@@ -546,6 +552,35 @@ void TeskNetwork::onNewConnection() {
         if (socket->bytesAvailable() > 0)
             onReadyRead(p);
     }
+}
+
+// Connections that never say hello must not keep players out: from one
+// address only a few wait at once, and when the connections are all taken the
+// oldest waiting one goes. A player's copy says hello at once, so only a
+// connection that has waited longest for nothing makes room.
+bool TeskNetwork::makeRoomFor(const QHostAddress& address) {
+    const auto oldestWaiting = [this](const QHostAddress* from) {
+        Peer* oldest = nullptr;
+        int count = 0;
+        for (auto& [socket, peer] : m_peers) {
+            if (peer->number != 0 || (from && peer->address != *from))
+                continue;
+            ++count;
+            if (!oldest || peer->arrival < oldest->arrival)
+                oldest = peer.get();
+        }
+        return std::pair(oldest, count);
+    };
+    if (const auto [oldest, count] = oldestWaiting(&address);
+        oldest && count >= m_limits.maxUnintroducedPerAddress)
+        dropPeer(oldest, QStringLiteral("made room for a newer connection from its address"));
+    if (static_cast<int>(m_peers.size()) < m_limits.maxConnections)
+        return true;
+    if (Peer* oldest = oldestWaiting(nullptr).first) {
+        dropPeer(oldest, QStringLiteral("made room for a newer connection"));
+        return true;
+    }
+    return false;
 }
 
 // Qt's read buffer is emptied at every turn: a socket whose bounded buffer is
@@ -674,6 +709,17 @@ void TeskNetwork::hostHandleFrame(Peer* peer, Frame& frame, std::span<char> payl
             dropPeer(peer, QStringLiteral("a frame before its hello"));
             return;
         }
+        if (const auto refusal = veld::net::CheckJoiningName(frame.name, m_players);
+            refusal != veld::net::NameRefusal::None) {
+            const auto why = static_cast<std::int32_t>(refusal);
+            sendTo(*peer, {FrameKind::Refused, why, {}, {}, {}, {}});
+            dropPeer(
+                peer,
+                QStringLiteral("refused the name %1: %2")
+                    .arg(veld::ForLog(frame.name), veld::net::NameRefusalText(why, frame.name)),
+                true);
+            return;
+        }
         writeRun(); // relayed before he joined: not his
         const NetPlayer joined{m_nextNumber++, frame.name, frame.version};
         peer->number = joined.Number;
@@ -729,6 +775,14 @@ void TeskNetwork::clientHandleFrame(Frame& frame) {
     if (!host)
         return;
     if (m_myNumber == 0) {
+        if (frame.kind == FrameKind::Refused) {
+            const QString text = veld::net::NameRefusalText(frame.number, PlayerName);
+            dropPeer(host, text);
+            // Told once the state shows the copy out of the session.
+            QMetaObject::invokeMethod(
+                this, [this, text] { emit JoinRefused(text); }, Qt::QueuedConnection);
+            return;
+        }
         if (frame.kind != FrameKind::Welcome || frame.number <= 0) {
             dropPeer(host, QStringLiteral("the host sent no player number first"));
             return;

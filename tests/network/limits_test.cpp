@@ -9,6 +9,7 @@
 #include "tests/core/programfolder.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <memory>
 
 using veldtest::HostileClient;
@@ -69,23 +70,65 @@ TEST_F(Limits, AFrameLeftHalfSentIsDropped) {
     EXPECT_EQ(host.Players().Items.size(), 1);
 }
 
-TEST_F(Limits, ConnectionsAboveTheCapAreClosedAtOnceAndCounted) {
+// From one address only a few connections wait for their hello at once: each
+// new one closes the oldest waiting one, so the newest always have a chance.
+TEST_F(Limits, TheOldestConnectionsWaitingForTheirHelloMakeRoomAndAreCounted) {
     std::vector<std::unique_ptr<HostileClient>> clients;
     for (int i = 0; i < 10; ++i) {
         clients.push_back(std::make_unique<HostileClient>());
         ASSERT_TRUE(clients.back()->Open(host.ListeningPort()));
     }
-    int closed = 0;
+    QList<bool> closed;
     clients.back()->WaitUntil(
         [&] {
-            closed = 0;
+            closed.clear();
             for (const auto& c : clients)
-                closed += c->Closed();
-            return closed >= 6;
+                closed << c->Closed();
+            return closed.count(true) >= 6;
         },
         250);
-    EXPECT_EQ(closed, 6) << "four stay until their hello times out";
-    EXPECT_EQ(logLinesWith("connections are open"), 1) << "one line, not six";
+    EXPECT_EQ(closed, (QList<bool>{true, true, true, true, true, true, false, false, false, false}))
+        << "the newest four stay until their hello times out";
+    EXPECT_EQ(logLinesWith("made room"), 1) << "one line, not six";
+    // A player joins past them.
+    EXPECT_NE(honestClient()->MyNumber(), 0);
+}
+
+// Connections waiting for their hello from one address do not push out those
+// of another, until every place is taken; a place held by a player is never
+// given up, and only then is a new connection refused.
+TEST_F(Limits, EachAddressWaitsInItsOwnFewPlacesAndPlayersKeepTheirs) {
+    TeskNetwork::Limits limits = host.GetLimits();
+    limits.maxUnintroducedPerAddress = 2;
+    limits.helloTimeoutMs = 5000;
+    host.SetLimits(limits); // four places
+    const auto from = [&](const char* address) {
+        auto c = std::make_unique<HostileClient>();
+        EXPECT_TRUE(c->socket.bind(QHostAddress(QString::fromLatin1(address))));
+        EXPECT_TRUE(c->Open(host.ListeningPort()));
+        return c;
+    };
+    auto a1 = from("127.0.0.2"), b1 = from("127.0.0.3"), a2 = from("127.0.0.2");
+    auto a3 = from("127.0.0.2");
+    ASSERT_TRUE(a1->WaitClosed(3000)) << "the oldest of its address";
+    auto b2 = from("127.0.0.3");
+    QTest::qWait(100);
+    for (HostileClient* c : {b1.get(), a2.get(), a3.get(), b2.get()})
+        EXPECT_FALSE(c->Closed());
+
+    // Every place taken: a player's copy gets the oldest waiting one's.
+    const auto honest = honestClient();
+    EXPECT_TRUE(b1->WaitClosed(3000));
+    EXPECT_NE(honest->MyNumber(), 0);
+    for (HostileClient* c : {a2.get(), a3.get(), b2.get()})
+        c->socket.abort();
+    limits.maxConnections = 1;
+    host.SetLimits(limits);
+    QTest::qWait(200); // the host has seen them go
+    auto late = from("127.0.0.4");
+    EXPECT_TRUE(late->WaitClosed(3000)) << "the one place is a player's";
+    EXPECT_EQ(honest->State(), TeskNetwork::StateConnected);
+    EXPECT_EQ(logLinesWith("players are connected"), 1);
 }
 
 TEST_F(Limits, AClientTooSlowToReadIsDroppedAndTheOthersGoOn) {
