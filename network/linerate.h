@@ -17,8 +17,8 @@ namespace veld::net {
 class LineRate {
 public:
     struct Limits {
-        double burstLines = 60;
-        double linesPerSecond = 5;
+        double burstLines = 100; // a macro listing a hundred lines
+        double linesPerSecond = 10;
         double burstChars = 4.0 * 1024 * 1024; // the longest line passes at once
         double charsPerSecond = 256.0 * 1024;
         qint64 noticeEveryMs = 10000; // a sender is told at most this often

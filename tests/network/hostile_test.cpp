@@ -519,8 +519,8 @@ TEST_F(Hostile, ANewRoomFloodOpensAtMost32RoomsAndCostsNothingMore) {
 // burst and then a steady rate, tells Mallory alone, and the others' copies
 // spend next to nothing. Before, every line reached every room.
 TEST_F(Hostile, ALineFloodIsHeldToTheRateAndOnlyTheSenderIsTold) {
-    for (PeerProcess* p : {host.get(), b.get()})
-        veldtest::OpenRoom(*p, "Hall");
+    // The client shows every line it gets; the host only passes them on.
+    veldtest::OpenRoom(*b, "Hall");
     Cost hostCost(*host), bCost(*b);
     QElapsedTimer clock;
     clock.start();
@@ -538,7 +538,8 @@ TEST_F(Hostile, ALineFloodIsHeldToTheRateAndOnlyTheSenderIsTold) {
                  f.values.value(2).contains("Too Fast");
         return n;
     };
-    ASSERT_TRUE(m.WaitUntil([&] { return told() >= 1; }, 60000));
+    ASSERT_TRUE(m.WaitUntil([&] { return told() >= 1; }, 60000))
+        << b->CountLines({"msg", "3", codes::kSendChatMsg}) << " lines reached the client";
     // Mallory waits for his allowance, as anyone may, and speaks again.
     ASSERT_TRUE(m.WaitUntil(
         [&] {
@@ -560,14 +561,14 @@ TEST_F(Hostile, ALineFloodIsHeldToTheRateAndOnlyTheSenderIsTold) {
     EXPECT_GE(flooded, static_cast<int>(limits.burstLines) - 1);
     EXPECT_LE(flooded, limits.burstLines + limits.linesPerSecond * seconds);
     EXPECT_LE(told(), 1 + static_cast<int>(seconds / 10)) << "told once in a while, not per line";
-    for (PeerProcess* p : {host.get(), b.get()})
-        EXPECT_TRUE(veldtest::RoomLines(*p, "Hall").filter("Too Fast").isEmpty())
-            << "the notice is Mallory's alone";
+    EXPECT_TRUE(veldtest::RoomLines(*b, "Hall").filter("Too Fast").isEmpty())
+        << "the notice is Mallory's alone";
     EXPECT_LT(bCost.Spent(), 10 * kSanitizerSlowdown);
     EXPECT_LT(bCost.Grown(), kFloodGrowthLimit);
     EXPECT_EQ(linesWith(host->Errors(), "more lines than the rate"), 1);
 
     // Honest players talk at their pace, a macro's run of lines included.
+    veldtest::OpenRoom(*host, "Hall");
     for (int i = 0; i < 25; ++i)
         b->Send({"say", "Hall", "Zork", QStringLiteral("macro line %1").arg(i)});
     ASSERT_TRUE(host->WaitUntil(

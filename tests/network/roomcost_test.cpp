@@ -98,14 +98,14 @@ TEST(LineRateTest, HonestPlayNeverMeetsTheRate) {
     QList<Burst> typing, rolls, macros;
     for (int s = 0; s < 600; s += 2) // a line every two seconds for ten minutes
         typing << Burst{s * 1000LL, 1, 300};
-    for (int i = 0; i < 40; ++i) // four rolls a second for ten seconds
+    for (int i = 0; i < 200; ++i) // four rolls a second for fifty seconds
         rolls << Burst{i * 250LL, 1, 600};
     for (int i = 0; i < 10; ++i) // a macro of 25 lines every 10 seconds
         macros << Burst{i * 10'000LL, 25, 400};
     const QList<Case> cases = {{"typing", typing},
                                {"rolls", rolls},
                                {"macros", macros},
-                               {"a screen of lines at once", {{0, 50, 200}}},
+                               {"a macro listing 100 lines at once", {{0, 100, 200}}},
                                {"a picture of 1 MB", {{0, 1, 1024 * 1024}, {1000, 3, 200}}}};
     for (const Case& c : cases) {
         LineRate rate;
@@ -145,7 +145,9 @@ TEST(LineRateTest, TheSenderIsToldAtMostOnceInTenSeconds) {
     for (qint64 ms = 0; ms < 60'000; ms += 10)
         verdicts << rate.Take(7, 10, ms);
     EXPECT_EQ(verdicts.count(LineRate::Verdict::RefuseAndTell), 6);
-    EXPECT_NEAR(verdicts.count(LineRate::Verdict::Pass), 60 + 5 * 60, 1);
+    const LineRate::Limits limits;
+    EXPECT_NEAR(verdicts.count(LineRate::Verdict::Pass),
+                limits.burstLines + 60 * limits.linesPerSecond, 1);
     EXPECT_EQ(rate.Take(8, 10, 60'000), LineRate::Verdict::Pass) << "another player's own rate";
 }
 
