@@ -45,6 +45,7 @@ struct TeskNetwork::Peer {
     std::int32_t number = 0;      // 0 until the client has said hello / the host is unknown
     QHostAddress address;         // where the connection comes from (host side)
     quint64 arrival = 0;          // the how-manieth connection it was (host side)
+    qint64 arrivedMs = 0;         // when it came, on m_clock (host side)
     QTimer* helloTimer = nullptr; // runs until the hello (host side; the socket's child)
     QTimer* frameTimer = nullptr; // runs while a frame is half-received (the socket's child)
 
@@ -61,6 +62,7 @@ TeskNetwork::TeskNetwork(QObject* parent)
     : QObject(parent),
       m_files(std::make_unique<veld::net::FileTransfers>(
           [this](const Frame& frame) { sendFileFrame(frame); }, [this] { return m_myNumber; })) {
+    m_clock.start();
     using veld::net::FileTransfers;
     connect(m_files.get(), &FileTransfers::Request, this, &TeskNetwork::FileTransferRequest);
     connect(m_files.get(), &FileTransfers::Response, this,
@@ -520,7 +522,8 @@ void TeskNetwork::onNewConnection() {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
         const QHostAddress address = socket->peerAddress();
-        if (!makeRoomFor(address)) {
+        const std::optional<int> helloWithinMs = makeRoomFor(address);
+        if (!helloWithinMs) {
             veld::net::LogRefusal(0, QStringLiteral("connection cap"),
                                   QStringLiteral("TeskNetwork"),
                                   QStringLiteral("Connection from %1 refused: %2 players are "
@@ -534,6 +537,7 @@ void TeskNetwork::onNewConnection() {
         peer->socket = socket;
         peer->address = address;
         peer->arrival = ++m_arrivals;
+        peer->arrivedMs = m_clock.elapsed();
         // Until its hello a connection may send one small frame, soon.
         peer->reader.SetMaxFrameSize(m_limits.maxHelloFrame);
         socket->setReadBufferSize(m_limits.maxHelloFrame + 4);
@@ -543,11 +547,11 @@ void TeskNetwork::onNewConnection() {
         connect(socket, &QTcpSocket::disconnected, this, [this, p] { onPeerGone(p); });
         p->helloTimer = new QTimer(socket);
         p->helloTimer->setSingleShot(true);
-        connect(p->helloTimer, &QTimer::timeout, this, [this, p] {
+        connect(p->helloTimer, &QTimer::timeout, this, [this, p, ms = *helloWithinMs] {
             if (p->number == 0)
-                dropPeer(p, QStringLiteral("no hello within %1 ms").arg(m_limits.helloTimeoutMs));
+                dropPeer(p, QStringLiteral("no hello within %1 ms").arg(ms));
         });
-        p->helloTimer->start(m_limits.helloTimeoutMs);
+        p->helloTimer->start(*helloWithinMs);
         debugLine(QStringLiteral("Connection from %1").arg(socket->peerAddress().toString()));
         if (socket->bytesAvailable() > 0)
             onReadyRead(p);
@@ -555,10 +559,14 @@ void TeskNetwork::onNewConnection() {
 }
 
 // Connections that never say hello must not keep players out: from one
-// address only a few wait at once, and when the connections are all taken the
-// oldest waiting one goes. A player's copy says hello at once, so only a
-// connection that has waited longest for nothing makes room.
-bool TeskNetwork::makeRoomFor(const QHostAddress& address) {
+// address only a few wait at once, the oldest making room for a new one once
+// it has had the short while a player's copy needs to say hello; one that
+// comes while the few are all that young (several players behind one router
+// connecting together) has only that short while itself. When every place is
+// taken the oldest waiting connection goes; only places held by players are
+// never given up. The newcomer's time for its hello, or nothing when there is
+// no place.
+std::optional<int> TeskNetwork::makeRoomFor(const QHostAddress& address) {
     const auto oldestWaiting = [this](const QHostAddress* from) {
         Peer* oldest = nullptr;
         int count = 0;
@@ -571,16 +579,21 @@ bool TeskNetwork::makeRoomFor(const QHostAddress& address) {
         }
         return std::pair(oldest, count);
     };
+    int helloWithinMs = m_limits.helloTimeoutMs;
     if (const auto [oldest, count] = oldestWaiting(&address);
-        oldest && count >= m_limits.maxUnintroducedPerAddress)
-        dropPeer(oldest, QStringLiteral("made room for a newer connection from its address"));
+        oldest && count >= m_limits.maxUnintroducedPerAddress) {
+        if (m_clock.elapsed() - oldest->arrivedMs >= m_limits.helloGraceMs)
+            dropPeer(oldest, QStringLiteral("made room for a newer connection from its address"));
+        else
+            helloWithinMs = std::min(helloWithinMs, m_limits.helloGraceMs);
+    }
     if (static_cast<int>(m_peers.size()) < m_limits.maxConnections)
-        return true;
+        return helloWithinMs;
     if (Peer* oldest = oldestWaiting(nullptr).first) {
         dropPeer(oldest, QStringLiteral("made room for a newer connection"));
-        return true;
+        return helloWithinMs;
     }
-    return false;
+    return std::nullopt;
 }
 
 // Qt's read buffer is emptied at every turn: a socket whose bounded buffer is

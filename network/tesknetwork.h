@@ -26,6 +26,7 @@
 #include "network/netframe.h"
 #include "network/netmessage.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
@@ -109,9 +110,10 @@ public:
 
     // What one connection may cost the host; tests make them small.
     struct Limits {
-        int maxConnections = 64;             // connections at once, said hello or not
-        int maxUnintroducedPerAddress = 4;   // from one address, not yet said hello
-        qint64 maxHelloFrame = 1024;         // the only frame before the hello
+        int maxConnections = 64;           // connections at once, said hello or not
+        int maxUnintroducedPerAddress = 4; // from one address, not yet said hello
+        int helloGraceMs = 1000;     // the hello of one beyond them; the least an oldest one waits
+        qint64 maxHelloFrame = 1024; // the only frame before the hello
         qint64 maxUnsent = 32 * 1024 * 1024; // bytes waiting for a slow reader
         int helloTimeoutMs = 10000;          // from connecting to the hello
         int frameTimeoutMs = 30000;          // from a frame's first byte to its last
@@ -162,7 +164,7 @@ private:
     void onNewConnection();
     // Drops the oldest connections not yet introduced so that one more fits;
     // false when every connection is a player's.
-    bool makeRoomFor(const QHostAddress& address);
+    std::optional<int> makeRoomFor(const QHostAddress& address);
     void onReadyRead(Peer* peer);
     // payload: the bytes the frame was decoded from, in the peer's own buffer.
     void handleFrame(Peer* peer, veld::net::Frame& frame, std::span<char> payload);
@@ -200,6 +202,7 @@ private:
     std::int32_t m_myNumber = 0;
     std::int32_t m_nextNumber = 2;
     quint64 m_arrivals = 0; // connections taken so far, to tell the oldest
+    QElapsedTimer m_clock;  // how long connections have waited
     qint64 m_maxFrameSize = veld::net::kDefaultMaxFrameSize;
     Limits m_limits;
     std::unique_ptr<veld::net::FileTransfers> m_files;

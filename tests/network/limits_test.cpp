@@ -70,28 +70,66 @@ TEST_F(Limits, AFrameLeftHalfSentIsDropped) {
     EXPECT_EQ(host.Players().Items.size(), 1);
 }
 
-// From one address only a few connections wait for their hello at once: each
-// new one closes the oldest waiting one, so the newest always have a chance.
+// From one address only a few connections wait for their hello at once: once
+// they have had a short while, each new one closes the oldest waiting one; a
+// burst beyond the few (players behind one router) has that short while for
+// its hello.
 TEST_F(Limits, TheOldestConnectionsWaitingForTheirHelloMakeRoomAndAreCounted) {
+    TeskNetwork::Limits limits = host.GetLimits();
+    limits.helloTimeoutMs = 5000;
+    limits.helloGraceMs = 200;
+    limits.maxConnections = 64;
+    host.SetLimits(limits);
     std::vector<std::unique_ptr<HostileClient>> clients;
-    for (int i = 0; i < 10; ++i) {
-        clients.push_back(std::make_unique<HostileClient>());
-        ASSERT_TRUE(clients.back()->Open(host.ListeningPort()));
-    }
-    QList<bool> closed;
-    clients.back()->WaitUntil(
-        [&] {
-            closed.clear();
-            for (const auto& c : clients)
-                closed << c->Closed();
-            return closed.count(true) >= 6;
-        },
-        250);
-    EXPECT_EQ(closed, (QList<bool>{true, true, true, true, true, true, false, false, false, false}))
-        << "the newest four stay until their hello times out";
-    EXPECT_EQ(logLinesWith("made room"), 1) << "one line, not six";
+    const auto open = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            clients.push_back(std::make_unique<HostileClient>());
+            ASSERT_TRUE(clients.back()->Open(host.ListeningPort()));
+        }
+    };
+    open(4);
+    QTest::qWait(400);
+    open(6);
+    const auto closed = [&] {
+        QList<bool> out;
+        for (const auto& c : clients)
+            out << c->Closed();
+        return out;
+    };
+    clients.back()->WaitUntil([&] { return closed().count(true) >= 4; }, 3000);
+    EXPECT_EQ(closed(),
+              (QList<bool>{true, true, true, true, false, false, false, false, false, false}))
+        << "the oldest made room at once";
+    clients.back()->WaitUntil([&] { return closed().count(true) >= 6; }, 3000);
+    EXPECT_EQ(closed(),
+              (QList<bool>{true, true, true, true, false, false, false, false, true, true}))
+        << "the two beyond the few had the short while";
+    EXPECT_EQ(logLinesWith("made room"), 1) << "one line, not four";
+    EXPECT_EQ(logLinesWith("no hello within 200 ms"), 1);
     // A player joins past them.
     EXPECT_NE(honestClient()->MyNumber(), 0);
+}
+
+// Six players behind one router connect in the same moment: all of them join.
+TEST_F(Limits, PlayersBehindOneAddressConnectingTogetherAllJoin) {
+    TeskNetwork::Limits limits = host.GetLimits();
+    limits.maxConnections = 64;
+    host.SetLimits(limits);
+    std::vector<std::unique_ptr<TeskNetwork>> clients;
+    for (int i = 0; i < 6; ++i) {
+        clients.push_back(std::make_unique<TeskNetwork>());
+        clients.back()->PlayerName = QStringLiteral("Player %1").arg(i);
+        clients.back()->Port = host.ListeningPort();
+        clients.back()->RemoteHost = QStringLiteral("127.0.0.1");
+        clients.back()->Connect();
+    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(clients.begin(), clients.end(),
+                               [](const auto& c) { return c->MyNumber() != 0; });
+        },
+        5000));
+    EXPECT_EQ(host.Players().Items.size(), 7);
 }
 
 // Connections waiting for their hello from one address do not push out those
@@ -101,6 +139,7 @@ TEST_F(Limits, EachAddressWaitsInItsOwnFewPlacesAndPlayersKeepTheirs) {
     TeskNetwork::Limits limits = host.GetLimits();
     limits.maxUnintroducedPerAddress = 2;
     limits.helloTimeoutMs = 5000;
+    limits.helloGraceMs = 100;
     host.SetLimits(limits); // four places
     const auto from = [&](const char* address) {
         auto c = std::make_unique<HostileClient>();
@@ -109,6 +148,7 @@ TEST_F(Limits, EachAddressWaitsInItsOwnFewPlacesAndPlayersKeepTheirs) {
         return c;
     };
     auto a1 = from("127.0.0.2"), b1 = from("127.0.0.3"), a2 = from("127.0.0.2");
+    QTest::qWait(200); // they have had their short while
     auto a3 = from("127.0.0.2");
     ASSERT_TRUE(a1->WaitClosed(3000)) << "the oldest of its address";
     auto b2 = from("127.0.0.3");
