@@ -16,6 +16,7 @@
 #include "tests/support/qtprinters.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTest>
 #include <memory>
@@ -247,9 +248,13 @@ TEST_F(Hostile, TwoHundredSilentConnectionsCostTheHostLessThan100MB) {
     RecordProperty("host_resident_bytes", std::to_string(resident));
     EXPECT_GT(resident, 0);
     EXPECT_LT(resident, kResidentLimit);
-    // Each kind of dropped connection is logged once, then counted.
-    EXPECT_LE(linesWith(host->Errors(), "TeskNetwork"), 3)
-        << host->Errors().join(u'\n').toStdString();
+    // Each kind of dropped connection (made room for a newer one, no hello in
+    // time, a frame too large) is logged once, then counted (at 100, ...).
+    const QStringList lines = host->Errors().filter("TeskNetwork");
+    EXPECT_LE(lines.filter("Connection to a new connection closed").size(), 3)
+        << lines.join(u'\n').toStdString();
+    EXPECT_LE(lines.filter(QRegularExpression("Refused \\d+ times")).size(), 2)
+        << lines.join(u'\n').toStdString();
 }
 
 // A player who steps away from an invitation box stays in a busy session: his
