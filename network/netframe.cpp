@@ -234,6 +234,7 @@ QByteArray EncodeFrame(const Frame& frame) {
         break;
     case FrameKind::Welcome:
     case FrameKind::PlayerLeft:
+    case FrameKind::Refused:
         payload.int32(frame.number);
         break;
     case FrameKind::PlayerJoined:
@@ -323,6 +324,7 @@ bool DecodePayload(QByteArrayView payload, Frame& frame, QString& error, SentTex
         break;
     case FrameKind::Welcome:
     case FrameKind::PlayerLeft:
+    case FrameKind::Refused:
         frame.number = in.int32();
         break;
     case FrameKind::PlayerJoined:

@@ -45,6 +45,7 @@ struct Session {
         host.Listen();
         for (int i = 0; i < clients; ++i) {
             auto client = std::make_unique<TeskNetwork>();
+            client->PlayerName = QStringLiteral("Player %1").arg(i + 2);
             client->Port = host.ListeningPort();
             client->RemoteHost = QStringLiteral("127.0.0.1");
             client->Connect();

@@ -116,6 +116,7 @@ frmConnectStatus::frmConnectStatus(QWidget* parent) : QWidget(parent) {
     connect(fNet, &TeskNetwork::PlayerAdded, this, &frmConnectStatus::fNet_PlayerAdded);
     connect(fNet, &TeskNetwork::PlayerRemoved, this, &frmConnectStatus::fNet_PlayerRemoved);
     connect(fNet, &TeskNetwork::Error, this, &frmConnectStatus::fNet_Error);
+    connect(fNet, &TeskNetwork::JoinRefused, this, &frmConnectStatus::fNet_JoinRefused);
     connect(fNet, &TeskNetwork::FileTransferRequest, this,
             &frmConnectStatus::fNet_FileTransferRequest);
     connect(fNet, &TeskNetwork::FileTransferResponse, this,
@@ -172,6 +173,7 @@ void frmConnectStatus::fNet_NetworkStateChange(int, int newState) {
     veld::Trap(QStringLiteral("frmConnectStatus.fNet_NetworkStateChange"), [&] {
         const bool connected = veld::MainMenuRule::IsUp(newState);
         setPanel(1, veld::NetworkStateText(newState, g_nMyPlayerNumber));
+        m_panels[1]->setToolTip({}); // a refusal's reason belongs to the refused attempt
         if (newState >= TeskNetwork::StateListening && newState <= TeskNetwork::StateConnected)
             lblNetworkError->clear(); // trying again, or in a session
         showPlayerCount();
@@ -235,6 +237,18 @@ void frmConnectStatus::fNet_Error(int number, const QString& description, const 
     lblNetworkError->setText(description);
     veld::Trap(QStringLiteral("frmConnectStatus.fNet_Error"),
                [&] { throw veld::VeldError(number, description, source); });
+}
+
+// The host would not let this copy join (its name): the status says so, and a
+// box says why, since the user must log in under another name to join.
+void frmConnectStatus::fNet_JoinRefused(const QString& text) {
+    veld::Trap(QStringLiteral("frmConnectStatus.fNet_JoinRefused"), [&] {
+        setPanel(1, QStringLiteral("Refused By The Host"));
+        m_panels[1]->setToolTip(text);
+        lblNetworkError->setText(text);
+        veld::Dialogs().MsgBox(text, veld::vbOKOnly + veld::vbExclamation,
+                               QStringLiteral("Connection Refused"));
+    });
 }
 
 // ---- the DM box ----------------------------------------------------------------

@@ -51,6 +51,7 @@ TEST(Frames, EveryKindRoundTripsWithTextsUnchanged) {
         {FrameKind::Welcome, 7, {}, {}, {}, {}},
         {FrameKind::PlayerJoined, 3, QStringLiteral("Zoë"), QStringLiteral("1.2.3.40"), {}, {}},
         {FrameKind::PlayerLeft, 2, {}, {}, {}, {}},
+        {FrameKind::Refused, 1, {}, {}, {}, {}},
         {FrameKind::Message,
          5,
          {},

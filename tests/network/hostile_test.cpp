@@ -6,12 +6,17 @@
 #include "combatmap/clscm_item.h"
 #include "core/registry.h"
 #include "hostileclient.h"
+#include "network/linerate.h"
 #include "network/messagecodes.h"
+#include "network/playernames.h"
+#include "network/roomdoors.h"
 #include "peerprocess.h"
 #include "refdata/clsitem.h"
 #include "tests/chat/roomcopies.h"
 #include "tests/support/qtprinters.h"
 
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTest>
 #include <cstdint>
@@ -248,9 +253,13 @@ TEST_F(Hostile, TwoHundredSilentConnectionsCostTheHostLessThan100MB) {
     RecordProperty("host_resident_bytes", std::to_string(resident));
     EXPECT_GT(resident, 0);
     EXPECT_LT(resident, kResidentLimit);
-    // Each kind of dropped connection is logged once, then counted.
-    EXPECT_LE(linesWith(host->Errors(), "TeskNetwork"), 3)
-        << host->Errors().join(u'\n').toStdString();
+    // Each kind of dropped connection (made room for a newer one, no hello in
+    // time, a frame too large) is logged once, then counted (at 100, ...).
+    const QStringList lines = host->Errors().filter("TeskNetwork");
+    EXPECT_LE(lines.filter("Connection to a new connection closed").size(), 3)
+        << lines.join(u'\n').toStdString();
+    EXPECT_LE(lines.filter(QRegularExpression("Refused \\d+ times")).size(), 2)
+        << lines.join(u'\n').toStdString();
 }
 
 // A player who steps away from an invitation box stays in a busy session: his
@@ -603,3 +612,233 @@ TEST_F(Hostile, ManyMapRequestsBringOneAnswerPerInterval) {
 }
 
 } // namespace
+
+// Resident memory and processor time a copy spent from the moment of asking.
+struct Cost {
+    explicit Cost(PeerProcess& p) : peer(p), resident(p.ResidentBytes()), cpu(p.CpuSeconds()) {}
+    qint64 Grown() const { return peer.ResidentBytes() - resident; }
+    double Spent() const { return peer.CpuSeconds() - cpu; }
+    PeerProcess& peer;
+    qint64 resident;
+    double cpu;
+};
+
+// What a flood may cost a copy: a bound a loaded machine keeps, far below
+// what the floods below cost before. Under AddressSanitizer freed memory is
+// held back a while (up to 256 MB) and everything runs slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kFloodGrowthLimit = 400'000'000;
+constexpr double kSanitizerSlowdown = 5;
+#else
+constexpr qint64 kFloodGrowthLimit = 40'000'000;
+constexpr double kSanitizerSlowdown = 1;
+#endif
+
+// 100,000 invitations to new rooms of 256-character names (Mallory invites
+// himself, so that no box is asked): a player opens at most 32 rooms, and
+// what no copy holds costs nothing. Before, every copy held every room (about
+// 1.4 KB each), on the host and on every client.
+TEST_F(Hostile, ANewRoomFloodOpensAtMost32RoomsAndCostsNothingMore) {
+    for (PeerProcess* p : {host.get(), b.get()}) {
+        p->Send({"presence", "2000", "3000"});
+        ASSERT_FALSE(p->WaitForLine("presence").isEmpty());
+        p->Send({"mute", codes::kInviteToChat}); // not reported to the test, one line each
+    }
+    Cost hostCost(*host), bCost(*b);
+    QByteArray flood;
+    constexpr int kRooms = 100'000;
+    for (int i = 0; i < kRooms; ++i) {
+        const QString room =
+            QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')) + QString(250, u'R');
+        flood += veld::net::EncodeFrame(
+            {veld::net::FrameKind::Message, 3, {}, {}, codes::kInviteToChat, {"3", room}});
+        if (flood.size() > 4 * 1024 * 1024) {
+            m.SendRaw(std::exchange(flood, {}));
+            m.socket.waitForBytesWritten(PeerProcess::kTimeoutMs);
+        }
+    }
+    m.SendRaw(flood);
+    sync("after the rooms", 120000);
+    for (Cost* c : {&hostCost, &bCost}) {
+        std::printf("%s: resident memory +%.1f MB, %.2f s of processor time for %d rooms\n",
+                    c == &hostCost ? "host" : "client", c->Grown() / 1e6, c->Spent(), kRooms);
+        EXPECT_LT(c->Grown(), kFloodGrowthLimit);
+    }
+    EXPECT_LT(hostCost.Spent(), 30 * kSanitizerSlowdown) << "decoding and refusing";
+    EXPECT_LT(bCost.Spent(), 3 * kSanitizerSlowdown) << "the client sees 32 rooms";
+    EXPECT_EQ(linesWith(host->Errors(), "Refused " + codes::kInviteToChat), 1)
+        << "the first; the others are counted";
+
+    // The honest players still open a room of their own and talk in it.
+    veldtest::OpenRoom(*host, "Tavern");
+    b->Send({"answer", "yes"});
+    host->Send({"invite", "Tavern", "2"});
+    ASSERT_FALSE(b->WaitForLine({"msg", "1", codes::kJoinChat, "Tavern", "1"}).isEmpty());
+    b->Send({"say", "Tavern", "Zork", "still here"});
+    ASSERT_TRUE(host->WaitUntil(
+        [&] { return !veldtest::RoomLines(*host, "Tavern").filter("still here").isEmpty(); }));
+}
+
+// 2,000 lines of 1 KB as fast as the socket takes them: the host passes a
+// burst and then a steady rate, tells Mallory alone, and the others' copies
+// spend next to nothing. Before, every line reached every room.
+TEST_F(Hostile, ALineFloodIsHeldToTheRateAndOnlyTheSenderIsTold) {
+    // The client shows every line it gets; the host only passes them on.
+    veldtest::OpenRoom(*b, "Hall");
+    Cost hostCost(*host), bCost(*b);
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray flood;
+    const QString text = QStringLiteral("{\\rtf1 flood ") + QString(1000, u'f') + u'}';
+    for (int i = 0; i < 2000; ++i)
+        flood += veld::net::EncodeFrame(
+            {veld::net::FrameKind::Message, 3, {}, {}, codes::kSendChatMsg, {kMal, "", text}});
+    m.SendRaw(flood);
+    const auto told = [&] {
+        int n = 0;
+        for (const veld::net::Frame& f : m.received)
+            n += f.kind == veld::net::FrameKind::Message && f.code == codes::kSendChatMsg &&
+                 f.number == 1 && f.values.value(0).isEmpty() &&
+                 f.values.value(2).contains("Too Fast");
+        return n;
+    };
+    ASSERT_TRUE(m.WaitUntil([&] { return told() >= 1; }, 60000))
+        << b->CountLines({"msg", "3", codes::kSendChatMsg}) << " lines reached the client";
+    // Mallory waits for his allowance, as anyone may, and speaks again.
+    ASSERT_TRUE(m.WaitUntil(
+        [&] {
+            m.Send(codes::kSendChatMsg, {kMal, "", "{\\rtf1 after the flood}"});
+            return b->WaitUntil(
+                [&] {
+                    return b->CountLines({"msg", "3", codes::kSendChatMsg, kMal, "",
+                                          "{\\rtf1 after the flood}"}) > 0;
+                },
+                400);
+        },
+        60000));
+    const double seconds = clock.elapsed() / 1000.0;
+    const veld::net::LineRate::Limits limits;
+    const int flooded = b->CountLines({"msg", "3", codes::kSendChatMsg, kMal, "", text});
+    std::printf("%d of 2000 lines passed in %.1f s; host %.2f s, client %.2f s of processor "
+                "time, client +%.1f MB\n",
+                flooded, seconds, hostCost.Spent(), bCost.Spent(), bCost.Grown() / 1e6);
+    EXPECT_GE(flooded, static_cast<int>(limits.burstLines) - 1);
+    EXPECT_LE(flooded, limits.burstLines + limits.linesPerSecond * seconds);
+    EXPECT_LE(told(), 1 + static_cast<int>(seconds / 10)) << "told once in a while, not per line";
+    EXPECT_TRUE(veldtest::RoomLines(*b, "Hall").filter("Too Fast").isEmpty())
+        << "the notice is Mallory's alone";
+    EXPECT_LT(bCost.Spent(), 10 * kSanitizerSlowdown);
+    EXPECT_LT(bCost.Grown(), kFloodGrowthLimit);
+    EXPECT_EQ(linesWith(host->Errors(), "more lines than the rate"), 1);
+
+    // Honest players talk at their pace, a macro's run of lines included.
+    veldtest::OpenRoom(*host, "Hall");
+    for (int i = 0; i < 25; ++i)
+        b->Send({"say", "Hall", "Zork", QStringLiteral("macro line %1").arg(i)});
+    ASSERT_TRUE(host->WaitUntil(
+        [&] { return veldtest::RoomLines(*host, "Hall").filter("macro line").size() == 25; }));
+    EXPECT_EQ(veldtest::RoomLines(*host, "Hall").filter("Too Fast").size(), 0);
+}
+
+// 64 connections that never say hello, opened again and again: from one
+// address only a few wait at once, the oldest making room, so players still
+// join. Before, they filled every place ("64 connections are open").
+TEST_F(Hostile, SilentConnectionsNeverKeepAPlayerOut) {
+    Cost hostCost(*host);
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    const auto openSilent = [&] {
+        for (int i = 0; i < 64; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->connectToHost(QStringLiteral("127.0.0.1"), port);
+            ASSERT_TRUE(socket->waitForConnected(PeerProcess::kTimeoutMs));
+            silent.push_back(std::move(socket));
+        }
+    };
+    const auto stillOpen = [&] {
+        return std::count_if(silent.begin(), silent.end(), [](const auto& s) {
+            return s->state() == QAbstractSocket::ConnectedState;
+        });
+    };
+    openSilent();
+    // The host has taken them all once the newest 4 alone are left.
+    ASSERT_TRUE(m.WaitUntil([&] { return stillOpen() <= 4; }, 30000)) << stillOpen();
+    const auto yan = veldtest::JoiningPeer({"login", "Yan", "Yark"}, QString::number(port), "4");
+    openSilent(); // again, with Yan in the session
+    HostileClient late;
+    ASSERT_TRUE(late.Join(port, "Late"));
+    EXPECT_EQ(late.number, 5);
+    EXPECT_TRUE(m.WaitUntil([&] { return stillOpen() <= 4; }, 30000)) << stillOpen();
+    for (PeerProcess* p : {host.get(), b.get()})
+        EXPECT_EQ(
+            Select(p->DumpUntil([](const auto& d) { return Select(d, "player").size() == 5; }),
+                   "player")
+                .size(),
+            5);
+    std::printf("host: %.2f s of processor time, +%.1f MB for 128 silent connections\n",
+                hostCost.Spent(), hostCost.Grown() / 1e6);
+    EXPECT_LT(hostCost.Spent(), 5 * kSanitizerSlowdown);
+    EXPECT_LT(hostCost.Grown(), kFloodGrowthLimit);
+    EXPECT_LE(linesWith(host->Errors(), "made room"), 2) << "counted, not listed";
+
+    // The session talks on.
+    yan->Send({"speak", "made it"});
+    ASSERT_FALSE(b->WaitForLine({"msg", "4", codes::kSendChatMsg}).isEmpty());
+}
+
+// A name already in the session (letter case and blanks aside), empty, or with
+// a control character is refused with the reason, before it takes a number;
+// an honest copy so refused says why.
+TEST_F(Hostile, ANameTakenEmptyOrWithControlCharactersIsRefused) {
+    using veld::net::NameRefusal;
+    struct Case {
+        QString name;
+        NameRefusal why;
+    };
+    const QList<Case> cases = {{"Ann", NameRefusal::Taken},
+                               {"zed", NameRefusal::Taken},
+                               {" MALLORY ", NameRefusal::Taken},
+                               {"", NameRefusal::Empty},
+                               {"   ", NameRefusal::Empty},
+                               {"Tab\tName", NameRefusal::ControlCharacter},
+                               {"New\nLine", NameRefusal::ControlCharacter},
+                               {QStringLiteral("Line\u2028Break"), NameRefusal::ControlCharacter}};
+    for (const Case& c : cases) {
+        HostileClient joiner;
+        ASSERT_TRUE(joiner.Open(port));
+        veld::net::Frame hello;
+        hello.kind = veld::net::FrameKind::Hello;
+        hello.name = c.name;
+        joiner.SendFrame(hello);
+        EXPECT_TRUE(joiner.WaitClosed()) << c.name.toStdString();
+        ASSERT_EQ(joiner.received.size(), 1) << c.name.toStdString();
+        EXPECT_EQ(joiner.received[0].kind, veld::net::FrameKind::Refused);
+        EXPECT_EQ(joiner.received[0].number, static_cast<std::int32_t>(c.why))
+            << c.name.toStdString();
+    }
+    // An honest copy whose login is Zed's, in other letters.
+    PeerProcess twin;
+    twin.Send({"login", "ZED", "Zap"});
+    twin.Send({"connect", QString::number(port)});
+    ASSERT_TRUE(twin.WaitUntil([&] {
+        return veldtest::Listing(twin, {"asked"}, "asked", "asked-end")
+            .contains("Connection Refused");
+    }));
+    EXPECT_EQ(twin.CountLines({"added"}), 0);
+    const QStringList errors = twin.Errors();
+    EXPECT_EQ(linesWith(errors, "a player of that name is already in the session"), 1)
+        << errors.join(u'\n').toStdString();
+
+    HostileClient fits;
+    ASSERT_TRUE(fits.Join(port, "Zed the Second"));
+    EXPECT_EQ(fits.number, 4) << "the refused ones took no number";
+    for (PeerProcess* p : {host.get(), b.get()}) {
+        QStringList names;
+        for (const QStringList& player :
+             Select(p->DumpUntil([](const auto& d) { return Select(d, "player").size() == 4; }),
+                    "player"))
+            names << player.value(1);
+        names.sort();
+        EXPECT_EQ(names, (QStringList{"Ann", "Mallory", "Zed", "Zed the Second"}));
+    }
+    sync("after the names");
+}

@@ -16,6 +16,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 namespace veldtest {
 
@@ -131,6 +132,19 @@ public:
             if (line.startsWith("VmRSS:"))
                 return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
         return 0;
+    }
+
+    // The processor time the peer has used so far, user and system, in
+    // seconds (Linux); 0 when unknown.
+    double CpuSeconds() const {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process.processId()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        // After the command name in parentheses: state is field 3, utime 14, stime 15.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
+        return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
     }
 
     bool Running() const { return m_process.state() == QProcess::Running; }

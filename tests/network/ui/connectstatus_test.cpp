@@ -190,6 +190,30 @@ TEST_F(ConnectStatus, ClosingTheWindowEndsTheSessionSoConnectWorksAgain) {
     EXPECT_FALSE(g_colPlayers.Find(QStringLiteral("#2")));
 }
 
+// The host lets no second "Ann" in, whatever her letters: this copy says so
+// in its status line, and a box tells why, with nothing of the session kept.
+TEST_F(ConnectStatus, ANameTheHostRefusesIsToldInABoxAndTheStatusLine) {
+    g_bIsHost = false;
+    TeskNetwork host;
+    host.PlayerName = QStringLiteral("ANN");
+    host.Port = 0;
+    host.Listen();
+    window->fNet->PlayerName = QStringLiteral("Ann");
+    window->fNet->Port = host.ListeningPort();
+    window->fNet->RemoteHost = QStringLiteral("127.0.0.1");
+    window->fNet->Connect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs->asked().empty(); }, 5000));
+    const auto& box = dialogs->asked().front();
+    EXPECT_EQ(box.title, QStringLiteral("Connection Refused"));
+    EXPECT_EQ(box.prompt, QStringLiteral("The host refused the name \"Ann\": a player of that "
+                                         "name is already in the session."));
+    EXPECT_EQ(window->PanelText(1), QStringLiteral("Refused By The Host"));
+    EXPECT_EQ(window->fNet->State(), TeskNetwork::StateClosed);
+    EXPECT_EQ(g_nMyPlayerNumber, 0);
+    EXPECT_EQ(host.Players().Items.size(), 1);
+    EXPECT_EQ(veldtest::ClippedTexts(window.get()), QStringList{});
+}
+
 TEST_F(ConnectStatus, ShowsEveryTextWhole) {
     Host();
     window->txtPlayerName->setText(QStringLiteral("Ann"));
