@@ -22,6 +22,7 @@
 #include "platform/teskutility.h"
 #include "platform/textfile.h"
 #include "platform/trap.h"
+#include "platform/widgets/elidedlabel.h"
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/widgets/unloadform.h"
 #include "platform/windowregistry.h"
@@ -88,9 +89,8 @@ frmConnectStatus::frmConnectStatus(QWidget* parent) : QWidget(parent) {
         StatusBar->addWidget(m_panels[panel], panel <= 2 ? 1 : 0);
         if (panel == 1) {
             // Why the last connection failed or ended, beside the state it left.
-            lblNetworkError = new QLabel(this);
+            lblNetworkError = new veld::ElidedLabel(this);
             lblNetworkError->setObjectName(QStringLiteral("lblNetworkError"));
-            lblNetworkError->setWordWrap(true);
             StatusBar->addWidget(lblNetworkError, 2);
         }
     }
@@ -175,7 +175,7 @@ void frmConnectStatus::fNet_NetworkStateChange(int, int newState) {
         setPanel(1, veld::NetworkStateText(newState, g_nMyPlayerNumber));
         m_panels[1]->setToolTip({}); // a refusal's reason belongs to the refused attempt
         if (newState >= TeskNetwork::StateListening && newState <= TeskNetwork::StateConnected)
-            lblNetworkError->clear(); // trying again, or in a session
+            lblNetworkError->SetWholeText({}); // trying again, or in a session
         showPlayerCount();
         setIcon(3, g_bIsHost ? kHostIcon : kClientIcon);
         setIcon(4, connected ? kConnectedIcon : kNotConnectedIcon);
@@ -234,7 +234,7 @@ void frmConnectStatus::fNet_PlayerRemoved(const NetPlayer& player) {
 }
 
 void frmConnectStatus::fNet_Error(int number, const QString& description, const QString& source) {
-    lblNetworkError->setText(description);
+    lblNetworkError->SetWholeText(description);
     veld::Trap(QStringLiteral("frmConnectStatus.fNet_Error"),
                [&] { throw veld::VeldError(number, description, source); });
 }
@@ -245,7 +245,7 @@ void frmConnectStatus::fNet_JoinRefused(const QString& text) {
     veld::Trap(QStringLiteral("frmConnectStatus.fNet_JoinRefused"), [&] {
         setPanel(1, QStringLiteral("Refused By The Host"));
         m_panels[1]->setToolTip(text);
-        lblNetworkError->setText(text);
+        lblNetworkError->SetWholeText(text);
         veld::Dialogs().MsgBox(text, veld::vbOKOnly + veld::vbExclamation,
                                QStringLiteral("Connection Refused"));
     });

@@ -18,6 +18,9 @@ class QLineEdit;
 class QPushButton;
 class QSoundEffect;
 class QStatusBar;
+namespace veld {
+class ElidedLabel;
+}
 class TeskRichTextBox;
 
 class frmConnectStatus : public QWidget,
@@ -37,7 +40,7 @@ public:
     QStatusBar* StatusBar = nullptr;
     // Beside the state: the reason the network control gave for its last error
     // ("Connection refused"), until the next connection starts.
-    QLabel* lblNetworkError = nullptr;
+    veld::ElidedLabel* lblNetworkError = nullptr;
     // The status bar's panels, 1 to 4 (index 0 unused).
     QString PanelText(int panel) const;
     // Panels 3 and 4 show an icon; this names it ("Host", "Client",

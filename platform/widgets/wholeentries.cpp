@@ -84,7 +84,7 @@ private:
 } // namespace
 
 int LongestNameWidth(const QWidget* widget) {
-    return 42 * widget->fontMetrics().averageCharWidth();
+    return 30 * widget->fontMetrics().averageCharWidth();
 }
 
 void KeepEntriesWhole(QComboBox* combo) {

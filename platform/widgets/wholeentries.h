@@ -1,5 +1,5 @@
 #pragma once
-// A combo box or list of names: as wide as a long name (about forty letters), so
+// A combo box or list of names: as wide as a long name (about thirty letters), so
 // that names show whole, and no wider whatever its entries are, so that no window
 // grows with a name. A longer entry shows shortened with "…", and each entry
 // carries its whole text as a tool tip.

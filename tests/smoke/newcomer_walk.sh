@@ -273,7 +273,7 @@ say_in_room() { # room-window text
 # A message window's input box sits at the bottom, right of the "To" side.
 say_in_message_window() { # window text
     focus "$1"
-    click_at "$1" 250 "$(($(window_height "$1") - 25))"
+    click_at "$1" "$(($(window_width "$1") - 300))" "$(($(window_height "$1") - 25))" # the input line, left of Send
     type_text "$2"
     xdotool key alt+s
 }
