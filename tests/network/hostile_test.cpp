@@ -471,9 +471,11 @@ TEST_F(Hostile, AValueStartingWithAByteOrderMarkPassesByteForByte) {
     EXPECT_EQ(linesWith(host->Errors(), "does not parse"), 0);
 }
 
-// Hit points stay within their field: a weapon naming no item deals nothing
-// known, a claim below 0 heals nobody (the DM's included), and claims that a
-// 1000d1000 weapon can roll take Bob down to the field's least value, never
+// Hit points stay within their field: a weapon naming no item held here is
+// taken as the strongest weapon the game holds (100d100+100, twice that on a
+// critical hit) and never more, a claim below 0 heals nobody (the DM's
+// included), a record of 1000d1000 is no character of this game, and the
+// DM's claims that go past the field take Bob down to its least value, never
 // past it into a wrap.
 TEST_F(Hostile, AttackClaimsKeepHitPointsWithinTheirField) {
     b->Send({"autodamage", "1"});
@@ -482,13 +484,12 @@ TEST_F(Hostile, AttackClaimsKeepHitPointsWithinTheirField) {
         return character(p.Dump(), name).value(4);
     };
     const QString zork = hpOf(*b, "Zork");
-    const QString bob = hpOf(*b, "Bob");
     host->Send(
         {"send", codes::kWhenMinionsAttack, guids["Bob"], guids["Zork"], "-50", "-100", "hits"});
     m.Send(
         codes::kPlayerAllStats,
         {"3", kMal, Record(kMal, "Mal", 3, [](clsCharacter& c) { c.nWeaponID1 = 999; }), "False"});
-    for (const char* damage : {"1000000000", "5", "1"})
+    for (const char* damage : {"1000000000", "20201", "-5"})
         m.Send(codes::kWhenMinionsAttack, {kMal, guids["Zork"], damage, "-100", "hits"});
     sync("after the phantom weapon");
     for (PeerProcess* p : {host.get(), b.get()})
@@ -502,16 +503,19 @@ TEST_F(Hostile, AttackClaimsKeepHitPointsWithinTheirField) {
                                                c.nCombatDice1 = 1000;
                                            }),
                                     "False"});
-    m.Send(codes::kWhenMinionsAttack, {kMal, guids["Bob"], "-30", "-100", "hits"});
-    m.Send(codes::kWhenMinionsAttack, {kMal, guids["Bob"], "2000000000", "-100", "hits"});
-    constexpr int kBlows = 1100;
-    for (int i = 0; i < kBlows; ++i)
-        m.Send(codes::kWhenMinionsAttack, {kMal, guids["Bob"], "1999000", "-100", "hits"});
-    sync("after the blows", 60000);
-    EXPECT_EQ(reachedB(codes::kWhenMinionsAttack), kBlows);
-    ASSERT_LT(bob.toLongLong() - 1999000LL * kBlows, std::int64_t(INT32_MIN));
+    m.Send(codes::kWhenMinionsAttack, {kMal, guids["Bob"], "1999000", "-100", "hits"});
+    sync("after the giant's record");
+    EXPECT_EQ(linesWith(host->Errors(), "Refused " + codes::kPlayerAllStats), 1);
+    EXPECT_EQ(reachedB(codes::kWhenMinionsAttack), 0);
+
+    const QString bob = hpOf(*b, "Bob");
+    for (int i = 0; i < 2; ++i)
+        host->Send({"send", codes::kWhenMinionsAttack, guids["Zork"], guids["Bob"], "2000000000",
+                    "-100", "hits"});
+    ASSERT_LT(bob.toLongLong() - 4000000000LL, std::int64_t(INT32_MIN));
     for (PeerProcess* p : {host.get(), b.get()})
-        EXPECT_EQ(hpOf(*p, "Bob"), QString::number(INT32_MIN));
+        EXPECT_TRUE(p->WaitUntil([&] { return hpOf(*p, "Bob") == QString::number(INT32_MIN); }))
+            << hpOf(*p, "Bob").toStdString();
 
     // The table goes on.
     b->Send({"speak", "after the storm"});
