@@ -225,6 +225,32 @@ TEST_F(Hostile, ABrokenItemRecordIsRefusedAndNothingIsSaved) {
     EXPECT_EQ(linesWith(b->Errors(), "does not read whole"), 1);
 }
 
+// A gift is no way around the bounds of the game's weapons: a sword of 2^31
+// dice (or of d1000, or +1000) never reaches Zork, whose player could wield
+// it and have every copy roll it; a sword at the bounds does.
+TEST_F(Hostile, NoGiftIsAWeaponBeyondTheGame) {
+    const auto sword = [](std::int32_t dice, std::int32_t sides, std::int32_t plus) {
+        clsItem item;
+        item.IsWeapon(true);
+        item.m_sIdentifiedName = QStringLiteral("Sword");
+        item.m_nWeapon_NumDice = dice;
+        item.m_nWeapon_DiceSides = sides;
+        item.m_nWeapon_Damage = plus;
+        return item.Serialize();
+    };
+    for (const QString& beyond : {sword(INT32_MAX, 6, 0), sword(1, 1000, 0), sword(1, 8, 1000)})
+        m.Send(codes::kGiveItem, {"Mal", guids["Zork"], beyond});
+    const QString bounded = sword(100, 100, -100);
+    m.Send(codes::kGiveItem, {"Mal", guids["Zork"], bounded});
+    sync("after the gifts");
+    EXPECT_EQ(reachedB(codes::kGiveItem), 1);
+    EXPECT_EQ(b->CountLines({"msg", "3", codes::kGiveItem, "Mal", guids["Zork"], bounded}), 1);
+    EXPECT_EQ(linesWith(host->Errors(), "Refused " + codes::kGiveItem), 1);
+    const auto dump =
+        b->DumpUntil([](const auto& d) { return character(d, "Zork").value(6) == "1"; });
+    EXPECT_EQ(character(dump, "Zork").value(6), "1") << "Zed's copy keeps the bounded sword";
+}
+
 TEST_F(Hostile, TwoHundredSilentConnectionsCostTheHostLessThan100MB) {
     // Half of them only connect; the other half announce a frame of 8 MiB - 1
     // and send the start of it, as if to make the host buffer it.
