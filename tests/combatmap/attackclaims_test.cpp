@@ -184,8 +184,9 @@ TEST_F(AttackClaims, AClaimBeyondTheWeaponIsRefusedOnEveryCopy) {
 
 // Mallory's minions with 2^31 dice or attacks a round (or a weapon item of
 // 2^31 dice) would have the DM's copy roll them one die at a time. They are
-// refused at receipt; a minion at the game's bounds is kept, and the DM's
-// attack with it (100 attacks of 100d100) is answered within a second or so.
+// refused at receipt, so the DM's attack with such a token rolls nothing; a minion at the game's
+// bounds is kept, and the DM's attack with it (100 attacks of 100d100) takes a fraction of a
+// second.
 TEST_F(AttackClaims, NoMinionMakesTheDMsCopyRollForever) {
     const QList<std::pair<QString, std::function<void(clsCharacter&)>>> beyond = {
         {"Minion:dice", [](clsCharacter& c) { c.nCombatNumDice1 = INT_MAX; }},
@@ -215,12 +216,30 @@ TEST_F(AttackClaims, NoMinionMakesTheDMsCopyRollForever) {
     }
     EXPECT_EQ(refusedAtHost(kMinionAllStats), 1) << "logged once";
 
-    placeTokens({horde, guids["Elf"]});
+    // The DM's "Attack..." with the token of the minion of 2^31 dice: no
+    // character stands behind it on his copy, so nothing is rolled and he is
+    // answered at once.
+    const QString giant = QStringLiteral("Minion:dice");
+    placeTokens({horde, giant, guids["Elf"]});
     QElapsedTimer clock;
     clock.start();
+    const int from = static_cast<int>(host->Lines().size());
+    host->Send({"cm", "attack", kMap, giant, guids["Elf"]});
+    EXPECT_TRUE(host->WaitUntil(
+        [&] {
+            for (int i = from; i < host->Lines().size(); ++i)
+                if (host->Lines()[i].value(0).startsWith("cm-"))
+                    return true;
+            return false;
+        },
+        5000))
+        << "the DM's copy is busy rolling";
+    EXPECT_EQ(c->CountLines({"msg", "1", kWhenMinionsAttack, giant}), 0);
+
+    clock.restart();
     ASSERT_TRUE(Cm(*host, {"attack", kMap, horde, guids["Elf"]}));
     Settle(*host, "1", "the horde attacked");
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(clock.elapsed(), 5000) << "ms for 100 attacks of 100d100";
     EXPECT_EQ(c->CountLines({"msg", "1", kWhenMinionsAttack, horde}), 100);
 
     // The table goes on.
