@@ -2,6 +2,7 @@
 // with its damage, the result text, and every attack of a round.
 
 #include "characters/clscharacter.h"
+#include "characters/playbounds.h"
 #include "characters/rulestables.h"
 
 #include "platform/basic.h"
@@ -201,9 +202,13 @@ bool clsCharacter::CanRollDamage(std::int32_t nDamage) const {
     const auto within = [&](bool second) {
         const std::int32_t id = second ? nWeaponID2 : nWeaponID1;
         const auto oItem = id > 0 ? m_oItems.GetItemByID(id) : nullptr;
-        if (id > 0 && !oItem)
-            return false; // a weapon that names no item here deals nothing known
-        const AttackDice d = DiceOf(*this, second, oItem.get());
+        // Another player's items never travel with his character, so his
+        // item weapon is judged as the strongest weapon the game can hold,
+        // with no dice at all for its least roll.
+        const bool unseen = id > 0 && !oItem;
+        const AttackDice d =
+            unseen ? AttackDice{rules::kMostDice, rules::kMostSides, rules::kMostWeaponPlus, {}}
+                   : DiceOf(*this, second, oItem.get());
         const std::int64_t bonus = std::int64_t(GetStrDamBonus()) + d.add + nCombatDamageBonus;
         const std::int64_t count = std::max(d.count, 0);
         const std::int64_t sides = std::max(d.sides, 1);
@@ -217,7 +222,7 @@ bool clsCharacter::CanRollDamage(std::int32_t nDamage) const {
         // A critical hit adds the normal maximum once more; a roll below 0 is
         // sent as 0 (a blow never heals).
         const std::int64_t lowest =
-            std::clamp<std::int64_t>(std::min(least, least + most), 0, INT32_MAX);
+            unseen ? 0 : std::clamp<std::int64_t>(std::min(least, least + most), 0, INT32_MAX);
         const std::int64_t highest =
             std::clamp<std::int64_t>(std::max(most, 2 * most), 0, INT32_MAX);
         return nDamage >= lowest && nDamage <= highest;

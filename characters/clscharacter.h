@@ -168,7 +168,8 @@ public:
     // Whether one attack of this character (with either weapon it attacks
     // with) can roll that damage, a critical hit included, as it is sent (a
     // roll below 0 goes out as 0). A weapon whose item this copy does not
-    // hold deals nothing that can be judged, so it can roll nothing.
+    // hold (records travel without items) is judged as the strongest weapon
+    // the game can hold (playbounds.h).
     bool CanRollDamage(std::int32_t nDamage) const;
 
     // Levels, experience and spell points (levels.cpp): the auto-leveler's report.

@@ -1,5 +1,6 @@
 #include "network/messagecatalog.h"
 
+#include "characters/playbounds.h"
 #include "core/registry.h"
 #include "core/sessionglobals.h"
 #include "core/tokenrights.h"
@@ -230,6 +231,8 @@ std::optional<QString> RefusalReason(const CatalogEntry& entry, const MessageVal
         const QStringList fields = CharacterRecordFields(v.Text(QStringLiteral("record")));
         if (auto mismatch = RecordMismatch(guid, fields))
             return mismatch;
+        if (auto beyond = CharacterRecordBeyondPlay(fields))
+            return beyond;
         if (Reached(guid) && !HolderOf(guid))
             return QString(QStringLiteral("the GUID is a minion's"));
         if (const auto holder = HolderOf(guid); holder && holder->nNumber != sender)
@@ -244,6 +247,8 @@ std::optional<QString> RefusalReason(const CatalogEntry& entry, const MessageVal
         const QStringList fields = CharacterRecordFields(v.Text(QStringLiteral("record")));
         if (auto mismatch = RecordMismatch(guid, fields))
             return mismatch;
+        if (auto beyond = CharacterRecordBeyondPlay(fields))
+            return beyond;
         if (IsDM(sender))
             return std::nullopt;
         const std::int32_t owner = CharacterRecordOwner(fields);
@@ -307,6 +312,8 @@ std::optional<QString> RefusalReason(const CatalogEntry& entry, const MessageVal
         clsItem scratch;
         if (!scratch.DeSerializeWhole(v.Text(QStringLiteral("record"))))
             return QString(QStringLiteral("the item record does not read whole"));
+        if (auto beyond = rules::BeyondPlay(scratch))
+            return beyond;
         const QString giver = v.Text(QStringLiteral("giver"));
         if (IsDM(sender))
             return std::nullopt;

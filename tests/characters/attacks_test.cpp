@@ -183,7 +183,9 @@ TEST_F(Attacks, AMissingWeaponItemEndsTheAttackEmpty) {
 
 // What another copy accepts as one attack's damage: what the weapon rolls,
 // critical hits included, as it is sent (below 0 as 0); a weapon naming no
-// item held here rolls nothing; no dice are too many to judge.
+// item held here (another player's, whose items never travel) is judged as
+// the strongest weapon the game holds, 100d100+100; no dice are too many to
+// judge.
 TEST_F(Attacks, DamageOneAttackCanClaim) {
     struct Case {
         const char* weapon;
@@ -198,9 +200,17 @@ TEST_F(Attacks, DamageOneAttackCanClaim) {
              c.nWeaponID1 = 3;
          },
          {{-1, false}, {0, false}, {2, false}, {3, true}, {20, true}, {21, false}}},
-        {"an item id naming no item",
-         [](clsCharacter& c) { c.nWeaponID1 = 12; },
-         {{0, false}, {1, false}, {5, false}, {1000000000, false}}},
+        {"an item id naming no item held here, strength 16",
+         [](clsCharacter& c) {
+             c.nStr = 16;
+             c.nWeaponID1 = 12;
+         },
+         {{-1, false},
+          {0, true},
+          {5, true},
+          {2 * (100 * 100 + 100 + 1), true},
+          {2 * (100 * 100 + 100 + 1) + 1, false},
+          {1000000000, false}}},
         {"1D4-10: every roll below 0",
          [](clsCharacter& c) {
              c.nCombatNumDice1 = 1;

@@ -230,6 +230,32 @@ TEST_F(Hostile, ABrokenItemRecordIsRefusedAndNothingIsSaved) {
     EXPECT_EQ(linesWith(b->Errors(), "does not read whole"), 1);
 }
 
+// A gift is no way around the bounds of the game's weapons: a sword of 2^31
+// dice (or of d1000, or +1000) never reaches Zork, whose player could wield
+// it and have every copy roll it; a sword at the bounds does.
+TEST_F(Hostile, NoGiftIsAWeaponBeyondTheGame) {
+    const auto sword = [](std::int32_t dice, std::int32_t sides, std::int32_t plus) {
+        clsItem item;
+        item.IsWeapon(true);
+        item.m_sIdentifiedName = QStringLiteral("Sword");
+        item.m_nWeapon_NumDice = dice;
+        item.m_nWeapon_DiceSides = sides;
+        item.m_nWeapon_Damage = plus;
+        return item.Serialize();
+    };
+    for (const QString& beyond : {sword(INT32_MAX, 6, 0), sword(1, 1000, 0), sword(1, 8, 1000)})
+        m.Send(codes::kGiveItem, {"Mal", guids["Zork"], beyond});
+    const QString bounded = sword(100, 100, -100);
+    m.Send(codes::kGiveItem, {"Mal", guids["Zork"], bounded});
+    sync("after the gifts");
+    EXPECT_EQ(reachedB(codes::kGiveItem), 1);
+    EXPECT_EQ(b->CountLines({"msg", "3", codes::kGiveItem, "Mal", guids["Zork"], bounded}), 1);
+    EXPECT_EQ(linesWith(host->Errors(), "Refused " + codes::kGiveItem), 1);
+    const auto dump =
+        b->DumpUntil([](const auto& d) { return character(d, "Zork").value(6) == "1"; });
+    EXPECT_EQ(character(dump, "Zork").value(6), "1") << "Zed's copy keeps the bounded sword";
+}
+
 TEST_F(Hostile, TwoHundredSilentConnectionsCostTheHostLessThan100MB) {
     // Half of them only connect; the other half announce a frame of 8 MiB - 1
     // and send the start of it, as if to make the host buffer it.
@@ -480,9 +506,11 @@ TEST_F(Hostile, AValueStartingWithAByteOrderMarkPassesByteForByte) {
     EXPECT_EQ(linesWith(host->Errors(), "does not parse"), 0);
 }
 
-// Hit points stay within their field: a weapon naming no item deals nothing
-// known, a claim below 0 heals nobody (the DM's included), and claims that a
-// 1000d1000 weapon can roll take Bob down to the field's least value, never
+// Hit points stay within their field: a weapon naming no item held here is
+// taken as the strongest weapon the game holds (100d100+100, twice that on a
+// critical hit) and never more, a claim below 0 heals nobody (the DM's
+// included), a record of 1000d1000 is no character of this game, and the
+// DM's claims that go past the field take Bob down to its least value, never
 // past it into a wrap.
 TEST_F(Hostile, AttackClaimsKeepHitPointsWithinTheirField) {
     b->Send({"autodamage", "1"});
@@ -491,13 +519,12 @@ TEST_F(Hostile, AttackClaimsKeepHitPointsWithinTheirField) {
         return character(p.Dump(), name).value(4);
     };
     const QString zork = hpOf(*b, "Zork");
-    const QString bob = hpOf(*b, "Bob");
     host->Send(
         {"send", codes::kWhenMinionsAttack, guids["Bob"], guids["Zork"], "-50", "-100", "hits"});
     m.Send(
         codes::kPlayerAllStats,
         {"3", kMal, Record(kMal, "Mal", 3, [](clsCharacter& c) { c.nWeaponID1 = 999; }), "False"});
-    for (const char* damage : {"1000000000", "5", "1"})
+    for (const char* damage : {"1000000000", "20201", "-5"})
         m.Send(codes::kWhenMinionsAttack, {kMal, guids["Zork"], damage, "-100", "hits"});
     sync("after the phantom weapon");
     for (PeerProcess* p : {host.get(), b.get()})
@@ -511,16 +538,19 @@ TEST_F(Hostile, AttackClaimsKeepHitPointsWithinTheirField) {
                                                c.nCombatDice1 = 1000;
                                            }),
                                     "False"});
-    m.Send(codes::kWhenMinionsAttack, {kMal, guids["Bob"], "-30", "-100", "hits"});
-    m.Send(codes::kWhenMinionsAttack, {kMal, guids["Bob"], "2000000000", "-100", "hits"});
-    constexpr int kBlows = 1100;
-    for (int i = 0; i < kBlows; ++i)
-        m.Send(codes::kWhenMinionsAttack, {kMal, guids["Bob"], "1999000", "-100", "hits"});
-    sync("after the blows", 60000);
-    EXPECT_EQ(reachedB(codes::kWhenMinionsAttack), kBlows);
-    ASSERT_LT(bob.toLongLong() - 1999000LL * kBlows, std::int64_t(INT32_MIN));
+    m.Send(codes::kWhenMinionsAttack, {kMal, guids["Bob"], "1999000", "-100", "hits"});
+    sync("after the giant's record");
+    EXPECT_EQ(linesWith(host->Errors(), "Refused " + codes::kPlayerAllStats), 1);
+    EXPECT_EQ(reachedB(codes::kWhenMinionsAttack), 0);
+
+    const QString bob = hpOf(*b, "Bob");
+    for (int i = 0; i < 2; ++i)
+        host->Send({"send", codes::kWhenMinionsAttack, guids["Zork"], guids["Bob"], "2000000000",
+                    "-100", "hits"});
+    ASSERT_LT(bob.toLongLong() - 4000000000LL, std::int64_t(INT32_MIN));
     for (PeerProcess* p : {host.get(), b.get()})
-        EXPECT_EQ(hpOf(*p, "Bob"), QString::number(INT32_MIN));
+        EXPECT_TRUE(p->WaitUntil([&] { return hpOf(*p, "Bob") == QString::number(INT32_MIN); }))
+            << hpOf(*p, "Bob").toStdString();
 
     // The table goes on.
     b->Send({"speak", "after the storm"});
