@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -259,18 +260,100 @@ void PaintToken(QPainter& p, const PaintedToken& token) {
     p.drawText(label.rect, Qt::AlignCenter, label.text);
 }
 
-void PaintView(QImage& target, const ViewScene& scene) {
+namespace {
+
+bool IsOpaque32(const QImage& image) {
+    return image.format() == QImage::Format_RGB32;
+}
+
+// The stretch of the painter's raster engine for an opaque 32-bit picture onto
+// the whole of a 32-bit target without transform or clip, step for step: each
+// target pixel takes the picture pixel its centre falls on in 16.16 fixed
+// steps; a last line or column past the picture is left as it was. Answers
+// false where the painter takes another way (a source reaching past the
+// picture, which it cuts with the target; no stretch; a source within one
+// pixel; sizes beyond its precision): the painter draws it then.
+bool StretchAsThePainter(QImage& target, const QImage& picture, const QRectF& source) {
+    if (!IsOpaque32(picture) || !IsOpaque32(target) || picture.isNull() || target.isNull())
+        return false;
+    const double sx = source.x(), sy = source.y(), sw = source.width(), sh = source.height();
+    if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(sw) || !std::isfinite(sh) ||
+        sw <= 0 || sh <= 0 || sx < 0 || sy < 0 || sx + sw > picture.width() ||
+        sy + sh > picture.height())
+        return false;
+    if (QSizeF(target.size()) == source.size() ||
+        (std::floor(sx) == std::ceil(sx + sw) - 1 && std::floor(sy) == std::ceil(sy + sh) - 1) ||
+        target.width() > 0x7fff || target.height() > 0x7fff)
+        return false;
+    const double fx = sw / target.width();
+    const double fy = sh / target.height();
+    const int ix = static_cast<int>(0x00010000 * fx);
+    const int iy = static_cast<int>(0x00010000 * fy);
+    int lines = target.height();
+    int width = target.width();
+    const quint32 basex = static_cast<quint32>(sx * 65536) +
+                          static_cast<quint32>(static_cast<int>(std::ceil(0.5 * fx * 65536)) - 1);
+    quint32 srcy = static_cast<quint32>(sy * 65536) +
+                   static_cast<quint32>(static_cast<int>(std::ceil(0.5 * fy * 65536)) - 1);
+    const int pictureWidth = static_cast<int>(picture.bytesPerLine() / 4);
+    const int yend =
+        static_cast<int>((srcy + static_cast<quint32>(iy) * static_cast<quint32>(lines - 1)) >> 16);
+    if (yend < 0 || yend >= picture.height())
+        --lines;
+    const int xend = static_cast<int>(
+        (basex + static_cast<quint32>(ix) * static_cast<quint32>(width - 1)) >> 16);
+    if (xend < 0 || xend >= pictureWidth)
+        --width;
+    if (lines <= 0 || width <= 0)
+        return true;
+    // The picture column of each pixel of a line, the same on every line.
+    std::vector<quint32> columns(static_cast<size_t>(width));
+    quint32 srcx = basex;
+    for (quint32& column : columns) {
+        column = srcx >> 16;
+        srcx += static_cast<quint32>(ix);
+    }
+    uchar* const bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    const auto bytes = static_cast<size_t>(width) * 4;
+    quint32 lastRow = ~0u;
+    for (int line = 0; line < lines; ++line, srcy += static_cast<quint32>(iy)) {
+        auto* out = reinterpret_cast<quint32*>(bits + line * stride);
+        const quint32 row = srcy >> 16;
+        if (row == lastRow) { // the picture row of the line above again
+            std::memcpy(out, reinterpret_cast<const uchar*>(out) - stride, bytes);
+            continue;
+        }
+        lastRow = row;
+        const auto* in =
+            reinterpret_cast<const quint32*>(picture.constScanLine(static_cast<int>(row)));
+        for (size_t i = 0; i < columns.size(); ++i)
+            out[i] = in[columns[i]];
+    }
+    return true;
+}
+
+} // namespace
+
+void StretchPicture(QImage& target, const QImage& picture, const QRectF& source) {
+    if (StretchAsThePainter(target, picture, source))
+        return;
     QPainter p(&target);
+    p.drawImage(QRectF(0, 0, target.width(), target.height()), picture, source);
+}
+
+void PaintView(QImage& target, const ViewScene& scene) {
     const QRectF whole(0, 0, target.width(), target.height());
     if (scene.background && !scene.background->isNull()) {
         const SizeF s = scene.view.ViewSize();
         const PointF o = scene.view.Origin();
-        p.drawImage(whole, *scene.background,
-                    QRectF(o.x / kTwipsPerPixel, o.y / kTwipsPerPixel, s.w / kTwipsPerPixel,
-                           s.h / kTwipsPerPixel));
-    } else {
-        p.fillRect(whole, kViewBackColor);
+        StretchPicture(target, *scene.background,
+                       QRectF(o.x / kTwipsPerPixel, o.y / kTwipsPerPixel, s.w / kTwipsPerPixel,
+                              s.h / kTwipsPerPixel));
     }
+    QPainter p(&target);
+    if (!scene.background || scene.background->isNull())
+        p.fillRect(whole, kViewBackColor);
     p.scale(1 / kTwipsPerPixel, 1 / kTwipsPerPixel);
     QFont font = p.font();
     font.setPointSizeF(font.pointSizeF() * kTwipsPerPixel);
@@ -285,6 +368,9 @@ void PaintView(QImage& target, const ViewScene& scene) {
             const Figure f =
                 FigureOf(*shape, scene.view,
                          !scene.blueShape.isEmpty() && shape->m_sGUID == scene.blueShape);
+            // A drawing wholly outside the view leaves every pixel as it is.
+            if (Keepable(f) && AreaOf(f, target.size()).isEmpty())
+                continue;
             const std::vector<Run>* kept =
                 runs && Keepable(f) ? figures.Of(f, target.size()) : nullptr;
             if (kept)

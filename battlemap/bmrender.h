@@ -55,6 +55,12 @@ struct TokenLabelBox {
 };
 TokenLabelBox LabelBox(const PaintedToken& token, const QFont& font);
 
+// The source part of the picture stretched over the whole target, the very
+// pixels QPainter::drawImage(target's rectangle, picture, source) gives; a
+// stretch of a 32-bit picture onto a 32-bit target copies a source row shown
+// on several lines once and the lines after it.
+void StretchPicture(QImage& target, const QImage& picture, const QRectF& source);
+
 // Paints the whole view into the image (pixels; 15 view twips to a pixel).
 void PaintView(QImage& target, const ViewScene& scene);
 // One drawing in view twips, on a painter that works in view twips.

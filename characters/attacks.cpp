@@ -2,6 +2,7 @@
 // with its damage, the result text, and every attack of a round.
 
 #include "characters/clscharacter.h"
+#include "characters/playbounds.h"
 #include "characters/rulestables.h"
 
 #include "platform/basic.h"
@@ -10,6 +11,7 @@
 #include "platform/trap.h"
 
 #include <algorithm>
+#include <cstdint>
 
 using rules::Num;
 
@@ -182,12 +184,14 @@ QString clsCharacter::RollAttack(std::int32_t& nACHit, std::int32_t& nDamage,
         THACOParts parts;
         nACHit = GetTHACO(nWeaponNum, parts) - nTHACORolled;
         const std::int32_t nStrBonus = GetStrDamBonus();
-        nDamage = nStrBonus + nAdd + nCombatDamageBonus;
+        // Summed wide and kept within the field: a record may carry any dice.
+        std::int64_t nSum = std::int64_t(nStrBonus) + nAdd + nCombatDamageBonus;
         for (std::int32_t die = 0; die < nCount; ++die)
-            nDamage += veld::RollDie(nSides);
+            nSum += veld::RollDie(nSides);
         // A critical hit adds the normal maximum once more.
         if (nTHACORolled >= CritOn())
-            nDamage += nCount * nSides + nAdd + nStrBonus + nCombatDamageBonus;
+            nSum += std::int64_t(nCount) * nSides + nAdd + nStrBonus + nCombatDamageBonus;
+        nDamage = static_cast<std::int32_t>(std::clamp<std::int64_t>(nSum, INT32_MIN, INT32_MAX));
         result = ACHitToText(nACHit, nDamage, nTHACORolled);
     });
     return result;
@@ -198,16 +202,30 @@ bool clsCharacter::CanRollDamage(std::int32_t nDamage) const {
     const auto within = [&](bool second) {
         const std::int32_t id = second ? nWeaponID2 : nWeaponID1;
         const auto oItem = id > 0 ? m_oItems.GetItemByID(id) : nullptr;
-        if (id > 0 && !oItem)
-            return true;
-        const AttackDice d = DiceOf(*this, second, oItem.get());
+        // Another player's items never travel with his character, so his
+        // item weapon is judged as the strongest weapon the game can hold,
+        // with no dice at all for its least roll.
+        const bool unseen = id > 0 && !oItem;
+        const AttackDice d =
+            unseen ? AttackDice{rules::kMostDice, rules::kMostSides, rules::kMostWeaponPlus, {}}
+                   : DiceOf(*this, second, oItem.get());
         const std::int64_t bonus = std::int64_t(GetStrDamBonus()) + d.add + nCombatDamageBonus;
         const std::int64_t count = std::max(d.count, 0);
         const std::int64_t sides = std::max(d.sides, 1);
-        const std::int64_t least = count + bonus;
-        const std::int64_t most = count * sides + bonus;
-        // A critical hit adds the normal maximum once more.
-        return nDamage >= std::min(least, least + most) && nDamage <= std::max(most, 2 * most);
+        // A roll is kept within the damage field (see RollAttack), so are its
+        // bounds; the sums below then stay far inside 64 bits.
+        const auto field = [](std::int64_t n) {
+            return std::clamp<std::int64_t>(n, INT32_MIN, INT32_MAX);
+        };
+        const std::int64_t least = field(count + bonus);
+        const std::int64_t most = field(count * sides + bonus);
+        // A critical hit adds the normal maximum once more; a roll below 0 is
+        // sent as 0 (a blow never heals).
+        const std::int64_t lowest =
+            unseen ? 0 : std::clamp<std::int64_t>(std::min(least, least + most), 0, INT32_MAX);
+        const std::int64_t highest =
+            std::clamp<std::int64_t>(std::max(most, 2 * most), 0, INT32_MAX);
+        return nDamage >= lowest && nDamage <= highest;
     };
     veld::Trap(QStringLiteral("clsCharacter.CanRollDamage"),
                [&] { can = within(false) || (nCombatNumOfAttacks2 > 0 && within(true)); });

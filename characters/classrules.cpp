@@ -93,9 +93,8 @@ bool MayHaveExceptionalStr(const clsCharacter& oChar) {
     return oChar.nStr == 18 && HasWarriorClass(oChar);
 }
 
-void DropExceptionalStrUnlessAllowed(clsCharacter& oChar) {
-    if (!MayHaveExceptionalStr(oChar))
-        oChar.sExceptionalStr.clear();
+bool ChoosesExceptionalStr(const clsCharacter& oChar) {
+    return oChar.nStr == 18;
 }
 
 QString StrengthKeyOf(const clsCharacter& oChar) {

@@ -44,11 +44,13 @@ std::vector<SpellPointTable> SpellPointTablesOf(const clsClass& oClass);
 bool HasWarriorClass(const clsCharacter& oChar);
 
 // True when the character's exceptional strength counts: a strength of 18 in a
-// warrior class.
+// warrior class. One that does not count is kept all the same (strength may be
+// 18 again, the class may change): the rules only leave it out.
 bool MayHaveExceptionalStr(const clsCharacter& oChar);
 
-// Forgets an exceptional strength that cannot count (see MayHaveExceptionalStr).
-void DropExceptionalStrUnlessAllowed(clsCharacter& oChar);
+// True when the exceptional strength may be chosen: at a strength of 18,
+// whatever the class.
+bool ChoosesExceptionalStr(const clsCharacter& oChar);
 
 // The Strength table's key for the character: 16, or 18/76 when its exceptional
 // strength counts.

@@ -166,9 +166,10 @@ public:
     // Every attack of the round with both weapons, one line each.
     QString CharacterAttack(std::int32_t nRound);
     // Whether one attack of this character (with either weapon it attacks
-    // with) can roll that damage, a critical hit included. A weapon item this
-    // copy does not hold (records travel without items) cannot be judged and
-    // counts as able to.
+    // with) can roll that damage, a critical hit included, as it is sent (a
+    // roll below 0 goes out as 0). A weapon whose item this copy does not
+    // hold (records travel without items) is judged as the strongest weapon
+    // the game can hold (playbounds.h).
     bool CanRollDamage(std::int32_t nDamage) const;
 
     // Levels, experience and spell points (levels.cpp): the auto-leveler's report.

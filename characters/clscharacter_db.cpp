@@ -50,9 +50,8 @@ void clsCharacter::Load(const veld::ConnectionPtr& dbVLD, std::int32_t nCharacte
         nLevel2 = number("Level2");
         nExpForNextLevel2 = number("ExpForNextLevel2");
         nStr = number("Strength");
+        // Kept at any strength: the rules leave it out until the strength is 18.
         sExceptionalStr = text("ExceptionalStr");
-        if (nStr != 18)
-            sExceptionalStr.clear();
         nDex = number("Dexterity");
         nCon = number("Constitution");
         nInt = number("Intelligence");

@@ -112,8 +112,11 @@ void clsCharacter::SendAttacksOfRound(const QString& sTargetGUID, std::int32_t n
             std::int32_t nDamage = 0;
             std::int32_t nRolled = 0;
             RollAttack(nACHit, nDamage, nRolled, nWeapon);
-            veld::SendGameMessage(kWhenMinionsAttackCode,
-                                  {sGUID, sTargetGUID, Num(nDamage), Num(nACHit), sAttackText});
+            // Damage below 0 (from negative modifiers) is no damage: a blow
+            // never heals its target.
+            veld::SendGameMessage(
+                kWhenMinionsAttackCode,
+                {sGUID, sTargetGUID, Num(std::max(nDamage, 0)), Num(nACHit), sAttackText});
         }
     };
     attackWith(1, AttackText1());

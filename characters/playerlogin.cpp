@@ -12,6 +12,7 @@
 #include "platform/trap.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <algorithm>
 #include <memory>
@@ -51,6 +52,13 @@ void WritePassword(const ConnectionPtr& db, const QVariant& value) {
 // the opening that follows refuses it with its own message).
 std::optional<PasswordCheck> CheckOnFile(const QString& path, const QString& typed) {
     const ConnectionPtr db = TeskUtility::OpenDatabase(path);
+    // A damaged file is found before anything is written to it: a page that
+    // no table of the login reads would otherwise show only at a later save.
+    const auto verdict = db->Select(QStringLiteral("PRAGMA quick_check(1)"));
+    if (verdict.empty() || verdict.front().value(0).toString() != QStringLiteral("ok"))
+        RaiseError(QStringLiteral("the database is damaged (") +
+                       (verdict.empty() ? QString() : verdict.front().value(0).toString()) + u')',
+                   QStringLiteral("Veldmoran.frmLogin.CheckOnFile"));
     std::optional<PasswordCheck> check;
     if (db->TableExists(kPlayerInfo))
         check = CheckPassword(StoredPasswordOf(PlayerInfoRow(db)), typed);
@@ -97,14 +105,18 @@ QString LockPath(const QString& playerFile) {
     return playerFile + QStringLiteral(".lock");
 }
 
-// The lock on that player file, taken now or already held by this run;
-// nothing when another copy holds it.
-std::unique_ptr<QLockFile> TakeLock(const QString& playerFile) {
+// The lock on that player file, taken now; nothing when it cannot be, and
+// then `why` tells whether another copy holds it or the lock file cannot be
+// made (a folder that cannot be written).
+std::unique_ptr<QLockFile> TakeLock(const QString& playerFile, QLockFile::LockError& why) {
     auto lock = std::make_unique<QLockFile>(LockPath(playerFile));
     lock->setStaleLockTime(0); // only a dead holder's lock is stale
-    if (!lock->tryLock(0))
-        return nullptr;
-    return lock;
+    if (lock->tryLock(0)) {
+        why = QLockFile::NoError;
+        return lock;
+    }
+    why = lock->error();
+    return nullptr;
 }
 
 // A new account gets the default character that Add Character makes for a
@@ -174,7 +186,22 @@ LoginStep LogIn(const LoginRequest& request) {
         }
         // A failed try leaves no connection open, also not one of an earlier try.
         CloseAndForget(g_oDB);
-        std::optional<PasswordCheck> check = CheckOnFile(path, request.password);
+        // A file that cannot be read as a player database is answered with a
+        // box naming it and the problem (the trap logs it as well); the file is
+        // left as it is.
+        const auto unusable = [&](const VeldError& error) {
+            Dialogs().MsgBox(QStringLiteral("The player file ") + path +
+                                 QStringLiteral(" cannot be used: ") + error.description(),
+                             vbCritical | vbOKOnly, kLoginError);
+            step = LoginStep::FocusName;
+        };
+        std::optional<PasswordCheck> check;
+        try {
+            check = CheckOnFile(path, request.password);
+        } catch (const VeldError& error) {
+            unusable(error);
+            throw;
+        }
         if (check && !check->right) {
             Dialogs().MsgBox(QStringLiteral("Invalid Password, Please Try Again"),
                              vbInformation | vbOKOnly, kLoginError);
@@ -182,16 +209,33 @@ LoginStep LogIn(const LoginRequest& request) {
             return;
         }
         const bool alreadyHeld = HeldLock() && HeldLock()->fileName() == LockPath(path);
-        std::unique_ptr<QLockFile> lock = alreadyHeld ? nullptr : TakeLock(path);
+        QLockFile::LockError why = QLockFile::NoError;
+        std::unique_ptr<QLockFile> lock = alreadyHeld ? nullptr : TakeLock(path, why);
         if (!alreadyHeld && !lock) {
-            Dialogs().MsgBox(QStringLiteral("Player ") + name +
-                                 QStringLiteral(" is already logged in by another copy of "
-                                                "Veldmoran.  Please close that copy first."),
-                             vbExclamation | vbOKOnly, kLoginError);
+            if (why == QLockFile::LockFailedError)
+                Dialogs().MsgBox(QStringLiteral("Player ") + name +
+                                     QStringLiteral(" is already logged in by another copy of "
+                                                    "Veldmoran.  Please close that copy first."),
+                                 vbExclamation | vbOKOnly, kLoginError);
+            else
+                Dialogs().MsgBox(QStringLiteral("Player ") + name +
+                                     QStringLiteral(" cannot log in: the folder ") +
+                                     QFileInfo(path).absolutePath() +
+                                     QStringLiteral(" cannot be written (the lock file ") +
+                                     QFileInfo(LockPath(path)).fileName() +
+                                     QStringLiteral(" cannot be made there).  Please make the "
+                                                    "folder writable and try again."),
+                                 vbCritical | vbOKOnly, kLoginError);
             step = LoginStep::FocusName;
             return;
         }
-        ConnectionPtr db = DBUpgrade::OpenCheckAndUpdateDB(path);
+        ConnectionPtr db;
+        try {
+            db = DBUpgrade::OpenCheckAndUpdateDB(path);
+        } catch (const VeldError& error) {
+            unusable(error);
+            throw;
+        }
         if (!db)
             return; // refused; the opening said why
         if (!check) {

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/textfile.h"
+#include "platform/wholefile.h"
 
 #include <QFile>
 #include <algorithm>
@@ -31,7 +32,9 @@ bool Blank(const ReplayLine& line) {
 
 [[noreturn]] void Unreadable(int lineNumber) {
     RaiseError(
-        QStringLiteral("Replay.DAT line %1 is no record of two quoted fields").arg(lineNumber),
+        QStringLiteral("Replay.DAT line %1 is no whole record of two quoted fields: the file "
+                       "was not written whole")
+            .arg(lineNumber),
         QStringLiteral("Veldmoran.ReplayRing.Load"));
 }
 
@@ -105,7 +108,7 @@ QString ReplayRing::FileText(const std::vector<ReplayLine>& lines) {
 }
 
 bool ReplayRing::Save(const QString& path, int xLines) const {
-    return WriteTextFile(path, FileText(LastLines(xLines)));
+    return ReplaceFileWhole(path, FileText(LastLines(xLines)).toUtf8());
 }
 
 QByteArray ReplayRecords::FileBytes(const std::vector<ReplayLine>& lines) {
@@ -147,21 +150,21 @@ void ReplayRing::Load(const QString& path) {
     if (!ok)
         RaiseError(QStringLiteral("Replay.DAT cannot be read"),
                    QStringLiteral("Veldmoran.ReplayRing.Load"));
-    const QStringList lines = text.split(u'\n');
-    for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines[i];
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.trimmed().isEmpty())
-            continue;
-        // Fields hold no quote of their own, so a closed record has an even count.
-        if (line.count(u'"') % 2 != 0)
+    // Every record is written whole, CR LF ended, its two fields quoted and
+    // holding no quote of their own. Anything else (a record cut short, the
+    // middle of one, a last line without its end) is a file that was not
+    // written whole, and its lines are no history to show.
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        const QString& line = lines[i];
+        const qsizetype comma = line.indexOf(QStringLiteral("\",\""));
+        if (line.size() < 5 || !line.startsWith(u'"') || !line.endsWith(u'"') || comma < 0 ||
+            line.count(u'"') != 4 || line.contains(u'\r') || line.contains(u'\n'))
             Unreadable(i + 1);
-        const QStringList items = ReadItems(line);
-        if (items.size() < 2)
-            Unreadable(i + 1);
-        AddLineToReplay(items[0], items[1], true);
+        AddLineToReplay(line.mid(1, comma - 1), line.mid(comma + 3, line.size() - comma - 4), true);
     }
+    if (!lines.last().isEmpty())
+        Unreadable(static_cast<int>(lines.size()));
 }
 
 } // namespace veld::chat

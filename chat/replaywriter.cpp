@@ -1,24 +1,10 @@
 #include "chat/replaywriter.h"
 
-#include <QFile>
+#include "platform/wholefile.h"
 
 #include <utility>
 
 namespace veld::chat {
-namespace {
-
-// The file made to hold exactly `bytes`. Written over in place and then cut to
-// their length rather than emptied first: a file system that flushes a file
-// emptied and written again at once on closing it (ext4 does) then leaves the
-// writes of this file, rewritten every few lines, to its usual schedule.
-bool RewriteFile(const QString& path, QByteArrayView bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite))
-        return false;
-    return f.write(bytes.data(), bytes.size()) == bytes.size() && f.resize(bytes.size());
-}
-
-} // namespace
 
 ReplayWriter& ReplayWriter::Instance() {
     static ReplayWriter writer;
@@ -76,7 +62,9 @@ void ReplayWriter::Work() {
         m_jobs.pop_front();
         m_busy = true;
         lock.unlock();
-        const bool ok = RewriteFile(job.path, job.bytes());
+        // Replaced whole: a stop halfway leaves the file before this save, never
+        // the new lines followed by the old file's tail.
+        const bool ok = veld::ReplaceFileWhole(job.path, job.bytes());
         lock.lock();
         m_busy = false;
         m_failed = m_failed || !ok;

@@ -12,6 +12,9 @@
 
 #include <cmath>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 namespace veld::cm {
@@ -68,7 +71,19 @@ void CopyOpaque(const QImage& tile, QPoint at, QImage& target, const QRect& area
         const auto* in = reinterpret_cast<const quint32*>(tile.constScanLine(y - at.y())) +
                          (area.left() - at.x());
         auto* out = reinterpret_cast<quint32*>(bits + y * stride) + area.left();
-        for (int x = 0; x < area.width(); ++x)
+        int x = 0;
+#ifdef __SSE2__
+        // Four pixels at a time: each clear one keeps the target's.
+        const __m128i clear = _mm_setzero_si128();
+        for (; x + 4 <= area.width(); x += 4) {
+            const __m128i fog = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+            const __m128i map = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x));
+            const __m128i keep = _mm_cmpeq_epi32(fog, clear);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                             _mm_or_si128(_mm_and_si128(keep, map), _mm_andnot_si128(keep, fog)));
+        }
+#endif
+        for (; x < area.width(); ++x)
             if (in[x] != 0)
                 out[x] = in[x];
     }
@@ -110,6 +125,8 @@ void Stretch(const QImage& picture, const QRect& source, QImage& target, const Q
         column = x >> 16;
         x += ix;
     }
+    // Columns that follow one another (a stretch of one to one) are copied whole.
+    const bool contiguous = columns.back() - columns.front() + 1 == columns.size();
     uchar* const bits = target.bits();
     const qsizetype stride = target.bytesPerLine();
     const qsizetype left = static_cast<qsizetype>(drawn.left()) * 4;
@@ -125,6 +142,10 @@ void Stretch(const QImage& picture, const QRect& source, QImage& target, const Q
         lastRow = row;
         const auto* in =
             reinterpret_cast<const quint32*>(picture.constScanLine(static_cast<int>(row)));
+        if (contiguous) {
+            std::memcpy(line, in + columns.front(), bytes);
+            continue;
+        }
         auto* out = reinterpret_cast<quint32*>(line);
         for (size_t i = 0; i < columns.size(); ++i)
             out[i] = in[columns[i]];

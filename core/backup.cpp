@@ -2,8 +2,10 @@
 
 #include "core/globals.h"
 #include "core/settings.h"
+#include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/trap.h"
+#include "platform/wholefile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,24 +26,67 @@ struct ZipDiscard {
     void operator()(zip_t* archive) const { zip_discard(archive); }
 };
 
+struct SourceFree {
+    void operator()(zip_source_t* source) const { zip_source_free(source); }
+};
+
+// The whole content of a zip source that holds an archive.
+QByteArray SourceBytes(zip_source_t* source, const QString& archivePath) {
+    const auto fail = [&] {
+        RaiseZipError(QStringLiteral("Unable to write backup archive <") + archivePath + u'>',
+                      zip_source_error(source));
+    };
+    if (zip_source_open(source) < 0)
+        fail();
+    QByteArray bytes;
+    if (zip_source_seek(source, 0, SEEK_END) < 0)
+        fail();
+    const zip_int64_t size = zip_source_tell(source);
+    if (size < 0 || zip_source_seek(source, 0, SEEK_SET) < 0)
+        fail();
+    bytes.resize(static_cast<qsizetype>(size));
+    if (zip_source_read(source, bytes.data(), static_cast<zip_uint64_t>(size)) != size)
+        fail();
+    zip_source_close(source);
+    return bytes;
+}
+
 // Adds (or replaces) the file under its own name in the archive, created when
-// missing, with the strongest deflate level.
+// missing, with the strongest deflate level. The archive is made in memory and
+// then replaces the file whole: a full disk or a stop on the way leaves the
+// archive as it was (or none), never a part of one.
 void AddFileToArchive(const QString& archivePath, const QString& filePath) {
     if (!QFileInfo(filePath).isFile())
         throw veld::VeldError(veld::kErrFileNotFound,
                               QStringLiteral("File not found <") + filePath + u'>', kErrorSource);
-    int openError = 0;
+    QByteArray old;
+    if (QFileInfo::exists(archivePath)) {
+        QFile f(archivePath);
+        if (!f.open(QIODevice::ReadOnly))
+            veld::RaiseError(QStringLiteral("Unable to open backup archive <") + archivePath +
+                                 QStringLiteral(">: ") + f.errorString(),
+                             kErrorSource);
+        old = f.readAll();
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    std::unique_ptr<zip_source_t, SourceFree> memory(
+        zip_source_buffer_create(old.isEmpty() ? nullptr : old.constData(),
+                                 static_cast<zip_uint64_t>(old.size()), 0, &error));
+    if (!memory)
+        RaiseZipError(QStringLiteral("Unable to open backup archive <") + archivePath + u'>',
+                      &error);
     std::unique_ptr<zip_t, ZipDiscard> archive(
-        zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE, &openError));
+        zip_open_from_source(memory.get(), old.isEmpty() ? ZIP_CREATE | ZIP_TRUNCATE : 0, &error));
     if (!archive) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, openError);
         const QString text = QString::fromUtf8(zip_error_strerror(&error));
         zip_error_fini(&error);
         veld::RaiseError(QStringLiteral("Unable to open backup archive <") + archivePath +
                              QStringLiteral(">: ") + text,
                          kErrorSource);
     }
+    zip_error_fini(&error);
+    zip_source_keep(memory.get()); // the archive holds it too; read back once it is closed
     zip_source_t* source =
         zip_source_file(archive.get(), QFile::encodeName(filePath).constData(), 0, -1);
     if (!source)
@@ -60,6 +105,12 @@ void AddFileToArchive(const QString& archivePath, const QString& filePath) {
         RaiseZipError(QStringLiteral("Unable to write backup archive <") + archivePath + u'>',
                       zip_get_error(archive.get()));
     archive.release(); // closed: nothing left to discard
+    const QByteArray bytes = SourceBytes(memory.get(), archivePath);
+    QString why;
+    if (!veld::ReplaceFileWhole(archivePath, bytes, &why))
+        veld::RaiseError(QStringLiteral("Unable to write backup archive <") + archivePath +
+                             QStringLiteral(">: ") + why,
+                         kErrorSource);
 }
 
 } // namespace
@@ -85,7 +136,17 @@ void BackupPlayerDatabase(const QDate& day) {
         return;
     QDir().mkpath(g_sBackupsPath); // an existing folder is fine; a failure shows below
     Trap(kTraceName, [&] {
-        AddFileToArchive(DatabaseBackupPath(g_sPlayerDBPath, g_sBackupsPath, day), g_sPlayerDBPath);
+        try {
+            AddFileToArchive(DatabaseBackupPath(g_sPlayerDBPath, g_sBackupsPath, day),
+                             g_sPlayerDBPath);
+        } catch (const VeldError& error) {
+            // Said while the copy still runs: a backup that failed is no
+            // backup the user may count on.
+            Dialogs().MsgBox(QStringLiteral("The daily backup of ") + g_sPlayerDBPath +
+                                 QStringLiteral(" could not be made: ") + error.description(),
+                             vbExclamation | vbOKOnly, QStringLiteral("Backup Error"));
+            throw;
+        }
     });
 }
 

@@ -7,9 +7,11 @@
 #include "platform/textfile.h"
 #include "platform/trap.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QObject>
+#include <QStandardPaths>
 #include <QVariant>
 
 namespace GlobalFunctions {
@@ -53,6 +55,11 @@ void ComDlgForNewFont(QFont& font, std::int32_t* color) {
     });
 }
 
+QString UserFilesFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
 QString GetFile(const QString& defaultPath, bool save, const QString& filter,
                 bool onlyFromDefaultFolder) {
     QString result;
@@ -63,6 +70,10 @@ QString GetFile(const QString& defaultPath, bool save, const QString& filter,
             request.filter = filter;
             request.fileName = defaults.file;
             request.initialDir = defaults.folder;
+            // A file saved under a bare name goes where the user keeps files,
+            // not into the program folder.
+            if (save && request.initialDir.isEmpty())
+                request.initialDir = UserFilesFolder();
             request.save = save;
             const QString chosen = veld::Dialogs().FileDialog(request).value_or(QString());
             if (chosen.isEmpty())

@@ -18,10 +18,13 @@ namespace GlobalFunctions {
 // unchanged.
 void ComDlgForNewFont(QFont& font, std::int32_t* color = nullptr);
 
+// Where the user keeps files: the documents folder, else the home folder.
+QString UserFilesFolder();
+
 // Asks for a file to open (or save) starting at defaultPath (a folder ending in
-// "/" and/or a file name). With onlyFromDefaultFolder the answer is the bare name
-// of a file in that folder and other folders are refused until the user picks
-// one there or cancels. "" when cancelled.
+// "/" and/or a file name; a bare name to save starts in UserFilesFolder()). With
+// onlyFromDefaultFolder the answer is the bare name of a file in that folder and other folders are
+// refused until the user picks one there or cancels. "" when cancelled.
 QString GetFile(const QString& defaultPath, bool save, const QString& filter,
                 bool onlyFromDefaultFolder);
 

@@ -156,15 +156,23 @@ std::shared_ptr<clsCharacter> CreateMonsterousMinion(const QString& sMonsterName
         ReadDamage(table.Data(kColDamage, row), bUseDefaultDamage, *minion);
         minion->sNotes = NotesFor(table, row);
 
+        // Registered here only: each caller sends the record once, with the
+        // state it chose (a combat map's monster hidden from the players).
         AddMinion(minion, true);
-        // Every copy knows the new minion at once, items and all, as one made
-        // in the minions window: its attacks and its token would be refused
-        // where it is unknown.
-        veld::SendGameMessage(veld::codes::kMinionAllStats,
-                              {minion->sGUID, minion->Serialize(true)});
         result = minion;
     });
     return result;
+}
+
+std::shared_ptr<clsCharacter> CreateSharedMonster(const QString& sMonsterName,
+                                                  const QString& sNewName, bool bUseDefaultDamage) {
+    auto minion = CreateMonsterousMinion(sMonsterName, sNewName, bUseDefaultDamage);
+    // Every copy knows the new minion at once, as one made in the minions
+    // window: its attacks and its token would be refused where it is unknown.
+    if (minion)
+        veld::SendGameMessage(veld::codes::kMinionAllStats,
+                              {minion->sGUID, minion->Serialize(false)});
+    return minion;
 }
 
 } // namespace GlobalFunctions

@@ -13,12 +13,18 @@ namespace GlobalFunctions {
 
 // Makes the monster named sMonsterName (exactly as in the table's "Creature"
 // column, case included) a minion of the local player, registers it on this
-// copy and sends it to every other copy, and returns it; nothing when the monster is not
-// found or an error occurred (the trap logs and reports it). A blank sNewName
+// copy only (it sends nothing: the caller sends the record with the state it
+// chooses), and returns it; nothing when the monster is not found or an error
+// occurred (the trap logs and reports it). A blank sNewName
 // takes the table's name. bUseDefaultDamage: an unreadable damage cell becomes
 // 1D6+1 without asking; otherwise the user is asked for dice text.
 std::shared_ptr<clsCharacter> CreateMonsterousMinion(const QString& sMonsterName,
                                                      const QString& sNewName,
                                                      bool bUseDefaultDamage);
+
+// The same, shown to the players and sent to every other copy at once: the
+// reference browser's and the CREATEMINION function's monsters.
+std::shared_ptr<clsCharacter> CreateSharedMonster(const QString& sMonsterName,
+                                                  const QString& sNewName, bool bUseDefaultDamage);
 
 } // namespace GlobalFunctions

@@ -15,6 +15,9 @@
 #include "platform/errors.h"
 #include "platform/richtext/makertf.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace veld::handlers {
 namespace {
 
@@ -49,7 +52,11 @@ void WhenMinionsAttack(const MessageValues& v) {
         TeskUtility::MakeRTF(report, attacker->m_nFontColor, attacker->m_oFont, false);
 
     if (deducted) {
-        target->nHP -= vb::CLng(vb::CDbl(damageText));
+        // A claim below 0 removes nothing, and the hit points stay within
+        // their stored field however much a blow claims.
+        const std::int64_t damage = std::max(vb::CLng(vb::CDbl(damageText)), 0);
+        target->nHP = static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(target->nHP - damage, INT32_MIN, INT32_MAX));
         auto* shown = LoadedWindow<CharacterSheetWindow>(kFrmCharacter);
         if (shown && shown->m_oChar())
             if (auto* sheet = dynamic_cast<CharacterSheetRefresh*>(shown))

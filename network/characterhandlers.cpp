@@ -5,6 +5,7 @@
 #include "core/openwindows.h"
 #include "core/receivedstats.h"
 #include "core/registry.h"
+#include "core/returningcharacters.h"
 #include "core/sessionglobals.h"
 #include "core/windowinterfaces.h"
 #include "platform/logs.h"
@@ -115,7 +116,13 @@ void KillCharacter(const MessageValues& v) {
 }
 
 void KillMinion(const MessageValues& v) {
-    GlobalFunctions::RemoveMinion(v.Text(QStringLiteral("guid")));
+    const QString& guid = v.Text(QStringLiteral("guid"));
+    // A player's character is no minion: it leaves play only by its owner's
+    // own kill of the character.
+    if (GlobalFunctions::GetPlayerForCharacter(guid))
+        RaiseError(QStringLiteral("The GUID ") + guid + QStringLiteral(" is no minion"),
+                   QStringLiteral("Veldmoran.MsgHandling.ProcessSingleMessage"));
+    GlobalFunctions::RemoveMinion(guid);
 }
 
 void PlayerAllStats(const MessageValues& v) {
@@ -128,6 +135,7 @@ void PlayerAllStats(const MessageValues& v) {
         character = std::make_shared<clsCharacter>();
         character->DeSerialize(v.Text(QStringLiteral("record")));
         GlobalFunctions::AddCharacter(player, character);
+        veld::HandOnReturningCharacter(*player, character);
         RedrawCombatMaps();
     } else {
         oldName = character->sName;

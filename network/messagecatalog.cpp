@@ -1,5 +1,6 @@
 #include "network/messagecatalog.h"
 
+#include "characters/playbounds.h"
 #include "core/registry.h"
 #include "core/sessionglobals.h"
 #include "core/tokenrights.h"
@@ -12,6 +13,7 @@
 #include "refdata/clsitem.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace veld::msg {
 namespace {
@@ -123,6 +125,18 @@ std::optional<QString> NotOwn(std::int32_t sender, const QString& guid, const QS
                        .arg(role, veld::net::ForLog(guid)));
 }
 
+// The record a handler reaches for that GUID, found as the registries find
+// it (they key minions and a player's characters without regard to letter
+// case), so that a check holds for what is touched, not for the text sent.
+std::shared_ptr<clsCharacter> Reached(const QString& guid) {
+    return GlobalFunctions::GetCharacter(guid);
+}
+
+// The player whose character the GUID reaches, or none for a minion.
+std::shared_ptr<clsPlayer> HolderOf(const QString& guid) {
+    return GlobalFunctions::GetPlayerForCharacter(guid);
+}
+
 // The GUID and the record the message carries must name one character, and
 // the record must be within its field count.
 std::optional<QString> RecordMismatch(const QString& guid, const QStringList& fields) {
@@ -144,16 +158,21 @@ bool IsLootOf(const clsCharacter& minion, const QString& record) {
            looted->Serialize(false) == minion.Serialize(false);
 }
 
-// The attacker's own copy rolls; what it claims must be damage one attack of
-// the attacker's weapon can do.
-std::optional<QString> DamageProblem(const clsCharacter& attacker, const QString& text) {
+// The damage an attack claims: a whole number from 0 up, within the hit
+// points' field, from anyone (the DM included); a blow never heals.
+std::optional<QString> ClaimProblem(const QString& text) {
     bool ok = false;
     const double damage = text.trimmed().toDouble(&ok);
-    constexpr double kLargest = 1e9;
-    if (!ok || !std::isfinite(damage) || std::abs(damage) > kLargest)
+    if (!ok || !std::isfinite(damage) || damage < 0 || damage > INT32_MAX)
         return QString(QStringLiteral("the damage ") + veld::net::ForLog(text) +
-                       QStringLiteral(" is no number"));
-    const auto rounded = static_cast<std::int32_t>(std::lround(damage));
+                       QStringLiteral(" is no damage an attack can do"));
+    return std::nullopt;
+}
+
+// The attacker's own copy rolls; what it claims must be damage one attack of
+// the attacker's weapon can do, judged with the weapon this copy knows.
+std::optional<QString> DamageProblem(const clsCharacter& attacker, const QString& text) {
+    const auto rounded = static_cast<std::int32_t>(std::lround(text.trimmed().toDouble()));
     if (!attacker.CanRollDamage(rounded))
         return QString(QStringLiteral("no attack of %1 can do %2 damage")
                            .arg(veld::net::ForLog(attacker.sName))
@@ -212,10 +231,11 @@ std::optional<QString> RefusalReason(const CatalogEntry& entry, const MessageVal
         const QStringList fields = CharacterRecordFields(v.Text(QStringLiteral("record")));
         if (auto mismatch = RecordMismatch(guid, fields))
             return mismatch;
-        if (GlobalFunctions::GetMinion(guid))
+        if (auto beyond = CharacterRecordBeyondPlay(fields))
+            return beyond;
+        if (Reached(guid) && !HolderOf(guid))
             return QString(QStringLiteral("the GUID is a minion's"));
-        if (const auto holder = GlobalFunctions::GetPlayerForCharacter(guid);
-            holder && holder->nNumber != sender)
+        if (const auto holder = HolderOf(guid); holder && holder->nNumber != sender)
             return QString(
                 QStringLiteral("the character belongs to player %1").arg(holder->nNumber));
         if (CharacterRecordOwner(fields) != sender)
@@ -227,6 +247,8 @@ std::optional<QString> RefusalReason(const CatalogEntry& entry, const MessageVal
         const QStringList fields = CharacterRecordFields(v.Text(QStringLiteral("record")));
         if (auto mismatch = RecordMismatch(guid, fields))
             return mismatch;
+        if (auto beyond = CharacterRecordBeyondPlay(fields))
+            return beyond;
         if (IsDM(sender))
             return std::nullopt;
         const std::int32_t owner = CharacterRecordOwner(fields);
@@ -256,21 +278,31 @@ std::optional<QString> RefusalReason(const CatalogEntry& entry, const MessageVal
     }
     case S::CharacterKiller: {
         const QString guid = v.Text(QStringLiteral("guid"));
-        if (const auto minion = GlobalFunctions::GetMinion(guid)) {
-            if (minion->nOwnerNumber != sender && !IsDM(sender))
+        const auto character = Reached(guid);
+        if (!character)
+            return std::nullopt; // the handler finds nothing to remove and says so
+        if (const auto holder = HolderOf(character->sGUID)) {
+            if (holder->nNumber != sender)
                 return QString(
-                    QStringLiteral("the minion belongs to player %1").arg(minion->nOwnerNumber));
+                    QStringLiteral("the character belongs to player %1").arg(holder->nNumber));
             return std::nullopt;
         }
-        if (const auto holder = GlobalFunctions::GetPlayerForCharacter(guid);
-            holder && holder->nNumber != sender)
+        if (character->nOwnerNumber != sender && !IsDM(sender))
             return QString(
-                QStringLiteral("the character belongs to player %1").arg(holder->nNumber));
+                QStringLiteral("the minion belongs to player %1").arg(character->nOwnerNumber));
         return std::nullopt;
     }
     case S::MinionKiller: {
-        const auto minion = GlobalFunctions::GetMinion(v.Text(QStringLiteral("guid")));
-        if (minion && minion->nOwnerNumber != sender && !IsDM(sender))
+        // Only minions are killed this way, by their owner or the DM; a
+        // player's character leaves play only by its owner's own word.
+        const QString guid = v.Text(QStringLiteral("guid"));
+        if (const auto holder = HolderOf(guid))
+            return QString(
+                QStringLiteral("the GUID is player %1's character").arg(holder->nNumber));
+        const auto minion = Reached(guid);
+        if (!minion)
+            return QString(QStringLiteral("no minion has the GUID ") + veld::net::ForLog(guid));
+        if (minion->nOwnerNumber != sender && !IsDM(sender))
             return QString(
                 QStringLiteral("the minion belongs to player %1").arg(minion->nOwnerNumber));
         return std::nullopt;
@@ -280,6 +312,8 @@ std::optional<QString> RefusalReason(const CatalogEntry& entry, const MessageVal
         clsItem scratch;
         if (!scratch.DeSerializeWhole(v.Text(QStringLiteral("record"))))
             return QString(QStringLiteral("the item record does not read whole"));
+        if (auto beyond = rules::BeyondPlay(scratch))
+            return beyond;
         const QString giver = v.Text(QStringLiteral("giver"));
         if (IsDM(sender))
             return std::nullopt;
@@ -322,6 +356,8 @@ std::optional<QString> RefusalReason(const CatalogEntry& entry, const MessageVal
         if (!GlobalFunctions::GetCharacter(attackerGUID))
             return QString(QStringLiteral("no character is the attacker ") +
                            veld::net::ForLog(attackerGUID));
+        if (auto why = ClaimProblem(v.Text(QStringLiteral("damage"))))
+            return why;
         if (IsDM(sender))
             return std::nullopt;
         if (auto why = NotOwn(sender, attackerGUID, QStringLiteral("attacker")))

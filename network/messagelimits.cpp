@@ -1,9 +1,11 @@
 #include "network/messagelimits.h"
 
+#include "characters/playbounds.h"
 #include "network/messagecatalog.h"
 #include "network/messagecodes.h"
 #include "platform/basic.h"
 #include "platform/errors.h"
+#include "refdata/clsitems.h"
 #include "refdata/recordtext.h"
 
 #include <QHash>
@@ -13,6 +15,22 @@ namespace {
 
 // The owner is the 58th field of a character record.
 constexpr int kOwnerField = 57;
+// Each weapon's dice, die sides and attacks a round, and the item part.
+constexpr int kWeapon1Fields[] = {38, 39, 42};
+constexpr int kWeapon2Fields[] = {44, 45, 48};
+constexpr int kItemsField = 76;
+
+// A record's number as the record's reader takes it; 0 when it is none (the
+// reader then fails on its own).
+std::int32_t RecordNumber(const QStringList& fields, int index) {
+    if (fields.size() <= index)
+        return 0;
+    try {
+        return vb::CLng(fields[index]);
+    } catch (const VeldError&) {
+        return 0;
+    }
+}
 
 const QHash<QString, qsizetype>& Limits() {
     static const QHash<QString, qsizetype> limits = {
@@ -73,6 +91,24 @@ std::int32_t CharacterRecordOwner(const QStringList& fields) {
     } catch (const VeldError&) {
         return -1;
     }
+}
+
+std::optional<QString> CharacterRecordBeyondPlay(const QStringList& fields) {
+    int number = 1;
+    for (const auto& at : {kWeapon1Fields, kWeapon2Fields}) {
+        const rules::WeaponNumbers weapon{RecordNumber(fields, at[0]), RecordNumber(fields, at[1]),
+                                          RecordNumber(fields, at[2])};
+        if (auto why = rules::BeyondPlay(weapon, number++))
+            return why;
+    }
+    if (fields.size() <= kItemsField)
+        return std::nullopt;
+    clsItems items;
+    items.DeSerialize(vb::ReplaceAll(fields[kItemsField], veld::kItemFieldEnd, veld::kFieldEnd));
+    for (const auto& [key, item] : items.Col())
+        if (auto why = rules::BeyondPlay(*item))
+            return why;
+    return std::nullopt;
 }
 
 } // namespace veld::msg

@@ -32,5 +32,9 @@ QStringList CharacterRecordFields(const QString& record);
 // The owner number a character record carries; -1 when it has none or it is
 // no number.
 std::int32_t CharacterRecordOwner(const QStringList& fields);
+// Why a character record asks for more dice or attacks than the game ever
+// uses (its item weapons included), or nothing: every copy that holds the
+// character may roll them, the DM's for every minion in every round.
+std::optional<QString> CharacterRecordBeyondPlay(const QStringList& fields);
 
 } // namespace veld::msg

@@ -2,6 +2,8 @@
 
 #include "core/messagesender.h"
 #include "core/sessionglobals.h"
+#include "core/settings.h"
+#include "network/linerate.h"
 #include "network/messagecatalog.h"
 #include "network/messagecodes.h"
 #include "network/messagelimits.h"
@@ -10,9 +12,11 @@
 #include "network/tesknetwork.h"
 #include "platform/basic.h"
 #include "platform/logs.h"
+#include "platform/richtext/makertf.h"
 #include "platform/teskutility.h"
 #include "platform/trap.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 namespace MsgHandling {
@@ -71,6 +75,37 @@ void RestateTheDM(std::int32_t claimant) {
     net->SendMessageTo(claimant, restated);
 }
 
+// The host passes a player's lines on only within his rate; the player alone
+// is told, in his rooms, that the others did not see them.
+bool WithinLineRate(const NetMessage& message) {
+    using veld::net::LineRate;
+    if (!LineRate::Counts(message))
+        return true;
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    qsizetype chars = 0;
+    for (const QString& value : message.Values())
+        chars += value.size();
+    const std::int32_t sender = message.SenderNumber();
+    const auto verdict = LineRate::Instance().Take(sender, chars, clock.elapsed());
+    if (verdict == LineRate::Verdict::Pass)
+        return true;
+    veld::net::LogRefusal(sender, QStringLiteral("line rate"),
+                          QStringLiteral("MsgHandling.ProcessSingleMessage"),
+                          QStringLiteral("Held back %1 from player %2: more lines than the rate")
+                              .arg(message.Code())
+                              .arg(sender));
+    TeskNetwork* net = network();
+    if (verdict == LineRate::Verdict::RefuseAndTell && net) {
+        const QString text =
+            TeskUtility::MakeRTF(kTooFastNotice, g_nSystemFontColor, g_oSystemFont, true);
+        NetMessage notice(veld::codes::kSendChatMsg, QStringList{QString(), QString(), text});
+        net->SendMessageTo(sender, notice);
+    }
+    return false;
+}
+
 } // namespace
 
 bool AcceptFromPeer(const NetMessage& message) {
@@ -102,6 +137,9 @@ bool AcceptFromPeer(const NetMessage& message) {
     // receives only what the host let through.
     if (!why && network() && network()->IsHost())
         why = veld::net::RoomDoors::Instance().Refusal(message);
+    // What rooms may cost every copy can tell: a hostile host is bounded too.
+    if (!why)
+        why = veld::net::RoomDoors::Instance().Overflow(message);
     if (why) {
         veld::net::LogRefusal(sender, message.Code(), where,
                               QStringLiteral("Refused %1 from player %2: %3")
@@ -145,16 +183,22 @@ void SetNetwork(TeskNetwork* net) {
         old->RelayCheck = nullptr;
     network() = net;
     if (net) {
-        // The host drops what it would refuse itself before relaying it.
-        net->RelayCheck = AcceptFromPeer;
+        // The host drops what it would refuse itself before relaying it, and
+        // holds back lines beyond their sender's rate.
+        net->RelayCheck = [](const NetMessage& message) {
+            return AcceptFromPeer(message) && WithinLineRate(message);
+        };
         // Rooms are the session's: a new session starts without, and a player
         // who leaves is in none.
         QObject::connect(net, &TeskNetwork::PlayerAdded, net, [](const NetPlayer&, bool me) {
-            if (me)
+            if (me) {
                 veld::net::RoomDoors::Instance().Reset();
+                veld::net::LineRate::Instance().Reset();
+            }
         });
         QObject::connect(net, &TeskNetwork::PlayerRemoved, net, [](const NetPlayer& player) {
             veld::net::RoomDoors::Instance().PlayerGone(player.Number);
+            veld::net::LineRate::Instance().Forget(player.Number);
         });
         veld::SetMessageSender(SendPacked);
     } else {

@@ -14,6 +14,9 @@ class TeskNetwork;
 namespace MsgHandling {
 
 inline const QString kNoValue = QStringLiteral("<NoValue>");
+// What the host tells a player whose lines it holds back (beyond his rate).
+inline const QString kTooFastNotice =
+    QStringLiteral("<Your Lines Come Too Fast: The Others Did Not See Your Last Line>");
 
 // One value of a message: a text, a number or a Boolean, turned into the text
 // that travels. Only a text can be the filler "<NoValue>".

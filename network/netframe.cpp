@@ -3,6 +3,7 @@
 #include "network/messagecodes.h"
 
 #include <QIODevice>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QtEndian>
 #include <algorithm>
@@ -183,8 +184,10 @@ private:
         }
         if (WidenAscii(raw.data(), raw.size(), ReuseFor(out, raw.size())))
             return;
-        out = QString::fromUtf8(raw);
-        if (out.toUtf8() != raw) // not valid UTF-8
+        // Decoded as it is, a leading U+FEFF included: a value is a text of
+        // its own, whatever its first character, never the start of a file.
+        out = m_utf8.decode(raw);
+        if (m_utf8.hasError()) // not valid UTF-8
             m_ok = false;
     }
 
@@ -197,6 +200,8 @@ private:
     QByteArrayView m_data;
     qint64 m_pos = 0;
     bool m_ok = true;
+    QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                    QStringDecoder::Flag::ConvertInitialBom};
 };
 
 } // namespace
@@ -229,6 +234,7 @@ QByteArray EncodeFrame(const Frame& frame) {
         break;
     case FrameKind::Welcome:
     case FrameKind::PlayerLeft:
+    case FrameKind::Refused:
         payload.int32(frame.number);
         break;
     case FrameKind::PlayerJoined:
@@ -318,6 +324,7 @@ bool DecodePayload(QByteArrayView payload, Frame& frame, QString& error, SentTex
         break;
     case FrameKind::Welcome:
     case FrameKind::PlayerLeft:
+    case FrameKind::Refused:
         frame.number = in.int32();
         break;
     case FrameKind::PlayerJoined:

@@ -34,6 +34,7 @@ enum class FrameKind : std::uint8_t {
     PlayerLeft = 4,   // host -> client: number
     Message = 5,      // either way: sender number, code, values
     File = 6,         // either way: sender, target player, operation, values, bytes
+    Refused = 7,      // host -> client, instead of Welcome: why (a NameRefusal number)
 };
 
 struct Frame {

@@ -2,6 +2,7 @@
 
 #include "core/openwindows.h"
 #include "core/registry.h"
+#include "core/returningcharacters.h"
 #include "core/sessionglobals.h"
 #include "core/settings.h"
 #include "core/tokenrights.h"
@@ -63,8 +64,8 @@ void AddPlayer(const QString& sName, std::int32_t nID, const QString& sVersion) 
             if (room->AutoInviteNewPlayers())
                 MsgHandling::MakeProcessSendMsg(kInviteToChat, nID, room->ChatRoomName());
         }
-        for (auto* im : Open<veld::MessageWindow>(veld::kFrmMessage))
-            im->cboTheirCharacters().AddItemWithKey(sName, key);
+        // A message window's To list holds characters and minions only: the
+        // newcomer's characters reach it when they arrive.
         for (auto* transfer : Open<veld::FileTransferWindow>(veld::kFrmFileTransfer))
             transfer->lstWhoToSendTo().AddItemWithKey(sName, key);
 
@@ -111,6 +112,9 @@ void AddPlayer(const QString& sName, std::int32_t nID, const QString& sVersion) 
 void RemovePlayer(std::int32_t nID) {
     veld::Trap(QStringLiteral("GlobalFunctions.RemovePlayer"), [&] {
         const auto player = GetPlayer(nID);
+        // Windows kept open take his characters again if he comes back.
+        if (nID != g_nMyPlayerNumber)
+            veld::RememberLeavingCharacters(*player);
         QStringList guids;
         for (const auto& entry : player->m_colCharacters)
             guids << entry.second->sGUID;
@@ -143,8 +147,6 @@ void RemovePlayer(std::int32_t nID) {
                 if (entry.second->nOwnerNumber == nID)
                     dm->lstCharacters().RemoveItemByKeyIfFound(entry.second->sGUID);
         }
-        for (auto* im : Open<veld::MessageWindow>(veld::kFrmMessage))
-            im->cboTheirCharacters().RemoveItemByKeyIfFound(key);
         for (auto* transfer : Open<veld::FileTransferWindow>(veld::kFrmFileTransfer))
             transfer->lstWhoToSendTo().RemoveItemByKeyIfFound(key);
 

@@ -1,5 +1,7 @@
 #include "network/tesknetwork.h"
+#include "network/keepalive.h"
 
+#include "network/playernames.h"
 #include "network/refusallog.h"
 #include "platform/errors.h"
 #include "platform/logs.h"
@@ -50,6 +52,9 @@ struct TeskNetwork::Peer {
     bool handOverDue = false;     // a long queue waits for the end of the read turn
     veld::net::SentTexts recent;  // the codes and short values it sent lately
     std::int32_t number = 0;      // 0 until the client has said hello / the host is unknown
+    QHostAddress address;         // where the connection comes from (host side)
+    quint64 arrival = 0;          // the how-manieth connection it was (host side)
+    qint64 arrivedMs = 0;         // when it came, on m_clock (host side)
     QTimer* helloTimer = nullptr; // runs until the hello (host side; the socket's child)
     QTimer* frameTimer = nullptr; // runs while a frame is half-received (the socket's child)
 
@@ -66,6 +71,7 @@ TeskNetwork::TeskNetwork(QObject* parent)
     : QObject(parent),
       m_files(std::make_unique<veld::net::FileTransfers>(
           [this](const Frame& frame) { sendFileFrame(frame); }, [this] { return m_myNumber; })) {
+    m_clock.start();
     using veld::net::FileTransfers;
     connect(m_files.get(), &FileTransfers::Request, this, &TeskNetwork::FileTransferRequest);
     connect(m_files.get(), &FileTransfers::Response, this,
@@ -200,6 +206,8 @@ void TeskNetwork::Connect() {
     });
     connect(socket, &QTcpSocket::connected, this, [this, host, socket] {
         SendWithoutDelay(*socket);
+        if (!veld::net::ProbeLink(*socket))
+            debugLine(QStringLiteral("Keep-alive probes could not be set"));
         setState(StateJoining);
         sendTo(*host, {FrameKind::Hello,
                        0,
@@ -525,19 +533,26 @@ void TeskNetwork::hostRelayFile(Peer* from, Frame frame) {
 void TeskNetwork::onNewConnection() {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
-        if (static_cast<int>(m_peers.size()) >= m_limits.maxConnections) {
+        const QHostAddress address = socket->peerAddress();
+        const std::optional<int> helloWithinMs = makeRoomFor(address);
+        if (!helloWithinMs) {
             veld::net::LogRefusal(0, QStringLiteral("connection cap"),
                                   QStringLiteral("TeskNetwork"),
-                                  QStringLiteral("Connection from %1 refused: %2 connections "
-                                                 "are open")
-                                      .arg(socket->peerAddress().toString())
+                                  QStringLiteral("Connection from %1 refused: %2 players are "
+                                                 "connected")
+                                      .arg(address.toString())
                                       .arg(m_peers.size()));
             closeSocket(socket, false);
             continue;
         }
         SendWithoutDelay(*socket);
+        if (!veld::net::ProbeLink(*socket))
+            debugLine(QStringLiteral("Keep-alive probes could not be set"));
         auto peer = std::make_unique<Peer>();
         peer->socket = socket;
+        peer->address = address;
+        peer->arrival = ++m_arrivals;
+        peer->arrivedMs = m_clock.elapsed();
         // Until its hello a connection may send one small frame, soon.
         peer->reader.SetMaxFrameSize(m_limits.maxHelloFrame);
         socket->setReadBufferSize(m_limits.maxHelloFrame + 4);
@@ -547,15 +562,53 @@ void TeskNetwork::onNewConnection() {
         connect(socket, &QTcpSocket::disconnected, this, [this, p] { onPeerGone(p); });
         p->helloTimer = new QTimer(socket);
         p->helloTimer->setSingleShot(true);
-        connect(p->helloTimer, &QTimer::timeout, this, [this, p] {
+        connect(p->helloTimer, &QTimer::timeout, this, [this, p, ms = *helloWithinMs] {
             if (p->number == 0)
-                dropPeer(p, QStringLiteral("no hello within %1 ms").arg(m_limits.helloTimeoutMs));
+                dropPeer(p, QStringLiteral("no hello within %1 ms").arg(ms));
         });
-        p->helloTimer->start(m_limits.helloTimeoutMs);
+        p->helloTimer->start(*helloWithinMs);
         debugLine(QStringLiteral("Connection from %1").arg(socket->peerAddress().toString()));
         if (socket->bytesAvailable() > 0)
             onReadyRead(p);
     }
+}
+
+// Connections that never say hello must not keep players out: from one
+// address only a few wait at once, the oldest making room for a new one once
+// it has had the short while a player's copy needs to say hello; one that
+// comes while the few are all that young (several players behind one router
+// connecting together) has only that short while itself. When every place is
+// taken the oldest waiting connection goes; only places held by players are
+// never given up. The newcomer's time for its hello, or nothing when there is
+// no place.
+std::optional<int> TeskNetwork::makeRoomFor(const QHostAddress& address) {
+    const auto oldestWaiting = [this](const QHostAddress* from) {
+        Peer* oldest = nullptr;
+        int count = 0;
+        for (auto& [socket, peer] : m_peers) {
+            if (peer->number != 0 || (from && peer->address != *from))
+                continue;
+            ++count;
+            if (!oldest || peer->arrival < oldest->arrival)
+                oldest = peer.get();
+        }
+        return std::pair(oldest, count);
+    };
+    int helloWithinMs = m_limits.helloTimeoutMs;
+    if (const auto [oldest, count] = oldestWaiting(&address);
+        oldest && count >= m_limits.maxUnintroducedPerAddress) {
+        if (m_clock.elapsed() - oldest->arrivedMs >= m_limits.helloGraceMs)
+            dropPeer(oldest, QStringLiteral("made room for a newer connection from its address"));
+        else
+            helloWithinMs = std::min(helloWithinMs, m_limits.helloGraceMs);
+    }
+    if (static_cast<int>(m_peers.size()) < m_limits.maxConnections)
+        return helloWithinMs;
+    if (Peer* oldest = oldestWaiting(nullptr).first) {
+        dropPeer(oldest, QStringLiteral("made room for a newer connection"));
+        return helloWithinMs;
+    }
+    return std::nullopt;
 }
 
 // Qt's read buffer is emptied at every turn: a socket whose bounded buffer is
@@ -684,6 +737,17 @@ void TeskNetwork::hostHandleFrame(Peer* peer, Frame& frame, std::span<char> payl
             dropPeer(peer, QStringLiteral("a frame before its hello"));
             return;
         }
+        if (const auto refusal = veld::net::CheckJoiningName(frame.name, m_players);
+            refusal != veld::net::NameRefusal::None) {
+            const auto why = static_cast<std::int32_t>(refusal);
+            sendTo(*peer, {FrameKind::Refused, why, {}, {}, {}, {}});
+            dropPeer(
+                peer,
+                QStringLiteral("refused the name %1: %2")
+                    .arg(veld::ForLog(frame.name), veld::net::NameRefusalText(why, frame.name)),
+                true);
+            return;
+        }
         writeRun(); // relayed before he joined: not his
         const NetPlayer joined{m_nextNumber++, frame.name, frame.version};
         peer->number = joined.Number;
@@ -739,6 +803,14 @@ void TeskNetwork::clientHandleFrame(Frame& frame) {
     if (!host)
         return;
     if (m_myNumber == 0) {
+        if (frame.kind == FrameKind::Refused) {
+            const QString text = veld::net::NameRefusalText(frame.number, PlayerName);
+            dropPeer(host, text);
+            // Told once the state shows the copy out of the session.
+            QMetaObject::invokeMethod(
+                this, [this, text] { emit JoinRefused(text); }, Qt::QueuedConnection);
+            return;
+        }
         if (frame.kind != FrameKind::Welcome || frame.number <= 0) {
             dropPeer(host, QStringLiteral("the host sent no player number first"));
             return;

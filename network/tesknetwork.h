@@ -9,18 +9,24 @@
 //
 // A hostile peer cannot make the host hold much: a new connection must say
 // hello within a few seconds in a small frame, the number of connections is
-// capped, a frame left half-sent is dropped after a while, and each
+// capped, and so is the number of those not yet introduced from one address
+// (the oldest of them makes room for a new one, also when all connections are
+// taken, so that a player can always join), a frame left half-sent is dropped
+// after a while, and each
 // connection's buffers are bounded both ways (a client too slow to read what
 // the session sends is dropped). The host relays a message only when
 // RelayCheck accepts it, and a file frame only within a transfer offered,
 // accepted and within its window (FileRelayGate). Closing on purpose (a kick, Disconnect) first
-// lets what was written go out, for a short while at most.
+// lets what was written go out, for a short while at most. A name the host
+// refuses (see playernames.h) gets the joiner a refusal instead of a number,
+// which his copy reports with JoinRefused.
 
 #include "network/filerelay.h"
 #include "network/filetransfers.h"
 #include "network/netframe.h"
 #include "network/netmessage.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
@@ -104,8 +110,10 @@ public:
 
     // What one connection may cost the host; tests make them small.
     struct Limits {
-        int maxConnections = 64;             // connections at once, said hello or not
-        qint64 maxHelloFrame = 1024;         // the only frame before the hello
+        int maxConnections = 64;           // connections at once, said hello or not
+        int maxUnintroducedPerAddress = 4; // from one address, not yet said hello
+        int helloGraceMs = 1000;     // the hello of one beyond them; the least an oldest one waits
+        qint64 maxHelloFrame = 1024; // the only frame before the hello
         qint64 maxUnsent = 32 * 1024 * 1024; // bytes waiting for a slow reader
         int helloTimeoutMs = 10000;          // from connecting to the hello
         int frameTimeoutMs = 30000;          // from a frame's first byte to its last
@@ -139,6 +147,8 @@ signals:
     void PlayerAdded(const NetPlayer& player, bool bIsMe);
     void PlayerRemoved(const NetPlayer& player);
     void Error(int number, const QString& description, const QString& source);
+    // The host refused to let this copy join; the text says why.
+    void JoinRefused(const QString& text);
     void FileTransferRequest(const NetFileTransfer& transfer, const QString& fileName);
     void FileTransferResponse(const NetFileTransfer& transfer, const NetPlayer& player,
                               bool accepted);
@@ -152,6 +162,9 @@ private:
     void setState(int state);
     void debugLine(const QString& text) const;
     void onNewConnection();
+    // Drops the oldest connections not yet introduced so that one more fits;
+    // false when every connection is a player's.
+    std::optional<int> makeRoomFor(const QHostAddress& address);
     void onReadyRead(Peer* peer);
     // payload: the bytes the frame was decoded from, in the peer's own buffer.
     void handleFrame(Peer* peer, veld::net::Frame& frame, std::span<char> payload);
@@ -188,6 +201,8 @@ private:
     bool m_isHost = false;
     std::int32_t m_myNumber = 0;
     std::int32_t m_nextNumber = 2;
+    quint64 m_arrivals = 0; // connections taken so far, to tell the oldest
+    QElapsedTimer m_clock;  // how long connections have waited
     qint64 m_maxFrameSize = veld::net::kDefaultMaxFrameSize;
     Limits m_limits;
     std::unique_ptr<veld::net::FileTransfers> m_files;

@@ -26,6 +26,25 @@ bool parseNumber(const QString& raw, double* out) {
             *out = static_cast<double>(v);
         return ok;
     }
+    // Most texts tested are plain whole numbers or words (table cells, fields):
+    // answer those without the expression. Up to nine digits always fit.
+    if (text.size() <= 9 &&
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        if (out) {
+            int v = 0;
+            for (const QChar c : text)
+                v = v * 10 + (c.unicode() - u'0');
+            *out = v;
+        }
+        return true;
+    }
+    // An ASCII letter or mark the syntax below never takes: no number.
+    if (std::any_of(text.begin(), text.end(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return u > 0x20 && u < 0x7f && !(u >= u'0' && u <= u'9') && u != u'+' && u != u'-' &&
+                   u != u'.' && u != u'e' && u != u'E' && u != u'd' && u != u'D';
+        }))
+        return false;
     static const QRegularExpression re(
         QStringLiteral(R"(^[+-]?\s*(\d+\.?\d*|\.\d+)([eEdD][+-]?\d+)?$)"));
     if (!re.match(text).hasMatch())

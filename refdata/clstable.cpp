@@ -5,6 +5,7 @@
 #include "platform/trap.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <optional>
 
@@ -116,7 +117,8 @@ void clsTable::AllData(TableCells&& vNewData) {
 void clsTable::BuildIndexes() {
     m_headerIndex.reset();
     m_columnIndexes.assign(static_cast<size_t>(m_asData.Cols()), std::nullopt);
-    m_numberRules.assign(static_cast<size_t>(m_asData.Cols()), std::nullopt);
+    m_columnNumberRules.assign(static_cast<size_t>(m_asData.Cols()), std::nullopt);
+    m_rowNumberRules.clear();
 }
 
 const clsTable::TextIndex& clsTable::HeaderIndex() const {
@@ -257,14 +259,18 @@ int FirstMatch(const QString& traceName, const QVariant& value, int from, int to
 }
 } // namespace
 
-// The same reading as CompareTwoValues gives a cell when the search value is a
-// number; any cell whose answer could raise or depends on the text is left to it.
-clsTable::NumberRule clsTable::RuleOf(const QString& cell) {
-    NumberRule rule;
-    if (cell.isEmpty()) {
-        rule.kind = NumberRule::Never;
-        return rule;
-    }
+namespace {
+// What a cell says to any number searched for, the same reading as
+// CompareTwoValues gives it; a cell whose answer could raise is left to it.
+struct CellRule {
+    enum Kind : std::uint8_t { Never, AtLeast, Between, Equal, Text, FullRule } kind = FullRule;
+    std::int32_t low = 0;
+    std::int32_t high = 0;
+};
+
+CellRule RuleOf(const QString& cell) {
+    if (cell.isEmpty())
+        return {CellRule::Never};
     try {
         const bool threshold = cell.endsWith(u'+') && TableNumber(cell.chopped(1)).has_value();
         const std::optional<double> c = TableNumber(cell);
@@ -272,37 +278,80 @@ clsTable::NumberRule clsTable::RuleOf(const QString& cell) {
             const qsizetype plus = cell.indexOf(u'+');
             if (plus >= 0) {
                 if (const std::optional<double> h = TableNumber(cell.left(plus)))
-                    rule = {NumberRule::AtLeast, IntegerValue(*h), 0};
-                return rule;
+                    return {CellRule::AtLeast, IntegerValue(*h)};
+                return {}; // a type mismatch, raised by the full rule
             }
             const qsizetype minus = cell.indexOf(u'-');
             if (minus >= 0) {
                 const std::optional<double> low = TableNumber(cell.left(minus));
                 const std::optional<double> high = TableNumber(cell.mid(minus + 1));
                 if (low && high)
-                    rule = {NumberRule::Between, IntegerValue(*low), IntegerValue(*high)};
+                    return {CellRule::Between, IntegerValue(*low), IntegerValue(*high)};
             }
-            return rule;
+            return {CellRule::Text};
         }
-        rule = {NumberRule::Equal, IntegerValue(*c), 0};
+        return {CellRule::Equal, IntegerValue(*c)};
     } catch (const veld::VeldError&) {
-        rule = {}; // a number beyond the range: the full rule raises as it should
+        return {}; // a number beyond the range: the full rule raises as it should
     }
-    return rule;
 }
 
-const std::vector<clsTable::NumberRule>& clsTable::ColumnNumberRules(int nColumn) const {
-    auto& rules = m_numberRules[static_cast<size_t>(nColumn - 1)];
-    if (!rules) {
-        rules.emplace();
-        rules->reserve(static_cast<size_t>(std::max(m_asData.Rows() - 1, 0)));
-        for (int row = 2; row <= m_asData.Rows(); ++row)
-            rules->push_back(RuleOf(m_asData.At(nColumn, row)));
+bool HasPatternCharacter(const QString& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c == u'?' || c == u'*' || c == u'#' || c == u'['; });
+}
+} // namespace
+
+template <typename CellAt>
+clsTable::LineRules clsTable::ReadLineRules(int from, int to, CellAt cellAt) {
+    LineRules rules;
+    for (int i = from; i <= to; ++i) {
+        const QString cell = cellAt(i);
+        const CellRule rule = RuleOf(cell);
+        switch (rule.kind) {
+        case CellRule::Never:
+            break;
+        case CellRule::Equal:
+            rules.equal.try_emplace(rule.low, i); // the first of equal numbers is kept
+            break;
+        case CellRule::Text:
+            if (const QString form = IndexForm(cell); !rules.texts.contains(form))
+                rules.texts.insert(form, i);
+            break;
+        case CellRule::AtLeast:
+            rules.others.push_back({NumberRule::AtLeast, i, rule.low, 0});
+            break;
+        case CellRule::Between:
+            rules.others.push_back({NumberRule::Between, i, rule.low, rule.high});
+            break;
+        case CellRule::FullRule:
+            rules.others.push_back({NumberRule::FullRule, i, 0, 0});
+            break;
+        }
     }
+    return rules;
+}
+
+const clsTable::LineRules& clsTable::ColumnNumberRules(int nColumn) const {
+    auto& rules = m_columnNumberRules[static_cast<size_t>(nColumn - 1)];
+    if (!rules)
+        rules =
+            ReadLineRules(2, m_asData.Rows(), [&](int row) { return m_asData.At(nColumn, row); });
     return *rules;
 }
 
-std::optional<int> clsTable::FindRowByNumber(const QVariant& vSearchValue, int nColumn) const {
+const clsTable::LineRules& clsTable::RowNumberRules(int nRow) const {
+    if (m_rowNumberRules.size() < static_cast<size_t>(nRow))
+        m_rowNumberRules.resize(static_cast<size_t>(nRow));
+    auto& rules = m_rowNumberRules[static_cast<size_t>(nRow - 1)];
+    if (!rules)
+        rules = ReadLineRules(1, m_asData.Cols(), [&](int col) { return m_asData.At(col, nRow); });
+    return *rules;
+}
+
+std::optional<int> clsTable::FindByNumber(const QVariant& vSearchValue, const LineRules& rules,
+                                          const QString& traceName, int lineAt,
+                                          bool searchesColumn) const {
     const std::optional<double> a = SearchNumber(vSearchValue);
     if (!a)
         return std::nullopt;
@@ -312,34 +361,47 @@ std::optional<int> clsTable::FindRowByNumber(const QVariant& vSearchValue, int n
     } catch (const veld::VeldError&) {
         return std::nullopt;
     }
+    // A text cell matches the number's own text, as the rule writes it.
+    std::optional<QString> text;
+    if (!rules.texts.isEmpty()) {
+        text = IndexForm(vSearchValue.typeId() != QMetaType::QString ? vb::CStr(*a)
+                                                                     : vSearchValue.toString());
+        if (HasPatternCharacter(*text))
+            return std::nullopt; // a pattern: the full rule for every cell
+    }
     int result = -1;
-    veld::Trap(QStringLiteral("clsTable.FindRow"), [&] {
-        const std::vector<NumberRule>& rules = ColumnNumberRules(nColumn);
-        for (size_t i = 0; i < rules.size(); ++i) {
-            const NumberRule& r = rules[i];
-            const int row = static_cast<int>(i) + 2;
+    veld::Trap(traceName, [&] {
+        // The first of the cells that equal the number, or hold its text...
+        constexpr int kNone = std::numeric_limits<int>::max();
+        int best = kNone;
+        if (const auto equal = rules.equal.find(value); equal != rules.equal.end())
+            best = equal->second;
+        if (text)
+            best = std::min(best, rules.texts.value(*text, kNone));
+        // ... unless a threshold, range or full-rule cell before it matches first.
+        for (const NumberRule& r : rules.others) {
+            if (r.index >= best)
+                break;
             bool match = false;
             switch (r.kind) {
-            case NumberRule::Never:
-                break;
             case NumberRule::AtLeast:
                 match = value >= r.low;
                 break;
             case NumberRule::Between:
                 match = value >= r.low && value <= r.high;
                 break;
-            case NumberRule::Equal:
-                match = value == r.low;
-                break;
             case NumberRule::FullRule:
-                match = CompareTwoValues(vSearchValue, m_asData.At(nColumn, row));
+                match =
+                    CompareTwoValues(vSearchValue, searchesColumn ? m_asData.At(lineAt, r.index)
+                                                                  : m_asData.At(r.index, lineAt));
                 break;
             }
             if (match) {
-                result = row;
-                return;
+                best = r.index;
+                break;
             }
         }
+        result = best == kNone ? -1 : best;
     });
     return result;
 }
@@ -348,7 +410,9 @@ int clsTable::FindRow(const QVariant& vSearchValue, int nColumn) const {
     if (!m_asData.IsEmpty() && nColumn >= 1 && nColumn <= m_asData.Cols()) {
         if (const std::optional<QString> key = IndexKey(vSearchValue))
             return ColumnIndex(nColumn).value(*key, -1);
-        if (const std::optional<int> row = FindRowByNumber(vSearchValue, nColumn))
+        if (const std::optional<int> row =
+                FindByNumber(vSearchValue, ColumnNumberRules(nColumn),
+                             QStringLiteral("clsTable.FindRow"), nColumn, true))
             return *row;
     }
     // Row 1, the header row, is never searched.
@@ -357,9 +421,15 @@ int clsTable::FindRow(const QVariant& vSearchValue, int nColumn) const {
 }
 
 int clsTable::FindColumn(const QVariant& vSearchValue, int nRow) const {
-    if (nRow == 1 && !m_asData.IsEmpty()) {
-        if (const std::optional<QString> key = IndexKey(vSearchValue))
-            return HeaderIndex().value(*key, -1);
+    if (!m_asData.IsEmpty() && nRow >= 1 && nRow <= m_asData.Rows()) {
+        if (nRow == 1) {
+            if (const std::optional<QString> key = IndexKey(vSearchValue))
+                return HeaderIndex().value(*key, -1);
+        }
+        if (const std::optional<int> col =
+                FindByNumber(vSearchValue, RowNumberRules(nRow),
+                             QStringLiteral("clsTable.FindColumn"), nRow, false))
+            return *col;
     }
     return FirstMatch(QStringLiteral("clsTable.FindColumn"), vSearchValue, 1, Cols(),
                       [&](int col) { return Data(col, nRow); });

@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 // The cells of a table, indexed (column, row) from 1. Empty until filled.
@@ -94,19 +95,31 @@ private:
     const TextIndex& ColumnIndex(int nColumn) const;
     void BuildIndexes();
 
-    // What each cell of a column says to a number searched for (a threshold
-    // "17+", a range "3-5", a number), read once per column at its first
-    // numeric search; cells of any other form keep the full rule.
+    // What each cell of a line (a column searched by FindRow, a row searched by
+    // FindColumn) says to a number searched for, read once per line at its first
+    // numeric search: a threshold "17+", a range "3-5" or a number is kept as
+    // integers, a text that can only equal the number's own text is kept in an
+    // exact-text index, and any other cell (one whose answer raises) keeps the
+    // full rule.
     struct NumberRule {
-        enum Kind : std::uint8_t { Never, AtLeast, Between, Equal, FullRule } kind = FullRule;
+        enum Kind : std::uint8_t { AtLeast, Between, FullRule } kind = FullRule;
+        int index = 0; // the row or column
         std::int32_t low = 0;
         std::int32_t high = 0;
     };
-    static NumberRule RuleOf(const QString& cell);
-    const std::vector<NumberRule>& ColumnNumberRules(int nColumn) const;
-    // The first row matching a number by the rules; nothing when the search
+    struct LineRules {
+        std::unordered_map<std::int32_t, int> equal; // a number -> its first cell
+        TextIndex texts;                             // the text cells, as TextIndex
+        std::vector<NumberRule> others;              // in line order
+    };
+    template <typename CellAt> static LineRules ReadLineRules(int from, int to, CellAt cellAt);
+    const LineRules& ColumnNumberRules(int nColumn) const;
+    const LineRules& RowNumberRules(int nRow) const;
+    // The first index matching a number by the rules; nothing when the search
     // value is no number the rules can take.
-    std::optional<int> FindRowByNumber(const QVariant& vSearchValue, int nColumn) const;
+    std::optional<int> FindByNumber(const QVariant& vSearchValue, const LineRules& rules,
+                                    const QString& traceName, int lineAt,
+                                    bool searchesColumn) const;
 
     TableCells m_asData;
     const TextIndex& HeaderIndex() const;
@@ -114,5 +127,6 @@ private:
     // One per column, built at its first search (tables are only read after
     // loading, on one thread); the header row's likewise.
     mutable std::vector<std::optional<TextIndex>> m_columnIndexes;
-    mutable std::vector<std::optional<std::vector<NumberRule>>> m_numberRules;
+    mutable std::vector<std::optional<LineRules>> m_columnNumberRules;
+    mutable std::vector<std::optional<LineRules>> m_rowNumberRules;
 };

@@ -30,6 +30,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -730,7 +731,20 @@ void frmBattleMap::KillCharacter(const QString& sGUID) {
 
 void frmBattleMap::ArrangeUnUsedTokens() {
     veld::Trap(QStringLiteral("frmBattleMap.ArrangeUnUsedTokens"), [&] {
-        const int frameWidth = std::max(1380, RoundEven(framSitting->width() * kTw));
+        // The frame widens until every label shows whole in its half (up to a
+        // long name's label).
+        const QFontMetricsF metrics(waitingFont());
+        double widest = 0;
+        for (int i = 0; i < m_oTokens.Count(); ++i)
+            if (m_oTokens.InUse(i) && !m_oTokens[i].onMap)
+                widest = std::max(widest, metrics.horizontalAdvance(m_oTokens[i].label) +
+                                              4 * kTwipsPerPixel);
+        // The frame's own border lies outside the room its view gives the labels.
+        const int frameWidth = veld::bm::WaitingFrameWidth(RoundEven(widest));
+        const int border = framSitting->width() - framSitting->contentsRect().width();
+        const int wanted = RoundEven(frameWidth / kTw) + border;
+        if (framSitting->width() != wanted)
+            framSitting->setFixedWidth(wanted); // arranged again once resized
         // The labels keep within what the frame shows of them.
         const int shownWidth = RoundEven(framSittingView->width() * kTw);
         int count = 0;

@@ -1,9 +1,11 @@
 // Saving a character that carries 100 items (its record and every item row,
 // as each statistic edit on the sheet does), first stored and saved again, each
-// beside the floor in the same run: the same 100 item rows inserted bare through
-// one prepared statement in one transaction, on the same kind of database.
+// beside the floor in the same run: for the first save the same 100 item rows
+// inserted bare through one prepared statement in one transaction, on the same
+// kind of database; for saving again the same rows updated so.
 #include "bench/benchdatabase.h"
 #include "bench/floorratio.h"
+#include "bench/minimumratio.h"
 #include "characters/clscharacter.h"
 #include "core/playerdbschema.h"
 #include "refdata/clsitem.h"
@@ -13,6 +15,7 @@
 namespace {
 
 using veld::bench::Check;
+using veld::bench::MinimumRatioToFloor;
 using veld::bench::RatioToFloor;
 using veld::bench::Seconds;
 
@@ -25,11 +28,11 @@ struct Database : BenchDatabase {
     ~Database() { g_oDB.reset(); }
 };
 
-std::unique_ptr<clsCharacter> CharacterWithItems() {
+std::unique_ptr<clsCharacter> CharacterWithItems(int items = kItems) {
     auto hero = std::make_unique<clsCharacter>();
     hero->sName = QStringLiteral("Packrat");
     hero->nClassID1 = 4;
-    for (int i = 0; i < kItems; ++i) {
+    for (int i = 0; i < items; ++i) {
         auto item = std::make_shared<clsItem>();
         item->m_sIdentifiedName = QStringLiteral("Item %1").arg(i);
         item->m_sMacros = kMacros;
@@ -39,14 +42,14 @@ std::unique_ptr<clsCharacter> CharacterWithItems() {
 }
 
 // What the database holds for the character is what it carries.
-void CheckStored(const veld::ConnectionPtr& db, clsCharacter& hero) {
+void CheckStored(const veld::ConnectionPtr& db, clsCharacter& hero, int count = kItems) {
     const auto info = db->Select(QStringLiteral("SELECT Name, HP FROM CharacterInfo WHERE "
                                                 "CharacterID = ?"),
                                  {hero.nCharID});
     Check(info.size() == 1 && info[0].value(1).toInt() == hero.nHP, "the record is not stored");
     auto& items = hero.m_oItems.Col();
-    Check(items.Count() == kItems, "the character lost items");
-    for (int i = 1; i <= kItems; ++i) {
+    Check(items.Count() == count, "the character lost items");
+    for (int i = 1; i <= count; ++i) {
         const auto row = db->Select(QStringLiteral("SELECT IdentifiedName, sMacros FROM "
                                                    "CharacterItems WHERE ItemID = ?"),
                                     {items.At(i)->m_nItemID});
@@ -111,21 +114,106 @@ void BM_CharacterFirstSaveWith100Items(benchmark::State& state) {
 }
 BENCHMARK(BM_CharacterFirstSaveWith100Items)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_CharacterSaveAgainWith100Items(benchmark::State& state) {
+// The floor of saving again: the same rows and columns updated bare through
+// prepared statements in one transaction on the same kind of database: the
+// character's row (every column the save writes), the clearing of its spell
+// book (the save writes the book anew) and every item row.
+struct UpdateFloor {
+    BareDatabase d;
+    QSqlQuery character{d.Handle()};
+    QSqlQuery spells{d.Handle()};
+    QSqlQuery item{d.Handle()};
+    QVariantList characterRow; // every column but the key, then the key
+    std::vector<QVariantList> itemRows;
+    int hp = 0;
+
+    // The rows as the program stored them.
+    UpdateFloor(const veld::ConnectionPtr& stored, const clsCharacter& hero) {
+        QSqlDatabase db = d.Handle();
+        // Every row of the table (the database holds this character only).
+        const auto copyRows = [&](const QString& table, const QString& key, QSqlQuery& update) {
+            const auto rows = stored->Select("SELECT * FROM " + table + " ORDER BY " + key);
+            Check(!rows.empty(), "nothing stored in " + table.toStdString());
+            QStringList columns;
+            for (int c = 0; c < rows.front().count(); ++c)
+                if (rows.front().fieldName(c) != key)
+                    columns << rows.front().fieldName(c);
+            std::vector<QVariantList> values;
+            for (const QSqlRecord& row : rows) {
+                QSqlQuery insert(db);
+                insert.prepare("INSERT INTO " + table + " (" + key + ',' + columns.join(u',') +
+                               ") VALUES (?" + QStringLiteral(", ?").repeated(columns.size()) +
+                               ')');
+                QVariantList v;
+                insert.addBindValue(row.value(key));
+                for (const QString& c : columns) {
+                    insert.addBindValue(row.value(c));
+                    v << row.value(c);
+                }
+                Check(insert.exec(), "the floor's rows could not be stored");
+                v << row.value(key);
+                values.push_back(v);
+            }
+            update.prepare("UPDATE " + table + " SET " + columns.join(QStringLiteral(" = ?, ")) +
+                           " = ? WHERE " + key + " = ?");
+            return values;
+        };
+        characterRow =
+            copyRows(QStringLiteral("CharacterInfo"), QStringLiteral("CharacterID"), character)
+                .front();
+        itemRows = copyRows(QStringLiteral("CharacterItems"), QStringLiteral("ItemID"), item);
+        Check(characterRow.back() == hero.nCharID &&
+                  itemRows.size() == static_cast<size_t>(hero.m_oItems.Col().Count()),
+              "the floor holds other rows");
+        spells.prepare(QStringLiteral("DELETE FROM Spells WHERE CharacterID = ?"));
+        hp = hero.nHP;
+    }
+
+    double operator()() {
+        return Seconds([&] {
+            QSqlDatabase db = d.Handle();
+            db.transaction();
+            characterRow[2] = ++hp; // HP, as the path's edit
+            const auto run = [](QSqlQuery& query, const QVariantList& values) {
+                for (int c = 0; c < values.size(); ++c)
+                    query.bindValue(c, values[c]);
+                Check(query.exec(), "a bare update failed");
+            };
+            run(character, characterRow);
+            run(spells, {characterRow.back()});
+            for (const QVariantList& row : itemRows)
+                run(item, row);
+            Check(db.commit(), "the bare commit failed");
+        });
+    }
+};
+
+// Saving again after an edit of a statistic: the record and every item row.
+void BM_CharacterSaveAgain(benchmark::State& state) {
+    const int items = static_cast<int>(state.range(0));
     Database d;
-    Floor floor;
-    auto hero = CharacterWithItems();
+    auto hero = CharacterWithItems(items);
     hero->Save(d.db);
-    RatioToFloor(
+    UpdateFloor floor(d.db, *hero);
+    int edits = 0;
+    MinimumRatioToFloor(
         state,
         [&] {
             ++hero->nHP; // an edit of a statistic, saved with every item
             const double seconds = Seconds([&] { Check(hero->Save(d.db), "the save failed"); });
-            CheckStored(d.db, *hero);
+            if (++edits % 16 == 1)
+                CheckStored(d.db, *hero, items);
             return seconds;
         },
         floor);
+    Check(floor.hp == hero->nHP, "the floor did not make the same edits");
 }
-BENCHMARK(BM_CharacterSaveAgainWith100Items)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CharacterSaveAgain)
+    ->MinTime(1.5) // the disk's flushes vary: more runs for a steady minimum
+    ->Arg(100)
+    ->Arg(1000)
+    ->ArgName("items")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 // The combat map's full repaint beside a bare drawImage of its background in
 // the same run: an 831 x 665 map with 20 tokens (ten minions under the fog, ten
 // player characters above it, several with statuses) and half its fog blocks set.
+#include "bench/floorratio.h"
 #include "combatmap/cmcanvas.h"
 #include "platform/textfile.h"
 
@@ -8,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -62,26 +65,51 @@ struct Floor {
     }
 };
 
-// Runs `change` then the redraw, and the floor, in every iteration; x_floor is
-// the redraws' time divided by the floor's. The redraw's result is checked
-// against the scene drawn whole by a fresh canvas.
-template <typename Change> void RedrawBesideTheFloor(benchmark::State& st, Change change) {
-    using Clock = std::chrono::steady_clock;
+// Runs a batch of changes, each followed by its redraw, and the floor's draws
+// of the same views, in every iteration, the two taking turns going first;
+// x_floor is the fastest batch of redraws divided by the fastest of the floor's
+// (the minimum of several, so that another process busy meanwhile does not set
+// the figure). `change` makes the i-th change of the night. The redraw's result
+// is checked against the scene drawn whole by a fresh canvas.
+template <typename Change> void RedrawBesideTheFloor(benchmark::State& st, bool dm, Change change) {
+    constexpr int kBatch = 8;
     Scene scene;
+    scene.state.isDM = dm;
     scene.Draw();
     Floor floor;
-    double redraw = 0;
-    double bare = 0;
+    double redraw = std::numeric_limits<double>::infinity();
+    double bare = std::numeric_limits<double>::infinity();
     int i = 0;
+    bool redrawFirst = true;
+    std::vector<CMView> views;
+    const auto redraws = [&] {
+        views.clear();
+        return veld::bench::Seconds([&] {
+            for (int k = 0; k < kBatch; ++k) {
+                change(scene, ++i);
+                scene.Draw();
+                benchmark::DoNotOptimize(scene.canvas.MapImage().constBits());
+                views.push_back(scene.view);
+            }
+        });
+    };
+    const auto floors = [&] {
+        return veld::bench::Seconds([&] {
+            for (const CMView& view : views)
+                floor.Draw(view);
+        });
+    };
     for (auto _ : st) {
-        change(scene, ++i);
-        auto start = Clock::now();
-        scene.Draw();
-        benchmark::DoNotOptimize(scene.canvas.MapImage().constBits());
-        redraw += std::chrono::duration<double>(Clock::now() - start).count();
-        start = Clock::now();
-        floor.Draw(scene.view);
-        bare += std::chrono::duration<double>(Clock::now() - start).count();
+        if (redrawFirst) {
+            redraw = std::min(redraw, redraws());
+            bare = std::min(bare, floors());
+        } else {
+            const double f = floors(); // the views of the last batch
+            const double r = redraws();
+            redraw = std::min(redraw, r);
+            bare = std::min(bare, f);
+        }
+        redrawFirst = !redrawFirst;
     }
     // The last redraw shows what a whole drawing shows (a box of another size
     // and back makes the canvas draw everything anew).
@@ -91,33 +119,65 @@ template <typename Change> void RedrawBesideTheFloor(benchmark::State& st, Chang
     scene.Draw();
     if (shown != scene.canvas.MapImage())
         st.SkipWithError("the redraw differs from a whole drawing");
-    st.counters["redraw_us"] = redraw / st.iterations() * 1e6;
-    st.counters["floor_us"] = bare / st.iterations() * 1e6;
+    st.counters["path_ms"] = redraw / kBatch * 1e3;
+    st.counters["floor_ms"] = bare / kBatch * 1e3;
     st.counters["x_floor"] = redraw / bare;
 }
 
-// A redraw as after a token moved: view and fog as before.
-void BM_ReDrawAllOfMap(benchmark::State& st) {
+// The tokens: players P0, P2, .. P18, minions M1, M3, .. M19.
+QString TokenGuid(int n) {
+    return (n % 2 ? QStringLiteral("M%1") : QStringLiteral("P%1")).arg(n);
+}
+
+// A token moved: a player's (a player or the DM drags it) or a minion's (the
+// DM drags it), another token each time, to another place each time.
+void BM_ReDrawAfterATokenMoved(benchmark::State& st) {
     const bool dm = st.range(0) != 0;
-    RedrawBesideTheFloor(st, [dm](Scene& scene, int i) {
-        scene.state.isDM = dm;
-        scene.map.Update(QStringLiteral("P0"), 30 + i % 50, 40, 30, 30);
+    const bool minion = st.range(1) != 0;
+    RedrawBesideTheFloor(st, dm, [minion](Scene& scene, int i) {
+        const int n = (i * 3 % 10) * 2 + (minion ? 1 : 0);
+        scene.map.Update(TokenGuid(n), 30 + (i * 37) % 700, 40 + (i * 53) % 560, 30, 30);
     });
 }
-BENCHMARK(BM_ReDrawAllOfMap)->Arg(0)->Arg(1)->ArgName("dm")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReDrawAfterATokenMoved)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"dm", "minion"})
+    ->Unit(benchmark::kMicrosecond);
 
-// A redraw after the fog changed.
-void BM_ReDrawAllOfMapAfterAFogChange(benchmark::State& st) {
-    RedrawBesideTheFloor(st, [](Scene& scene, int i) { scene.map.SetFOW(3, 3, i % 2 == 0); });
-}
-BENCHMARK(BM_ReDrawAllOfMapAfterAFogChange)->Unit(benchmark::kMicrosecond);
-
-// A redraw after the view changed (background and fog stretched again).
-void BM_ReDrawAllOfMapAfterAZoom(benchmark::State& st) {
-    RedrawBesideTheFloor(st, [](Scene& scene, int i) {
-        scene.view = CMView{(i % 2) * 10, 0, 400, 320};
+// The DM moves every token at once (the whole party and its foes advance).
+void BM_ReDrawAfterAllTokensMoved(benchmark::State& st) {
+    RedrawBesideTheFloor(st, st.range(0) != 0, [](Scene& scene, int i) {
+        for (int n = 0; n < 20; ++n)
+            scene.map.Update(TokenGuid(n), 30 + (n % 5) * 150 + (i * 7 + n) % 40,
+                             40 + (n / 5) * 150 + (i * 11 + n) % 40, 30, 30);
     });
 }
-BENCHMARK(BM_ReDrawAllOfMapAfterAZoom)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReDrawAfterAllTokensMoved)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("dm")
+    ->Unit(benchmark::kMicrosecond);
+
+// The DM lifts or lays the fog on another block each time.
+void BM_ReDrawAfterAFogChange(benchmark::State& st) {
+    RedrawBesideTheFloor(st, st.range(0) != 0, [](Scene& scene, int i) {
+        const int x = (i * 7) % (scene.map.Width() + 1);
+        const int y = (i * 3) % (scene.map.Height() + 1);
+        scene.map.SetFOW(x, y, !scene.map.FOW(x, y));
+    });
+}
+BENCHMARK(BM_ReDrawAfterAFogChange)->Arg(0)->Arg(1)->ArgName("dm")->Unit(benchmark::kMicrosecond);
+
+// The view zoomed or moved to another part and size each time (background and
+// fog stretched anew).
+void BM_ReDrawAfterAZoom(benchmark::State& st) {
+    RedrawBesideTheFloor(st, st.range(0) != 0, [](Scene& scene, int i) {
+        const int w = 200 + (i * 61) % 600;
+        const int h = w * 4 / 5;
+        scene.view =
+            CMView{(i * 17) % (kWorld.width() - w), (i * 29) % (kWorld.height() - h), w, h};
+    });
+}
+BENCHMARK(BM_ReDrawAfterAZoom)->Arg(0)->Arg(1)->ArgName("dm")->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -2,7 +2,10 @@
 // floor in the same run: a plain read of the same files, and an exact-key
 // lookup in the same table.
 #include "bench/floorratio.h"
+#include "bench/minimumratio.h"
 #include "core/globals.h"
+#include "platform/basic.h"
+#include "platform/teskerrorhandler.h"
 #include "platform/textfile.h"
 #include "refdata/clstables.h"
 
@@ -13,6 +16,7 @@
 namespace {
 
 using veld::bench::Check;
+using veld::bench::MinimumRatioToFloor;
 using veld::bench::RatioToFloor;
 using veld::bench::Seconds;
 
@@ -114,34 +118,160 @@ BENCHMARK_CAPTURE(BM_ExactKeyLookup, monster, "Monster Manual", "Zombie (Monster
 BENCHMARK_CAPTURE(BM_ExactKeyLookup, spell, "Mage Spells", "Wish", 2);
 BENCHMARK_CAPTURE(BM_ExactKeyLookup, header, "Strength", "Damage Adj.", 0);
 
-// What the index cannot answer, a number against the scores of a table (a
-// Dexterity score), beside the floor of an exact-key lookup in the same table. Each side runs a
-// batch of lookups, so that the clock's own cost is no part of either.
-void BM_NumericRowLookup(benchmark::State& state) {
-    constexpr int kBatch = 100;
-    g_sDataPath = DataPath();
+// Numbers searched in every shipped table, as the rules search them (a level in
+// the first column, a level in the header row), beside the floor of as many
+// exact-key lookups in the same table: a text key of its first column (or, where
+// that column holds only numbers, a text it does not hold) and a header. The
+// numbers vary between lookups, hits and misses (0 to 29, some written as
+// texts), and so do the keys. Warm: the table has been searched before; first:
+// each lookup is the first in a table just loaded, on either side.
+struct LookupKeys {
+    std::vector<QVariant> numbers;
+    std::vector<QString> rowKeys;
+    std::vector<QString> headers;
+    bool numbersInColumn = true;
+};
+
+// A key the index answers: a text, no number, no pattern.
+bool ExactKey(const QString& text) {
+    return !text.trimmed().isEmpty() && !vb::IsNumeric(text) &&
+           std::none_of(text.begin(), text.end(),
+                        [](QChar c) { return c == u'?' || c == u'*' || c == u'#' || c == u'['; });
+}
+
+LookupKeys KeysOf(const clsTable& table) {
+    LookupKeys keys;
+    for (int n = 0; n < 30; ++n)
+        keys.numbers.push_back(n % 4 == 3 ? QVariant(QString::number(n)) : QVariant(n));
+    // A number is shuffled in among its neighbours so that no two runs search alike.
+    for (size_t i = 0; i < keys.numbers.size(); i += 3)
+        std::swap(keys.numbers[i], keys.numbers[(i * 7 + 5) % keys.numbers.size()]);
+    for (int row = 2; row <= table.Rows(); ++row)
+        if (const QString key = table.Data(1, row); ExactKey(key))
+            keys.rowKeys.push_back(key);
+    if (keys.rowKeys.empty())
+        for (int n = 0; n < 30; ++n)
+            keys.rowKeys.push_back(QStringLiteral("Row %1").arg(n));
+    for (int col = 1; col <= table.Cols(); ++col)
+        if (const QString header = table.Data(col, 1); ExactKey(header))
+            keys.headers.push_back(header);
+    // The first column of Turn Undead names undead, one of them "11+": a number
+    // searched there is a type mismatch the rule reports, no lookup, and the rules
+    // search its levels in the header row only.
+    const int before = TeskErrorHandler::HandledCount();
+    for (const QVariant& n : keys.numbers)
+        table.FindRow(n, 1);
+    keys.numbersInColumn = TeskErrorHandler::HandledCount() == before;
+    return keys;
+}
+
+constexpr int kLookups = 60;
+
+// kLookups numbers from the i-th on, each searched in the first column and the header row.
+int NumberLookups(const clsTable& table, const LookupKeys& keys, int i, int count = kLookups) {
+    int found = 0;
+    for (int k = 0; k < count; ++k) {
+        const QVariant& n = keys.numbers[static_cast<size_t>(i + k) % keys.numbers.size()];
+        if (keys.numbersInColumn)
+            found += table.FindRow(n, 1) > 0 ? 1 : 0;
+        found += table.FindColumn(n, 1) > 0 ? 1 : 0;
+    }
+    return found;
+}
+
+int ExactLookups(const clsTable& table, const LookupKeys& keys, int i, int count = kLookups) {
+    int found = 0;
+    for (int k = 0; k < count; ++k) {
+        const auto at = static_cast<size_t>(i + k);
+        if (keys.numbersInColumn)
+            found += table.FindRow(keys.rowKeys[at % keys.rowKeys.size()], 1) > 0 ? 1 : 0;
+        found += table.FindColumn(keys.headers[at % keys.headers.size()], 1) > 0 ? 1 : 0;
+    }
+    return found;
+}
+
+// The answers of the lookups are the rule's own: the first matching cell.
+void CheckNumberAnswers(const clsTable& table, const LookupKeys& keys) {
+    for (const QVariant& n : keys.numbers) {
+        int row = -1;
+        for (int r = 2; r <= table.Rows() && row < 0 && keys.numbersInColumn; ++r)
+            row = clsTable::CompareTwoValues(n, table.Data(1, r)) ? r : -1;
+        int col = -1;
+        for (int c = 1; c <= table.Cols() && col < 0; ++c)
+            col = clsTable::CompareTwoValues(n, table.Data(c, 1)) ? c : -1;
+        Check((!keys.numbersInColumn || table.FindRow(n, 1) == row) &&
+                  table.FindColumn(n, 1) == col,
+              table.m_sFileName.toStdString() + ": a number found another cell");
+    }
+}
+
+std::unique_ptr<clsTable> FreshCopy(const clsTable& table) {
+    auto copy = std::make_unique<clsTable>();
+    copy->m_sFileName = table.m_sFileName;
+    copy->AllData(table.varTable());
+    return copy;
+}
+
+void BM_NumericLookup(benchmark::State& state, const QString& node, bool first) {
     clsTables tables;
-    const clsTable& dex = *tables.GetTableByNode(QStringLiteral("Dexterity"));
-    const QVariant score(17);
-    const QVariant key(QStringLiteral("Score"));
-    Check(dex.FindRow(score, 1) == 18 && dex.FindColumn(key, 1) == 1, "wrong rows found");
-    RatioToFloor(
+    const clsTable& table = *tables.GetTableByNode(node);
+    const LookupKeys keys = KeysOf(table);
+    CheckNumberAnswers(*FreshCopy(table), keys);
+    int i = 0;
+    if (!first) {
+        MinimumRatioToFloor(
+            state,
+            [&] {
+                i += 7;
+                return Seconds([&] { benchmark::DoNotOptimize(NumberLookups(table, keys, i)); });
+            },
+            [&] {
+                return Seconds([&] { benchmark::DoNotOptimize(ExactLookups(table, keys, i)); });
+            },
+            kLookups);
+        return;
+    }
+    constexpr int kTables = 20;
+    const auto freshTables = [&] {
+        std::vector<std::unique_ptr<clsTable>> fresh;
+        for (int t = 0; t < kTables; ++t)
+            fresh.push_back(FreshCopy(table));
+        return fresh;
+    };
+    MinimumRatioToFloor(
         state,
         [&] {
+            const auto fresh = freshTables();
+            i += 7;
             return Seconds([&] {
-                for (int i = 0; i < kBatch; ++i)
-                    benchmark::DoNotOptimize(dex.FindRow(score, 1));
+                for (int t = 0; t < kTables; ++t)
+                    benchmark::DoNotOptimize(NumberLookups(*fresh[t], keys, i + t, 1));
             });
         },
         [&] {
+            const auto fresh = freshTables();
             return Seconds([&] {
-                for (int i = 0; i < kBatch; ++i)
-                    benchmark::DoNotOptimize(dex.FindColumn(key, 1));
+                for (int t = 0; t < kTables; ++t)
+                    benchmark::DoNotOptimize(ExactLookups(*fresh[t], keys, i + t, 1));
             });
         },
-        kBatch);
+        kTables);
 }
-BENCHMARK(BM_NumericRowLookup)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// One benchmark per shipped table, warm and first, registered once the tables are known.
+void RegisterNumericLookups() {
+    clsTables tables;
+    for (const QString& node : tables.GetIndex().Items()) {
+        for (const bool first : {false, true}) {
+            const std::string name = "BM_NumericLookup/" +
+                                     QString(node).remove(u' ').toStdString() +
+                                     (first ? "/first" : "/warm");
+            benchmark::RegisterBenchmark(name.c_str(), BM_NumericLookup, node, first)
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
+}
 
 void BM_SortMonsterTable(benchmark::State& state) {
     g_sDataPath = DataPath();
@@ -157,7 +287,9 @@ BENCHMARK(BM_SortMonsterTable);
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     g_sAppPath = QDir::tempPath() + QStringLiteral("/");
+    g_sDataPath = DataPath();
     benchmark::Initialize(&argc, argv);
+    RegisterNumericLookups();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

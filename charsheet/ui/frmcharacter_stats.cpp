@@ -62,8 +62,7 @@ void frmCharacter_3_37_0::connectHandlers() {
         bool number = false;
         const int typed = text.trimmed().toInt(&number);
         if (!m_bLoading && m_oCharPtr)
-            EnableControl(cboExceptStr,
-                          number && typed == 18 && rules::HasWarriorClass(*m_oCharPtr));
+            EnableControl(cboExceptStr, number && typed == 18);
     });
     connect(ChkWeapon2, &QCheckBox::toggled, this, [this] { ChkWeapon2_click(); });
     connect(cmdChangeName, &QPushButton::clicked, this, [this] { cmdChangeName_Click(); });
@@ -126,9 +125,6 @@ void frmCharacter_3_37_0::StatsChanged(const QString& sTag, const QString& sVal)
         clsCharacter& c = Shown();
         if (!sTag.trimmed().isEmpty())
             c.Item(sTag, sVal);
-        // Below 18, or in a class without it, an exceptional strength counts
-        // for nothing; it is forgotten before it is saved and sent.
-        rules::DropExceptionalStrUnlessAllowed(c);
         // A record the database refused is not sent either, so the other
         // copies never hold what this player's file does not.
         if (c.Save(g_oDB))
@@ -148,12 +144,13 @@ void frmCharacter_3_37_0::EnableControl(QWidget* control, bool editable) {
     control->setEnabled(editable);
 }
 
-// The chooser is editable while the exceptional strength can count, and shows
-// none once the character has none.
+// The chooser is editable at a strength of 18, and shows none once the
+// character has none. At another strength the stored value stays, shown
+// greyed: the rules leave it out until the strength is 18 again.
 void frmCharacter_3_37_0::ExceptStrStatus() {
     if (!m_oCharPtr)
         return;
-    EnableControl(cboExceptStr, rules::MayHaveExceptionalStr(*m_oCharPtr));
+    EnableControl(cboExceptStr, rules::ChoosesExceptionalStr(*m_oCharPtr));
     if (m_oCharPtr->sExceptionalStr.isEmpty())
         cboExceptStr->SetText(QString());
 }

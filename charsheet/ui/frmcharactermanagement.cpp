@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/recordset.h"
 #include "platform/trap.h"
+#include "platform/widgets/wholeentries.h"
 #include "platform/widgets/tesklistcontrol.h"
 #include "platform/windowregistry.h"
 
@@ -43,6 +44,7 @@ frmCharacterManagement::frmCharacterManagement(QWidget* parent) : QWidget(parent
 
     lstCharacters = new TeskListControl(this);
     lstCharacters->setObjectName(QStringLiteral("lstCharacters"));
+    veld::ElideLongEntries(lstCharacters); // long names show shortened, whole in a tip
     lstCharacters->SetStyle(1);
     cmdDone = new QPushButton(QStringLiteral("&Done"), this);
     cmdDone->setObjectName(QStringLiteral("cmdDone"));

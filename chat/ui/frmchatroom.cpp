@@ -30,6 +30,7 @@
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/widgets/unloadform.h"
 #include "platform/widgets/wholeentries.h"
+#include "platform/widgets/windowplacement.h"
 #include "platform/windowregistry.h"
 
 #include <QApplication>
@@ -49,8 +50,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -138,6 +141,24 @@ QPushButton* StyleBox(const QString& caption, const QString& name, QWidget* pare
     return box;
 }
 
+// A tab of the side panel whose page scrolls when the window is lower than the
+// page's controls, so that a small screen still shows the input line and Send.
+void AddScrollingTab(QTabWidget* tabs, QWidget* page, const QString& caption) {
+    class PageScroll : public QScrollArea {
+    public:
+        QSize sizeHint() const override {
+            const QSize page = widget() ? widget()->sizeHint() : QSize();
+            return page.grownBy(contentsMargins()).expandedTo(QScrollArea::minimumSizeHint());
+        }
+    };
+    auto* scroll = new PageScroll;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(page);
+    tabs->addTab(scroll, caption);
+}
+
 } // namespace
 
 frmChatRoom_3_0_0::frmChatRoom_3_0_0(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -148,6 +169,10 @@ frmChatRoom_3_0_0::frmChatRoom_3_0_0(QWidget* parent) : QWidget(parent, Qt::Wind
     IsInFront = [this] { return isActiveWindow(); };
     buildControls();
     buildScriptControls();
+    // As high as the side panel's pages need, where the screen has room.
+    const int screenHeight = veld::ProgramScreenArea().height() - veld::TwipsToPixels(600);
+    if (layout() && screenHeight > height())
+        resize(width(), std::min(layout()->sizeHint().height(), screenHeight));
     veld::WindowRegistry::Instance().Add(this);
     Form_Load();
 }
@@ -186,7 +211,7 @@ void frmChatRoom_3_0_0::buildControls() {
         QStringLiteral("Who speaks: one of your characters or minions, or a new name"));
     Label2 = new QLabel(QStringLiteral("(Hot Selected: F1-F10)"), framMessage);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setForegroundRole(QPalette::Dark);
+    Label2->setForegroundRole(QPalette::PlaceholderText); // a hint, readable on any theme
     Label2->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     cmdFontColor = new QPushButton(QStringLiteral("Color"), framMessage);
     cmdFontColor->setObjectName(QStringLiteral("cmdFontColor"));
@@ -250,11 +275,11 @@ void frmChatRoom_3_0_0::buildControls() {
     emotesLayout->addWidget(rtbEmotes, 1);
     emotesLayout->addWidget(lblEmotesLoading);
     emotesLayout->addStretch(0);
-    sstDisplay->addTab(emotes, QStringLiteral("Emotes"));
+    AddScrollingTab(sstDisplay, emotes, QStringLiteral("Emotes"));
 
     auto* init = new QWidget;
     buildInitTab(init);
-    sstDisplay->addTab(init, QStringLiteral("Init"));
+    AddScrollingTab(sstDisplay, init, QStringLiteral("Init"));
 
     auto* stats = new QWidget;
     auto* statsLayout = new QGridLayout(stats);
@@ -292,7 +317,7 @@ void frmChatRoom_3_0_0::buildControls() {
     }
     statsLayout->setRowStretch(row, 1);
     statsLayout->setColumnStretch(3, 1);
-    sstDisplay->addTab(stats, QStringLiteral("Stats"));
+    AddScrollingTab(sstDisplay, stats, QStringLiteral("Stats"));
 
     auto* invite = new QWidget;
     auto* inviteLayout = new QVBoxLayout(invite);
@@ -309,11 +334,18 @@ void frmChatRoom_3_0_0::buildControls() {
     inviteLayout->addWidget(lstInviteList, 1);
     inviteLayout->addWidget(chkAutoInviteIn);
     inviteLayout->addWidget(cmdInvite);
-    sstDisplay->addTab(invite, QStringLiteral("Invite"));
+    AddScrollingTab(sstDisplay, invite, QStringLiteral("Invite"));
 
     // The right-hand column keeps its width and follows the right edge; the
     // conversation and the input line take the rest.
-    const int sideWidth = veld::TwipsToPixels(3400);
+    // (wide enough for the widest tab page beside a scroll bar)
+    int sideWidth = veld::TwipsToPixels(3400);
+    for (int tab = 0; tab < sstDisplay->count(); ++tab)
+        if (auto* scroll = qobject_cast<QScrollArea*>(sstDisplay->widget(tab)))
+            sideWidth =
+                std::max(sideWidth, scroll->widget()->minimumSizeHint().width() +
+                                        style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                                        2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4);
     framParticipants->setFixedWidth(sideWidth);
     sstDisplay->setFixedWidth(sideWidth);
     auto* layout = new QGridLayout(this);
@@ -321,8 +353,10 @@ void frmChatRoom_3_0_0::buildControls() {
     layout->addWidget(framParticipants, 0, 1);
     layout->addWidget(sstDisplay, 1, 1);
     layout->addWidget(framMessage, 2, 0, 1, 2);
-    layout->setRowStretch(0, 1);
-    layout->setRowStretch(1, 2);
+    // The participants keep their size at the top; the side panel's pages show
+    // whole below them where there is room, and the macro buttons take the rest.
+    framParticipants->setFixedHeight(veld::TwipsToPixels(1800));
+    layout->setRowStretch(1, 1);
     layout->setColumnStretch(0, 1);
     // The layout's own minimum lies above the smallest room (4500 x 2000 twips).
 
@@ -408,7 +442,18 @@ void frmChatRoom_3_0_0::Form_Load() {
 
 void frmChatRoom_3_0_0::loadReplay() {
     veld::chat::ReplayWriter::Instance().Wait(); // another room's save may be on its way
-    m_replay.Load(ReplayPath());
+    try {
+        m_replay.Load(ReplayPath());
+    } catch (const veld::VeldError& error) {
+        // Lines of a damaged file are not shown; the user hears why the room
+        // starts without its earlier lines, not only the error log.
+        veld::Dialogs().MsgBox(QStringLiteral("The file ") + ReplayPath() +
+                                   QStringLiteral(" is damaged, so this room does not show "
+                                                  "the earlier lines: ") +
+                                   error.description(),
+                               veld::vbOKOnly | veld::vbExclamation, QStringLiteral("Chat Replay"));
+        throw;
+    }
     for (const veld::chat::ReplayLine& line :
          m_replay.LastLines(veld::chat::ClampReplayXLines(g_nReplayXLines)))
         AddRTFMessage(veld::chat::UnescapeReplayField(line.sName),

@@ -12,6 +12,7 @@
 #include "platform/interpreter/teskinterpreter.h"
 #include "platform/teskutility.h"
 #include "platform/trap.h"
+#include "platform/widgets/windowplacement.h"
 #include "platform/windowregistry.h"
 #include "refdata/clsitem.h"
 
@@ -68,7 +69,7 @@ void frmChatRoom_3_0_0::buildScriptControls() {
     auto* sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(0, 0, 0, 0);
     delete grid->replaceWidget(sstDisplay, side);
-    sideLayout->addWidget(sstDisplay, 1);
+    sideLayout->addWidget(sstDisplay); // its page whole where there is room
     m_macroPanel = new QScrollArea(side);
     m_macroPanel->setObjectName(QStringLiteral("macroPanel"));
     m_macroPanel->setFrameShape(QFrame::NoFrame);
@@ -187,12 +188,14 @@ void frmChatRoom_3_0_0::UpdateMacros() {
         }
         m_macroGrid->setVerticalSpacing(small ? 0 : veld::TwipsToPixels(50));
         m_macroPanel->setVisible(m_oMacroButtons->Count() > 0);
-        // A character's buttons show without scrolling, up to a column of eight;
-        // the window grows to hold them.
+        // A character's buttons show without scrolling, up to a column of eight
+        // and a quarter of the screen's height; the window grows to hold them.
+        // More than that scroll, so that a small screen still shows the input line.
         const int eight =
             8 * (veld::TwipsToPixels(small ? 250 : 375) + m_macroGrid->verticalSpacing());
-        m_macroPanel->setMinimumHeight(
-            std::min(m_macroPanel->widget()->sizeHint().height(), eight));
+        const int quarterScreen = veld::ProgramScreenArea().height() / 4;
+        m_macroPanel->setMinimumHeight(std::min({m_macroPanel->widget()->sizeHint().height(), eight,
+                                                 quarterScreen > 0 ? quarterScreen : eight}));
         startInterpreterTimer();
         m_bBuildingMacros = false;
     });

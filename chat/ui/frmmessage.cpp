@@ -284,6 +284,17 @@ void frmMessage_3_2_0::TakeReloadedCharacters(const veld::ReloadedCharacters& re
                [&] { veld::RekeyEntries(*cboMyCharList, reloaded); });
 }
 
+void frmMessage_3_2_0::TakeReturningCharacters(const veld::ReloadedCharacters& returning) {
+    veld::Trap(Trace("TakeReturningCharacters"), [&] {
+        const auto found = returning.find(m_sToKey);
+        if (found == returning.end() || !found->second)
+            return;
+        m_sToKey = found->second->sGUID;
+        if (cboTheirCharList->ListIndex() < 0)
+            cboTheirCharList->SelItemByKey(m_sToKey);
+    });
+}
+
 veld::KeyedComboList& frmMessage_3_2_0::cboMyChars() {
     return *cboMyCharList;
 }

@@ -4,6 +4,7 @@
 // pair but the two lists' selections: routing finds the window by them.
 
 #include "core/reloadedcharacters.h"
+#include "core/returningcharacters.h"
 #include "core/windowinterfaces.h"
 
 #include <QWidget>
@@ -25,7 +26,8 @@ class WindowBlink;
 
 class frmMessage_3_2_0 : public QWidget,
                          public veld::MessageWindow,
-                         public veld::HoldsOwnCharacters {
+                         public veld::HoldsOwnCharacters,
+                         public veld::HoldsOthersCharacters {
     Q_OBJECT
 
 public:
@@ -72,6 +74,9 @@ public:
     // veld::HoldsOwnCharacters: after a reconnection the window speaks as the
     // reloaded character.
     void TakeReloadedCharacters(const veld::ReloadedCharacters& reloaded) override;
+    // veld::HoldsOthersCharacters: the partner who left and came back (under a
+    // new GUID) is chosen again, so the conversation goes on in this window.
+    void TakeReturningCharacters(const veld::ReloadedCharacters& returning) override;
 
     // veld::MessageWindow
     veld::KeyedComboList& cboMyChars() override;

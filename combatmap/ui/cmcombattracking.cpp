@@ -10,6 +10,7 @@
 #include "platform/colors.h"
 #include "platform/trap.h"
 #include "platform/widgets/tesklistcontrol.h"
+#include "platform/widgets/wholeentries.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -32,7 +33,8 @@ void frmCombatMap::BuildCombatFrame(QVBoxLayout* right) {
     using veld::TwipsToPixels;
     framCombat = new QGroupBox(QStringLiteral("Combat"), this);
     framCombat->setObjectName(QStringLiteral("framCombat"));
-    framCombat->setFixedWidth(TwipsToPixels(2655));
+    framCombat->setMinimumWidth(TwipsToPixels(2655));
+    framCombat->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* combat = new QVBoxLayout(framCombat);
     lblCurRound = new QLabel(framCombat);
     lblCurRound->setObjectName(QStringLiteral("lblCurRound"));
@@ -43,6 +45,21 @@ void frmCombatMap::BuildCombatFrame(QVBoxLayout* right) {
     // The entries come in the tracker's order: by initiative as a number.
     lstInit->SetSorted(false);
     m_init = std::make_unique<veld::combat::InitiativeTracker>(*lstInit);
+    // The entries show whole, names as long as a long name (longer ones show
+    // shortened, whole in a tip), and the list is as high as its entries, up to
+    // ten: the DM's copy, with its Next Rnd button, shows as many as the others.
+    veld::KeepEntriesWhole(lstInit);
+    lstInit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto fitRows = [list = lstInit] {
+        constexpr int kRowsShown = 10;
+        const int rows = std::clamp(list->count(), 3, kRowsShown);
+        const int row =
+            list->count() > 0 ? list->sizeHintForRow(0) : list->fontMetrics().height() + 4;
+        list->setMinimumHeight(rows * row + 2 * list->frameWidth());
+    };
+    connect(lstInit->model(), &QAbstractItemModel::rowsInserted, lstInit, fitRows);
+    connect(lstInit->model(), &QAbstractItemModel::rowsRemoved, lstInit, fitRows);
+    fitRows();
     cmdNextRound = new QPushButton(QStringLiteral("Next Rnd"), framCombat);
     cmdNextRound->setObjectName(QStringLiteral("cmdNextRound"));
     combat->addWidget(lblCurRound);

@@ -41,9 +41,9 @@ void InstallDMToolsHooks() {
                                           [] { return new frmGiveItemToPlayer; });
     // Monster minions for the reference browser and the rooms' scripts.
     MonsterMinionHook() = [](const QString& sMonster, const QString& sName, bool bFlag) {
-        GlobalFunctions::CreateMonsterousMinion(sMonster, sName, bFlag);
+        GlobalFunctions::CreateSharedMonster(sMonster, sName, bFlag);
     };
-    chat::Services().CreateMonsterousMinion = &GlobalFunctions::CreateMonsterousMinion;
+    chat::Services().CreateMonsterousMinion = &GlobalFunctions::CreateSharedMonster;
     // The rooms' Cast button.
     chat::Services().OpenSpellCasting = &OpenSpellCasting;
 }

@@ -134,6 +134,7 @@ frmDMItems_3_22_0::frmDMItems_3_22_0(QWidget* parent)
     outer->addLayout(right, 1);
     lstItems->setMinimumWidth(180);
     veld::KeepEntriesWhole(lstItems); // long item names show whole
+    veld::ElideLongEntries(lstCharacterList); // long names show shortened, whole in a tip
     resize(10260 / 15, 7335 / 15);
 
     ConnectHandlers();

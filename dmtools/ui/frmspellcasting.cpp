@@ -15,6 +15,7 @@
 #include "platform/widgets/wholeentries.h"
 #include "platform/windowregistry.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -39,11 +40,13 @@ QString Trace(const char* procedure) {
     return kWindow + u'.' + QString::fromLatin1(procedure);
 }
 
-// Red (255) for a number below zero, black otherwise.
+// Red (255) for a number below zero, otherwise the desktop's own text colour
+// (black on a light theme), which a dark theme's background shows.
 void ShowPoints(QLabel* label, const QString& text, bool red) {
     label->setText(text);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, red ? Qt::red : Qt::black);
+    palette.setColor(QPalette::WindowText,
+                     red ? QColor(Qt::red) : QApplication::palette(label).color(QPalette::WindowText));
     label->setPalette(palette);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/teskutility.h"
 #include "platform/textfile.h"
 #include "platform/trap.h"
+#include "platform/widgets/dialogwindow.h"
 #include "platform/widgets/tesklistcontrol.h"
 #include "platform/widgets/wholeentries.h"
 #include "platform/windowregistry.h"
@@ -129,6 +130,7 @@ void frmEditEmotes::buildControls() {
     connect(cmdDelete, &QPushButton::clicked, this, &frmEditEmotes::cmdDelete_Click);
     connect(cmdAdd, &QPushButton::clicked, this, &frmEditEmotes::cmdAdd_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmEditEmotes::cmdCancel_Click);
+    veld::CancelOnEscape(this, cmdCancel); // asks before unsaved changes go
 }
 
 void frmEditEmotes::Form_Load() {

@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/trap.h"
+#include "platform/widgets/wholeentries.h"
 #include "platform/widgets/teskcombobox.h"
 #include "platform/widgets/tesklistcontrol.h"
 #include "platform/widgets/teskrichtextbox.h"
@@ -112,6 +113,7 @@ void frmManageMacros_3_33_0::buildControls() {
     auto* charactersTab = new QWidget;
     lstCharacters = new TeskListControl(charactersTab);
     lstCharacters->setObjectName(QStringLiteral("lstCharacters"));
+    veld::ElideLongEntries(lstCharacters); // long names show shortened, whole in a tip
     Label4 = new QLabel(QStringLiteral("Select the character you wish to assign macros for.  Then "
                                        "check all of the macros on the left that you wish to have "
                                        "displayed in the chat room for the selected chracter.  "),

@@ -1,5 +1,7 @@
 #include "mainwindow/ui/frmmain.h"
 
+#include "characters/clscharacter.h"
+#include "characters/clsplayer.h"
 #include "characters/playerlogin.h"
 #include "chat/chatline.h"
 #include "chat/ui/frmchatroom.h"
@@ -113,6 +115,20 @@ constexpr MenuEntry kMenuBar[] = {
 
 const QString kMainCaption = QStringLiteral("Veldmoran");
 const QString kSeparatorCaption = QStringLiteral("-");
+
+// A room's hit and spell points (Rest, a typed change, damage taken) are
+// sent but not stored when they change: the player's characters are stored as
+// they stand before the file closes, as the sheet stores its edits.
+void saveOwnCharacters() {
+    if (!g_oDB || !g_oDB->IsOpen())
+        return;
+    const auto* me = g_colPlayers.Find(u'#' + QString::number(g_nMyPlayerNumber));
+    if (!me)
+        return;
+    for (const auto& entry : (*me)->m_colCharacters)
+        if (entry.second->nCharID > 0)
+            entry.second->Save(g_oDB);
+}
 
 // Writes still pending in a transaction are committed, not lost, before the
 // connection closes; afterwards no connection is left.
@@ -232,8 +248,7 @@ void frmMain::buildMenus() {
     connectCommands();
     connect(Menu(QStringLiteral("mnuDMControl")), &QAction::triggered, this,
             [] { veld::ShowDMControl(); });
-    connect(Menu(QStringLiteral("mnuDemo")), &QAction::triggered, this,
-            [] { veld::ShowDMTabs(); });
+    connect(Menu(QStringLiteral("mnuDemo")), &QAction::triggered, this, [] { veld::ShowDMTabs(); });
     connect(Menu(QStringLiteral("mnuManageMinions")), &QAction::triggered, this,
             [] { veld::ShowMinions(); });
     connect(Menu(QStringLiteral("mnuADND_DMItems")), &QAction::triggered, this,
@@ -408,6 +423,7 @@ void frmMain::Form_QueryUnload(bool& cancel) {
         // macro manager, the DM's item pool) do so before it is closed, and
         // the backup is made of the file with their writes in it.
         unloadOtherWindows();
+        saveOwnCharacters();
         closePlayerDatabase();
         GlobalFunctions::MakeValidSaveToPath();
         veld::ReleasePlayerLock();

@@ -1,6 +1,5 @@
 // The main menu's Add Character: a new character of the local player, stored,
 // shown on the character sheet and announced to every copy.
-#include "characters/classrules.h"
 #include "characters/clscharacter.h"
 #include "characters/clsplayer.h"
 #include "core/hiddenwindows.h"
@@ -24,10 +23,9 @@ void frmMain::mnuAddCharacter_Click() {
             player->m_colCharacters.Count() > 0 ? player->m_colCharacters.begin()->second->Copy()
                                                 : std::make_shared<clsCharacter>();
         // The copy holds none of the first character's items: it starts with
-        // empty weapon slots, and with an exceptional strength only where it counts.
+        // empty weapon slots.
         character->nWeaponID1 = 0;
         character->nWeaponID2 = 0;
-        rules::DropExceptionalStrUnlessAllowed(*character);
         character->sName = QStringLiteral("NoName");
         character->sNotes = QStringLiteral(" ");
         character->nOwnerNumber = g_nMyPlayerNumber;

@@ -7,6 +7,7 @@
 #include "network/ui/frmconnectstatus.h"
 #include "network/ui/frmfiletransfer.h"
 #include "platform/dialogs.h"
+#include "platform/shortname.h"
 #include "platform/trap.h"
 
 #include <QLabel>
@@ -27,7 +28,8 @@ bool WithinLimit(const NetFileTransfer& t) {
     veld::Dialogs().MsgBox(
         QStringLiteral("The file %1 (%2 bytes) is larger than the largest file you accept "
                        "(%3 MB, the setting MaxTransferMB).  It was refused.")
-            .arg(t.FileName(), locale.toString(t.TotalBytes()), QString::number(g_nMaxTransferMB)),
+            .arg(veld::ShortenedInTheMiddle(t.FileName()), locale.toString(t.TotalBytes()),
+                 QString::number(g_nMaxTransferMB)),
         veld::vbExclamation, QStringLiteral("Download Request"));
     return false;
 }
@@ -40,7 +42,7 @@ void CloseWithBox(const NetFileTransfer& t, const QString& text) {
         return;
     window->close();
     const QString title = QStringLiteral("Download Complete");
-    const QString shown = text + t.FileName();
+    const QString shown = text + veld::ShortenedInTheMiddle(t.FileName());
     veld::AskInTurn(title, t.TransferID() + shown,
                     [title, shown] { veld::Dialogs().MsgBox(shown, veld::vbInformation, title); });
 }
@@ -66,7 +68,7 @@ void frmConnectStatus::AnswerFileOffer(const NetFileTransfer& oFileT, const QStr
         if (WithinLimit(transfer) &&
             veld::Dialogs().MsgBox(QStringLiteral("A download is being sent to you.  Do you "
                                                   "wish\r\nto accept the file ") +
-                                       sFileName + u'?',
+                                       veld::ShortenedInTheMiddle(sFileName) + u'?',
                                    veld::vbYesNo | veld::vbInformation,
                                    QStringLiteral("Download Request")) == veld::vbYes) {
             const QString path =
@@ -82,7 +84,7 @@ void frmConnectStatus::AnswerFileOffer(const NetFileTransfer& oFileT, const QStr
             fNet->RespondToFileTransfer(accepted, transfer.TransferID(), transfer.FileName());
         if (accepted && !taken) {
             veld::Dialogs().MsgBox(QStringLiteral("The file could not be saved as ") +
-                                       transfer.SavePath() + u'.',
+                                       veld::ShortenedInTheMiddle(transfer.SavePath()) + u'.',
                                    veld::vbCritical, QStringLiteral("Download Request"));
             return;
         }
@@ -104,7 +106,8 @@ void frmConnectStatus::fNet_FileTransferResponse(const NetFileTransfer& oFileT,
             return;
         window->PlayerResponded(oPlayer.Number, bAccepted);
         if (oFileT.PendingAnswers() <= 0 && oFileT.AnyAccepted() != 0) {
-            window->lblFileName->setText(QStringLiteral("Transfering File ") + oFileT.FileName());
+            window->lblFileName->setText(QStringLiteral("Transfering File ") +
+                                         veld::ShortenedInTheMiddle(oFileT.FileName()));
             window->SSTab1->setCurrentIndex(kProgressTab);
             fNet->StartFileTransfer();
         }

@@ -22,6 +22,7 @@
 #include "platform/teskutility.h"
 #include "platform/textfile.h"
 #include "platform/trap.h"
+#include "platform/widgets/elidedlabel.h"
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/widgets/unloadform.h"
 #include "platform/windowregistry.h"
@@ -86,6 +87,12 @@ frmConnectStatus::frmConnectStatus(QWidget* parent) : QWidget(parent) {
     for (int panel = 1; panel <= 4; ++panel) {
         m_panels[panel] = new QLabel(this);
         StatusBar->addWidget(m_panels[panel], panel <= 2 ? 1 : 0);
+        if (panel == 1) {
+            // Why the last connection failed or ended, beside the state it left.
+            lblNetworkError = new veld::ElidedLabel(this);
+            lblNetworkError->setObjectName(QStringLiteral("lblNetworkError"));
+            StatusBar->addWidget(lblNetworkError, 2);
+        }
     }
     setPanel(1, QStringLiteral("Status Message... Trying Port"));
     setPanel(2, QStringLiteral("15 / 15"));
@@ -109,6 +116,7 @@ frmConnectStatus::frmConnectStatus(QWidget* parent) : QWidget(parent) {
     connect(fNet, &TeskNetwork::PlayerAdded, this, &frmConnectStatus::fNet_PlayerAdded);
     connect(fNet, &TeskNetwork::PlayerRemoved, this, &frmConnectStatus::fNet_PlayerRemoved);
     connect(fNet, &TeskNetwork::Error, this, &frmConnectStatus::fNet_Error);
+    connect(fNet, &TeskNetwork::JoinRefused, this, &frmConnectStatus::fNet_JoinRefused);
     connect(fNet, &TeskNetwork::FileTransferRequest, this,
             &frmConnectStatus::fNet_FileTransferRequest);
     connect(fNet, &TeskNetwork::FileTransferResponse, this,
@@ -165,6 +173,9 @@ void frmConnectStatus::fNet_NetworkStateChange(int, int newState) {
     veld::Trap(QStringLiteral("frmConnectStatus.fNet_NetworkStateChange"), [&] {
         const bool connected = veld::MainMenuRule::IsUp(newState);
         setPanel(1, veld::NetworkStateText(newState, g_nMyPlayerNumber));
+        m_panels[1]->setToolTip({}); // a refusal's reason belongs to the refused attempt
+        if (newState >= TeskNetwork::StateListening && newState <= TeskNetwork::StateConnected)
+            lblNetworkError->SetWholeText({}); // trying again, or in a session
         showPlayerCount();
         setIcon(3, g_bIsHost ? kHostIcon : kClientIcon);
         setIcon(4, connected ? kConnectedIcon : kNotConnectedIcon);
@@ -223,8 +234,21 @@ void frmConnectStatus::fNet_PlayerRemoved(const NetPlayer& player) {
 }
 
 void frmConnectStatus::fNet_Error(int number, const QString& description, const QString& source) {
+    lblNetworkError->SetWholeText(description);
     veld::Trap(QStringLiteral("frmConnectStatus.fNet_Error"),
                [&] { throw veld::VeldError(number, description, source); });
+}
+
+// The host would not let this copy join (its name): the status says so, and a
+// box says why, since the user must log in under another name to join.
+void frmConnectStatus::fNet_JoinRefused(const QString& text) {
+    veld::Trap(QStringLiteral("frmConnectStatus.fNet_JoinRefused"), [&] {
+        setPanel(1, QStringLiteral("Refused By The Host"));
+        m_panels[1]->setToolTip(text);
+        lblNetworkError->SetWholeText(text);
+        veld::Dialogs().MsgBox(text, veld::vbOKOnly + veld::vbExclamation,
+                               QStringLiteral("Connection Refused"));
+    });
 }
 
 // ---- the DM box ----------------------------------------------------------------

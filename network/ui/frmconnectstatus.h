@@ -18,6 +18,9 @@ class QLineEdit;
 class QPushButton;
 class QSoundEffect;
 class QStatusBar;
+namespace veld {
+class ElidedLabel;
+}
 class TeskRichTextBox;
 
 class frmConnectStatus : public QWidget,
@@ -35,6 +38,9 @@ public:
     TeskRichTextBox* rtbPlayers = nullptr;
     QPushButton* cmdHide = nullptr;
     QStatusBar* StatusBar = nullptr;
+    // Beside the state: the reason the network control gave for its last error
+    // ("Connection refused"), until the next connection starts.
+    veld::ElidedLabel* lblNetworkError = nullptr;
     // The status bar's panels, 1 to 4 (index 0 unused).
     QString PanelText(int panel) const;
     // Panels 3 and 4 show an icon; this names it ("Host", "Client",
@@ -71,6 +77,7 @@ public:
     void fNet_PlayerAdded(const NetPlayer& player, bool bIsMe);
     void fNet_PlayerRemoved(const NetPlayer& player);
     void fNet_Error(int number, const QString& description, const QString& source);
+    void fNet_JoinRefused(const QString& text);
     void fNet_FileTransferRequest(const NetFileTransfer& oFileT, const QString& sFileName);
     // The download box of an offer and the answer to it.
     void AnswerFileOffer(const NetFileTransfer& oFileT, const QString& sFileName);

@@ -151,10 +151,15 @@ void frmTCPIP_3_23_0::Form_Load() {
         } else if (count > 1) {
             for (const auto& entry : m_oPlayer->m_colCharacters) {
                 auto* item = new QListWidgetItem(entry.second->sName, lstCharacters);
+                item->setToolTip(entry.second->sName); // a long name shows shortened
                 item->setData(Qt::UserRole, entry.second->sGUID);
                 item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
                 item->setCheckState(WorthBringing(*entry.second) ? Qt::Checked : Qt::Unchecked);
             }
+            // At least one stays checked: with none worth bringing (a new
+            // "NoName" beside one never brought) the first is.
+            if (CheckedCount() == 0)
+                lstCharacters->item(0)->setCheckState(Qt::Checked);
         } else {
             veld::Dialogs().MsgBox(QStringLiteral("Error:  Their are no players in taget DB."),
                                    veld::vbCritical + veld::vbOKOnly,
@@ -169,14 +174,25 @@ void frmTCPIP_3_23_0::lstCharacters_ItemCheck(QListWidgetItem* item) {
     if (m_bLoading)
         return;
     veld::Trap(QStringLiteral("frmTCPIP_3_23_0.lstCharacters_ItemCheck"), [&] {
-        for (int i = 0; i < lstCharacters->count(); ++i)
-            if (lstCharacters->item(i)->checkState() == Qt::Checked)
-                return;
-        veld::Dialogs().MsgBox(
-            QStringLiteral("At least one character must be loaded before you can connect."),
-            veld::vbInformation + veld::vbOKOnly, QStringLiteral("Character Error"));
+        if (CheckedCount() > 0)
+            return;
+        SayOneMustBeLoaded();
         item->setCheckState(Qt::Checked);
     });
+}
+
+int frmTCPIP_3_23_0::CheckedCount() const {
+    int checked = 0;
+    for (int i = 0; i < lstCharacters->count(); ++i)
+        if (lstCharacters->item(i)->checkState() == Qt::Checked)
+            ++checked;
+    return checked;
+}
+
+void frmTCPIP_3_23_0::SayOneMustBeLoaded() {
+    veld::Dialogs().MsgBox(
+        QStringLiteral("At least one character must be loaded before you can connect."),
+        veld::vbInformation + veld::vbOKOnly, QStringLiteral("Character Error"));
 }
 
 void frmTCPIP_3_23_0::cmdMyIP_Click() {
@@ -212,6 +228,12 @@ void frmTCPIP_3_23_0::cmdAddressBook_Click() {
 
 void frmTCPIP_3_23_0::Connect_Click() {
     veld::Trap(QStringLiteral("frmTCPIP_3_23_0.Connect_Click"), [&] {
+        // No session without a speaker: the list holds characters to choose
+        // from and none of them is checked.
+        if (lstCharacters->count() > 0 && CheckedCount() == 0) {
+            SayOneMustBeLoaded();
+            return;
+        }
         frmConnectStatus& status = veld::ConnectStatusWindow();
         status.show();
         g_bIsHost = HostClient[0]->isChecked();

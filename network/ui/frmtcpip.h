@@ -48,6 +48,8 @@ protected:
 private:
     void Form_Load();
     void lstCharacters_ItemCheck(QListWidgetItem* item);
+    int CheckedCount() const;
+    static void SayOneMustBeLoaded();
 
     std::shared_ptr<clsPlayer> m_oPlayer;
     bool m_bLoading = false;

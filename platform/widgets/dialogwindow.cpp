@@ -29,7 +29,11 @@ void MakeDialog(QWidget* window, QAbstractButton* defaultButton, QAbstractButton
         ClickOn(window, QKeySequence(Qt::Key_Enter), defaultButton);
     }
     if (cancel)
-        ClickOn(window, QKeySequence(Qt::Key_Escape), cancel);
+        CancelOnEscape(window, cancel);
+}
+
+void CancelOnEscape(QWidget* window, QAbstractButton* cancel) {
+    ClickOn(window, QKeySequence(Qt::Key_Escape), cancel);
 }
 
 } // namespace veld

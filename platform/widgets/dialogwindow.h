@@ -18,4 +18,8 @@ inline constexpr Qt::WindowFlags kDialogFlags =
 // as such.
 void MakeDialog(QWidget* window, QAbstractButton* defaultButton, QAbstractButton* cancel);
 
+// Escape clicks `cancel` in `window`, which keeps its own window flags (a
+// viewer or editor that is a plain window, not a dialog).
+void CancelOnEscape(QWidget* window, QAbstractButton* cancel);
+
 } // namespace veld

@@ -7,9 +7,11 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace veld {
@@ -122,6 +124,14 @@ std::optional<QString> QtDialogs::FileDialog(const FileRequest& request) {
         dialog.setNameFilters(QtFileFilter(request.filter).split(QStringLiteral(";;")));
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
+    // The details' columns (size, kind, date) as wide as what they show, the
+    // name taking the rest.
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();

@@ -9,6 +9,7 @@
 #include "platform/richtext/rtfwriter.h"
 #include "platform/textfile.h"
 
+#include <QPalette>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMetaMethod>
@@ -36,6 +37,14 @@ int ButtonNumber(Qt::MouseButton b) {
 
 TeskRichTextBox::TeskRichTextBox(QWidget* parent) : QTextEdit(parent) {
     setAcceptRichText(false); // pastes come in as text; rich text enters through RTF
+    // Rich text carries colours chosen for a white page (black names, the DM's
+    // coloured notices): the page stays white on a dark desktop theme too, so
+    // that every line reads as it was written.
+    QPalette page = palette();
+    page.setColor(QPalette::Base, Qt::white);
+    page.setColor(QPalette::Text, Qt::black);
+    page.setColor(QPalette::Disabled, QPalette::Text, Qt::darkGray);
+    setPalette(page);
     connect(document(), &QTextDocument::contentsChange, this, &TeskRichTextBox::onContentsChange);
     connect(this, &QTextEdit::selectionChanged, this, &TeskRichTextBox::SelChange);
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] {

@@ -1,5 +1,6 @@
 #include "platform/widgets/windowplacement.h"
 
+#include "platform/widgets/screenfit.h"
 #include "platform/widgets/titlebar.h"
 #include "platform/windowregistry.h"
 
@@ -87,6 +88,7 @@ private:
             WidenBoxForTitle(*box);
         FitTitle(window);
         const QRect area = ProgramScreenArea();
+        FitToArea(window, area, EstimatedFrame(window));
         if (MustBeAnswered(window))
             CentreIn(window, area);
         // A window never moved is placed by the window manager, on the screen.

@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/textfile.h"
 #include "platform/trap.h"
+#include "platform/widgets/dialogwindow.h"
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/windowregistry.h"
 #include "refdata/ui/referencetreeview.h"
@@ -35,6 +36,7 @@ frmHelp::frmHelp(QWidget* parent)
     connect(treTables, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* node) { treTables_NodeClick(node); });
     connect(cmdDone, &QPushButton::clicked, this, &frmHelp::cmdDone_Click);
+    veld::CancelOnEscape(this, cmdDone);
     veld::WindowRegistry::Instance().Add(this);
     Form_Load();
 }

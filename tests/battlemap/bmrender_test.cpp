@@ -89,6 +89,54 @@ struct Map {
     }
 };
 
+// Every pixel of a picture differs from its neighbours, so a stretch that took
+// a neighbour anywhere would show it.
+QImage Noise(int w, int h, quint32 seed) {
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            image.setPixel(x, y, 0xFF000000u | (seed >> 8));
+        }
+    return image;
+}
+
+TEST(BattleMapRepaint, APictureStretchesToThePixelsThePainterGives) {
+    const QImage picture = Noise(317, 251, 7);
+    const struct {
+        QSize target;
+        QRectF source;
+    } cases[] = {
+        {{640, 480}, {0, 0, 317, 251}},
+        {{640, 480}, {10.25, 3.7, 120.5, 90.3}},   // zoomed in, fractional edges
+        {{640, 480}, {100.4, 80.9, 216.6, 170.1}}, // reaching the picture's corner
+        {{640, 480}, {200.1, 150.2, 300, 200}},    // beyond the picture: the target shrinks
+        {{640, 480}, {-20.5, -10.25, 150, 120}},   // before it
+        {{200, 150}, {0.3, 0.6, 317, 251}},        // zoomed out
+        {{200, 150}, {5, 5, 0.5, 0.5}},            // within one pixel
+        {{317, 251}, {0, 0, 317, 251}},            // no stretch at all
+        {{1600, 1200}, {33.333, 66.667, 101.01, 75.757}},
+        {{1601, 1199}, {1.5, 2.5, 313.5, 247.5}},
+        {{64, 48}, {300, 240, 40, 30}},
+    };
+    for (const auto& c : cases)
+        for (int zoom = 0; zoom < 8; ++zoom) {
+            const QRectF source(c.source.x() + zoom * 0.37, c.source.y() + zoom * 0.29,
+                                c.source.width() * (1 + zoom * 0.11),
+                                c.source.height() * (1 + zoom * 0.07));
+            // What lies in the target before shows where neither draws.
+            QImage painted = Noise(c.target.width(), c.target.height(), 99);
+            QImage stretched = painted;
+            QPainter p(&painted);
+            p.drawImage(QRectF(QPointF(0, 0), QSizeF(c.target)), picture, source);
+            p.end();
+            StretchPicture(stretched, picture, source);
+            ASSERT_EQ(stretched, painted)
+                << c.target.width() << "x" << c.target.height() << " from " << source.x() << ","
+                << source.y() << " " << source.width() << "x" << source.height();
+        }
+}
+
 TEST(BattleMapRepaint, KeptDrawingsGiveThePixelsOfAPlainRedrawThroughEveryChange) {
     Map map;
     const struct {
@@ -126,6 +174,17 @@ TEST(BattleMapRepaint, KeptDrawingsGiveThePixelsOfAPlainRedrawThroughEveryChange
          }},
         {"the same again", [](Map&) {}},
         {"and again", [](Map&) {}},
+        {"the view zooms in close (most drawings outside it)",
+         [](Map& m) {
+             m.scene.view.slider = 34;
+             m.scene.view.SetScrollRanges();
+             m.scene.view.hValue = m.scene.view.hMax / 3;
+         }},
+        {"the view zooms out",
+         [](Map& m) {
+             m.scene.view.slider = 4;
+             m.scene.view.SetScrollRanges();
+         }},
     };
     QImage view(kW, kH, QImage::Format_RGB32);
     QImage before;

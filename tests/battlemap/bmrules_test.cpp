@@ -125,3 +125,22 @@ TEST(BattleMapBorders, WidthGrowsWithTheZoom) {
     EXPECT_EQ(ViewBorderWidth(3, 9600, 4800), 6);
     EXPECT_EQ(ViewBorderWidth(0, 9600, 9600), 1);
 }
+
+namespace {
+
+TEST(BattleMapWaitingTokens, TheFrameWidensForItsLabelsUpToALongName) {
+    const struct {
+        int widest, frame;
+    } cases[] = {{0, 1380}, {660, 1380}, {700, 1460}, {1800, 3660}, {2400, 4860}, {9000, 4860}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(WaitingFrameWidth(c.widest), c.frame) << c.widest;
+        // Each label that fits the limit has room in its half of that frame.
+        const int label = std::min(c.widest, kLongestWaitingLabel);
+        const TwipSpan left = WaitingLabelSpan(c.frame, 0, 2),
+                       right = WaitingLabelSpan(c.frame, 1, 2);
+        EXPECT_GE(left.right - left.left, label) << c.widest;
+        EXPECT_GE(right.right - right.left, label) << c.widest;
+    }
+}
+
+} // namespace

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using Attacks = RulesTest;
@@ -174,6 +179,76 @@ TEST_F(Attacks, AMissingWeaponItemEndsTheAttackEmpty) {
     EXPECT_EQ(c->RollAttack(acHit, damage, rolled, 2), QString());
     EXPECT_EQ(acHit, 5);
     EXPECT_EQ(rolled, 7);
+}
+
+// What another copy accepts as one attack's damage: what the weapon rolls,
+// critical hits included, as it is sent (below 0 as 0); a weapon naming no
+// item held here (another player's, whose items never travel) is judged as
+// the strongest weapon the game holds, 100d100+100; no dice are too many to
+// judge.
+TEST_F(Attacks, DamageOneAttackCanClaim) {
+    struct Case {
+        const char* weapon;
+        std::function<void(clsCharacter&)> arm;
+        std::vector<std::pair<std::int32_t, bool>> claims;
+    };
+    const Case cases[] = {
+        {"1D8+1 sword, strength 16",
+         [this](clsCharacter& c) {
+             c.nStr = 16;
+             GiveWeapon(c, 3, QStringLiteral("Long Sword"), QStringLiteral("Long Sword"), 1, 8, 1);
+             c.nWeaponID1 = 3;
+         },
+         {{-1, false}, {0, false}, {2, false}, {3, true}, {20, true}, {21, false}}},
+        {"an item id naming no item held here, strength 16",
+         [](clsCharacter& c) {
+             c.nStr = 16;
+             c.nWeaponID1 = 12;
+         },
+         {{-1, false},
+          {0, true},
+          {5, true},
+          {2 * (100 * 100 + 100 + 1), true},
+          {2 * (100 * 100 + 100 + 1) + 1, false},
+          {1000000000, false}}},
+        {"1D4-10: every roll below 0",
+         [](clsCharacter& c) {
+             c.nCombatNumDice1 = 1;
+             c.nCombatDice1 = 4;
+             c.nCombatDamagePlus1 = -10;
+         },
+         {{-9, false}, {-1, false}, {0, true}, {1, false}}},
+        {"the largest dice a record holds",
+         [](clsCharacter& c) {
+             c.nCombatNumDice1 = INT32_MAX;
+             c.nCombatDice1 = INT32_MAX;
+             c.nCombatDamagePlus1 = INT32_MAX;
+         },
+         {{-1, false}, {INT32_MAX, true}}},
+    };
+    for (const Case& t : cases) {
+        auto c = Character();
+        t.arm(*c);
+        for (const auto& [claim, can] : t.claims)
+            EXPECT_EQ(c->CanRollDamage(claim), can) << t.weapon << ": " << claim;
+    }
+}
+
+// A critical hit of a record's largest additions stays within the field.
+TEST_F(Attacks, DamageStaysWithinItsField) {
+    for (const std::int32_t add : {INT32_MAX, INT32_MIN}) {
+        auto c = Character();
+        c->nCombatNumDice1 = 1;
+        c->nCombatDice1 = 6;
+        c->nCombatDamagePlus1 = add;
+        c->nCombatDamageBonus = add;
+        Rolls({D20(20), Face(6, 6)});
+        int acHit = 0;
+        int damage = 0;
+        int rolled = 0;
+        c->RollAttack(acHit, damage, rolled, 1);
+        EXPECT_EQ(damage, add);
+    }
 }
 
 TEST_F(Attacks, LinesOfAWholeRound) {

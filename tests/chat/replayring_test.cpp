@@ -1,9 +1,11 @@
 // The replay ring and its file: escaping, the save schedule, wrapping, bounds.
 #include "chat/replayring.h"
 #include "chat/replaywriter.h"
+#include "platform/wholefile.h"
 #include "tests/core/programfolder.h"
 #include "tests/support/raised.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -117,6 +119,107 @@ TEST_F(Replay, AMissingOrEmptyFileReadsAsNoneAndABrokenRecordRaises) {
         EXPECT_EQ(Raised([&] { r.Load(file()); }), std::optional<long>(-1)) << broken;
         EXPECT_EQ(r.Next(), 1) << "the records before it stay";
     }
+}
+
+// A save cut short at any point (the write, the sync, the rename), whether its
+// call fails or the program stops right there, leaves the file of the save
+// before it whole; the next save that runs through leaves its own file whole.
+TEST_F(Replay, ASaveCutShortAtAnyPointLeavesTheOldFileOrTheNewOneWhole) {
+    using veld::ReplaceFault;
+    using veld::ReplaceStage;
+    const auto records = [](const char* word, int n) {
+        QString text;
+        for (int i = 1; i <= n; ++i)
+            text += QStringLiteral("\"%1 %2: \",\"{\\rtf1 line %2\\par}\"\r\n").arg(word).arg(i);
+        return text;
+    };
+    // Longer and shorter than the file it replaces: both are how a tail was left.
+    const QString old = records("old", 49);
+    for (const QString& next : {records("new", 10), records("new", 80)}) {
+        for (const ReplaceStage stage :
+             {ReplaceStage::Write, ReplaceStage::Sync, ReplaceStage::Rename}) {
+            for (const ReplaceFault fault : {ReplaceFault::Fail, ReplaceFault::Stop}) {
+                SCOPED_TRACE(testing::Message()
+                             << "stage " << static_cast<int>(stage) << " fault "
+                             << static_cast<int>(fault) << " lines " << next.count(u'\n'));
+                write(QStringLiteral("Replay.DAT"), old);
+                veld::SetReplaceFaultForTests(
+                    [&](ReplaceStage at) { return at == stage ? fault : ReplaceFault::None; });
+                veld::chat::ReplayWriter writer;
+                writer.Write(file(), next);
+                EXPECT_FALSE(writer.Wait());
+                veld::SetReplaceFaultForTests({});
+                EXPECT_EQ(read(QStringLiteral("Replay.DAT")), old);
+                ReplayRing ring;
+                ring.Load(file());
+                EXPECT_EQ(ring.Next(), 49);
+
+                writer.Write(file(), next);
+                EXPECT_TRUE(writer.Wait());
+                EXPECT_EQ(read(QStringLiteral("Replay.DAT")), next);
+                // A failed call cleans up after itself; only a stop leaves its
+                // temporary file, never under the file's own name.
+                const QStringList left =
+                    QDir(g_sAppPath).entryList({QStringLiteral("Replay.DAT.*")}, QDir::Files);
+                EXPECT_EQ(left.size(), fault == ReplaceFault::Stop ? 1 : 0)
+                    << left.join(u' ').toStdString();
+                for (const QString& name : left)
+                    QFile::remove(path(name));
+            }
+        }
+    }
+}
+
+// A replaced file keeps the permissions of the one it replaces.
+TEST_F(Replay, AReplacedFileKeepsItsPermissions) {
+    write(QStringLiteral("Replay.DAT"), QStringLiteral("\"\",\"x\"\r\n"));
+    const auto perms = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                       QFileDevice::WriteGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(file(), perms));
+    ASSERT_TRUE(veld::ReplaceFileWhole(file(), "\"\",\"y\"\r\n"));
+    EXPECT_EQ(QFile::permissions(file()) & 0x7077, perms & 0x7077);
+}
+
+// Files that were not written whole, as the old in-place writer left them
+// after a stop: new records followed by the old file's tail, a write cut
+// halfway, a last record without its end. None of them is shown as history:
+// loading raises (the room says so) and keeps only the records before the
+// damage.
+TEST_F(Replay, AFileNotWrittenWholeIsRefusedAtTheFirstDamagedRecord) {
+    const struct {
+        const char* text;
+        int kept;
+    } cases[] = {
+        // The old tail begins inside a record: its speaker lost, quotes odd.
+        {"\"A: \",\"new 1\"\r\n\"A: \",\"new 2\"\r\nd 43\\par}\"\r\n\"B: \",\"old 44\"\r\n", 2},
+        // ... or inside the speaker, quotes even.
+        {"\"A: \",\"new 1\"\r\nrn: \",\"old 43\"\r\n\"B: \",\"old 44\"\r\n", 1},
+        // A write cut halfway: half a new record runs into an old one.
+        {"\"A: \",\"new 1\"\r\n\"A: \",\"ne\"B: \",\"old 12\"\r\n", 1},
+        // The file ends inside its last record.
+        {"\"A: \",\"new 1\"\r\n\"A: \",\"new", 1},
+        {"\"A: \",\"new 1\"\r\n\"A: \",\"new 2\"", 1},
+        {"\"A: \",\"new 1\"\r\n\"A: \",\"new 2\"\r", 1},
+        // A record with a field too many, a line break alone, a blank line.
+        {"\"A: \",\"new 1\",\"x\"\r\n", 0},
+        {"\"A: \",\"new 1\"\n\"A: \",\"new 2\"\r\n", 0},
+        {"\"A: \",\"new 1\"\r\n\r\n", 1},
+    };
+    for (const auto& c : cases) {
+        write(QStringLiteral("Replay.DAT"), QString::fromLatin1(c.text));
+        ReplayRing ring;
+        EXPECT_EQ(Raised([&] { ring.Load(file()); }), std::optional<long>(-1)) << c.text;
+        EXPECT_EQ(ring.Next(), c.kept) << c.text;
+    }
+    // Whole files of records with commas, braces and escape words read as written.
+    write(
+        QStringLiteral("Replay.DAT"),
+        QStringLiteral("\"A, the bold: \",\"{\\rtf1 a,b <PAREN>c<PAREN>\\par}\"\r\n\"\",\"\"\r\n"));
+    ReplayRing ring;
+    ring.Load(file());
+    ASSERT_EQ(ring.Next(), 2);
+    EXPECT_EQ(ring.At(0).sName, QStringLiteral("A, the bold: "));
+    EXPECT_EQ(ring.At(0).sMsg, QStringLiteral("{\\rtf1 a,b <PAREN>c<PAREN>\\par}"));
 }
 
 // Saves after saves keep the bytes of lines already written: every save still

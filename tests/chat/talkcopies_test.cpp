@@ -159,7 +159,7 @@ TEST_F(TalkCopies, AMessageWindowKeepsTheNewestLineInSight) {
     EXPECT_NE(windows[0].value(3), "0") << "more lines than the window shows at once";
 }
 
-TEST_F(TalkCopies, AMessageToACharacterWhoLeftIsNotShownAsSentAndHisEntriesLeaveTheLists) {
+TEST_F(TalkCopies, AMessageToACharacterWhoLeftIsNotSentAndTheWindowPicksHimWhenHeIsBack) {
     const QString oldBran = Guid(*a, "Bran");
     a->Send({"imsend", "Kara", "Bran", "first"});
     ASSERT_TRUE(b->WaitUntil([&] { return b->CountLines({"msg", "1", codes::kSendMsg}) == 1; }));
@@ -172,34 +172,31 @@ TEST_F(TalkCopies, AMessageToACharacterWhoLeftIsNotShownAsSentAndHisEntriesLeave
     EXPECT_FALSE(onA[0].value(5).contains(oldBran));
     EXPECT_FALSE(onA[0].value(5).contains("2="));
 
-    // He connects again, a new player with his character under a new GUID.
+    // Sent to the Bran who left: refused in the window.
+    ASSERT_TRUE(Talk(*a, {"imsay", "0", "lost?"}));
+    const QString shown = IMShown(*a, 0);
+    EXPECT_TRUE(shown.contains("<Not sent: there is no character Bran in the game>\\n"))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains("Kara: lost?"));
+
+    // He connects again, a new player with his character under a new GUID:
+    // the window picks him again, and its list holds characters only.
     b = veldtest::JoiningPeer({"login", "Zed", "Bran"}, port, "4");
     b->Send({"presence", "2000", "3000"});
     a->DumpUntil([](const auto& dump) { return Select(dump, "char").size() == 3; });
     const QString newBran = Guid(*a, "Bran");
     ASSERT_NE(newBran, oldBran);
     onA = IMs(*a);
+    EXPECT_EQ(onA[0].value(4), newBran);
     EXPECT_TRUE(onA[0].value(5).contains(newBran + "=Bran"));
     EXPECT_FALSE(onA[0].value(5).contains(oldBran));
+    EXPECT_FALSE(onA[0].value(5).contains("4=")) << "no entry for the player";
 
-    // Sent to the Bran who left, and to Zed's player entry: refused in the window.
-    ASSERT_TRUE(Talk(*a, {"imsay", "0", "lost?"}));
-    ASSERT_TRUE(Talk(*a, {"imto", "0", "Zed"}));
-    ASSERT_TRUE(Talk(*a, {"imsay", "0", "to the player"}));
-    Settle(*a, "1");
-    const QString shown = IMShown(*a, 0);
-    EXPECT_TRUE(shown.contains("<Not sent: there is no character Bran in the game>\\n"))
-        << shown.toStdString();
-    EXPECT_TRUE(shown.contains("<Not sent: there is no character Zed in the game>\\n"));
-    EXPECT_FALSE(shown.contains("Kara: lost?"));
-    EXPECT_FALSE(shown.contains("Kara: to the player"));
-    EXPECT_EQ(b->CountLines({"msg", "1", codes::kSendMsg}), 0);
-    EXPECT_EQ(c->CountLines({"msg", "1", codes::kSendMsg}), 1) << "only the first went out";
-
-    // The Bran who came back, picked in the same window, gets the line.
-    ASSERT_TRUE(Talk(*a, {"imto", "0", "Bran"}));
     ASSERT_TRUE(Talk(*a, {"imsay", "0", "welcome back"}));
     EXPECT_TRUE(Eventually(*b, [&] { return IMShown(*b, 0).contains("Kara: welcome back"); }));
+    ASSERT_TRUE(c->WaitUntil([&] { return c->CountLines({"msg", "1", codes::kSendMsg}) == 2; }));
+    for (const QStringList& line : c->Lines())
+        EXPECT_FALSE(line.join(u' ').contains("lost?")) << "the refused line went out";
     for (PeerProcess* p : all())
         for (const QString& line : p->Errors())
             EXPECT_FALSE(line.contains("No character has the GUID")) << line.toStdString();

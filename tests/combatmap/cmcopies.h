@@ -79,6 +79,16 @@ protected:
         veldtest::Settle(from, number, marker, all());
     }
 
+    // The rule tables that rolls and attacks read, as a user's program folder
+    // has them, and the character sheet set up as a connection start does.
+    static void LoadRules(PeerProcess& p) {
+        const int from = static_cast<int>(p.Lines().size());
+        p.Send({"appdata", VELD_SOURCE_APPDATA});
+        ASSERT_FALSE(p.WaitForLine(QStringList{"copied"}, from).isEmpty());
+        p.Send({"charsheet"});
+        ASSERT_FALSE(p.WaitForLine(QStringList{"sheet"}, from).isEmpty());
+    }
+
     // A combat map command on the copy ("cm ..."); answers whether it was done.
     static bool Cm(PeerProcess& p, const QStringList& args) {
         const int from = static_cast<int>(p.Lines().size());

@@ -150,12 +150,7 @@ protected:
 TEST_F(CombatMapRound, AFullRoundLeavesEveryCopyWithTheSameMapTokensAndList) {
     const QString map = "<CombatMap:round>";
     for (PeerProcess* p : all()) {
-        // The rule tables that rolls and attacks read, as a user's program folder has them.
-        const int from = static_cast<int>(p->Lines().size());
-        p->Send({"appdata", VELD_SOURCE_APPDATA});
-        ASSERT_FALSE(p->WaitForLine(QStringList{"copied"}, from).isEmpty());
-        p->Send({"charsheet"});
-        ASSERT_FALSE(p->WaitForLine(QStringList{"sheet"}, from).isEmpty());
+        ASSERT_NO_FATAL_FAILURE(LoadRules(*p));
         veldtest::OpenRoom(*p, kRoom);
         p->Send({"autodamage", "1"});
     }

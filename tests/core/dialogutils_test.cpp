@@ -211,3 +211,21 @@ TEST_F(FontDialogTest, CancelLeavesTheFontUnchanged) {
 }
 
 } // namespace
+
+namespace {
+
+// A file saved under a bare name (a received file) starts where the user keeps
+// files, not in the program folder; a name in a folder starts in that folder.
+TEST_F(GetFileTest, ABareNameToSaveStartsInTheUsersFolder) {
+    dialogs->QueueFile(std::nullopt);
+    GlobalFunctions::GetFile(QStringLiteral("Tavern.txt"), true, filter, false);
+    dialogs->QueueFile(std::nullopt);
+    GlobalFunctions::GetFile(QStringLiteral("/maps/cave.bmp"), true, filter, false);
+    ASSERT_EQ(dialogs->asked().size(), 2u);
+    EXPECT_EQ(dialogs->asked()[0].path,
+              GlobalFunctions::UserFilesFolder() + QStringLiteral("/Tavern.txt"));
+    EXPECT_FALSE(GlobalFunctions::UserFilesFolder().startsWith(g_sAppPath));
+    EXPECT_TRUE(dialogs->asked()[1].path.startsWith(QStringLiteral("/maps")));
+}
+
+} // namespace

@@ -186,20 +186,26 @@ TEST_F(MonsterTableTest, ShippedMonsterWithUnreadableDamageOpensTheRetryBox) {
     EXPECT_EQ(m->nCombatDice1, 10);
 }
 
-// A monster made a minion reaches every copy when it is made, with its items,
-// as one made in the minions window does; its notes stay with this copy.
-TEST_F(MonsterTableTest, TheNewMinionIsSentOnceWithItsRecord) {
+// The maker registers the minion on this copy only; a monster from the
+// reference reaches every copy once, shown, as one made in the minions window
+// does; its notes stay with this copy.
+TEST_F(MonsterTableTest, TheMakerSendsNothingAndTheSharedMonsterIsSentOnceShown) {
     UseTable({kOrcRow});
     QList<QStringList> sent;
     veld::SetMessageSender([&](const QString& code, const QStringList& values) {
         sent << (QStringList{code} + values);
     });
-    const auto orc = CreateMonsterousMinion(QStringLiteral("Orc"), QStringLiteral("Orc2"), false);
+    const auto quiet = CreateMonsterousMinion(QStringLiteral("Orc"), QStringLiteral("Orc1"), false);
+    ASSERT_TRUE(quiet);
+    EXPECT_TRUE(sent.isEmpty()) << "the caller sends the record with the state it chose";
+    const auto orc =
+        GlobalFunctions::CreateSharedMonster(QStringLiteral("Orc"), QStringLiteral("Orc2"), false);
     veld::SetMessageSender({});
     ASSERT_TRUE(orc);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].value(0), veld::codes::kMinionAllStats);
     EXPECT_EQ(sent[0].value(1), orc->sGUID);
-    EXPECT_EQ(sent[0].value(2), orc->Serialize(true));
+    EXPECT_EQ(sent[0].value(2), orc->Serialize(false));
+    EXPECT_TRUE(orc->bShowToUsers);
     EXPECT_FALSE(orc->sNotes.isEmpty());
 }

@@ -2,6 +2,7 @@
 // process, each with its own network control and real sockets.
 #include "hostileclient.h"
 #include "network/tesknetwork.h"
+#include "tests/network/joinlocal.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,7 @@ protected:
     }
 
     void Join(TeskNetwork& client) {
+        veldtest::NameIfNameless(client);
         client.Port = host.ListeningPort();
         client.RemoteHost = QStringLiteral("127.0.0.1");
         QSignalSpy joined(&client, &TeskNetwork::PlayerAdded);

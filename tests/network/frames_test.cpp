@@ -51,6 +51,7 @@ TEST(Frames, EveryKindRoundTripsWithTextsUnchanged) {
         {FrameKind::Welcome, 7, {}, {}, {}, {}},
         {FrameKind::PlayerJoined, 3, QStringLiteral("Zoë"), QStringLiteral("1.2.3.40"), {}, {}},
         {FrameKind::PlayerLeft, 2, {}, {}, {}, {}},
+        {FrameKind::Refused, 1, {}, {}, {}, {}},
         {FrameKind::Message,
          5,
          {},
@@ -58,6 +59,16 @@ TEST(Frames, EveryKindRoundTripsWithTextsUnchanged) {
          QStringLiteral("<SendChatMsgCode ±>"),
          {QString(), QStringLiteral("  "), QStringLiteral("{\\rtf1 line\r\n}")}},
         {FrameKind::Message, 1, {}, {}, QStringLiteral("<CloseBMCode ç>"), {}},
+        // A text is a text of its own: a leading byte order mark is one of its
+        // characters, kept as any other.
+        {FrameKind::Hello, 0, QStringLiteral("\uFEFFAnn"), QStringLiteral("\uFEFF"), {}, {}},
+        {FrameKind::Message,
+         4,
+         {},
+         {},
+         QStringLiteral("<HasTypedCode Å>"),
+         {QStringLiteral("\uFEFF\uFEFF4"), QStringLiteral("\uFEFFTavern"), QStringLiteral("\uFFFE"),
+          QString::fromUcs4(U"\U0010FFFF\uFEFF")}},
     };
     for (const Frame& frame : frames) {
         QString error;
@@ -69,6 +80,7 @@ TEST(Frames, EveryKindRoundTripsWithTextsUnchanged) {
         EXPECT_EQ(back->version, frame.version);
         EXPECT_EQ(back->code, frame.code);
         EXPECT_EQ(back->values, frame.values);
+        EXPECT_EQ(PayloadOf(*back), PayloadOf(frame)) << "byte for byte";
     }
 }
 
@@ -81,6 +93,12 @@ TEST(Frames, MalformedPayloadsAreRefused) {
     elevenValues[10 + codeLength] = 11;
     QByteArray badUtf8 = PayloadOf({FrameKind::Hello, 0, QStringLiteral("ab"), {}, {}, {}});
     badUtf8[2 + 4] = char(0xC3); // a lead byte followed by 'b'
+    // A name of four bytes, replaced by these (in hex), which are no UTF-8.
+    const auto named = [](const char* hex) {
+        QByteArray payload = PayloadOf({FrameKind::Hello, 0, QStringLiteral("abcd"), {}, {}, {}});
+        payload.replace(2 + 4, 4, QByteArray::fromHex(hex));
+        return payload;
+    };
     const struct {
         const char* what;
         QByteArray payload;
@@ -91,6 +109,10 @@ TEST(Frames, MalformedPayloadsAreRefused) {
         {"bytes after the frame", message + 'x'},
         {"more than ten values", elevenValues},
         {"a text that is no UTF-8", badUtf8},
+        {"an overlong form", named("c0af6162")},
+        {"a surrogate", named("eda08061")},
+        {"a character past U+10FFFF", named("f4908080")},
+        {"a byte order mark cut short", named("efbb6162")},
         {"a negative text length", QByteArray::fromHex("0101ffffffff00000000")},
     };
     for (const auto& c : cases) {

@@ -6,14 +6,21 @@
 #include "combatmap/clscm_item.h"
 #include "core/registry.h"
 #include "hostileclient.h"
+#include "network/linerate.h"
 #include "network/messagecodes.h"
+#include "network/playernames.h"
+#include "network/roomdoors.h"
 #include "peerprocess.h"
 #include "refdata/clsitem.h"
 #include "tests/chat/roomcopies.h"
 #include "tests/support/qtprinters.h"
 
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTest>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 using veldtest::HostileClient;
@@ -35,11 +42,14 @@ constexpr qint64 kResidentLimit = 100'000'000;
 
 const QString kMal = QStringLiteral("Character:mal");
 
-QString Record(const QString& guid, const QString& name, std::int32_t owner) {
+QString Record(const QString& guid, const QString& name, std::int32_t owner,
+               const std::function<void(clsCharacter&)>& edit = {}) {
     clsCharacter c;
     c.sGUID = guid;
     c.sName = name;
     c.nOwnerNumber = owner;
+    if (edit)
+        edit(c);
     return c.Serialize(false);
 }
 
@@ -220,6 +230,32 @@ TEST_F(Hostile, ABrokenItemRecordIsRefusedAndNothingIsSaved) {
     EXPECT_EQ(linesWith(b->Errors(), "does not read whole"), 1);
 }
 
+// A gift is no way around the bounds of the game's weapons: a sword of 2^31
+// dice (or of d1000, or +1000) never reaches Zork, whose player could wield
+// it and have every copy roll it; a sword at the bounds does.
+TEST_F(Hostile, NoGiftIsAWeaponBeyondTheGame) {
+    const auto sword = [](std::int32_t dice, std::int32_t sides, std::int32_t plus) {
+        clsItem item;
+        item.IsWeapon(true);
+        item.m_sIdentifiedName = QStringLiteral("Sword");
+        item.m_nWeapon_NumDice = dice;
+        item.m_nWeapon_DiceSides = sides;
+        item.m_nWeapon_Damage = plus;
+        return item.Serialize();
+    };
+    for (const QString& beyond : {sword(INT32_MAX, 6, 0), sword(1, 1000, 0), sword(1, 8, 1000)})
+        m.Send(codes::kGiveItem, {"Mal", guids["Zork"], beyond});
+    const QString bounded = sword(100, 100, -100);
+    m.Send(codes::kGiveItem, {"Mal", guids["Zork"], bounded});
+    sync("after the gifts");
+    EXPECT_EQ(reachedB(codes::kGiveItem), 1);
+    EXPECT_EQ(b->CountLines({"msg", "3", codes::kGiveItem, "Mal", guids["Zork"], bounded}), 1);
+    EXPECT_EQ(linesWith(host->Errors(), "Refused " + codes::kGiveItem), 1);
+    const auto dump =
+        b->DumpUntil([](const auto& d) { return character(d, "Zork").value(6) == "1"; });
+    EXPECT_EQ(character(dump, "Zork").value(6), "1") << "Zed's copy keeps the bounded sword";
+}
+
 TEST_F(Hostile, TwoHundredSilentConnectionsCostTheHostLessThan100MB) {
     // Half of them only connect; the other half announce a frame of 8 MiB - 1
     // and send the start of it, as if to make the host buffer it.
@@ -243,9 +279,13 @@ TEST_F(Hostile, TwoHundredSilentConnectionsCostTheHostLessThan100MB) {
     RecordProperty("host_resident_bytes", std::to_string(resident));
     EXPECT_GT(resident, 0);
     EXPECT_LT(resident, kResidentLimit);
-    // Each kind of dropped connection is logged once, then counted.
-    EXPECT_LE(linesWith(host->Errors(), "TeskNetwork"), 3)
-        << host->Errors().join(u'\n').toStdString();
+    // Each kind of dropped connection (made room for a newer one, no hello in
+    // time, a frame too large) is logged once, then counted (at 100, ...).
+    const QStringList lines = host->Errors().filter("TeskNetwork");
+    EXPECT_LE(lines.filter("Connection to a new connection closed").size(), 3)
+        << lines.join(u'\n').toStdString();
+    EXPECT_LE(lines.filter(QRegularExpression("Refused \\d+ times")).size(), 2)
+        << lines.join(u'\n').toStdString();
 }
 
 // A player who steps away from an invitation box stays in a busy session: his
@@ -361,6 +401,164 @@ TEST_F(Hostile, AnAttackClaimsOnlyDamageTheWeaponCanRoll) {
     EXPECT_EQ(linesWith(host->Errors(), "Refused " + codes::kWhenMinionsAttack), 1);
 }
 
+// A kill reaches only a minion, and only from its owner or the DM, whatever
+// the GUID's letter case (the registries find minions and characters without
+// regard to it): no player's character leaves play by another's word.
+TEST_F(Hostile, KillsReachOnlyMinionsOfTheirOwnerOrTheDM) {
+    for (const char* minion : {"Character:zmin", "Character:zmin2", "Character:zmin3"})
+        b->Send({"send", codes::kMinionAllStats, minion, Record(minion, minion, 2)});
+    ASSERT_TRUE(host->WaitUntil([&] {
+        return host->CountLines({"msg", "2", codes::kMinionAllStats, "Character:zmin3"}) == 1;
+    }));
+    const QStringList attempts[] = {
+        {codes::kKillMinion, guids["Zork"]},
+        {codes::kKillMinion, guids["Bob"]},
+        {codes::kKillMinion, guids["Zork"].toUpper()},
+        {codes::kKillMinion, "Character:zmin"},
+        {codes::kKillMinion, "CHARACTER:ZMIN"},
+        {codes::kKillMinion, kMal},
+        {codes::kKillCharacter, "CHARACTER:ZMIN2"},
+        {codes::kKillCharacter, guids["Zork"]},
+        {codes::kPlayerAllStats, "3", "character:zmin3", Record("character:zmin3", "Stolen", 3),
+         "False"},
+    };
+    for (const QStringList& attempt : attempts)
+        m.Send(attempt.value(0), attempt.mid(1));
+    sync("after the kills");
+    for (PeerProcess* p : {host.get(), b.get()}) {
+        const auto dump = p->Dump();
+        for (const char* name : {"Zork", "Bob", "Mal"})
+            EXPECT_EQ(character(dump, name).value(1), guids[name]) << name;
+        QStringList minions;
+        for (const QStringList& minion : Select(dump, "minion"))
+            minions << minion.value(0) + u'=' + minion.value(1) + u'/' + minion.value(2);
+        EXPECT_EQ(minions.filter("zmin").size(), 3) << minions.join(' ').toStdString();
+        EXPECT_TRUE(minions.contains("Character:zmin3=Character:zmin3/2"))
+            << minions.join(' ').toStdString();
+    }
+    for (const QString& code :
+         {codes::kKillMinion, codes::kKillCharacter, codes::kPlayerAllStats}) {
+        EXPECT_EQ(linesWith(host->Errors(), "Refused " + code), 1) << code.toStdString();
+    }
+    EXPECT_EQ(reachedB(codes::kKillMinion), 0);
+    EXPECT_EQ(reachedB(codes::kKillCharacter), 0);
+    EXPECT_EQ(linesWith(b->Errors(), "Refused"), 0) << "the host kept it from the client";
+
+    // The owner and the DM still kill minions; Zed still speaks as Zork.
+    b->Send({"send", codes::kKillMinion, "Character:zmin"});
+    host->Send({"send", codes::kKillMinion, "Character:zmin2"});
+    b->Send({"speak", "still Zork"});
+    ASSERT_FALSE(host->WaitForLine({"msg", "2", codes::kSendChatMsg, guids["Zork"], "",
+                                    "{\\rtf1 still Zork}"})
+                     .isEmpty());
+    sync("after the honest kills");
+    m.Send(codes::kKillCharacter, {kMal});
+    ASSERT_FALSE(b->WaitForLine({"msg", "3", codes::kKillCharacter, kMal}).isEmpty());
+    for (PeerProcess* p : {host.get(), b.get()}) {
+        const auto dump = p->Dump();
+        QStringList minions;
+        for (const QStringList& minion : Select(dump, "minion"))
+            minions << minion.value(0);
+        EXPECT_EQ(minions.filter("zmin"), QStringList{"Character:zmin3"});
+        EXPECT_TRUE(character(dump, "Mal").isEmpty()) << "its own character, by its own word";
+        EXPECT_FALSE(character(dump, "Zork").isEmpty());
+    }
+}
+
+// A value passes byte for byte whatever its first character, a byte order
+// mark included, from an honest client, from the host and from a raw client;
+// nobody is dropped for it.
+TEST_F(Hostile, AValueStartingWithAByteOrderMarkPassesByteForByte) {
+    const QStringList firsts = {QStringLiteral("\uFEFFTavern"),    QStringLiteral("\uFEFF\uFEFF"),
+                                QStringLiteral("\uFEFF"),          QStringLiteral("\uFFFEx"),
+                                QString::fromUcs4(U"\U0010FFFFy"), QStringLiteral("\u00E9t\u00E9")};
+    for (const QString& value : firsts) {
+        b->Send({"send", codes::kSendChatMsg, guids["Zork"], value, value + "{\\rtf1 b}"});
+        host->Send({"send", codes::kSendChatMsg, guids["Bob"], value, value + "{\\rtf1 a}"});
+        m.Send(codes::kSendChatMsg, {kMal, value, value + "{\\rtf1 m}"});
+    }
+    sync("after the marks");
+    // Zed's last line reaches the host after all the others, or never.
+    const QString last = firsts.last();
+    ASSERT_TRUE(host->WaitUntil([&] {
+        return host->CountLines({"msg", "2", codes::kSendChatMsg, guids["Zork"], last}) == 1;
+    }));
+    ASSERT_TRUE(b->WaitUntil([&] {
+        return b->CountLines({"msg", "1", codes::kSendChatMsg, guids["Bob"], last}) == 1;
+    }));
+    for (const QString& value : firsts) {
+        const std::string shown = value.toUtf8().toHex().toStdString();
+        EXPECT_EQ(host->CountLines({"msg", "2", codes::kSendChatMsg, guids["Zork"], value,
+                                    value + "{\\rtf1 b}"}),
+                  1)
+            << shown;
+        EXPECT_EQ(b->CountLines(
+                      {"msg", "1", codes::kSendChatMsg, guids["Bob"], value, value + "{\\rtf1 a}"}),
+                  1)
+            << shown;
+        EXPECT_EQ(
+            b->CountLines({"msg", "3", codes::kSendChatMsg, kMal, value, value + "{\\rtf1 m}"}), 1)
+            << shown;
+    }
+    EXPECT_FALSE(m.Closed());
+    EXPECT_EQ(host->CountLines({"removed", "2"}), 0);
+    EXPECT_EQ(b->CountLines({"removed", "1"}), 0);
+    EXPECT_EQ(linesWith(host->Errors(), "does not parse"), 0);
+}
+
+// Hit points stay within their field: a weapon naming no item held here is
+// taken as the strongest weapon the game holds (100d100+100, twice that on a
+// critical hit) and never more, a claim below 0 heals nobody (the DM's
+// included), a record of 1000d1000 is no character of this game, and the
+// DM's claims that go past the field take Bob down to its least value, never
+// past it into a wrap.
+TEST_F(Hostile, AttackClaimsKeepHitPointsWithinTheirField) {
+    b->Send({"autodamage", "1"});
+    host->Send({"autodamage", "1"});
+    const auto hpOf = [&](PeerProcess& p, const char* name) {
+        return character(p.Dump(), name).value(4);
+    };
+    const QString zork = hpOf(*b, "Zork");
+    host->Send(
+        {"send", codes::kWhenMinionsAttack, guids["Bob"], guids["Zork"], "-50", "-100", "hits"});
+    m.Send(
+        codes::kPlayerAllStats,
+        {"3", kMal, Record(kMal, "Mal", 3, [](clsCharacter& c) { c.nWeaponID1 = 999; }), "False"});
+    for (const char* damage : {"1000000000", "20201", "-5"})
+        m.Send(codes::kWhenMinionsAttack, {kMal, guids["Zork"], damage, "-100", "hits"});
+    sync("after the phantom weapon");
+    for (PeerProcess* p : {host.get(), b.get()})
+        EXPECT_EQ(hpOf(*p, "Zork"), zork) << "neither healed nor hit";
+    EXPECT_EQ(reachedB(codes::kWhenMinionsAttack), 0);
+
+    m.Send(codes::kPlayerAllStats, {"3", kMal,
+                                    Record(kMal, "Mal", 3,
+                                           [](clsCharacter& c) {
+                                               c.nCombatNumDice1 = 1000;
+                                               c.nCombatDice1 = 1000;
+                                           }),
+                                    "False"});
+    m.Send(codes::kWhenMinionsAttack, {kMal, guids["Bob"], "1999000", "-100", "hits"});
+    sync("after the giant's record");
+    EXPECT_EQ(linesWith(host->Errors(), "Refused " + codes::kPlayerAllStats), 1);
+    EXPECT_EQ(reachedB(codes::kWhenMinionsAttack), 0);
+
+    const QString bob = hpOf(*b, "Bob");
+    for (int i = 0; i < 2; ++i)
+        host->Send({"send", codes::kWhenMinionsAttack, guids["Zork"], guids["Bob"], "2000000000",
+                    "-100", "hits"});
+    ASSERT_LT(bob.toLongLong() - 4000000000LL, std::int64_t(INT32_MIN));
+    for (PeerProcess* p : {host.get(), b.get()})
+        EXPECT_TRUE(p->WaitUntil([&] { return hpOf(*p, "Bob") == QString::number(INT32_MIN); }))
+            << hpOf(*p, "Bob").toStdString();
+
+    // The table goes on.
+    b->Send({"speak", "after the storm"});
+    ASSERT_FALSE(host->WaitForLine({"msg", "2", codes::kSendChatMsg, guids["Zork"], "",
+                                    "{\\rtf1 after the storm}"})
+                     .isEmpty());
+}
+
 // Rooms have doors: Ann's Tavern holds Ann and Zed. Mallory, never invited,
 // can neither invite into it, nor join it, nor speak in it.
 TEST_F(Hostile, ARoomOpensOnlyToItsParticipantsAndTheirGuests) {
@@ -444,3 +642,233 @@ TEST_F(Hostile, ManyMapRequestsBringOneAnswerPerInterval) {
 }
 
 } // namespace
+
+// Resident memory and processor time a copy spent from the moment of asking.
+struct Cost {
+    explicit Cost(PeerProcess& p) : peer(p), resident(p.ResidentBytes()), cpu(p.CpuSeconds()) {}
+    qint64 Grown() const { return peer.ResidentBytes() - resident; }
+    double Spent() const { return peer.CpuSeconds() - cpu; }
+    PeerProcess& peer;
+    qint64 resident;
+    double cpu;
+};
+
+// What a flood may cost a copy: a bound a loaded machine keeps, far below
+// what the floods below cost before. Under AddressSanitizer freed memory is
+// held back a while (up to 256 MB) and everything runs slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kFloodGrowthLimit = 400'000'000;
+constexpr double kSanitizerSlowdown = 5;
+#else
+constexpr qint64 kFloodGrowthLimit = 40'000'000;
+constexpr double kSanitizerSlowdown = 1;
+#endif
+
+// 100,000 invitations to new rooms of 256-character names (Mallory invites
+// himself, so that no box is asked): a player opens at most 32 rooms, and
+// what no copy holds costs nothing. Before, every copy held every room (about
+// 1.4 KB each), on the host and on every client.
+TEST_F(Hostile, ANewRoomFloodOpensAtMost32RoomsAndCostsNothingMore) {
+    for (PeerProcess* p : {host.get(), b.get()}) {
+        p->Send({"presence", "2000", "3000"});
+        ASSERT_FALSE(p->WaitForLine("presence").isEmpty());
+        p->Send({"mute", codes::kInviteToChat}); // not reported to the test, one line each
+    }
+    Cost hostCost(*host), bCost(*b);
+    QByteArray flood;
+    constexpr int kRooms = 100'000;
+    for (int i = 0; i < kRooms; ++i) {
+        const QString room =
+            QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')) + QString(250, u'R');
+        flood += veld::net::EncodeFrame(
+            {veld::net::FrameKind::Message, 3, {}, {}, codes::kInviteToChat, {"3", room}});
+        if (flood.size() > 4 * 1024 * 1024) {
+            m.SendRaw(std::exchange(flood, {}));
+            m.socket.waitForBytesWritten(PeerProcess::kTimeoutMs);
+        }
+    }
+    m.SendRaw(flood);
+    sync("after the rooms", 120000);
+    for (Cost* c : {&hostCost, &bCost}) {
+        std::printf("%s: resident memory +%.1f MB, %.2f s of processor time for %d rooms\n",
+                    c == &hostCost ? "host" : "client", c->Grown() / 1e6, c->Spent(), kRooms);
+        EXPECT_LT(c->Grown(), kFloodGrowthLimit);
+    }
+    EXPECT_LT(hostCost.Spent(), 30 * kSanitizerSlowdown) << "decoding and refusing";
+    EXPECT_LT(bCost.Spent(), 3 * kSanitizerSlowdown) << "the client sees 32 rooms";
+    EXPECT_EQ(linesWith(host->Errors(), "Refused " + codes::kInviteToChat), 1)
+        << "the first; the others are counted";
+
+    // The honest players still open a room of their own and talk in it.
+    veldtest::OpenRoom(*host, "Tavern");
+    b->Send({"answer", "yes"});
+    host->Send({"invite", "Tavern", "2"});
+    ASSERT_FALSE(b->WaitForLine({"msg", "1", codes::kJoinChat, "Tavern", "1"}).isEmpty());
+    b->Send({"say", "Tavern", "Zork", "still here"});
+    ASSERT_TRUE(host->WaitUntil(
+        [&] { return !veldtest::RoomLines(*host, "Tavern").filter("still here").isEmpty(); }));
+}
+
+// 2,000 lines of 1 KB as fast as the socket takes them: the host passes a
+// burst and then a steady rate, tells Mallory alone, and the others' copies
+// spend next to nothing. Before, every line reached every room.
+TEST_F(Hostile, ALineFloodIsHeldToTheRateAndOnlyTheSenderIsTold) {
+    // The client shows every line it gets; the host only passes them on.
+    veldtest::OpenRoom(*b, "Hall");
+    Cost hostCost(*host), bCost(*b);
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray flood;
+    const QString text = QStringLiteral("{\\rtf1 flood ") + QString(1000, u'f') + u'}';
+    for (int i = 0; i < 2000; ++i)
+        flood += veld::net::EncodeFrame(
+            {veld::net::FrameKind::Message, 3, {}, {}, codes::kSendChatMsg, {kMal, "", text}});
+    m.SendRaw(flood);
+    const auto told = [&] {
+        int n = 0;
+        for (const veld::net::Frame& f : m.received)
+            n += f.kind == veld::net::FrameKind::Message && f.code == codes::kSendChatMsg &&
+                 f.number == 1 && f.values.value(0).isEmpty() &&
+                 f.values.value(2).contains("Too Fast");
+        return n;
+    };
+    ASSERT_TRUE(m.WaitUntil([&] { return told() >= 1; }, 60000))
+        << b->CountLines({"msg", "3", codes::kSendChatMsg}) << " lines reached the client";
+    // Mallory waits for his allowance, as anyone may, and speaks again.
+    ASSERT_TRUE(m.WaitUntil(
+        [&] {
+            m.Send(codes::kSendChatMsg, {kMal, "", "{\\rtf1 after the flood}"});
+            return b->WaitUntil(
+                [&] {
+                    return b->CountLines({"msg", "3", codes::kSendChatMsg, kMal, "",
+                                          "{\\rtf1 after the flood}"}) > 0;
+                },
+                400);
+        },
+        60000));
+    const double seconds = clock.elapsed() / 1000.0;
+    const veld::net::LineRate::Limits limits;
+    const int flooded = b->CountLines({"msg", "3", codes::kSendChatMsg, kMal, "", text});
+    std::printf("%d of 2000 lines passed in %.1f s; host %.2f s, client %.2f s of processor "
+                "time, client +%.1f MB\n",
+                flooded, seconds, hostCost.Spent(), bCost.Spent(), bCost.Grown() / 1e6);
+    EXPECT_GE(flooded, static_cast<int>(limits.burstLines) - 1);
+    EXPECT_LE(flooded, limits.burstLines + limits.linesPerSecond * seconds);
+    EXPECT_LE(told(), 1 + static_cast<int>(seconds / 10)) << "told once in a while, not per line";
+    EXPECT_TRUE(veldtest::RoomLines(*b, "Hall").filter("Too Fast").isEmpty())
+        << "the notice is Mallory's alone";
+    EXPECT_LT(bCost.Spent(), 10 * kSanitizerSlowdown);
+    EXPECT_LT(bCost.Grown(), kFloodGrowthLimit);
+    EXPECT_EQ(linesWith(host->Errors(), "more lines than the rate"), 1);
+
+    // Honest players talk at their pace, a macro's run of lines included.
+    veldtest::OpenRoom(*host, "Hall");
+    for (int i = 0; i < 25; ++i)
+        b->Send({"say", "Hall", "Zork", QStringLiteral("macro line %1").arg(i)});
+    ASSERT_TRUE(host->WaitUntil(
+        [&] { return veldtest::RoomLines(*host, "Hall").filter("macro line").size() == 25; }));
+    EXPECT_EQ(veldtest::RoomLines(*host, "Hall").filter("Too Fast").size(), 0);
+}
+
+// 64 connections that never say hello, opened again and again: from one
+// address only a few wait at once, the oldest making room, so players still
+// join. Before, they filled every place ("64 connections are open").
+TEST_F(Hostile, SilentConnectionsNeverKeepAPlayerOut) {
+    Cost hostCost(*host);
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    const auto openSilent = [&] {
+        for (int i = 0; i < 64; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->connectToHost(QStringLiteral("127.0.0.1"), port);
+            ASSERT_TRUE(socket->waitForConnected(PeerProcess::kTimeoutMs));
+            silent.push_back(std::move(socket));
+        }
+    };
+    const auto stillOpen = [&] {
+        return std::count_if(silent.begin(), silent.end(), [](const auto& s) {
+            return s->state() == QAbstractSocket::ConnectedState;
+        });
+    };
+    openSilent();
+    // The host has taken them all once the newest 4 alone are left.
+    ASSERT_TRUE(m.WaitUntil([&] { return stillOpen() <= 4; }, 30000)) << stillOpen();
+    const auto yan = veldtest::JoiningPeer({"login", "Yan", "Yark"}, QString::number(port), "4");
+    openSilent(); // again, with Yan in the session
+    HostileClient late;
+    ASSERT_TRUE(late.Join(port, "Late"));
+    EXPECT_EQ(late.number, 5);
+    EXPECT_TRUE(m.WaitUntil([&] { return stillOpen() <= 4; }, 30000)) << stillOpen();
+    for (PeerProcess* p : {host.get(), b.get()})
+        EXPECT_EQ(
+            Select(p->DumpUntil([](const auto& d) { return Select(d, "player").size() == 5; }),
+                   "player")
+                .size(),
+            5);
+    std::printf("host: %.2f s of processor time, +%.1f MB for 128 silent connections\n",
+                hostCost.Spent(), hostCost.Grown() / 1e6);
+    EXPECT_LT(hostCost.Spent(), 5 * kSanitizerSlowdown);
+    EXPECT_LT(hostCost.Grown(), kFloodGrowthLimit);
+    EXPECT_LE(linesWith(host->Errors(), "made room"), 2) << "counted, not listed";
+
+    // The session talks on.
+    yan->Send({"speak", "made it"});
+    ASSERT_FALSE(b->WaitForLine({"msg", "4", codes::kSendChatMsg}).isEmpty());
+}
+
+// A name already in the session (letter case and blanks aside), empty, or with
+// a control character is refused with the reason, before it takes a number;
+// an honest copy so refused says why.
+TEST_F(Hostile, ANameTakenEmptyOrWithControlCharactersIsRefused) {
+    using veld::net::NameRefusal;
+    struct Case {
+        QString name;
+        NameRefusal why;
+    };
+    const QList<Case> cases = {{"Ann", NameRefusal::Taken},
+                               {"zed", NameRefusal::Taken},
+                               {" MALLORY ", NameRefusal::Taken},
+                               {"", NameRefusal::Empty},
+                               {"   ", NameRefusal::Empty},
+                               {"Tab\tName", NameRefusal::ControlCharacter},
+                               {"New\nLine", NameRefusal::ControlCharacter},
+                               {QStringLiteral("Line\u2028Break"), NameRefusal::ControlCharacter}};
+    for (const Case& c : cases) {
+        HostileClient joiner;
+        ASSERT_TRUE(joiner.Open(port));
+        veld::net::Frame hello;
+        hello.kind = veld::net::FrameKind::Hello;
+        hello.name = c.name;
+        joiner.SendFrame(hello);
+        EXPECT_TRUE(joiner.WaitClosed()) << c.name.toStdString();
+        ASSERT_EQ(joiner.received.size(), 1) << c.name.toStdString();
+        EXPECT_EQ(joiner.received[0].kind, veld::net::FrameKind::Refused);
+        EXPECT_EQ(joiner.received[0].number, static_cast<std::int32_t>(c.why))
+            << c.name.toStdString();
+    }
+    // An honest copy whose login is Zed's, in other letters.
+    PeerProcess twin;
+    twin.Send({"login", "ZED", "Zap"});
+    twin.Send({"connect", QString::number(port)});
+    ASSERT_TRUE(twin.WaitUntil([&] {
+        return veldtest::Listing(twin, {"asked"}, "asked", "asked-end")
+            .contains("Connection Refused");
+    }));
+    EXPECT_EQ(twin.CountLines({"added"}), 0);
+    const QStringList errors = twin.Errors();
+    EXPECT_EQ(linesWith(errors, "a player of that name is already in the session"), 1)
+        << errors.join(u'\n').toStdString();
+
+    HostileClient fits;
+    ASSERT_TRUE(fits.Join(port, "Zed the Second"));
+    EXPECT_EQ(fits.number, 4) << "the refused ones took no number";
+    for (PeerProcess* p : {host.get(), b.get()}) {
+        QStringList names;
+        for (const QStringList& player :
+             Select(p->DumpUntil([](const auto& d) { return Select(d, "player").size() == 4; }),
+                    "player"))
+            names << player.value(1);
+        names.sort();
+        EXPECT_EQ(names, (QStringList{"Ann", "Mallory", "Zed", "Zed the Second"}));
+    }
+    sync("after the names");
+}

@@ -8,7 +8,16 @@
 
 namespace veldtest {
 
+// A client without a name of its own joins as one no other client of the
+// process has (the host lets no name in twice).
+inline void NameIfNameless(TeskNetwork& client) {
+    static int clients = 0;
+    if (client.PlayerName.isEmpty())
+        client.PlayerName = QStringLiteral("Client %1").arg(++clients);
+}
+
 inline bool JoinLocal(TeskNetwork& client, quint16 port) {
+    NameIfNameless(client);
     client.Port = port;
     client.RemoteHost = QStringLiteral("127.0.0.1");
     QSignalSpy joined(&client, &TeskNetwork::PlayerAdded);

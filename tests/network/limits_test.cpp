@@ -9,6 +9,7 @@
 #include "tests/core/programfolder.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <memory>
 
 using veldtest::HostileClient;
@@ -69,23 +70,105 @@ TEST_F(Limits, AFrameLeftHalfSentIsDropped) {
     EXPECT_EQ(host.Players().Items.size(), 1);
 }
 
-TEST_F(Limits, ConnectionsAboveTheCapAreClosedAtOnceAndCounted) {
+// From one address only a few connections wait for their hello at once: once
+// they have had a short while, each new one closes the oldest waiting one; a
+// burst beyond the few (players behind one router) has that short while for
+// its hello.
+TEST_F(Limits, TheOldestConnectionsWaitingForTheirHelloMakeRoomAndAreCounted) {
+    TeskNetwork::Limits limits = host.GetLimits();
+    limits.helloTimeoutMs = 5000;
+    limits.helloGraceMs = 200;
+    limits.maxConnections = 64;
+    host.SetLimits(limits);
     std::vector<std::unique_ptr<HostileClient>> clients;
-    for (int i = 0; i < 10; ++i) {
-        clients.push_back(std::make_unique<HostileClient>());
-        ASSERT_TRUE(clients.back()->Open(host.ListeningPort()));
+    const auto open = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            clients.push_back(std::make_unique<HostileClient>());
+            ASSERT_TRUE(clients.back()->Open(host.ListeningPort()));
+        }
+    };
+    open(4);
+    QTest::qWait(400);
+    open(6);
+    const auto closed = [&] {
+        QList<bool> out;
+        for (const auto& c : clients)
+            out << c->Closed();
+        return out;
+    };
+    clients.back()->WaitUntil([&] { return closed().count(true) >= 4; }, 3000);
+    EXPECT_EQ(closed(),
+              (QList<bool>{true, true, true, true, false, false, false, false, false, false}))
+        << "the oldest made room at once";
+    clients.back()->WaitUntil([&] { return closed().count(true) >= 6; }, 3000);
+    EXPECT_EQ(closed(),
+              (QList<bool>{true, true, true, true, false, false, false, false, true, true}))
+        << "the two beyond the few had the short while";
+    EXPECT_EQ(logLinesWith("made room"), 1) << "one line, not four";
+    EXPECT_EQ(logLinesWith("no hello within 200 ms"), 1);
+    // A player joins past them.
+    EXPECT_NE(honestClient()->MyNumber(), 0);
+}
+
+// Six players behind one router connect in the same moment: all of them join.
+TEST_F(Limits, PlayersBehindOneAddressConnectingTogetherAllJoin) {
+    TeskNetwork::Limits limits = host.GetLimits();
+    limits.maxConnections = 64;
+    host.SetLimits(limits);
+    std::vector<std::unique_ptr<TeskNetwork>> clients;
+    for (int i = 0; i < 6; ++i) {
+        clients.push_back(std::make_unique<TeskNetwork>());
+        clients.back()->PlayerName = QStringLiteral("Player %1").arg(i);
+        clients.back()->Port = host.ListeningPort();
+        clients.back()->RemoteHost = QStringLiteral("127.0.0.1");
+        clients.back()->Connect();
     }
-    int closed = 0;
-    clients.back()->WaitUntil(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            closed = 0;
-            for (const auto& c : clients)
-                closed += c->Closed();
-            return closed >= 6;
+            return std::all_of(clients.begin(), clients.end(),
+                               [](const auto& c) { return c->MyNumber() != 0; });
         },
-        250);
-    EXPECT_EQ(closed, 6) << "four stay until their hello times out";
-    EXPECT_EQ(logLinesWith("connections are open"), 1) << "one line, not six";
+        5000));
+    EXPECT_EQ(host.Players().Items.size(), 7);
+}
+
+// Connections waiting for their hello from one address do not push out those
+// of another, until every place is taken; a place held by a player is never
+// given up, and only then is a new connection refused.
+TEST_F(Limits, EachAddressWaitsInItsOwnFewPlacesAndPlayersKeepTheirs) {
+    TeskNetwork::Limits limits = host.GetLimits();
+    limits.maxUnintroducedPerAddress = 2;
+    limits.helloTimeoutMs = 5000;
+    limits.helloGraceMs = 100;
+    host.SetLimits(limits); // four places
+    const auto from = [&](const char* address) {
+        auto c = std::make_unique<HostileClient>();
+        EXPECT_TRUE(c->socket.bind(QHostAddress(QString::fromLatin1(address))));
+        EXPECT_TRUE(c->Open(host.ListeningPort()));
+        return c;
+    };
+    auto a1 = from("127.0.0.2"), b1 = from("127.0.0.3"), a2 = from("127.0.0.2");
+    QTest::qWait(200); // they have had their short while
+    auto a3 = from("127.0.0.2");
+    ASSERT_TRUE(a1->WaitClosed(3000)) << "the oldest of its address";
+    auto b2 = from("127.0.0.3");
+    QTest::qWait(100);
+    for (HostileClient* c : {b1.get(), a2.get(), a3.get(), b2.get()})
+        EXPECT_FALSE(c->Closed());
+
+    // Every place taken: a player's copy gets the oldest waiting one's.
+    const auto honest = honestClient();
+    EXPECT_TRUE(b1->WaitClosed(3000));
+    EXPECT_NE(honest->MyNumber(), 0);
+    for (HostileClient* c : {a2.get(), a3.get(), b2.get()})
+        c->socket.abort();
+    limits.maxConnections = 1;
+    host.SetLimits(limits);
+    QTest::qWait(200); // the host has seen them go
+    auto late = from("127.0.0.4");
+    EXPECT_TRUE(late->WaitClosed(3000)) << "the one place is a player's";
+    EXPECT_EQ(honest->State(), TeskNetwork::StateConnected);
+    EXPECT_EQ(logLinesWith("players are connected"), 1);
 }
 
 TEST_F(Limits, AClientTooSlowToReadIsDroppedAndTheOthersGoOn) {

@@ -3,6 +3,7 @@
 // in this process: the real sockets under tests that send and count messages.
 
 #include "network/tesknetwork.h"
+#include "tests/network/joinlocal.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@ inline void JoinLoopbackPair(TeskNetwork& host, TeskNetwork& client) {
     host.Port = 0;
     host.Listen();
     ASSERT_EQ(host.State(), TeskNetwork::StateListening);
+    NameIfNameless(client);
     client.Port = host.ListeningPort();
     client.RemoteHost = QStringLiteral("127.0.0.1");
     QSignalSpy joined(&client, &TeskNetwork::PlayerAdded);

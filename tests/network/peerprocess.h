@@ -16,6 +16,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 namespace veldtest {
 
@@ -133,7 +134,26 @@ public:
         return 0;
     }
 
+    // The processor time the peer has used so far, user and system, in
+    // seconds (Linux); 0 when unknown.
+    double CpuSeconds() const {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process.processId()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        // After the command name in parentheses: state is field 3, utime 14, stime 15.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
+        return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+
     bool Running() const { return m_process.state() == QProcess::Running; }
+    // The process's id, for a test that kills it from another thread.
+    qint64 Pid() const { return m_process.processId(); }
+    // Waits until the process has ended, by itself or killed.
+    bool WaitForExit(int timeoutMs = kTimeoutMs) {
+        return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
+    }
     // Ends the process at once, as a crash or a killed program would end.
     void Kill() {
         m_process.kill();

@@ -115,7 +115,7 @@ TEST_F(Presence, AJoinListsTheNewcomerAndBroadcastsTheStateHeLacksInOrder) {
     EXPECT_EQ(tavern.invites.Keys(), QStringList{"2"});
     EXPECT_EQ(tavern.invites.Texts(), QStringList{" 2.)  Zed"});
     EXPECT_TRUE(log.contains(QStringLiteral("tavern chat <Player Zed Has Joined Veldmoran>")));
-    EXPECT_EQ(im.theirs.Keys(), QStringList{"2"});
+    EXPECT_EQ(im.theirs.Keys(), QStringList()) << "a \"To\" list holds his characters only";
 
     EXPECT_EQ(Sent(6), (QStringList{codes::kPlayerAllStats + " 1", codes::kPlayerAllStats + " 1",
                                     codes::kInviteToChat + " 2", codes::kIAmTheDM + "  1",

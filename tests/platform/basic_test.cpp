@@ -27,15 +27,22 @@ TEST(Basic, IsNumeric) {
         const char* text;
         bool numeric;
     } cases[] = {
-        {"12", true},    {" 12 ", true},   {"-1.5", true},   {"+3", true},   {".5", true},
-        {"5.", true},    {"1e5", true},    {"1E-3", true},   {"2D2", true},  {"&H1F", true},
-        {"&o17", true},  {"- 5", true},    {"\t7", true},    {"", false},    {" ", false},
-        {"abc", false},  {"12abc", false}, {"1.2.3", false}, {"-", false},   {".", false},
-        {"1e", false},   {"&H", false},    {"&HZZ", false},  {"1 2", false}, {"e5", false},
-        {"True", false},
+        {"12", true},          {" 12 ", true},   {"-1.5", true},  {"+3", true},
+        {".5", true},          {"5.", true},     {"1e5", true},   {"1E-3", true},
+        {"2D2", true},         {"&H1F", true},   {"&o17", true},  {"- 5", true},
+        {"\t7", true},         {"", false},      {" ", false},    {"abc", false},
+        {"12abc", false},      {"1.2.3", false}, {"-", false},    {".", false},
+        {"1e", false},         {"&H", false},    {"&HZZ", false}, {"1 2", false},
+        {"e5", false},         {"True", false},  {"007", true},   {"123456789", true},
+        {"12345678901", true}, {"18/01", false}, {"3-5", false},  {"17+", false},
+        {"1,5", false},        {"١٢", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(vb::IsNumeric(QString::fromUtf8(c.text)), c.numeric) << '"' << c.text << '"';
+    // Whole numbers read as the general syntax reads them.
+    EXPECT_EQ(vb::CDbl(QStringLiteral("007")), 7);
+    EXPECT_EQ(vb::CDbl(QStringLiteral(" 123456789 ")), 123456789);
+    EXPECT_EQ(vb::CDbl(QStringLiteral("12345678901")), 12345678901.0);
     EXPECT_TRUE(vb::IsNumeric(QVariant(3)));
     EXPECT_TRUE(vb::IsNumeric(QVariant())); // Empty counts as 0
     EXPECT_FALSE(vb::IsNumeric(QVariant(QStringLiteral("x"))));

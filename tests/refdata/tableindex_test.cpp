@@ -84,6 +84,60 @@ TEST(TableIndex, NumbersFindTheRowTheMatchRuleFinds) {
     }
 }
 
+// The same for a number searched along a row (a level in a header row): the
+// first matching column, with the same errors on the way, also for a text
+// cell holding the number's own text.
+TEST(TableIndex, NumbersFindTheColumnTheMatchRuleFinds) {
+    const std::vector<QString> row = {"Type", "1",           "3-5",    " 4 ",   "",    "7+",
+                                      "x-y",  "9-",          "10",     "a+",    "*",   "13-15",
+                                      "20",   "99999999999", "16-17+", "18/00", "18+", "1e1"};
+    TableCells cells(static_cast<int>(row.size()), 2);
+    for (size_t col = 0; col < row.size(); ++col) {
+        cells.Set(static_cast<int>(col) + 1, 1, row[col]);
+        cells.Set(static_cast<int>(col) + 1, 2, row[row.size() - 1 - col]);
+    }
+    clsTable t;
+    t.AllData(cells);
+    std::vector<QVariant> values;
+    for (int n = -3; n <= 25; ++n)
+        values.insert(values.end(),
+                      {n, QString::number(n), n + 0.5, QStringLiteral(" %1 ").arg(n)});
+    values.insert(values.end(), {QStringLiteral("17+"), 1e12, QStringLiteral("&H10"), true});
+    for (int line = 1; line <= 2; ++line)
+        for (const QVariant& value : values) {
+            const int before = TeskErrorHandler::HandledCount();
+            int ruleColumn = -1;
+            for (int col = 1; col <= t.Cols() && ruleColumn < 0; ++col)
+                ruleColumn = clsTable::CompareTwoValues(value, t.Data(col, line)) ? col : -1;
+            const int byRule = TeskErrorHandler::HandledCount() - before;
+            EXPECT_EQ(t.FindColumn(value, line), ruleColumn)
+                << value.toString().toStdString() << " in row " << line;
+            EXPECT_EQ(TeskErrorHandler::HandledCount() - before - byRule, byRule)
+                << value.toString().toStdString() << " in row " << line;
+        }
+}
+
+// Every number a rule may search (levels, scores), in the first column and the
+// header row of every shipped table, finds what the match rule finds.
+TEST(TableIndex, NumbersInTheShippedTablesFindWhatTheRuleFinds) {
+    const QString saved = g_sDataPath;
+    g_sDataPath = QStringLiteral(VELD_SOURCE_APPDATA) + QStringLiteral("Data/");
+    g_oTables.Reset();
+    const TeskKeyedList& index = g_oTables->GetIndex();
+    for (int i = 0; i < index.Count(); ++i) {
+        const clsTable& t = *g_oTables->GetTableByFile(index.Keys().at(i));
+        for (int n = -1; n <= 30; ++n)
+            for (const QVariant& value : {QVariant(n), QVariant(QString::number(n))}) {
+                const std::string what =
+                    index.Keys().at(i).toStdString() + ": " + value.toString().toStdString();
+                EXPECT_EQ(t.FindColumn(value, 1), FirstColumnByRule(t, value)) << what;
+                EXPECT_EQ(t.FindRow(value, 1), FirstRowByRule(t, value, 1)) << what;
+            }
+    }
+    g_oTables.Reset();
+    g_sDataPath = saved;
+}
+
 TEST(TableIndex, EveryKeyAndHeaderOfTheShippedTablesIsFoundAsTheRuleFindsIt) {
     const QString saved = g_sDataPath;
     g_sDataPath = QStringLiteral(VELD_SOURCE_APPDATA) + QStringLiteral("Data/");

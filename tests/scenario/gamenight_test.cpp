@@ -37,7 +37,6 @@ namespace {
 
 using veldtest::Ask;
 using veldtest::AskUntil;
-using veldtest::LayOutProgramFolder;
 using veldtest::Night;
 using veldtest::Rows;
 using veldtest::Seat;
@@ -46,13 +45,7 @@ struct Holding;
 
 class GameNight : public ::testing::Test {
 protected:
-    GameNight() {
-        dm.account = "Dora", dm.password = "dm secret", dm.character = "Warden";
-        ann.account = "Ann", ann.password = "ann secret", ann.character = "Kara";
-        bob.account = "Bob", bob.password = "bob secret", bob.character = "Bors";
-        for (Seat* s : seats())
-            LayOutProgramFolder(s->folder.path());
-    }
+    GameNight() { veldtest::SeatTheTable(dm, ann, bob); }
 
 public:
     QList<Seat*> seats() { return {&dm, &ann, &bob}; }
@@ -206,11 +199,8 @@ void GameNight::CreateAccountsAndCharacters() {
 }
 
 void GameNight::HostAndConnect() {
-    dm.peer->Send({"wantdm", "1"});
-    dm.peer->Send({"host"});
-    port = dm.peer->WaitForLine("port").value(1);
+    port = veldtest::HostAsDM(dm);
     ASSERT_FALSE(port.isEmpty());
-    dm.number = "1";
     ann.number = Join(ann);
     bob.number = Join(bob);
     ASSERT_EQ(ann.number, "2");

@@ -22,23 +22,14 @@ namespace {
 
 class MapTable : public ::testing::Test {
 protected:
-    MapTable() {
-        dm.account = "Dora", dm.password = "dm secret", dm.character = "Warden";
-        ann.account = "Ann", ann.password = "ann secret", ann.character = "Kara";
-        bob.account = "Bob", bob.password = "bob secret", bob.character = "Bors";
-        for (Seat* s : {&dm, &ann, &bob})
-            veldtest::LayOutProgramFolder(s->folder.path());
-    }
+    MapTable() { veldtest::SeatTheTable(dm, ann, bob); }
 
     void SetUp() override {
         veldtest::StartCopy(dm, true);
         veldtest::StartCopy(ann, true);
         ASSERT_FALSE(HasFatalFailure());
-        dm.peer->Send({"wantdm", "1"});
-        dm.peer->Send({"host"});
-        port = dm.peer->WaitForLine("port").value(1);
+        port = veldtest::HostAsDM(dm);
         ASSERT_FALSE(port.isEmpty());
-        dm.number = "1";
         ann.number = veldtest::JoinCopy(ann, port);
         ASSERT_EQ(ann.number, "2");
         Rename(dm);

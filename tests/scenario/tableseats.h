@@ -52,6 +52,16 @@ struct Seat {
     int errorsSeen = 0; // lines of his copy's Error.OUT already looked at
 };
 
+// The table of the scenarios: Dora (Warden) the DM, Ann (Kara) and Bob
+// (Bors), each with a program folder laid out as shipped.
+inline void SeatTheTable(Seat& dm, Seat& ann, Seat& bob) {
+    dm.account = "Dora", dm.password = "dm secret", dm.character = "Warden";
+    ann.account = "Ann", ann.password = "ann secret", ann.character = "Kara";
+    bob.account = "Bob", bob.password = "bob secret", bob.character = "Bors";
+    for (Seat* s : {&dm, &ann, &bob})
+        LayOutProgramFolder(s->folder.path());
+}
+
 // Sends the command and answers its lines up to (without) the end line.
 inline Lines Ask(PeerProcess& p, const QStringList& command, const QString& end) {
     const int from = static_cast<int>(p.Lines().size());
@@ -98,6 +108,14 @@ inline void StartCopy(Seat& s, bool create) {
     ASSERT_FALSE(s.peer->WaitForLine(QStringList{QStringLiteral("loggedin")}).isEmpty())
         << s.account.toStdString() << " could not log in";
     Night(*s.peer, {QStringLiteral("main")});
+}
+// The DM's copy hosts the session as DM (player 1); answers the port it
+// listens on, "" when it does not.
+inline QString HostAsDM(Seat& dm) {
+    dm.peer->Send({QStringLiteral("wantdm"), QStringLiteral("1")});
+    dm.peer->Send({QStringLiteral("host")});
+    dm.number = QStringLiteral("1");
+    return dm.peer->WaitForLine(QStringLiteral("port")).value(1);
 }
 // Joins the session of the host listening on that port as a player; answers
 // the number the host gave.

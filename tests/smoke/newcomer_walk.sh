@@ -3,10 +3,13 @@
 # a user starts it (the real `veldmoran`, its shipped defaults, sounds on), on a
 # virtual display, driven by real keyboard and mouse input. Dora creates her
 # account with Create New and hosts as DM; Ann creates hers, connects, is
-# invited into Dora's chat room; each says a line; Ann and then Dora choose
-# File -> Exit -> Yes. Checked: both copies end with status 0 and no sanitizer
-# report, each made today's backup and left no lock, Error.OUT has nothing new,
-# and each copy's daily log holds the other's line.
+# invited into Dora's chat room; each says a line. Dora opens a message window
+# to Ann and keeps it open while Ann's copy exits and starts again, Ann logs in,
+# connects again and is invited back into the room: Dora's line in that window
+# reaches her, her answer comes back into it, and Dora's copy shows no second
+# window for Ann. Ann and then Dora choose File -> Exit -> Yes. Checked: every copy ended with status 0 and
+# no sanitizer report, each made today's backup and left no lock, Error.OUT has
+# nothing new, and each copy's daily log holds the other's lines.
 #
 # Usage: newcomer_walk.sh <built program folder>
 # Runs in a network namespace of its own (the program's port 3470 is fixed) on a
@@ -204,17 +207,22 @@ click_at() { # window x y
 window_height() { xwininfo -id "$1" | awk '/Height:/ { print $2 }'; }
 window_width() { xwininfo -id "$1" | awk '/Width:/ { print $2 }'; }
 
-# Login window: the name, Tab, the password, then Create New (Tab past
-# "Change Password" and Ok).
-create_account() { # pid name password
+# Login window: the name (a remembered one is selected, so typing replaces
+# it), Tab, the password, then the keys that press a button.
+login_window() { # pid name password keys...
     local w
     w=$(window "$1" '^Veldmoran - Player Login$')
     focus "$w"
     type_text "$2"
     xdotool key Tab
     type_text "$3"
-    xdotool key Tab Tab Tab space
+    shift 3
+    xdotool key "$@"
 }
+# Create New: Tab past "Change Password" and Ok.
+create_account() { login_window "$1" "$2" "$3" Tab Tab Tab space; }
+# An existing account: Enter is Ok.
+log_in() { login_window "$1" "$2" "$3" Return; }
 
 # The main window, once the version notes a first start shows beside it are
 # closed with Escape.
@@ -262,6 +270,19 @@ say_in_room() { # room-window text
     xdotool key alt+s
 }
 
+# A message window's input box sits at the bottom, right of the "To" side.
+say_in_message_window() { # window text
+    focus "$1"
+    click_at "$1" "$(($(window_width "$1") - 300))" "$(($(window_height "$1") - 25))" # the input line, left of Send
+    type_text "$2"
+    xdotool key alt+s
+}
+
+# The shown message windows of that process.
+message_windows() { # pid
+    xdotool search --all --onlyvisible --pid "$1" --name ' - MsgW$' 2>/dev/null | wc -l
+}
+
 next_step "Dora creates her account"
 start_copy A
 pid_a=$started_pid
@@ -302,7 +323,7 @@ room_a=$(window "$pid_a" '^Chat Room$')
 focus "$room_a"
 width=$(window_width "$room_a")
 click_at "$room_a" "$((width - 40))" 152 # the "Invite" tab
-click_at "$room_a" "$((width - 190))" 170 # Ann, the list's first line
+click_at "$room_a" "$((width - 190))" 181 # Ann, the list's first line
 xdotool key alt+i
 invitation=$(window "$pid_b" '^Chat Invitation Received$')
 answer "$invitation" alt+y
@@ -317,6 +338,44 @@ log_b="$work/B/Logs/${today}_Veldmoran.VM2"
 wait_for 'grep -qs "Hello from Ann" "$log_a" && grep -qs "Welcome, Ann" "$log_b"' 30 ||
     fail "the lines did not arrive"
 
+next_step "Dora opens a message window to Ann"
+focus "$main_a"
+xdotool key alt+n Up Up Return # Message Window..., above Create Chat Room...
+msg_a=$(window "$pid_a" ' - MsgW$')
+
+next_step "Ann's copy exits and starts again"
+exit_copy "$pid_b" "$main_b"
+rc_b_first=$exit_status
+start_copy B
+pid_b=$started_pid
+log_in "$pid_b" Ann "ann secret"
+phantom=$(window "$pid_b" '^Phantom Player Check$')
+answer "$phantom" alt+n
+main_b=$(window "$pid_b" '^Veldmoran v[0-9]')
+
+next_step "Ann connects again"
+tcpip=$(window "$pid_b" '^TCPIP Conection$') # a start without a session opens it
+focus "$tcpip"
+xdotool key alt+n # her choices stand as she left them
+wait_for_session_windows "$pid_b"
+wait_for '(($(bytes_from_ann) > 300))' 30 || fail "Ann's copy was not taken in again"
+# Dora's room invites newcomers by itself: Ann goes back in.
+invitation=$(window "$pid_b" '^Chat Invitation Received$')
+answer "$invitation" alt+y
+window "$pid_b" '^Chat Room$' >/dev/null
+
+next_step "Dora writes in the window she kept open"
+# Her character came with what Dora's copy received: the kept window has
+# picked it again (a window without its partner would not send the line).
+say_in_message_window "$msg_a" "Still there, Ann?"
+msg_b=$(window "$pid_b" ' - MsgW$')
+wait_for 'grep -qs "Still there, Ann?" "$log_b"' 30 || fail "Dora's line did not reach Ann"
+
+next_step "Ann answers in her window"
+say_in_message_window "$msg_b" "Back again"
+wait_for 'grep -qs "Back again" "$log_a"' 30 || fail "Ann's answer did not reach Dora"
+(($(message_windows "$pid_a") == 1)) || fail "Dora's copy shows $(message_windows "$pid_a") message windows"
+
 next_step "Ann exits"
 exit_copy "$pid_b" "$main_b"
 rc_b=$exit_status
@@ -329,6 +388,7 @@ echo "walk took $((SECONDS - begin)) s"
 next_step "checking what the copies left"
 problems=()
 stamp=$(date +%Y%m%d)
+[[ "$rc_b_first" == 0 ]] || problems+=("Ann's copy ended with status $rc_b_first before it started again")
 for entry in "A Dora $rc_a" "B Ann $rc_b"; do
     read -r copy name rc <<<"$entry"
     [[ "$rc" == 0 ]] || problems+=("$name's copy ended with status $rc")

@@ -142,6 +142,9 @@ void CheckCombo(const QComboBox* combo, Report& report) {
         const QString text = combo->itemText(i);
         if (text.isEmpty())
             continue;
+        // A long name may show shortened with "…", its whole text a tool tip.
+        if (combo->itemData(i, Qt::ToolTipRole).toString() == text)
+            continue;
         const QSize needs(fm.horizontalAdvance(text) + (combo->isEditable() ? 4 : 0), fm.height());
         report.Check(combo, text, needs, field.size());
     }

@@ -15,7 +15,11 @@ extern "C" const char* __ubsan_default_options() {
 #endif
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Headless, unless the run asks for an offscreen screen of its own (a desktop's
+    // size and scale) or for pictures of windows on a real display.
+    if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1StringView("offscreen")) &&
+        qEnvironmentVariableIsEmpty("VELD_WINDOW_SHOTS"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

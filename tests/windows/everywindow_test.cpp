@@ -6,6 +6,7 @@
 // make is opened through the registry, so a new one is covered by registering.
 #include "characters/clscharacter.h"
 #include "characters/playerlogin.h"
+#include "charsheet/ui/frmcharacter.h"
 #include "chat/ui/frmchatroom.h"
 #include "chat/ui/frmmessage.h"
 #include "chat/ui/viewcharacter.h"
@@ -41,8 +42,10 @@
 #include "platform/windowregistry.h"
 #include "refdata/clsitem.h"
 #include "refdata/clstables.h"
+#include "refdata/ui/frmhelp.h"
 #include "refdata/ui/frmonlinereference.h"
 #include "refdata/ui/frmtablezoom.h"
+#include "refdata/ui/referencewindows.h"
 #include "tests/refdata/ui/shippedfolder.h"
 #include "tests/support/clippedtext.h"
 
@@ -65,19 +68,143 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <cmath>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <tuple>
 
 namespace {
 
-const QString kPlayerName = QStringLiteral("Bartholomew Quickfingers-Underhill");
-const QString kHeroName = QStringLiteral("Sir Aldemar Thistlewood of Greyhaven");
-const QString kSecondName = QStringLiteral("Morwenna Ashgrove the Unrelenting");
+// The desktop this run stands for, named by VELD_TEST_DESKTOP: CTest runs the
+// program once as it is and once on each desktop of tests/windows/CMakeLists.txt
+// (a screen's size and scale come from the platform's settings there).
+struct Desktop {
+    bool dark = false;      // a dark theme's palette, under another widget style
+    bool longNames = false; // names of 150 letters, not all of them Latin
+    bool small = false;     // a screen smaller than the windows' designed sizes
+};
+
+const Desktop& TheDesktop() {
+    static const Desktop desktop = [] {
+        const QString name = qEnvironmentVariable("VELD_TEST_DESKTOP");
+        return Desktop{name == u"dark", name == u"long-names",
+                       name == u"scale-2" || name == u"1366x768"};
+    }();
+    return desktop;
+}
+
+// A name of exactly 150 letters: `start`, then Greek, Cyrillic and Latin words
+// with accents, repeated.
+QString LongName(const QString& start) {
+    QString name = start + QStringLiteral(" Αλέξανδρος Ŧħőrñwÿck Владимирович Ærønsdóttir");
+    while (name.size() < 150)
+        name += QStringLiteral(" Ξενοφῶν Șțefănescu Ёлкина");
+    return name.left(150);
+}
+
+const QString kPlayerName = TheDesktop().longNames
+                                ? LongName(QStringLiteral("Bartholomew"))
+                                : QStringLiteral("Bartholomew Quickfingers-Underhill");
+const QString kHeroName = TheDesktop().longNames
+                              ? LongName(QStringLiteral("Sir Aldemar"))
+                              : QStringLiteral("Sir Aldemar Thistlewood of Greyhaven");
+const QString kSecondName = TheDesktop().longNames
+                                ? LongName(QStringLiteral("Morwenna"))
+                                : QStringLiteral("Morwenna Ashgrove the Unrelenting");
+
+// A dark desktop theme's colours, as GTK's dark themes give them to Qt.
+QPalette DarkPalette() {
+    QPalette dark;
+    const QColor window(0x35, 0x35, 0x35), base(0x2a, 0x2a, 0x2a), text(0xee, 0xee, 0xee);
+    dark.setColor(QPalette::Window, window);
+    dark.setColor(QPalette::WindowText, text);
+    dark.setColor(QPalette::Base, base);
+    dark.setColor(QPalette::AlternateBase, window);
+    dark.setColor(QPalette::Text, text);
+    dark.setColor(QPalette::Button, window);
+    dark.setColor(QPalette::ButtonText, text);
+    dark.setColor(QPalette::ToolTipBase, base);
+    dark.setColor(QPalette::ToolTipText, text);
+    dark.setColor(QPalette::PlaceholderText, QColor(0xa0, 0xa0, 0xa0));
+    dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+    return dark;
+}
+
+// The contrast of two colours as readers measure it: 1 (none) to 21.
+double Contrast(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Text whose colour hardly differs from what it is drawn on: a rich text box's
+// lines against its page, and a label against the window behind it.
+QStringList FaintTexts(QWidget* window) {
+    constexpr double kReadable = 3.0;
+    QStringList out;
+    for (QTextEdit* box : window->findChildren<QTextEdit*>()) {
+        if (!box->isVisibleTo(window))
+            continue;
+        const QColor page = box->viewport()->palette().color(box->viewport()->backgroundRole());
+        const QColor plain = box->palette().color(QPalette::Text);
+        for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment part = it.fragment();
+                const QString text = part.text().trimmed();
+                if (text.isEmpty() || text == QString(QChar::ObjectReplacementCharacter))
+                    continue;
+                const QTextCharFormat format = part.charFormat();
+                const QColor ink = format.foreground().style() == Qt::NoBrush
+                                       ? plain
+                                       : format.foreground().color();
+                const QColor under =
+                    format.background().style() == Qt::NoBrush ? page : format.background().color();
+                if (Contrast(ink, under) < kReadable) {
+                    out << QStringLiteral("%1 %2: \"%3\" in %4 on %5")
+                               .arg(QString::fromLatin1(box->metaObject()->className()),
+                                    box->objectName(), text.left(40), ink.name(), under.name());
+                    break;
+                }
+            }
+    }
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        // Disabled text is faint on purpose.
+        if (!label->isVisibleTo(window) || !label->isEnabled() || label->text().isEmpty() ||
+            !label->styleSheet().isEmpty())
+            continue;
+        const QWidget* behind = label;
+        while (behind != window && !behind->autoFillBackground() &&
+               !qobject_cast<const QAbstractScrollArea*>(behind->parentWidget()))
+            behind = behind->parentWidget();
+        const QColor under = behind->palette().color(behind->backgroundRole());
+        const QColor ink = label->palette().color(label->foregroundRole());
+        // A title greyed as a disabled one is, on purpose.
+        const bool greyed =
+            ink == label->palette().color(QPalette::Disabled, QPalette::ButtonText) ||
+            ink == label->palette().color(QPalette::Disabled, QPalette::WindowText);
+        if (!greyed && Contrast(ink, under) < kReadable)
+            out << QStringLiteral("QLabel %1 \"%2\" in %3 on %4")
+                       .arg(label->objectName(), label->text().left(40), ink.name(), under.name());
+    }
+    return out;
+}
 
 // The main menu's commands that open no window of their own: boxes are tried
 // on their own below, the rest change settings or the connection.
@@ -127,7 +254,7 @@ QStringList TitleAndPlace(QWidget* window) {
     const QRect area = veld::ProgramScreenArea();
     const QRect frame = window->frameGeometry();
     const bool fits = frame.width() <= area.width() && frame.height() <= area.height();
-    if (!area.contains(frame.topLeft()) || (fits && !area.contains(frame)))
+    if (!fits || !area.contains(frame))
         out << QStringLiteral("opens at %1,%2 %3x%4, off the screen %5,%6 %7x%8")
                    .arg(frame.x())
                    .arg(frame.y())
@@ -157,7 +284,10 @@ QStringList CutEntries(QWidget* window) {
             const int room = view->viewport()->width();
             for (int r = 0; r < std::min(model.rowCount(view->rootIndex()), kRowsMeasured); ++r) {
                 const QModelIndex index = model.index(r, 0, view->rootIndex());
-                if (view->sizeHintForIndex(index).width() > room)
+                // A long name may show shortened with "…", its whole text a tool tip.
+                const bool elided = view->textElideMode() != Qt::ElideNone &&
+                                    index.data(Qt::ToolTipRole) == index.data();
+                if (view->sizeHintForIndex(index).width() > room && !elided)
                     out << who + QStringLiteral("entry \"%1\" needs %2, has %3")
                                      .arg(index.data().toString())
                                      .arg(view->sizeHintForIndex(index).width())
@@ -191,7 +321,8 @@ QStringList CutEntries(QWidget* window) {
 // Every text of the window on each page of each of its tab widgets, its title
 // and its place; the pages it showed are shown again afterwards.
 QStringList CutTexts(QWidget* window) {
-    QStringList out = veldtest::ClippedTexts(window) + CutEntries(window) + TitleAndPlace(window);
+    QStringList out = veldtest::ClippedTexts(window) + CutEntries(window) + TitleAndPlace(window) +
+                      FaintTexts(window);
     const QList<QTabWidget*> tabWidgets = window->findChildren<QTabWidget*>();
     std::map<QTabWidget*, int> shown;
     for (QTabWidget* tabs : tabWidgets)
@@ -226,6 +357,8 @@ void Shoot(QWidget* window, const QString& name) {
 class EveryWindow : public ShippedDataFolder {
 protected:
     void SetUp() override {
+        if (TheDesktop().dark)
+            QApplication::setPalette(DarkPalette());
         ShippedDataFolder::SetUp();
         for (const char* file : {"Emotes.ini", "CMItems.ini", "Address.BOK", "VerChg.txt"})
             QFile::copy(QStringLiteral(VELD_SOURCE_APPDATA) + QLatin1StringView(file),
@@ -447,8 +580,10 @@ TEST_F(EveryWindow, EveryWindowOpensOnTheScreenWithEveryTextWhole) {
     // The emote editor opens at the top of its list.
     if (auto* emotes = Open<frmEditEmotes>(QStringLiteral("frmEditEmotes")))
         EXPECT_EQ(emotes->lstEmotes->verticalScrollBar()->value(), 0);
-    // The room shows every macro button of the talking character.
-    if (auto* macros = room->findChild<QScrollArea*>(QStringLiteral("macroPanel"))) {
+    // The room shows every macro button of the talking character (on a small
+    // screen some scroll in their column, and the input line shows instead).
+    if (auto* macros = room->findChild<QScrollArea*>(QStringLiteral("macroPanel"));
+        macros && !TheDesktop().small) {
         const QRect shown = macros->viewport()->rect();
         for (QPushButton* button : macros->widget()->findChildren<QPushButton*>())
             if (!button->isHidden() &&
@@ -473,6 +608,88 @@ TEST_F(EveryWindow, EveryWindowOpensOnTheScreenWithEveryTextWhole) {
     std::cout << "Windows opened (" << opened.size() << "):\n  "
               << opened.join(QStringLiteral("\n  ")).toStdString() << '\n';
     main.Menu(QStringLiteral("mnuExit"))->trigger();
+}
+
+// A character renamed to a name of 150 letters, with the sheet, a chat room and
+// the connection window open: no window grows, and the name shows shortened
+// with its whole text as a tip.
+TEST_F(EveryWindow, NoWindowGrowsWithAName) {
+    frmMain& main = veld::MainWindow();
+    main.EndProgram = [](bool) {};
+    main.show();
+    main.Menu(QStringLiteral("mnuConnect"))->trigger();
+    auto* connect = Open<frmTCPIP_3_23_0>(QStringLiteral("frmTCPIP_3_23_0"));
+    ASSERT_NE(connect, nullptr);
+    connect->HostClient[0]->click();
+    veld::g_nSessionPort = 0;
+    connect->Connect->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return main.Menu(QStringLiteral("mnuCreateChat"))->isEnabled(); }, 10000));
+    main.Menu(QStringLiteral("mnuCreateChat"))->trigger();
+    auto* room = Open<frmChatRoom_3_0_0>(veld::kFrmChatRoom);
+    ASSERT_NE(room, nullptr);
+    QString heroGUID;
+    for (const auto& [key, character] :
+         GlobalFunctions::GetPlayer(g_nMyPlayerNumber)->m_colCharacters)
+        if (character->sName == kHeroName)
+            heroGUID = character->sGUID;
+    ASSERT_FALSE(heroGUID.isEmpty());
+    veld::ShowCharacterWindow(heroGUID, true);
+    auto* sheet = Open<frmCharacter_3_37_0>(QStringLiteral("frmCharacter_3_37_0"));
+    ASSERT_NE(sheet, nullptr);
+    auto* status = Open<QWidget>(QStringLiteral("frmConnectStatus"));
+    ASSERT_NE(status, nullptr);
+    status->show();
+    QTest::qWait(20);
+    const std::vector<QWidget*> windows = {sheet, room, status};
+    // Each window's width and the width it can shrink to, once laid out.
+    auto widths = [](QWidget* window) {
+        veldtest::ClippedTexts(window);
+        return std::pair{window->width(), window->minimumSizeHint().width()};
+    };
+    std::vector<std::pair<int, int>> before;
+    for (QWidget* window : windows)
+        before.push_back(widths(window));
+
+    const QString longName = LongName(QStringLiteral("Sir Aldemar"));
+    dialogs->QueueInput(longName);
+    sheet->cmdChangeName->click();
+    QTest::qWait(20);
+    ASSERT_EQ(room->cboCharacterList->findText(longName) >= 0, true)
+        << "the room lists the new name";
+    for (size_t i = 0; i < windows.size(); ++i) {
+        const auto [width, smallest] = widths(windows[i]);
+        EXPECT_LE(width, before[i].first) << windows[i]->objectName().toStdString();
+        EXPECT_LE(smallest, before[i].second) << windows[i]->objectName().toStdString();
+        for (const QString& line : veldtest::ClippedTexts(windows[i]))
+            ADD_FAILURE() << windows[i]->objectName().toStdString() << ": " << line.toStdString();
+    }
+    main.Menu(QStringLiteral("mnuExit"))->trigger();
+}
+
+// Escape closes the windows that are dialogs in all but name, as it closes
+// the dialogs: the help viewer at once, the emote editor after asking.
+TEST_F(EveryWindow, EscapeClosesTheHelpAndTheEmoteEditor) {
+    const std::pair<QString, std::function<QWidget*()>> openers[] = {
+        {QStringLiteral("frmHelp"), [] { return static_cast<QWidget*>(&veld::ShowHelp()); }},
+        {QStringLiteral("frmEditEmotes"),
+         [] { return static_cast<QWidget*>(veld::OpenEmoteEditor()); }},
+    };
+    for (const auto& [name, open] : openers) {
+        SCOPED_TRACE(name.toStdString());
+        QPointer<QWidget> window = open();
+        ASSERT_NE(window, nullptr);
+        window->show();
+        window->activateWindow();
+        QTest::qWait(1);
+        if (name == u"frmEditEmotes")
+            dialogs->QueueMsgBox(veld::vbYes); // leave without saving
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused && focused->window() == window ? focused : window.data(),
+                        Qt::Key_Escape);
+        QTest::qWait(1);
+        EXPECT_TRUE(window.isNull() || !window->isVisible());
+    }
 }
 
 // Boxes as the program shows them: every kind, with the program's titles.

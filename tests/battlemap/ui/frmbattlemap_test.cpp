@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
 using namespace veld::bm;
 namespace codes = veld::codes;
@@ -263,10 +264,11 @@ TEST_F(BattleMap, LongNamesInTheWaitingFrameAreCutShortAndNeverRunIntoEachOther)
     const TokenLabelBox alone = map->WaitingLabel("m-orc");
     for (const TokenLabelBox& label : {left, right, alone}) {
         EXPECT_TRUE(label.text.startsWith(QStringLiteral("Bar"))) << label.text.toStdString();
-        EXPECT_TRUE(label.text.endsWith(QChar(0x2026))) << label.text.toStdString();
         EXPECT_GE(label.rect.left(), 0);
         EXPECT_LE(label.rect.right(), frameWidth);
     }
+    for (const TokenLabelBox& label : {left, right})
+        EXPECT_TRUE(label.text.endsWith(QChar(0x2026))) << label.text.toStdString();
     EXPECT_LT(left.rect.right(), right.rect.left());
     EXPECT_GT(alone.rect.width(), left.rect.width()) << "a token alone in its row has the frame";
     EXPECT_FALSE(alone.rect.intersects(left.rect));
@@ -284,6 +286,30 @@ TEST_F(BattleMap, LongNamesInTheWaitingFrameAreCutShortAndNeverRunIntoEachOther)
                      map->TokenRect("g-zork").center().x());
     Place("g-bob", 3000, 3000);
     EXPECT_TRUE(map->WaitingLabel("g-bob").rect.isNull());
+}
+
+// Names of a table's size show whole above their waiting tokens, side by side:
+// the frame makes room for them rather than cutting them to a few letters.
+TEST_F(BattleMap, WaitingLabelsShowWholeNamesSideBySide) {
+    const QStringList names = {QStringLiteral("Noor the Wise"), QStringLiteral("Bearded Gnome"),
+                               QStringLiteral("Bearded Dwarf")};
+    const std::shared_ptr<clsCharacter> characters[] = {bob, zork, orc};
+    for (int i = 0; i < 3; ++i) {
+        characters[i]->sName = names[i];
+        map->MoveBMPeice(characters[i]->sGUID, 0, 0, 0, kNoChange, kStateUnUsed, false);
+    }
+    QTest::qWait(1); // the frame widened and arranged its tokens again
+    const TokenLabelBox left = map->WaitingLabel("g-bob");
+    const TokenLabelBox right = map->WaitingLabel("g-zork");
+    const TokenLabelBox below = map->WaitingLabel("m-orc");
+    EXPECT_FALSE(left.text.contains(QChar(0x2026))) << left.text.toStdString();
+    EXPECT_FALSE(right.text.contains(QChar(0x2026))) << right.text.toStdString();
+    EXPECT_FALSE(below.text.contains(QChar(0x2026))) << below.text.toStdString();
+    EXPECT_TRUE(left.text.startsWith(names[0])) << left.text.toStdString();
+    EXPECT_TRUE(right.text.startsWith(names[1])) << right.text.toStdString();
+    EXPECT_LT(left.rect.right(), right.rect.left()) << "side by side, apart";
+    const double frameWidth = map->WaitingArea()->width() * kTwipsPerPixel;
+    EXPECT_LE(right.rect.right(), frameWidth);
 }
 
 TEST_F(BattleMap, ATokenBeyondThePictureComesBackInsideOnce) {

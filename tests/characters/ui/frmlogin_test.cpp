@@ -14,11 +14,13 @@
 #include "tests/core/programfolder.h"
 #include "tests/support/clippedtext.h"
 #include "tests/support/qtprinters.h"
+#include "tests/support/unwritablefolder.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,6 +29,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -371,6 +374,104 @@ TEST_F(LoginWindow, ASecondCopyCannotLogInToAPlayerFileInUse) {
     g_oDB.reset();
     Press(&frmLogin::cmdOK, "Ann", "pw");
     EXPECT_TRUE(Closed());
+}
+
+// A Players folder that cannot be written is said to be so; the box about
+// another copy is kept for a lock that another copy really holds.
+TEST_F(LoginWindow, AFolderThatCannotBeWrittenIsSaidToBeSo) {
+    CreatePlayer("Ann", "pw");
+    CreatePlayer("Bea", "pw"); // this run now holds Bea's file, Ann's is free
+    {
+        veldtest::UnwritableFolder readOnly(g_sPlayersPath);
+        if (!readOnly.Works())
+            GTEST_SKIP() << "this file system lets the folder be written all the same";
+        Press(&frmLogin::cmdOK, "Ann", "pw");
+        EXPECT_FALSE(Closed());
+        EXPECT_FALSE(g_oDB && g_oDB->IsOpen());
+        EXPECT_FALSE(LastAsked().prompt.contains(u"another copy"))
+            << LastAsked().prompt.toStdString();
+        EXPECT_TRUE(LastAsked().prompt.contains(u"cannot be written"))
+            << LastAsked().prompt.toStdString();
+        EXPECT_TRUE(
+            LastAsked().prompt.contains(QFileInfo(veld::PlayerFilePath("Ann")).absolutePath()))
+            << LastAsked().prompt.toStdString();
+        EXPECT_EQ(LastAsked().title, u"Login Error");
+    }
+    Press(&frmLogin::cmdOK, "Ann", "pw"); // writable again
+    EXPECT_TRUE(Closed());
+}
+
+// A player file that is no sound player database: OK answers with a box that
+// names the file and the problem, the window stays, and the file is left
+// byte for byte as it was.
+TEST_F(LoginWindow, ABrokenPlayerDatabaseIsAnsweredWithABoxAndLeftAsItIs) {
+    const auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto rewrite = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> harm;
+        const char* problem; // a word the box gives
+    } cases[] = {
+        {"cut short",
+         [&](const QString& path) { rewrite(path, bytesOf(path).left(bytesOf(path).size() / 3)); },
+         "malformed"},
+        {"cut inside its header",
+         [&](const QString& path) { rewrite(path, bytesOf(path).left(60)); }, "malformed"},
+        {"random bytes",
+         [&](const QString& path) {
+             QByteArray junk(static_cast<qsizetype>(bytesOf(path).size()), '\0');
+             QRandomGenerator random(52);
+             for (char& c : junk)
+                 c = static_cast<char>(random.bounded(256));
+             rewrite(path, junk);
+         },
+         "not a database"},
+        {"zeroed pages",
+         [&](const QString& path) {
+             QByteArray bytes = bytesOf(path);
+             const int page = 4096;
+             for (qsizetype at = page; at + page <= bytes.size(); at += 2 * page)
+                 bytes.replace(at, page, QByteArray(page, '\0'));
+             rewrite(path, bytes);
+         },
+         "malformed"},
+        {"no DBInfo row",
+         [&](const QString& path) {
+             const auto db = veld::Connection::Open(path);
+             db->Execute(QStringLiteral("DELETE FROM DBInfo"));
+             db->Close();
+         },
+         "no version row"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("P") + QString::number(&c - cases);
+        CreatePlayer(name, "pw");
+        const QString path = veld::PlayerFilePath(name);
+        ASSERT_GT(bytesOf(path).size(), 4 * 4096) << "a file of several pages";
+        c.harm(path);
+        const QByteArray before = bytesOf(path);
+        const std::size_t asked = m_dialogs->asked().size();
+        Press(&frmLogin::cmdOK, name, "pw");
+        EXPECT_FALSE(Closed());
+        EXPECT_FALSE(g_oDB && g_oDB->IsOpen());
+        ASSERT_EQ(m_dialogs->asked().size(), asked + 1) << "one box";
+        EXPECT_EQ(LastAsked().title, u"Login Error");
+        EXPECT_TRUE(LastAsked().prompt.contains(path)) << LastAsked().prompt.toStdString();
+        EXPECT_TRUE(LastAsked().prompt.contains(QString::fromLatin1(c.problem)))
+            << LastAsked().prompt.toStdString();
+        EXPECT_EQ(bytesOf(path), before) << "the file is touched";
+        EXPECT_EQ(QDir(g_sPlayersPath).entryList({name + QStringLiteral(".PL2-*")}, QDir::Files),
+                  QStringList())
+            << "no journal left beside it";
+    }
 }
 
 TEST_F(LoginWindow, ANewAccountHostsWithItsDefaultCharacterAndNoBox) {

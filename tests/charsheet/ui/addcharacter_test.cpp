@@ -62,16 +62,17 @@ TEST_F(SheetTest, AddCharacterWithoutCharactersMakesADefaultNoNameAndSendsItOnce
 
 namespace {
 
-// The new character carries an exceptional strength only where it counts.
-TEST_F(SheetTest, AddCharacterKeepsExceptionalStrengthOnlyForAWarriorOfEighteen) {
+// The new character carries the first one's exceptional strength, whatever
+// its class and strength: the rules leave out one that does not count.
+TEST_F(SheetTest, AddCharacterKeepsTheExceptionalStrengthWhateverTheClassAndStrength) {
     const struct {
         std::int32_t classID;
         std::int32_t strength;
         const char* kept;
     } cases[] = {
         {4, 18, "76-90"}, // fighter
-        {1, 18, ""},      // mage
-        {4, 17, ""},
+        {1, 18, "76-90"}, // mage
+        {4, 17, "76-90"},
     };
     frmMain main;
     for (const auto& c : cases) {

@@ -116,6 +116,24 @@ TEST_F(SheetTest, TheExceptionalChooserShowsTheStoredValueAndALoadKeepsIt) {
     EXPECT_EQ(weak->sExceptionalStr, QStringLiteral("91-99")) << "a load changes nothing stored";
 }
 
+// A priest of 18 chooses it too; at 17 the chooser is read-only and the value
+// stays (the rules leave it out), and 18 gives it back.
+TEST_F(SheetTest, AnExceptionalStrengthIsChosenAt18WhateverTheClassAndKeptBelow) {
+    character->nClassID1 = 3; // the schema's priest
+    TypeAndLeave(0, QStringLiteral("18"));
+    ASSERT_TRUE(sheet->cboExceptStr->isEnabled());
+    sheet->cboExceptStr->SetListIndex(1);
+    EXPECT_EQ(Stored()->sExceptionalStr.trimmed(), QStringLiteral("51-75"));
+    TypeAndLeave(0, QStringLiteral("17"));
+    EXPECT_FALSE(sheet->cboExceptStr->isEnabled());
+    EXPECT_EQ(character->sExceptionalStr, QStringLiteral("51-75"));
+    EXPECT_EQ(Stored()->sExceptionalStr.trimmed(), QStringLiteral("51-75"));
+    TypeAndLeave(0, QStringLiteral("18"));
+    EXPECT_TRUE(sheet->cboExceptStr->isEnabled());
+    EXPECT_EQ(sheet->cboExceptStr->Text(), QStringLiteral("51-75"));
+    EXPECT_EQ(character->sExceptionalStr, QStringLiteral("51-75"));
+}
+
 TEST_F(SheetTest, PickingAnExceptionalStrengthStoresSavesAndSendsIt) {
     TypeAndLeave(0, QStringLiteral("18"));
     Sent();

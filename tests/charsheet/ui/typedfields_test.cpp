@@ -138,8 +138,9 @@ TEST_F(TypedSheet, TypedStatBoxesAreKeptOnTabEnterAndHiding) {
 }
 
 // A fighter 5 of strength 18/01-50 typed down to 17 has the plain 17's THAC0
-// and damage, no table failure, and no exceptional strength stored or sent.
-TEST_F(TypedSheet, StrengthTypedBelowEighteenDropsTheExceptionalStrength) {
+// and damage and no table failure; the exceptional strength is kept (stored,
+// sent, shown greyed) and counts again at 18.
+TEST_F(TypedSheet, StrengthTypedBelowEighteenIgnoresTheExceptionalStrengthAndKeepsIt) {
     const auto derivedFor = [&](const std::shared_ptr<clsCharacter>& c) {
         sheet->SelectCharacter(c->sGUID);
         return QStringList{sheet->lblTHACO[0].total->text(), sheet->lblDamage[0].total->text()};
@@ -165,25 +166,26 @@ TEST_F(TypedSheet, StrengthTypedBelowEighteenDropsTheExceptionalStrength) {
     LeaveBy(Leave::Tab);
 
     EXPECT_EQ(character->nStr, 17);
-    EXPECT_EQ(character->sExceptionalStr, QString());
-    EXPECT_EQ(Stored()->sExceptionalStr.trimmed(), QString());
+    EXPECT_EQ(character->sExceptionalStr, QStringLiteral("01-50"));
+    EXPECT_EQ(Stored()->sExceptionalStr.trimmed(), QStringLiteral("01-50"));
     const QList<NetMessage> sent = Sent();
     ASSERT_EQ(sent.size(), 1);
-    EXPECT_FALSE(sent[0].Values().value(2).contains(QStringLiteral("01-50")))
-        << "the record sent has no exceptional strength";
     EXPECT_EQ(QStringList({sheet->lblTHACO[0].total->text(), sheet->lblDamage[0].total->text()}),
               expected);
     EXPECT_EQ(static_cast<int>(errorLines().size()), errorsBefore)
         << errorLines().join(u'\n').toStdString();
     EXPECT_FALSE(sheet->cboExceptStr->isEnabled());
-    EXPECT_EQ(sheet->cboExceptStr->Text(), QString());
+    EXPECT_EQ(sheet->cboExceptStr->Text(), QStringLiteral("01-50"));
 
-    // Back to 18: the chooser is free again and empty until a value is picked.
+    // Back to 18: the chooser is free again, and 18/01-50 counts again.
     TypeOver(sheet->txtStats[0], QStringLiteral("18"));
     LeaveBy(Leave::Tab);
     EXPECT_TRUE(sheet->cboExceptStr->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), sheet->cboExceptStr) << "Tab goes to the chooser";
     EXPECT_EQ(Stored()->nStr, 18);
+    EXPECT_EQ(sheet->cboExceptStr->Text(), QStringLiteral("01-50"));
+    EXPECT_EQ(QStringList({sheet->lblTHACO[0].total->text(), sheet->lblDamage[0].total->text()}),
+              strong);
 }
 
 } // namespace

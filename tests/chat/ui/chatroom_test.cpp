@@ -379,13 +379,29 @@ TEST_F(ChatRoom, ReplayXLinesFromTheSettingsIsBoundedToTheRing) {
     }
 }
 
+// A file not written whole (here new lines followed by an old file's tail
+// that begins inside a record) shows none of its lines, and the user is told
+// why in a box that names the file, not only in the error log.
 TEST_F(ChatRoom, AnUnreadableReplayEndsTheLoadButTheRoomOpens) {
-    write(QStringLiteral("Replay.DAT"),
-          QStringLiteral("\"P: \",\"{\\rtf1 ok\\par}\"\r\n\"half\r\n"));
-    frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
-    EXPECT_TRUE(room->isVisible());
-    EXPECT_TRUE(Lines(*room).isEmpty());
-    EXPECT_EQ(errorLines().filter(QStringLiteral("frmChatRoom_3_0_0.Form_Load.")).size(), 1);
+    for (const char* tail : {"\"half\r\n", "d 43\\par}\"\r\n\"B: \",\"{\\rtf1 old 44\\par}\"\r\n",
+                             "rn: \",\"{\\rtf1 old 43\\par}\"\r\n"}) {
+        SCOPED_TRACE(tail);
+        write(QStringLiteral("Replay.DAT"),
+              QStringLiteral("\"P: \",\"{\\rtf1 ok\\par}\"\r\n") + QString::fromLatin1(tail));
+        const std::size_t boxesBefore = dialogs->asked().size();
+        const int errorsBefore =
+            errorLines().filter(QStringLiteral("frmChatRoom_3_0_0.Form_Load.")).size();
+        frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+        EXPECT_TRUE(room->isVisible());
+        EXPECT_TRUE(Lines(*room).isEmpty());
+        EXPECT_EQ(errorLines().filter(QStringLiteral("frmChatRoom_3_0_0.Form_Load.")).size(),
+                  errorsBefore + 1);
+        ASSERT_EQ(dialogs->asked().size(), boxesBefore + 1);
+        const auto& box = dialogs->asked().back();
+        EXPECT_TRUE(box.prompt.contains(path(QStringLiteral("Replay.DAT")))) << box.prompt.toStdString();
+        EXPECT_TRUE(box.prompt.contains(QStringLiteral("line 2"))) << box.prompt.toStdString();
+        veld::UnloadForm(room);
+    }
 }
 
 TEST_F(ChatRoom, TheIconBlinksWhileAnotherWindowIsInFrontAndStopsWhenTheRoomIs) {

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "network/messagecodes.h"
 #include "platform/dialogs.h"
+#include "platform/widgets/tesklistcontrol.h"
 #include "platform/windowregistry.h"
 #include "tests/core/programfolder.h"
 #include "tests/support/fakehiddenmenu.h"
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -304,3 +306,38 @@ TEST_F(CombatMapWindow, TheMainMenuCommandAnnouncesANewMapOrShowsTheOpenOnes) {
     EXPECT_EQ(sent.size(), 1);
     EXPECT_TRUE(window->isVisible());
 }
+
+namespace {
+
+// Six entries with names of a table's length: on the DM's copy, whose frame also
+// holds Next Rnd, and on a player's, the initiative list shows every entry whole
+// and without scrolling.
+TEST_F(CombatMapWindow, TheInitiativeListShowsItsEntriesWholeOnEveryCopy) {
+    const char* names[] = {"Hilde Nettlefold",  "Bartholomew Ironfist", "Aldo",
+                           "Morwenna Ashgrove", "Thrain Stonehelm",     "Pip"};
+    for (const bool dm : {true, false}) {
+        SCOPED_TRACE(dm ? "the DM's copy" : "a player's copy");
+        g_nDMPlayerNumber = dm ? 1 : 2;
+        for (int i = 0; i < 6; ++i)
+            AddCharacter(QString::fromLatin1(names[i]), QStringLiteral("<C%1>").arg(i), 1);
+        frmCombatMap* window = Open(QStringLiteral("<CombatMap:%1>").arg(dm));
+        window->BeginCombat(10);
+        for (int i = 0; i < 6; ++i)
+            window->CharInit(QStringLiteral("<C%1>").arg(i), 2 + i);
+        window->resize(1, 1); // its smallest
+        QTest::qWait(1);
+        ASSERT_EQ(window->cmdNextRound->isVisible(), dm);
+        TeskListControl& list = *window->lstInit;
+        ASSERT_EQ(list.count(), 6);
+        EXPECT_EQ(list.verticalScrollBar()->maximum(), 0) << "every entry in sight";
+        for (int row = 0; row < list.count(); ++row) {
+            const QModelIndex index = list.model()->index(row, 0);
+            EXPECT_LE(list.sizeHintForIndex(index).width(), list.viewport()->width())
+                << index.data().toString().toStdString();
+        }
+        delete window;
+        g_colPlayers.Clear();
+    }
+}
+
+} // namespace

@@ -13,6 +13,10 @@
 //                                 connection start does (the classes load); answers "sheet"
 //   class <character> <id>        gives the own character that class and saves it; answers
 //                                 "classed <guid>"
+//   wield <character> <dice> <sides> <plus>
+//                                 a new weapon item of that damage, stored for the own
+//                                 character and made its first weapon, the character then
+//                                 sent as the character sheet sends it; answers "wielded <id>"
 //   create <name> <password>      the login window's Create New, as the user presses it
 //   logon <name> <password>       the login window's Ok; answers "loggedin" or "refused <text>"
 //   wantdm 0|1                    the DM choice to make in the connect dialog
@@ -46,6 +50,8 @@
 //                                 (tests/scenario/peer/nightpeer.h)
 //   maps ...                      the maps and minions a table shares
 //                                 (tests/scenario/peer/mapspeer.h)
+//   rejoin ...                    what players meet across rejoins
+//                                 (tests/scenario/peer/rejoinpeer.h)
 //   presence <you> <they>         rooms answer joins, invitations and leaves and route private
 //                                 messages; typing is announced, with these delays (ms)
 //   answer yes|no                 the answer to the next question asked (an invitation)
@@ -101,6 +107,7 @@
 #include "platform/widgets/tesklistcontrol.h"
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/windowregistry.h"
+#include "refdata/clsitem.h"
 #include "tests/battlemap/peer/bmpeer.h"
 #include "tests/chat/peer/combatpeer.h"
 #include "tests/chat/peer/talkpeer.h"
@@ -108,6 +115,7 @@
 #include "tests/dmtools/peer/dmpeer.h"
 #include "tests/scenario/peer/mapspeer.h"
 #include "tests/scenario/peer/nightpeer.h"
+#include "tests/scenario/peer/rejoinpeer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -200,6 +208,9 @@ public:
             SetUpCharacterSheet();
         else if (verb == QStringLiteral("class"))
             GiveClass(command.value(1), command.value(2).toInt());
+        else if (verb == QStringLiteral("wield"))
+            Wield(command.value(1), command.value(2).toInt(), command.value(3).toInt(),
+                  command.value(4).toInt());
         else if (verb == QStringLiteral("create") || verb == QStringLiteral("logon"))
             RealLogin(verb == QStringLiteral("create"), command.value(1), command.value(2));
         else if (verb == QStringLiteral("wantdm"))
@@ -256,6 +267,9 @@ public:
                 Say(line);
         else if (verb == QStringLiteral("maps"))
             for (const QStringList& line : veldtest::MapsCommand(command.mid(1)))
+                Say(line);
+        else if (verb == QStringLiteral("rejoin"))
+            for (const QStringList& line : veldtest::RejoinCommand(command.mid(1)))
                 Say(line);
         else if (verb == QStringLiteral("presence"))
             Presence(command.value(1).toInt(), command.value(2).toInt());
@@ -332,6 +346,31 @@ private:
                 veld::LoadedOrCreatedWindow<veld::CharacterSheetDisplay>(veld::kFrmCharacter))
             sheet->DisplayMe(GlobalFunctions::GetPlayer(g_nMyPlayerNumber));
         Say({QStringLiteral("sheet")});
+    }
+
+    void Wield(const QString& name, int dice, int sides, int plus) {
+        for (const auto& entry : GlobalFunctions::GetPlayer(g_nMyPlayerNumber)->m_colCharacters)
+            if (entry.second->sName == name) {
+                clsCharacter& c = *entry.second;
+                auto sword = std::make_shared<clsItem>();
+                sword->IsWeapon(true);
+                sword->m_sIdentifiedName = QStringLiteral("Sword");
+                sword->m_sWeapon_Text = QStringLiteral("swings a sword at");
+                sword->m_nWeapon_NumDice = dice;
+                sword->m_nWeapon_DiceSides = sides;
+                sword->m_nWeapon_Damage = plus;
+                sword->m_nCharID = c.nCharID;
+                sword->Save(g_oDB);
+                c.m_oItems.Add(sword);
+                c.nWeaponID1 = sword->m_nItemID;
+                c.Save(g_oDB);
+                MsgHandling::MakeProcessSendMsg(veld::codes::kPlayerAllStats, g_nMyPlayerNumber,
+                                                c.sGUID, c.Serialize(false),
+                                                QStringLiteral("False"));
+                Say({QStringLiteral("wielded"), QString::number(sword->m_nItemID)});
+                return;
+            }
+        Say({QStringLiteral("error"), QStringLiteral("no character ") + name});
     }
 
     void GiveClass(const QString& name, int classID) {

@@ -95,6 +95,29 @@ TEST_F(ConnectDialog, OffersEveryCharacterCheckingThoseBroughtLastTimeWithAName)
     EXPECT_EQ(Checks(dialog), (QList<bool>{true, false, false, false}));
 }
 
+// A new "NoName" beside a character not brought last time: the first is
+// checked, so there is a speaker; with none checked Connect says so and waits.
+TEST_F(ConnectDialog, OneCharacterIsCheckedWhenNoneWouldBeAndConnectWithNoneSaysSo) {
+    Store(QStringLiteral("Bob"), false);
+    Store(QStringLiteral("NoName"), false);
+    veld::g_nSessionPort = 0;
+    frmTCPIP_3_23_0 dialog;
+    EXPECT_EQ(Checks(dialog), (QList<bool>{true, false}));
+    EXPECT_TRUE(dialogs->asked().empty());
+
+    {
+        const QSignalBlocker quiet(dialog.lstCharacters); // no way a user gets here
+        dialog.lstCharacters->item(0)->setCheckState(Qt::Unchecked);
+    }
+    dialog.Connect->click();
+    veld::g_nSessionPort = TeskNetwork::kDefaultPort;
+    ASSERT_EQ(dialogs->asked().size(), 1u);
+    EXPECT_EQ(dialogs->asked()[0].prompt,
+              QStringLiteral("At least one character must be loaded before you can connect."));
+    EXPECT_EQ(dialogs->asked()[0].title, QStringLiteral("Character Error"));
+    EXPECT_EQ(veld::ConnectStatusWindow().fNet->State(), TeskNetwork::StateClosed);
+}
+
 TEST_F(ConnectDialog, NoCharacterAtAllLeavesOnlyCancel) {
     frmTCPIP_3_23_0 dialog;
     ASSERT_EQ(dialogs->asked().size(), 1u);

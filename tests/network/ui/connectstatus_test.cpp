@@ -5,6 +5,7 @@
 #include "mainwindow/menustates.h"
 #include "network/ui/frmconnectstatus.h"
 #include "platform/dialogs.h"
+#include "platform/widgets/elidedlabel.h"
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/windowregistry.h"
 #include "tests/core/sessionglobalstest.h"
@@ -13,8 +14,10 @@
 #include "tests/support/qtprinters.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <QTextBlock>
 
@@ -188,10 +191,64 @@ TEST_F(ConnectStatus, ClosingTheWindowEndsTheSessionSoConnectWorksAgain) {
     EXPECT_FALSE(g_colPlayers.Find(QStringLiteral("#2")));
 }
 
+// The host lets no second "Ann" in, whatever her letters: this copy says so
+// in its status line, and a box tells why, with nothing of the session kept.
+TEST_F(ConnectStatus, ANameTheHostRefusesIsToldInABoxAndTheStatusLine) {
+    g_bIsHost = false;
+    TeskNetwork host;
+    host.PlayerName = QStringLiteral("ANN");
+    host.Port = 0;
+    host.Listen();
+    window->fNet->PlayerName = QStringLiteral("Ann");
+    window->fNet->Port = host.ListeningPort();
+    window->fNet->RemoteHost = QStringLiteral("127.0.0.1");
+    window->fNet->Connect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs->asked().empty(); }, 5000));
+    const auto& box = dialogs->asked().front();
+    EXPECT_EQ(box.title, QStringLiteral("Connection Refused"));
+    EXPECT_EQ(box.prompt, QStringLiteral("The host refused the name \"Ann\": a player of that "
+                                         "name is already in the session."));
+    EXPECT_EQ(window->PanelText(1), QStringLiteral("Refused By The Host"));
+    EXPECT_EQ(window->fNet->State(), TeskNetwork::StateClosed);
+    EXPECT_EQ(g_nMyPlayerNumber, 0);
+    EXPECT_EQ(host.Players().Items.size(), 1);
+    EXPECT_EQ(veldtest::ClippedTexts(window.get()), QStringList{});
+}
+
 TEST_F(ConnectStatus, ShowsEveryTextWhole) {
     Host();
     window->txtPlayerName->setText(QStringLiteral("Ann"));
     EXPECT_EQ(veldtest::ClippedTexts(window.get()), QStringList{});
+}
+
+} // namespace
+
+namespace {
+
+// A connection refused by the address, or cut by the host: the window says why
+// beside the state, and a new connection clears the reason.
+TEST_F(ConnectStatus, ShowsWhyTheConnectionFailedBesideTheState) {
+    QTcpServer closed; // a port that nothing listens on once closed
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    g_bIsHost = false;
+    window->show();
+    window->fNet->PlayerName = QStringLiteral("Ann");
+    window->fNet->RemoteHost = QStringLiteral("127.0.0.1");
+    window->fNet->Port = port;
+    window->fNet->Connect();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !window->lblNetworkError->WholeText().isEmpty(); }, 5000));
+    EXPECT_EQ(window->PanelText(1), QStringLiteral("Socket Error (No Activity)"));
+    EXPECT_TRUE(window->lblNetworkError->WholeText().contains(QStringLiteral("refused"),
+                                                              Qt::CaseInsensitive))
+        << window->lblNetworkError->WholeText().toStdString();
+    EXPECT_TRUE(window->lblNetworkError->isVisible());
+    EXPECT_EQ(veldtest::ClippedTexts(window.get()), QStringList{});
+
+    Host(); // the next connection starts: the old reason goes
+    EXPECT_TRUE(window->lblNetworkError->WholeText().isEmpty());
 }
 
 } // namespace

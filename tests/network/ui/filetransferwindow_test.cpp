@@ -194,3 +194,25 @@ TEST_F(FileTransferWindow, CancelBeforeStartClosesAfterTheBox) {
 }
 
 } // namespace
+
+namespace {
+
+// A file name of 205 letters: the offer's box names it shortened in the middle,
+// so that its extension shows and the box stays narrower than the screen.
+TEST_F(FileTransferWindow, ALongFileNameIsShortenedInTheMiddleOfTheOffer) {
+    const QString longName = QString(201, u'x').replace(100, 1, u'Q') + QStringLiteral(".png");
+    const QString longFile = g_sAppPath + longName;
+    ASSERT_TRUE(QFile::copy(file, longFile));
+    dialogs->QueueMsgBox(veld::vbNo);
+    QSignalSpy answers(&bob, &TeskNetwork::FileTransferResponse);
+    bob.CreateFileTransfer(longFile);
+    bob.AddFileRecipient(QStringLiteral("1"));
+    ASSERT_TRUE(answers.wait(kWaitMs));
+    const QString prompt = dialogs->asked().back().prompt;
+    EXPECT_TRUE(prompt.endsWith(QStringLiteral("xxx.png?"))) << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains(QChar(0x2026))) << prompt.toStdString();
+    EXPECT_FALSE(prompt.contains(u'Q')) << "the middle is left out";
+    EXPECT_LE(prompt.size(), 140);
+}
+
+} // namespace

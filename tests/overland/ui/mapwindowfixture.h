@@ -29,6 +29,7 @@ protected:
         overland::InstallOverlandHooks();
         host.Port = 0;
         host.Listen();
+        client.PlayerName = QStringLiteral("Zed");
         client.Port = host.ListeningPort();
         client.RemoteHost = QStringLiteral("127.0.0.1");
         QSignalSpy joined(&client, &TeskNetwork::PlayerAdded);
