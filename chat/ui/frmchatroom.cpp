@@ -20,6 +20,7 @@
 #include "platform/colors.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/richtext/openparagraph.h"
 #include "platform/teskerrorhandler.h"
 #include "platform/teskutility.h"
 #include "platform/textfile.h"
@@ -103,18 +104,6 @@ bool TrapWithStep(const QString& traceName, int& step, Body body, LogLine logLin
     }
     GlobalFunctions::WriteProcStop(traceName);
     return true;
-}
-
-// A line whose rich text leaves its paragraph open (a peer's line without the
-// closing paragraph mark) is ended after it: the next line would run on in the
-// same paragraph, which is laid out whole again for every line added to it, so
-// that each line would cost as much as the room already holds.
-void EndOpenParagraph(QTextDocument& doc) {
-    if (doc.lastBlock().length() <= 1)
-        return;
-    QTextCursor end(&doc);
-    end.setPosition(doc.characterCount() - 1);
-    end.insertBlock();
 }
 
 QPushButton* LaterButton(const QString& caption, const QString& name, QWidget* parent) {
@@ -530,7 +519,7 @@ void frmChatRoom_3_0_0::AddRTFMessage(const QString& sName, const QString& sMsg,
             CheckIfWeHaveThisFont(message);
             step = 7;
             rtbChat->AppendRTF(message);
-            EndOpenParagraph(*rtbChat->document());
+            veld::rtf::EndOpenParagraph(*rtbChat->document());
             endEdit.dismiss();
             edit.endEditBlock();
             step = 8;

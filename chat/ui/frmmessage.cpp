@@ -17,6 +17,7 @@
 #include "platform/errors.h"
 #include "platform/logs.h"
 #include "platform/richtext/makertf.h"
+#include "platform/richtext/openparagraph.h"
 #include "platform/trap.h"
 #include "platform/widgets/followend.h"
 #include "platform/widgets/minimumsize.h"
@@ -216,8 +217,8 @@ void frmMessage_3_2_0::AddMessage(const QString& sWhoFrom, const QString& sMsg) 
     veld::Trap(Trace("AddMessage"), [&] {
         rtbMsg->AddTextMessage(Converted(sWhoFrom + QStringLiteral(": ")), g_nNameFontColor,
                                g_oNameFont, false);
-        // The line comes as rich text that ends its own paragraph, as a room's does.
         rtbMsg->AppendRTF(Converted(sMsg));
+        veld::rtf::EndOpenParagraph(*rtbMsg->document());
         Blinky();
     });
 }

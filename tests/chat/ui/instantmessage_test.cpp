@@ -127,6 +127,23 @@ TEST_F(InstantMessageTest, MessagesFollowOneAnotherLineByLineAsInARoom) {
         << "no empty line between two messages";
 }
 
+// A peer's line may leave its paragraph open, as in a room: the next message
+// still starts a line of its own, and lines never pile into one paragraph that
+// is laid out whole at every line.
+TEST_F(InstantMessageTest, EveryMessageEndsItsParagraphEvenWhenItsRichTextLeavesItOpen) {
+    GlobalFunctions::ReceivedIM(kara->sGUID, bran->sGUID, QStringLiteral("{\\rtf1\\ansi one}"));
+    GlobalFunctions::ReceivedIM(kara->sGUID, bran->sGUID, Rtf(QStringLiteral("two")));
+    frmMessage_3_2_0* w = Windows().value(0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Shown(w).split(u'\n', Qt::KeepEmptyParts),
+              (QStringList{"Bran: one", "Bran: two", ""}));
+    const int blocks = w->rtbMsg->document()->blockCount();
+    for (int i = 0; i < 100; ++i)
+        GlobalFunctions::ReceivedIM(kara->sGUID, bran->sGUID,
+                                    QStringLiteral("{\\rtf1 line %1}").arg(i));
+    EXPECT_EQ(w->rtbMsg->document()->blockCount(), blocks + 100);
+}
+
 TEST_F(InstantMessageTest, AnotherCopysLineArrivesAndAClaimedCharacterIsRefused) {
     NetMessage fine(kSendMsg, {bran->sGUID, kara->sGUID, Rtf(QStringLiteral("from Zed"))});
     other->SendMessage(fine);
