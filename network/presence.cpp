@@ -9,6 +9,7 @@
 #include "network/connectionwindow.h"
 #include "network/messagecodes.h"
 #include "network/msghandling.h"
+#include "network/returningcharacters.h"
 #include "platform/teskutility.h"
 #include "platform/trap.h"
 #include "platform/windowregistry.h"
@@ -70,6 +71,11 @@ void AddPlayer(const QString& sName, std::int32_t nID, const QString& sVersion) 
 
         if (status && status->DMBoxChecked())
             MsgHandling::MakeProcessSendMsg(kIAmTheDM, PaddedOwnNumber());
+        // A player who joins during combat is in it at once, at the table's
+        // round: the DM, who runs the rounds, tells him after the claim.
+        if (nID != g_nMyPlayerNumber && g_nCombatRound > 0 &&
+            g_nMyPlayerNumber == g_nDMPlayerNumber)
+            MsgHandling::MakeProcessSendMsg(kCombatRound, g_nCombatRound);
 
         std::vector<std::shared_ptr<clsCharacter>> minions;
         for (const auto& entry : g_colMinions) {
@@ -96,11 +102,14 @@ void AddPlayer(const QString& sName, std::int32_t nID, const QString& sVersion) 
         }
         // The newcomer's battle map (the host opens it for him above) shows the
         // tokens this copy speaks for where they stand; sent after the map, so
-        // they arrive after it.
+        // they arrive after it. A waiting token every copy shows by itself: a
+        // copy that comes back must not throw its token, which the others
+        // still show standing, back into their frames.
         if (nID != g_nMyPlayerNumber)
             if (auto* map = veld::LoadedWindow<veld::BattleMapMessages>(veld::kFrmBattleMap))
                 for (const QString& guid : map->TokensInUse())
-                    if (const auto c = GetCharacter(guid); c && veld::SpeaksForToken(guid))
+                    if (const auto c = GetCharacter(guid);
+                        c && veld::SpeaksForToken(guid) && map->TokenLabelOnMap(guid))
                         MsgHandling::MakeProcessSendMsg(kUpdateBMPeice, c->sGUID, c->sCondition,
                                                         c->nDirection, c->nX, c->nY, c->sState);
         if (status)
@@ -111,6 +120,8 @@ void AddPlayer(const QString& sName, std::int32_t nID, const QString& sVersion) 
 void RemovePlayer(std::int32_t nID) {
     veld::Trap(QStringLiteral("GlobalFunctions.RemovePlayer"), [&] {
         const auto player = GetPlayer(nID);
+        if (nID != g_nMyPlayerNumber)
+            veld::RememberLeavingCharacters(*player);
         QStringList guids;
         for (const auto& entry : player->m_colCharacters)
             guids << entry.second->sGUID;
