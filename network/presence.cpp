@@ -102,14 +102,11 @@ void AddPlayer(const QString& sName, std::int32_t nID, const QString& sVersion) 
         }
         // The newcomer's battle map (the host opens it for him above) shows the
         // tokens this copy speaks for where they stand; sent after the map, so
-        // they arrive after it. A waiting token every copy shows by itself: a
-        // copy that comes back must not throw its token, which the others
-        // still show standing, back into their frames.
+        // they arrive after it.
         if (nID != g_nMyPlayerNumber)
             if (auto* map = veld::LoadedWindow<veld::BattleMapMessages>(veld::kFrmBattleMap))
                 for (const QString& guid : map->TokensInUse())
-                    if (const auto c = GetCharacter(guid);
-                        c && veld::SpeaksForToken(guid) && map->TokenLabelOnMap(guid))
+                    if (const auto c = GetCharacter(guid); c && veld::SpeaksForToken(guid))
                         MsgHandling::MakeProcessSendMsg(kUpdateBMPeice, c->sGUID, c->sCondition,
                                                         c->nDirection, c->nX, c->nY, c->sState);
         if (status)
