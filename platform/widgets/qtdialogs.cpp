@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -140,6 +141,11 @@ std::optional<FontChoice> QtDialogs::FontDialog(const FontChoice& initial) {
     for (QCheckBox* effect : fonts->findChildren<QCheckBox*>())
         if (auto* group = qobject_cast<QGroupBox*>(effect->parentWidget()))
             group->hide();
+    // The sample beside it kept its height from the group's row: it keeps a
+    // line of text high.
+    for (QLineEdit* sample :
+         fonts->findChildren<QLineEdit*>(QStringLiteral("qt_fontDialog_sampleEdit")))
+        sample->setMinimumHeight(sample->sizeHint().height());
     layout->addWidget(fonts);
     // What the dialog shows at first: a face this machine lacks shows as a
     // substitute, which must not replace the stored face unless the user
