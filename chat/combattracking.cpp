@@ -83,6 +83,24 @@ void InitiativeTracker::ShowCopyOf(const InitiativeList& list) {
     Refill();
 }
 
+namespace {
+
+// Answers whether the list changed.
+bool HandOverEntries(InitiativeList& list, const ReloadedCharacters& reloaded) {
+    bool changed = false;
+    for (const auto& [oldGUID, character] : reloaded)
+        changed |= character ? list.HandOver(oldGUID, character->sGUID, character->sName)
+                             : list.Remove(oldGUID);
+    return changed;
+}
+
+} // namespace
+
+void InitiativeTracker::TakeReloadedCharacters(const ReloadedCharacters& reloaded) {
+    if (HandOverEntries(m_list, reloaded))
+        Refill();
+}
+
 void InitiativeTracker::Refill() {
     m_bSettingMark = true;
     m_view.Clear();
@@ -114,6 +132,10 @@ void SendInit(const clsCharacter& character) {
 }
 
 } // namespace
+
+void RecordReloadedCharacters(const ReloadedCharacters& reloaded) {
+    HandOverEntries(Record(), reloaded);
+}
 
 const InitiativeList& ThisRound() {
     return Record();

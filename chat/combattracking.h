@@ -6,6 +6,7 @@
 // many windows follow the combat.
 
 #include "chat/initiativelist.h"
+#include "core/reloadedcharacters.h"
 #include "platform/keyedlistcontrol.h"
 
 #include <QString>
@@ -31,6 +32,9 @@ public:
     void MarkAttacker(const QString& sCharGUID);
     // Shows another list's entries and marks (a window opened during a round).
     void ShowCopyOf(const InitiativeList& list);
+    // Entries of characters that came back under new GUIDs take the new keys;
+    // those of characters not brought back go.
+    void TakeReloadedCharacters(const ReloadedCharacters& reloaded);
 
     const InitiativeList& Model() const { return m_list; }
     bool SettingMark() const { return m_bSettingMark; }
@@ -53,6 +57,9 @@ void NewRound();
 // Records a received initiative or mark (the dispatcher, before the windows).
 void RecordInit(const QString& sCharGUID, int nInit);
 void RecordCheck(const QString& sCharGUID, bool bValue);
+// The record's entries of characters that came back under new GUIDs take the
+// new keys; those of characters not brought back go.
+void RecordReloadedCharacters(const ReloadedCharacters& reloaded);
 // Sends "<CharInitCode ä>" for each own character and each own minion shown to
 // the players (not the DM's pseudo-character) with its GetInit, unless this copy
 // rolled them in this round already.

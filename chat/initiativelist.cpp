@@ -52,6 +52,17 @@ bool InitiativeList::Remove(const QString& key) {
     return true;
 }
 
+bool InitiativeList::HandOver(const QString& from, const QString& to, const QString& name) {
+    const int index = IndexOfKey(from);
+    if (index < 0)
+        return false;
+    const InitiativeEntry was = m_entries[static_cast<size_t>(index)];
+    Remove(from);
+    Set(to, was.initiative, name);
+    SetChecked(to, was.checked);
+    return true;
+}
+
 bool InitiativeList::SetChecked(const QString& key, bool checked) {
     const int index = IndexOfKey(key);
     if (index < 0)

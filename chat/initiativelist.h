@@ -31,6 +31,10 @@ public:
     // answers its index.
     int Set(const QString& key, int initiative, const QString& name);
     bool Remove(const QString& key);
+    // The entry of `from` becomes the entry of `to` under that name, with its
+    // initiative and check mark (a character that came back under a new GUID);
+    // false when no entry has the key `from`.
+    bool HandOver(const QString& from, const QString& to, const QString& name);
     void Clear() { m_entries.clear(); }
     // False when no entry has the key.
     bool SetChecked(const QString& key, bool checked);

@@ -37,10 +37,11 @@ bool IsFile(const QString& path) {
 
 } // namespace
 
-void ComDlgForNewFont(QFont& font, std::int32_t* color) {
+void ComDlgForNewFont(QFont& font) {
     veld::Trap(QStringLiteral("GlobalFunctions.ComDlgForNewFont"), [&] {
-        const std::optional<veld::FontChoice> chosen =
-            veld::Dialogs().FontDialog({font, color ? *color : 0, color != nullptr});
+        // Screen fonts only, with no effects group and no colour: underline and
+        // strikethrough come back as they were given.
+        const std::optional<veld::FontChoice> chosen = veld::Dialogs().FontDialog({font});
         if (!chosen)
             return;
         font.setBold(chosen->font.bold());
@@ -50,8 +51,6 @@ void ComDlgForNewFont(QFont& font, std::int32_t* color) {
             font.setPointSizeF(chosen->font.pointSizeF());
         font.setStrikeOut(chosen->font.strikeOut());
         font.setUnderline(chosen->font.underline());
-        if (color)
-            *color = static_cast<std::int32_t>(chosen->color);
     });
 }
 

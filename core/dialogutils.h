@@ -13,10 +13,9 @@ class QObject;
 
 namespace GlobalFunctions {
 
-// Lets the user pick a face, size, bold, italic, underline and strikethrough for
-// the font and, when a colour is given, the font's colour. Cancel leaves both
-// unchanged.
-void ComDlgForNewFont(QFont& font, std::int32_t* color = nullptr);
+// Lets the user pick a face, size, bold and italic for the font; underline,
+// strikethrough and the colour are not offered. Cancel leaves it unchanged.
+void ComDlgForNewFont(QFont& font);
 
 // Where the user keeps files: the documents folder, else the home folder.
 QString UserFilesFolder();

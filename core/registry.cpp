@@ -1,9 +1,7 @@
 #include "core/registry.h"
 
-#include "core/messagesender.h"
 #include "core/openwindows.h"
 #include "core/sessionglobals.h"
-#include "core/tokenrights.h"
 #include "core/windowinterfaces.h"
 #include "platform/errors.h"
 #include "platform/logs.h"
@@ -166,18 +164,17 @@ void AddCharacter(const std::shared_ptr<clsPlayer>& player,
         IfLoaded<veld::CharacterListWindow>(veld::kFrmDMControl, [&](auto& dm) {
             dm.lstCharacters().AddItemWithKey(c.sName, c.sGUID);
         });
-        if (veld::WindowRegistry::Instance().IsLoaded(veld::kFrmBattleMap) &&
-            c.sGUID != veld::kDMMinionGUID &&
-            (veld::SpeaksForToken(c.sGUID) || (!mine && g_nMyPlayerNumber == g_nDMPlayerNumber)))
-            // Every copy's battle map shows the token waiting among the players'
-            // tokens. The copy that speaks for it announces it; so does the
-            // DM's copy for another player's, since a player who joins late
-            // knows his characters before his battle map opens, and the DM
-            // may place every token.
-            veld::SendGameMessage(QStringLiteral("<UpdateBMPeiceCode É>"),
-                                  {c.sGUID, c.sCondition, QString::number(c.nDirection),
-                                   QString::number(c.nX), QString::number(c.nY),
-                                   QStringLiteral("UnUsed")});
+        if (c.sGUID != veld::kDMMinionGUID)
+            // Every copy's battle map shows the new token waiting among the
+            // players' tokens, and each copy puts it there itself: an
+            // announcement from another copy may arrive before the character
+            // it names, and one sent by a copy that learns of a character late
+            // would throw a token everyone has placed back into the frame.
+            IfLoaded<veld::BattleMapWindow>(veld::kFrmBattleMap, [&](auto& map) {
+                map.MoveBMPeice(c.sGUID, c.nX, c.nY, c.nDirection, c.sCondition,
+                                QStringLiteral("UnUsed"), true);
+                map.ArrangeUnUsedTokens();
+            });
         IfLoaded<veld::CharacterListWindow>(veld::kFrmDMItems, [&](auto& items) {
             items.lstCharacters().AddItemWithKey(c.sName, c.sGUID);
         });

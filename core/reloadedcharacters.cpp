@@ -40,10 +40,14 @@ void HandOnReloadedCharacters(const clsPlayer& reloaded) {
         ReloadedCharacters pairs;
         for (const auto& old : before)
             pairs[old->sGUID] = reloaded.GetCharacterByID(old->nCharID);
-        for (QObject* window : WindowRegistry::Instance().Forms())
-            if (auto* holder = dynamic_cast<HoldsOwnCharacters*>(window))
-                holder->TakeReloadedCharacters(pairs);
+        HandReloadedToWindows(pairs);
     });
+}
+
+void HandReloadedToWindows(const ReloadedCharacters& reloaded) {
+    for (QObject* window : WindowRegistry::Instance().Forms())
+        if (auto* holder = dynamic_cast<HoldsOwnCharacters*>(window))
+            holder->TakeReloadedCharacters(reloaded);
 }
 
 void RekeyEntries(KeyedList& list, const ReloadedCharacters& reloaded) {

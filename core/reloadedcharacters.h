@@ -33,6 +33,9 @@ void RememberOwnCharacters();
 // id) and hands the pairs to every open window that holds characters; nothing
 // when nothing was remembered (the first connection).
 void HandOnReloadedCharacters(const clsPlayer& reloaded);
+// Hands the pairs to every open window that holds characters: the other copies
+// do so for another player's characters that came back (network/returningcharacters.h).
+void HandReloadedToWindows(const ReloadedCharacters& reloaded);
 
 // Entries keyed by a reloaded GUID take the new key and name in their place;
 // entries of characters not brought back go. The current entry is made current

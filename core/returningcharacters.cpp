@@ -31,8 +31,9 @@ void RememberLeavingCharacters(const clsPlayer& leaver) {
         Left().push_back({leaver.sName, entry.second->sName, entry.second->sGUID});
 }
 
-void HandOnReturningCharacter(const clsPlayer& owner,
-                              const std::shared_ptr<clsCharacter>& arrived) {
+ReloadedCharacters HandOnReturningCharacter(const clsPlayer& owner,
+                                            const std::shared_ptr<clsCharacter>& arrived) {
+    ReloadedCharacters pair;
     Trap(QStringLiteral("GlobalFunctions.HandOnReturningCharacter"), [&] {
         if (!arrived || owner.sName.isEmpty())
             return;
@@ -40,14 +41,18 @@ void HandOnReturningCharacter(const clsPlayer& owner,
         for (auto it = left.begin(); it != left.end(); ++it) {
             if (it->player != owner.sName || it->name != arrived->sName)
                 continue;
-            const ReloadedCharacters pair{{it->guid, arrived}};
+            const QString oldGuid = it->guid;
             left.erase(it);
+            if (oldGuid == arrived->sGUID)
+                return; // the same character still: nothing to take over
+            pair = {{oldGuid, arrived}};
             for (QObject* window : WindowRegistry::Instance().Forms())
                 if (auto* holder = dynamic_cast<HoldsOthersCharacters*>(window))
                     holder->TakeReturningCharacters(pair);
             return;
         }
     });
+    return pair;
 }
 
 void ForgetLeftCharacters() {

@@ -28,8 +28,11 @@ public:
 void RememberLeavingCharacters(const clsPlayer& leaver);
 // A character of that player has just been registered: when it is one that
 // left (same player name, same character name), the open windows take it in
-// place of the old one, and it is remembered no more.
-void HandOnReturningCharacter(const clsPlayer& owner, const std::shared_ptr<clsCharacter>& arrived);
+// place of the old one, and it is remembered no more. Answers the pair handed
+// on (none when the character is not one that left), for what else the table
+// carries over (network/returningcharacters.h).
+ReloadedCharacters HandOnReturningCharacter(const clsPlayer& owner,
+                                            const std::shared_ptr<clsCharacter>& arrived);
 // Forgets every remembered character (a new session of this copy).
 void ForgetLeftCharacters();
 

@@ -268,6 +268,23 @@ public:
     virtual void UpdateDMStatus() = 0;
 };
 
+// A window that follows combat and can take it up in the middle (a combat map):
+// it shows the current round and this round's initiatives as this copy has them.
+class JoinsRunningCombat {
+public:
+    virtual ~JoinsRunningCombat() = default;
+    virtual void JoinRunningCombat() = 0;
+};
+
+// A combat map's tokens as the characters they stand for change.
+class CombatMapTokens {
+public:
+    virtual ~CombatMapTokens() = default;
+    // The token of that GUID, when the map holds one, shows the Dead status on
+    // every copy (sent as the token menu sends it).
+    virtual void ShowTokenDead(const QString& sTokenGUID) = 0;
+};
+
 // A chat room's macro buttons and event macros, rebuilt from its talking
 // character's macros (the macro manager on closing, the options window when
 // the small-button setting changed).

@@ -11,6 +11,7 @@
 #include "network/chathooks.h"
 #include "network/messagecodes.h"
 #include "network/msghandling.h"
+#include "network/tokenlabel.h"
 #include "platform/basic.h"
 #include "platform/errors.h"
 #include "platform/richtext/makertf.h"
@@ -61,6 +62,10 @@ void WhenMinionsAttack(const MessageValues& v) {
         if (shown && shown->m_oChar())
             if (auto* sheet = dynamic_cast<CharacterSheetRefresh*>(shown))
                 sheet->RefillFrom(*shown->m_oChar());
+        // The label shows the hit points the hit left, not those of the last
+        // record that came.
+        if (owner)
+            UpdateTokenLabel(*target, owner->nNumber);
     }
     // Every copy handles the attack, so each shows its own report (with its
     // own owner line) in its own open rooms, once, under the attacker's name.
@@ -80,6 +85,11 @@ void WhenMinionsAttack(const MessageValues& v) {
                                         target->nDirection, target->nX, target->nY, target->sState);
         MsgHandling::MakeProcessSendMsg(codes::kMinionAllStats, target->sGUID,
                                         target->Serialize(false));
+        // A minion beaten to death lies dead on the combat maps too, as it
+        // does on the battle map.
+        if (target->nHP < -7)
+            for (CombatMapTokens* map : OpenWindows<CombatMapTokens>(kFrmCombatMap))
+                map->ShowTokenDead(target->sGUID);
     }
 
     const bool shownToDM = target->nOwnerNumber == g_nDMPlayerNumber || target->bShowToUsers;

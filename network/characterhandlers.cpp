@@ -5,9 +5,10 @@
 #include "core/openwindows.h"
 #include "core/receivedstats.h"
 #include "core/registry.h"
-#include "core/returningcharacters.h"
 #include "core/sessionglobals.h"
 #include "core/windowinterfaces.h"
+#include "network/returningcharacters.h"
+#include "network/tokenlabel.h"
 #include "platform/logs.h"
 
 namespace veld::handlers {
@@ -47,20 +48,6 @@ void RefreshOwnWindows(clsCharacter& character, bool refillSheet) {
     if (sheet && refillSheet && sheet->m_oChar() && sheet->m_oChar()->sGUID == character.sGUID)
         if (auto* refresh = dynamic_cast<CharacterSheetRefresh*>(sheet))
             refresh->RefillFrom(*sheet->m_oChar());
-}
-
-// The token label shows hit points to the DM and the owner while on the map.
-void UpdateTokenLabel(const clsCharacter& character, std::int32_t ownerNumber) {
-    auto* map = LoadedWindow<BattleMapMessages>(kFrmBattleMap);
-    if (!map)
-        return;
-    const bool mayKnow = g_nMyPlayerNumber == g_nDMPlayerNumber || g_nMyPlayerNumber == ownerNumber;
-    if (map->TokenLabelOnMap(character.sGUID) && mayKnow)
-        map->SetTokenLabel(character.sGUID, character.sName + u' ' +
-                                                QString::number(character.nHP) + u'/' +
-                                                QString::number(character.nMaxHP));
-    else
-        map->SetTokenLabel(character.sGUID, character.sName);
 }
 
 // A token whose character this copy did not know yet is not drawn: once the
@@ -135,7 +122,8 @@ void PlayerAllStats(const MessageValues& v) {
         character = std::make_shared<clsCharacter>();
         character->DeSerialize(v.Text(QStringLiteral("record")));
         GlobalFunctions::AddCharacter(player, character);
-        veld::HandOnReturningCharacter(*player, character);
+        if (player->nNumber != g_nMyPlayerNumber)
+            HandOverToReturningCharacter(*player, character);
         RedrawCombatMaps();
     } else {
         oldName = character->sName;

@@ -114,6 +114,24 @@ void InitCheck(const MessageValues& v) {
     WalkCombatWindows([&](CombatWindow& w) { w.SelectInit(guid, checked); }, false);
 }
 
+void CombatRound(const MessageValues& v) {
+    const std::int32_t round = v.Long(QStringLiteral("round"));
+    if (round < 1)
+        throw VeldError(-1, QStringLiteral("A combat round must be 1 or more."));
+    // The copies that followed the combat count this round already.
+    if (round == g_nCombatRound)
+        return;
+    // A copy that joined during combat is in it from now on, counting as the
+    // table counts; its open combat maps show the round (one opened later
+    // takes it up as it opens), and its characters roll for it.
+    g_nCombatRound = round;
+    combat::NewRound();
+    for (JoinsRunningCombat* map : OpenWindows<JoinsRunningCombat>(kFrmCombatMap))
+        map->JoinRunningCombat();
+    if (auto* dm = LoadedWindow<DMControlActions>(kFrmDMControl))
+        dm->UpdateCombatTracking();
+}
+
 void BMSizeChange(const MessageValues& v) {
     BattleMapMessages* map = OpenBattleMap();
     if (!map)

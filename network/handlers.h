@@ -46,6 +46,7 @@ void EndCombat(const MessageValues& v);
 void NextRound(const MessageValues& v);
 void CharInit(const MessageValues& v);
 void InitCheck(const MessageValues& v);
+void CombatRound(const MessageValues& v);
 
 // combat maps and overland maps
 void UpdatedOverlandMap(const MessageValues& v);

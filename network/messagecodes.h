@@ -33,6 +33,8 @@ inline const QString kEndCombat = QStringLiteral("<EndCombatCode ä>");
 inline const QString kNextRound = QStringLiteral("<NextRoundCode ù>");
 inline const QString kCharInit = QStringLiteral("<CharInitCode ä>");
 inline const QString kInitCheck = QStringLiteral("<InitCheckCode â>");
+// The round of the combat under way, told to a player who joins during it.
+inline const QString kCombatRound = QStringLiteral("<CombatRoundCode ü>");
 inline const QString kGiveExp = QStringLiteral("<GiveExpCode ë>");
 inline const QString kGiveItem = QStringLiteral("<GiveItemCode É>");
 inline const QString kUpdatedOverlandMap = QStringLiteral("<UpdatedOverlandMapCode ê>");
@@ -72,6 +74,7 @@ inline const QString* const kAll[] = {&kAckRequest,
                                       &kNextRound,
                                       &kCharInit,
                                       &kInitCheck,
+                                      &kCombatRound,
                                       &kGiveExp,
                                       &kGiveItem,
                                       &kUpdatedOverlandMap,

@@ -10,6 +10,7 @@
 #include "network/connectionwindow.h"
 #include "network/messagecodes.h"
 #include "network/msghandling.h"
+#include "network/returningcharacters.h"
 #include "platform/teskutility.h"
 #include "platform/trap.h"
 #include "platform/windowregistry.h"
@@ -71,6 +72,11 @@ void AddPlayer(const QString& sName, std::int32_t nID, const QString& sVersion) 
 
         if (status && status->DMBoxChecked())
             MsgHandling::MakeProcessSendMsg(kIAmTheDM, PaddedOwnNumber());
+        // A player who joins during combat is in it at once, at the table's
+        // round: the DM, who runs the rounds, tells him after the claim.
+        if (nID != g_nMyPlayerNumber && g_nCombatRound > 0 &&
+            g_nMyPlayerNumber == g_nDMPlayerNumber)
+            MsgHandling::MakeProcessSendMsg(kCombatRound, g_nCombatRound);
 
         std::vector<std::shared_ptr<clsCharacter>> minions;
         for (const auto& entry : g_colMinions) {

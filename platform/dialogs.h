@@ -31,11 +31,10 @@ enum : int {
 };
 enum : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
 
+// The screen fonts' dialog offers no effects (underline, strikeout) and no
+// colour: those come back as given.
 struct FontChoice {
-    QFont font;     // face, size, bold, italic, underline, strikeout
-    long color = 0; // R + 256*G + 65536*B
-    // Whether the dialog offers the colour; when not, color comes back as given.
-    bool withColor = false;
+    QFont font; // face, size, bold, italic, underline, strikeout
 };
 
 struct FileRequest {

@@ -271,7 +271,7 @@ void frmCharacter_3_37_0::cmdLevel_Click() {
 void frmCharacter_3_37_0::cmdCharFont_Click() {
     veld::Trap(Trace("cmdCharFont_Click"), [&] {
         clsCharacter& c = Shown();
-        GlobalFunctions::ComDlgForNewFont(c.m_oFont, &c.m_nFontColor);
+        GlobalFunctions::ComDlgForNewFont(c.m_oFont);
         SaveCharacter();
     });
 }

@@ -584,6 +584,8 @@ void frmChatRoom_3_0_0::TakeReloadedCharacters(const veld::ReloadedCharacters& r
         // automatic invitation does it at once): the invitation then finds
         // this room open and the join is sent from there.
         veld::RekeyEntries(*cboCharacterList, reloaded);
+        // A character back during combat keeps its place in the round.
+        m_init->TakeReloadedCharacters(reloaded);
     });
 }
 

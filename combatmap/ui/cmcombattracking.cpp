@@ -138,10 +138,12 @@ void frmCombatMap::lstInit_ItemCheck(int index) {
 }
 
 void frmCombatMap::JoinRunningCombat() {
-    cmdCombat->setText(QStringLiteral("End Combat"));
-    NextRound();
-    // The round's entries as this copy has them; the own characters roll only
-    // when this copy has not rolled them in this round.
-    m_init->ShowCopyOf(veld::combat::ThisRound());
-    veld::Trap(Trace("JoinRunningCombat"), [&] { veld::combat::RollOwnInitiativesOnce(); });
+    veld::Trap(Trace("JoinRunningCombat"), [&] {
+        cmdCombat->setText(QStringLiteral("End Combat"));
+        NextRound();
+        // The round's entries as this copy has them; the own characters roll
+        // only when this copy has not rolled them in this round.
+        m_init->ShowCopyOf(veld::combat::ThisRound());
+        veld::combat::RollOwnInitiativesOnce();
+    });
 }

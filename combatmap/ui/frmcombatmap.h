@@ -47,7 +47,9 @@ class frmCombatMap : public QWidget,
                      public veld::CombatMapMessages,
                      public veld::ShutDownWindow,
                      public veld::CombatWindow,
-                     public veld::HoldsOwnCharacters {
+                     public veld::HoldsOwnCharacters,
+                     public veld::CombatMapTokens,
+                     public veld::JoinsRunningCombat {
 public:
     explicit frmCombatMap(QWidget* parent = nullptr);
     ~frmCombatMap() override;
@@ -113,6 +115,10 @@ public:
     void RefreshPlayerTreeView();
     // After a reconnection the tree's character nodes stand for the reloaded characters.
     void TakeReloadedCharacters(const veld::ReloadedCharacters& reloaded) override;
+    void ShowTokenDead(const QString& sTokenGUID) override;
+    // A window opened while combat runs, or open when this copy learns of a
+    // combat under way, follows the current round.
+    void JoinRunningCombat() override;
     void treItems_Expand(QTreeWidgetItem* node);
     void treItems_MouseDown(Qt::MouseButton button, const QPoint& point);
     void CarryTreeDragOverMap(const QMouseEvent& event);
@@ -196,8 +202,6 @@ private:
     void BuildControls();
     void BuildCombatFrame(QVBoxLayout* right);
     void lstInit_ItemCheck(int index);
-    // A window opened while combat runs follows the current round.
-    void JoinRunningCombat();
     void BuildTokenMenu();
     void BuildTreeMenu();
     // A token's rectangle in view pixels (its two corners converted).

@@ -159,6 +159,16 @@ void frmCombatMap::mnuMapCharStatus_StateStatus_Click(std::int16_t index) {
     });
 }
 
+void frmCombatMap::ShowTokenDead(const QString& sTokenGUID) {
+    veld::Trap(Trace("ShowTokenDead"), [&] {
+        clsCM_Item* token = m_map->Find(sTokenGUID);
+        if (!token || token->Status() == veld::cm::kStatusDead)
+            return;
+        token->SetStatus(veld::cm::kStatusDead);
+        SendToken(*token);
+    });
+}
+
 void frmCombatMap::mnuMapChar_Attack_Click() {
     m_nMouseState = kAttackTargeting;
 }

@@ -159,7 +159,16 @@ void frmCombatMap::AddCharacterNode(QTreeWidgetItem* parent, const clsCharacter&
 
 void frmCombatMap::TakeReloadedCharacters(const veld::ReloadedCharacters& reloaded) {
     veld::Trap(Trace("TakeReloadedCharacters"), [&] {
+        bool moved = false;
         for (const auto& [oldGUID, character] : reloaded) {
+            // The token stays where it stood, as the character's that came back.
+            if (const clsCM_Item* token = m_map->Find(oldGUID); token && character) {
+                const clsCM_Item was = *token;
+                m_map->Remove(oldGUID);
+                m_map->Update(character->sGUID, was.X(), was.Y(), was.Width(), was.Height());
+                m_map->Find(character->sGUID)->SetStatus(was.Status());
+                moved = true;
+            }
             QTreeWidgetItem* node = m_treeNodes.take(oldGUID);
             if (!node)
                 continue;
@@ -173,6 +182,9 @@ void frmCombatMap::TakeReloadedCharacters(const veld::ReloadedCharacters& reload
             node->setText(0, character->sName);
             m_treeNodes.insert(character->sGUID, node);
         }
+        m_init->TakeReloadedCharacters(reloaded);
+        if (moved)
+            ReDrawAllOfMap();
     });
 }
 

@@ -432,7 +432,7 @@ void frmMinions_3_27_0::cmdCharFont_Click() {
         const auto minion = current();
         if (!minion)
             return;
-        GlobalFunctions::ComDlgForNewFont(minion->m_oFont, &minion->m_nFontColor);
+        GlobalFunctions::ComDlgForNewFont(minion->m_oFont);
         dm::SendMinion(*minion);
     });
 }

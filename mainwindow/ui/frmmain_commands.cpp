@@ -103,15 +103,15 @@ void frmMain::mnuDisconnect_Click() {
 
 void frmMain::mnuNameFont_Click() {
     veld::Trap(Trace("mnuNameFont_Click"), [&] {
-        GlobalFunctions::ComDlgForNewFont(g_oNameFont, &g_nNameFontColor);
+        GlobalFunctions::ComDlgForNewFont(g_oNameFont);
         GlobalFunctions::SaveOptions();
     });
 }
 
 void frmMain::mnuSelectSuppressFont_Click() {
     veld::Trap(Trace("mnuSelectSuppressFont_Click"), [&] {
-        GlobalFunctions::ComDlgForNewFont(g_oSuppressFont, &g_nSuppressFontColor);
-        SaveSuppressColor();
+        GlobalFunctions::ComDlgForNewFont(g_oSuppressFont);
+        GlobalFunctions::SaveOptions();
     });
 }
 

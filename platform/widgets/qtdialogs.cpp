@@ -7,9 +7,11 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -138,37 +140,37 @@ std::optional<QString> QtDialogs::FileDialog(const FileRequest& request) {
 }
 
 std::optional<FontChoice> QtDialogs::FontDialog(const FontChoice& initial) {
-    // Qt's font dialog has no colour; it sits in a dialog of ours with a
-    // "Color..." button, as the Windows font dialog offers one.
     QDialog dialog;
     dialog.setWindowTitle(QStringLiteral("Font"));
     auto* layout = new QVBoxLayout(&dialog);
     auto* fonts = new QFontDialog(initial.font, &dialog);
-    fonts->setOptions(QFontDialog::NoButtons);
+    fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     fonts->setWindowFlags(Qt::Widget);
+    // Screen fonts only: the dialog's effects group (underline, strikeout) is
+    // not offered, so those come back as given.
+    for (QCheckBox* effect : fonts->findChildren<QCheckBox*>())
+        if (auto* group = qobject_cast<QGroupBox*>(effect->parentWidget()))
+            group->hide();
+    // The sample beside it kept its height from the group's row: it keeps a
+    // line of text high.
+    for (QLineEdit* sample :
+         fonts->findChildren<QLineEdit*>(QStringLiteral("qt_fontDialog_sampleEdit")))
+        sample->setMinimumHeight(sample->sizeHint().height());
     layout->addWidget(fonts);
     // What the dialog shows at first: a face this machine lacks shows as a
     // substitute, which must not replace the stored face unless the user
     // picks another.
     const QFont shown = fonts->currentFont();
-    long color = initial.color;
-    if (initial.withColor) {
-        auto* colorButton = new QPushButton(QStringLiteral("Color..."), &dialog);
-        QObject::connect(colorButton, &QPushButton::clicked, &dialog, [&] {
-            const QColor chosen = QColorDialog::getColor(ColorFromNumber(color), &dialog);
-            if (chosen.isValid())
-                color = NumberFromColor(chosen);
-        });
-        layout->addWidget(colorButton);
-    }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return FontChoice{ChangedFont(initial.font, shown, fonts->currentFont()), color,
-                      initial.withColor};
+    QFont picked = fonts->currentFont();
+    picked.setUnderline(shown.underline());
+    picked.setStrikeOut(shown.strikeOut());
+    return FontChoice{ChangedFont(initial.font, shown, picked)};
 }
 
 QFont ChangedFont(const QFont& given, const QFont& shown, const QFont& picked) {

@@ -32,8 +32,7 @@ frmHelp::frmHelp(QWidget* parent)
                                     treTables, 2535, Label1, rtbFile);
     right->addWidget(cmdDone, 1, 0, Qt::AlignRight);
 
-    // The current topic shows, whether a click or the arrow keys made it current.
-    connect(treTables, &QTreeWidget::currentItemChanged, this,
+    connect(treTables, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* node) { treTables_NodeClick(node); });
     connect(cmdDone, &QPushButton::clicked, this, &frmHelp::cmdDone_Click);
     veld::CancelOnEscape(this, cmdDone);

@@ -207,28 +207,23 @@ void frmOnlineReference::DisplayTable(const clsTable& oTable, std::vector<int> r
 }
 
 void frmOnlineReference::FitColumns() {
-    // Each column as wide as its header and its widest cell, up to a sensible
-    // width; a cell cut there shows its whole text as a tool tip.
+    // Each column as wide as its header text and 100 twips (or what the header
+    // needs to show its text whole); a cell wider than its column shows its
+    // whole text as a tool tip.
     const QHeaderView* header = dgTable->horizontalHeader();
     const int headerMargin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     const int cellMargin =
         2 * (dgTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, dgTable) + 2);
     const QFontMetrics cells = dgTable->fontMetrics();
-    const int widest = Px(4500);
     for (int c = 0; c < dgTable->columnCount(); ++c) {
         const QTableWidgetItem* head = dgTable->horizontalHeaderItem(c);
-        const int text = head ? header->fontMetrics().horizontalAdvance(head->text()) : 0;
-        int width = std::max(text + Px(100), text + 2 * headerMargin + 2);
-        for (int r = 0; r < dgTable->rowCount(); ++r) {
-            QTableWidgetItem* cell = dgTable->item(r, c);
-            if (!cell)
-                continue;
-            const int needs = cells.horizontalAdvance(cell->text()) + cellMargin;
-            if (needs > widest)
-                cell->setToolTip(cell->text());
-            width = std::max(width, std::min(needs, widest));
-        }
+        const int text = head ? fontMetrics().horizontalAdvance(head->text()) : 0;
+        const int width = std::max(text + Px(100), text + 2 * headerMargin + 2);
         dgTable->setColumnWidth(c, width);
+        for (int r = 0; r < dgTable->rowCount(); ++r)
+            if (QTableWidgetItem* cell = dgTable->item(r, c);
+                cell && cells.horizontalAdvance(cell->text()) + cellMargin > width)
+                cell->setToolTip(cell->text());
     }
 }
 

@@ -178,7 +178,7 @@ TEST_F(FontDialogTest, TakesFaceSizeBoldItalicAndTheEffects) {
     picked.setBold(true);
     picked.setItalic(true);
     picked.setStrikeOut(true);
-    dialogs->QueueFont(veld::FontChoice{picked, 255});
+    dialogs->QueueFont(veld::FontChoice{picked});
     GlobalFunctions::ComDlgForNewFont(font);
     EXPECT_EQ(font.family(), QStringLiteral("Times New Roman"));
     EXPECT_EQ(font.pointSizeF(), 14.0);
@@ -188,17 +188,6 @@ TEST_F(FontDialogTest, TakesFaceSizeBoldItalicAndTheEffects) {
     EXPECT_TRUE(font.strikeOut());
     ASSERT_EQ(dialogs->asked().size(), 1u);
     EXPECT_EQ(dialogs->asked()[0].prompt, QStringLiteral("Courier New")); // shown with the font
-}
-
-TEST_F(FontDialogTest, TheColourPickedInTheDialogIsStoredWhenOneIsGiven) {
-    QFont font(QStringLiteral("Courier New"), 10);
-    std::int32_t color = 65280;
-    dialogs->QueueFont(veld::FontChoice{font, 255, true});
-    GlobalFunctions::ComDlgForNewFont(font, &color);
-    EXPECT_EQ(color, 255);
-    dialogs->QueueFont(std::nullopt);
-    GlobalFunctions::ComDlgForNewFont(font, &color);
-    EXPECT_EQ(color, 255) << "cancel keeps the colour";
 }
 
 TEST_F(FontDialogTest, CancelLeavesTheFontUnchanged) {

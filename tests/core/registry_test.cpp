@@ -92,7 +92,7 @@ TEST_F(FanOutTest, MyCharacterReachesEveryListInOrder) {
     AddCharacter(me, hero);
     EXPECT_EQ(log, (QStringList{"sheet created", "sheet.cbo add H", "room1.cbo add H",
                                 "room2.cbo add H", "im.mine add H", "dm.lst add H",
-                                "send <UpdateBMPeiceCode É> H,BM_Token_Normal.bmp,2,5,7,UnUsed",
+                                "bm move H 5 7 2 BM_Token_Normal.bmp UnUsed redraw", "bm arrange",
                                 "items.lst add H", "give.lst add H", "spell1.lst add H",
                                 "spell2.lst add H"}));
     EXPECT_EQ(me->GetCharacter(QStringLiteral("H")), hero);
@@ -107,6 +107,20 @@ TEST_F(FanOutTest, AnotherPlayersCharacterSkipsRoomsAndSheet) {
     EXPECT_TRUE(room1->characters.entries.empty());
     EXPECT_EQ(im->theirs.Keys(), QStringList{QStringLiteral("E")});
     EXPECT_TRUE(im->mine.entries.empty());
+}
+
+// Whoever owns the new character or minion, this copy's battle map shows its
+// token waiting, and nothing is sent: each copy puts it there itself.
+TEST_F(FanOutTest, EveryNewTokenWaitsOnThisCopysBattleMapWithoutAMessage) {
+    OpenAll();
+    const auto other = PlayerWith(2, {});
+    AddCharacter(other, Character(QStringLiteral("Elf"), QStringLiteral("E"), 2));
+    GlobalFunctions::AddMinion(Character(QStringLiteral("Orc"), QStringLiteral("M"), 3), true);
+    QStringList onMap = log.filter(QStringLiteral("bm "));
+    EXPECT_EQ(onMap,
+              (QStringList{"bm move E 0 0 0 BM_Token_Normal.bmp UnUsed redraw", "bm arrange",
+                           "bm move M 0 0 0 BM_Token_Normal.bmp UnUsed redraw", "bm arrange"}));
+    EXPECT_TRUE(log.filter(QStringLiteral("send")).isEmpty()) << log.join(u'\n').toStdString();
 }
 
 TEST_F(FanOutTest, MyMinionReachesRoomsButNotTheSheet) {

@@ -54,7 +54,7 @@ protected:
 
 TEST_F(Dispatcher, TheCatalogHoldsEachOfTheCodesOnceWithItsHandler) {
     const auto& catalog = veld::msg::Catalog();
-    ASSERT_EQ(catalog.size(), 37u);
+    ASSERT_EQ(catalog.size(), 38u);
     QSet<QString> seen;
     const QRegularExpression form(QStringLiteral("^<[A-Za-z]+ [\\x{80}-\\x{FF}\\x{192}]>$"));
     for (const auto& entry : catalog) {
@@ -89,6 +89,29 @@ TEST_F(Dispatcher, CodesSharingTheirLastCharacterAreNeverConfused) {
     EXPECT_EQ(g_nCombatRound, -1);
     Receive(codes::kNextRound, {}, 2); // outside combat: round 0
     EXPECT_EQ(g_nCombatRound, 0);
+}
+
+// The round told to a player who joins during combat: only the DM tells it, a
+// copy already in that round changes nothing, and a copy out of combat takes
+// the table's round.
+TEST_F(Dispatcher, TheCombatRoundComesFromTheDMAndSetsAnotherRoundOnly) {
+    g_nDMPlayerNumber = 1;
+    const struct {
+        int before;
+        const char* round;
+        int sender;
+        int after;
+    } cases[] = {
+        {-1, "3", 2, -1},                    // not the DM's
+        {-1, "0", 1, -1}, {-1, "-2", 1, -1}, // no round of a combat
+        {-1, "3", 1, 3},  {3, "3", 1, 3},    {5, "2", 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.round) + " from " + std::to_string(c.sender));
+        g_nCombatRound = c.before;
+        Receive(codes::kCombatRound, {QString::fromLatin1(c.round)}, c.sender);
+        EXPECT_EQ(g_nCombatRound, c.after);
+    }
 }
 
 TEST_F(Dispatcher, OthersOnlyCodesDoNothingOnTheSendingCopy) {

@@ -120,53 +120,47 @@ TEST(QtDialogs, BasicFileFiltersInQtForm) {
             << c.basic;
 }
 
-// The font dialog hands back what the user changed and nothing else: a face
-// this machine lacks (shown as a substitute) stays, the effects the user ticks
-// are taken, and the colour button is there only when a colour is asked for.
-TEST(QtDialogs, TheFontDialogKeepsWhatWasNotChangedAndTakesTheEffects) {
+// The font dialog lists the screen fonts and hands back what the user changed
+// and nothing else: a face this machine lacks (shown as a substitute) stays.
+// It offers no effects group and no colour: a font that comes in underlined or
+// struck out comes back so, and no box or button for them shows.
+TEST(QtDialogs, TheFontDialogOffersNoEffectsAndNoColour) {
     struct Seen {
+        int effectsShown = 0; // visible check boxes (Underline, Strikeout)
         bool colorButton = false;
     };
-    const auto pressOk = [](const char* tick, Seen& seen) {
-        QTimer::singleShot(0, [tick, &seen] {
+    const auto pressOk = [](Seen& seen) {
+        QTimer::singleShot(0, [&seen] {
             QWidget* dialog = QApplication::activeModalWidget();
             ASSERT_NE(dialog, nullptr);
             for (QPushButton* button : dialog->findChildren<QPushButton*>())
-                if (button->text() == QStringLiteral("Color..."))
+                if (button->text().remove(u'&').startsWith(QStringLiteral("Colo")))
                     seen.colorButton = true;
-            if (tick)
-                for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
-                    if (box->text().remove(u'&') == QString::fromLatin1(tick))
-                        box->click();
+            for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+                if (box->isVisibleTo(dialog))
+                    ++seen.effectsShown;
             auto* buttons =
                 dialog->findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
             ASSERT_NE(buttons, nullptr);
             buttons->button(QDialogButtonBox::Ok)->click();
         });
     };
-    QFont stored(QStringLiteral("Veldmoran No Such Face"), 9);
     veld::QtDialogs dialogs;
-
-    Seen untouched;
-    pressOk(nullptr, untouched);
-    const auto same = dialogs.FontDialog({stored, 0, false});
-    ASSERT_TRUE(same.has_value());
-    EXPECT_EQ(same->font.family(), stored.family()) << "not the substitute";
-    EXPECT_EQ(same->font.pointSizeF(), 9.0);
-    EXPECT_FALSE(same->font.underline());
-    EXPECT_FALSE(untouched.colorButton);
-
-    for (const char* effect : {"Underline", "Strikeout"}) {
-        SCOPED_TRACE(effect);
+    for (const bool effects : {false, true}) {
+        SCOPED_TRACE(effects ? "underlined and struck out" : "plain");
+        QFont stored(QStringLiteral("Veldmoran No Such Face"), 9);
+        stored.setUnderline(effects);
+        stored.setStrikeOut(effects);
         Seen seen;
-        pressOk(effect, seen);
-        const auto picked = dialogs.FontDialog({stored, 255, true});
-        ASSERT_TRUE(picked.has_value());
-        EXPECT_EQ(picked->font.underline(), QByteArray(effect) == "Underline");
-        EXPECT_EQ(picked->font.strikeOut(), QByteArray(effect) == "Strikeout");
-        EXPECT_EQ(picked->font.family(), stored.family());
-        EXPECT_EQ(picked->color, 255);
-        EXPECT_TRUE(seen.colorButton);
+        pressOk(seen);
+        const auto same = dialogs.FontDialog({stored});
+        ASSERT_TRUE(same.has_value());
+        EXPECT_EQ(same->font.family(), stored.family()) << "not the substitute";
+        EXPECT_EQ(same->font.pointSizeF(), 9.0);
+        EXPECT_EQ(same->font.underline(), effects);
+        EXPECT_EQ(same->font.strikeOut(), effects);
+        EXPECT_EQ(seen.effectsShown, 0);
+        EXPECT_FALSE(seen.colorButton);
     }
 }
 

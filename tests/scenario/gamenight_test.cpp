@@ -320,8 +320,8 @@ void GameNight::CombatRoundShownAndEnded() {
                 return l.value(2);
         return QString();
     };
-    // Rounds are counted by each room: one that came back during combat is
-    // in combat from the next round on, counting from there.
+    // A room opened during combat follows it from the next round on; a copy
+    // that came back during combat counts the rounds as the table does.
     QString round = "<Combat: Round 2>";
     if (cameBackDuringCombat) {
         Ask(*dm.peer, {"combat", "next", room}, "combat-done");
@@ -330,12 +330,8 @@ void GameNight::CombatRoundShownAndEnded() {
     }
     const QString shown = caption(dm);
     EXPECT_TRUE(shown.endsWith(round)) << shown.toStdString();
-    for (Seat* s : {&ann, &bob}) {
-        if (s == cameBackDuringCombat)
-            EXPECT_TRUE(caption(*s).contains("<Combat: Round ")) << caption(*s).toStdString();
-        else
-            EXPECT_EQ(caption(*s), shown) << s->account.toStdString() << " shows another round";
-    }
+    for (Seat* s : {&ann, &bob})
+        EXPECT_EQ(caption(*s), shown) << s->account.toStdString() << " shows another round";
     // The round is over: the DM ends combat, so no minion acts on its own
     // later, and every room leaves combat.
     Ask(*dm.peer, {"combat", "start", room}, "combat-done");

@@ -742,7 +742,7 @@ TEST_P(EveryBox, ShowsItsTitleAndTextWholeInTheMiddleOfTheScreen) {
     else if (kind == QStringLiteral("About"))
         veld::Dialogs().AboutBox(title, false, prompt);
     else if (kind == QStringLiteral("Font"))
-        veld::Dialogs().FontDialog({QApplication::font(), 0});
+        veld::Dialogs().FontDialog({QApplication::font()});
     EXPECT_EQ(cut, QStringList{});
     EXPECT_TRUE(active) << "the box has the focus";
     if (kind != QStringLiteral("About") && kind != QStringLiteral("Font"))

@@ -47,7 +47,8 @@ QList<QStringList> BattleMapCommand(const QStringList& args) {
                                    QString::number(c->nX),
                                    QString::number(c->nY),
                                    c->sState,
-                                   map->TokenLabelOnMap(key) ? "1" : "0"};
+                                   map->TokenLabelOnMap(key) ? "1" : "0",
+                                   map->m_oTokens[map->m_oTokens.IndexOf(key)].label};
     }
     out << QStringList{"bm", "end"};
     return out;

@@ -5,7 +5,8 @@
 //   bm drop <guid> <x> <y>   the token dropped on the view at (x, y) view twips
 //   bm close                 the battle map's close box
 //   bm dump                  "bm open <name> <loaded> <visible>" or "bm none", then
-//                            "token <guid> <x> <y> <state> <onMap>" per token, then "bm end"
+//                            "token <guid> <x> <y> <state> <onMap> <label>" per token, then
+//                            "bm end"
 
 #include <QList>
 #include <QStringList>

@@ -101,16 +101,17 @@ TEST_F(MenuCommands, TheNameFontIsEditedInTheFontDialogAndWritten) {
     QFont chosen(QStringLiteral("Courier New"));
     chosen.setPointSize(14);
     chosen.setBold(true);
-    dialogs->QueueFont(veld::FontChoice{chosen, 0});
+    dialogs->QueueFont(veld::FontChoice{chosen});
     click("mnuNameFont");
     EXPECT_EQ(g_oNameFont.family(), QStringLiteral("Courier New"));
     EXPECT_TRUE(g_oNameFont.bold());
     EXPECT_TRUE(settingsFile().contains(QStringLiteral("Courier New")));
 }
 
-// Prefrences → Font Options: the effects and the colour the dialog hands back
-// are kept and written with the settings.
-TEST_F(MenuCommands, TheFontDialogsEffectsAndColourAreWritten) {
+// Prefrences → Font Options: the font dialog changes the font alone; the
+// colours stay as they are, and only the colour commands store the suppress
+// colour per user.
+TEST_F(MenuCommands, TheFontCommandsLeaveTheColoursAlone) {
     struct Case {
         const char* item;
         const char* prefix;
@@ -120,21 +121,20 @@ TEST_F(MenuCommands, TheFontDialogsEffectsAndColourAreWritten) {
                           {"mnuSelectSuppressFont", "SuppressFont", &g_nSuppressFontColor}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
+        *c.color = 65280;
         QFont chosen(QStringLiteral("Courier New"), 12);
-        chosen.setUnderline(true);
-        chosen.setStrikeOut(true);
-        dialogs->QueueFont(veld::FontChoice{chosen, 255, true});
+        chosen.setBold(true);
+        dialogs->QueueFont(veld::FontChoice{chosen});
         click(c.item);
-        EXPECT_EQ(*c.color, 255);
+        EXPECT_EQ(*c.color, 65280);
         const QString prefix = QString::fromLatin1(c.prefix);
         const QString file = settingsFile();
-        EXPECT_TRUE(file.contains(prefix + QStringLiteral("Underline=True"))) << file.toStdString();
-        EXPECT_TRUE(file.contains(prefix + QStringLiteral("StrikeThru=True")));
-        EXPECT_TRUE(file.contains(prefix + QStringLiteral("Color=255")));
+        EXPECT_TRUE(file.contains(prefix + QStringLiteral("Bold=True"))) << file.toStdString();
+        EXPECT_TRUE(file.contains(prefix + QStringLiteral("Color=65280"))) << file.toStdString();
     }
     EXPECT_EQ(TeskUtility::GetUserSetting(QStringLiteral("Veldmoran"),
                                           QStringLiteral("SuppressFontColor"), QStringLiteral("-")),
-              QStringLiteral("255"));
+              QStringLiteral("-"));
 }
 
 TEST_F(MenuCommands, AboutShowsTheVersionAndMaySwitchTheDebugLog) {

@@ -93,7 +93,9 @@ TEST_F(HelpViewer, SharedNamesShowTheLastListedAndFoldersAndMissingFilesChangeNo
     EXPECT_EQ(TeskErrorHandler::HandledCount(), 0);
 }
 
-TEST_F(HelpViewer, MovingThroughTheTopicsWithTheKeysShowsEachAsAClickDoes) {
+// A click shows the topic; the arrow keys only move through the tree, as in
+// the reference browser.
+TEST_F(HelpViewer, AClickShowsTheTopicAndTheArrowKeysOnlyMove) {
     UseHelpFolder(QStringLiteral("\"Help\"\r\n1,0,\"Guide\"\r\n2,-1,\"A\",\"a.rtf\"\r\n"
                                  "3,-1,\"B\",\"b.rtf\"\r\n"),
                   {{QStringLiteral("a.rtf"), Page(QStringLiteral("page a"))},
@@ -101,14 +103,20 @@ TEST_F(HelpViewer, MovingThroughTheTopicsWithTheKeysShowsEachAsAClickDoes) {
     help = &veld::ShowHelp();
     help->treTables->expandAll();
     help->treTables->setFocus();
-    QTest::mouseClick(help->treTables->viewport(), Qt::LeftButton, {},
-                      help->treTables->visualItemRect(Node(QStringLiteral("A"))).center());
+    const auto click = [&](const char* name) {
+        QTest::mouseClick(
+            help->treTables->viewport(), Qt::LeftButton, {},
+            help->treTables->visualItemRect(Node(QString::fromLatin1(name))).center());
+    };
+    click("A");
     EXPECT_EQ(help->rtbFile->toPlainText().trimmed(), u"page a");
     QTest::keyClick(help->treTables, Qt::Key_Down);
     EXPECT_EQ(help->treTables->currentItem(), Node(QStringLiteral("B")));
+    EXPECT_EQ(help->rtbFile->toPlainText().trimmed(), u"page a");
+    click("B");
     EXPECT_EQ(help->rtbFile->toPlainText().trimmed(), u"page b");
     QTest::keyClick(help->treTables, Qt::Key_Up);
-    EXPECT_EQ(help->rtbFile->toPlainText().trimmed(), u"page a");
+    EXPECT_EQ(help->rtbFile->toPlainText().trimmed(), u"page b");
 }
 
 TEST_F(HelpViewer, ABrokenIndexKeepsTheTopicsBeforeIt) {

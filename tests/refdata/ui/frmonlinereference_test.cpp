@@ -112,6 +112,36 @@ TEST_F(ReferenceBrowser, EveryNodeOfTheShippedIndexOpensWithoutAnError) {
     EXPECT_EQ(tables, 39);
 }
 
+// Each column is as wide as its header text and 100 twips, whatever its cells
+// hold; a cell cut there carries its whole text as a tool tip, and a header
+// click keeps the widths.
+TEST_F(ReferenceBrowser, ColumnsAreSizedToTheirHeadersAndCutCellsCarryTheirText) {
+    Open(QStringLiteral("Monster Manual"));
+    QTableWidget& grid = *browser->dgTable;
+    const QFontMetrics font = browser->fontMetrics();
+    const int hundredTwips = qRound(100 * grid.logicalDpiX() / 1440.0);
+    int cut = 0;
+    QList<int> widths;
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        const QString head = grid.horizontalHeaderItem(c)->text();
+        SCOPED_TRACE(head.toStdString());
+        const int least = font.horizontalAdvance(head) + hundredTwips;
+        EXPECT_GE(grid.columnWidth(c), least - 1);
+        EXPECT_LE(grid.columnWidth(c), least + 12) << "sized to a cell, not to the header";
+        widths << grid.columnWidth(c);
+        for (int r = 0; r < grid.rowCount(); ++r)
+            if (const QTableWidgetItem* cell = grid.item(r, c);
+                cell && grid.fontMetrics().horizontalAdvance(cell->text()) > grid.columnWidth(c)) {
+                ++cut;
+                EXPECT_EQ(cell->toolTip(), cell->text());
+            }
+    }
+    EXPECT_GT(cut, 0) << "no monster's entry is wider than its header";
+    grid.horizontalHeader()->sectionClicked(1);
+    for (int c = 0; c < grid.columnCount(); ++c)
+        EXPECT_EQ(grid.columnWidth(c), widths.value(c));
+}
+
 TEST_F(ReferenceBrowser, AHeaderClickSortsNumbersAsNumbersAndTheRowFollowsTheSort) {
     Open(QStringLiteral("Weapons"));
     const int weight = 2; // Item (the key column), Cost, Weight

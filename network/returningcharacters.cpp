@@ -1,0 +1,36 @@
+#include "network/returningcharacters.h"
+
+#include "characters/clscharacter.h"
+#include "characters/clsplayer.h"
+#include "chat/combattracking.h"
+#include "core/openwindows.h"
+#include "core/reloadedcharacters.h"
+#include "core/returningcharacters.h"
+#include "core/sessionglobals.h"
+#include "core/windowinterfaces.h"
+#include "network/messagecodes.h"
+#include "network/msghandling.h"
+#include "platform/trap.h"
+
+namespace veld {
+void HandOverToReturningCharacter(const clsPlayer& player,
+                                  const std::shared_ptr<clsCharacter>& character) {
+    Trap(QStringLiteral("GlobalFunctions.HandOverToReturningCharacter"), [&] {
+        const ReloadedCharacters pairs = HandOnReturningCharacter(player, character);
+        if (pairs.empty())
+            return;
+        combat::RecordReloadedCharacters(pairs);
+        HandReloadedToWindows(pairs);
+
+        const bool dm = g_nMyPlayerNumber == g_nDMPlayerNumber;
+        // The returning copy received the combat maps with the old tokens; the
+        // DM's copy sends them again as they stand now.
+        if (dm)
+            for (CombatMapWindow* map : OpenWindows<CombatMapWindow>(kFrmCombatMap))
+                if (auto* record = dynamic_cast<CombatMapMessages*>(map))
+                    MsgHandling::MakeProcessSendMsg(codes::kCMUpdate, map->GUID(),
+                                                    record->SerializeCombatMap());
+    });
+}
+
+} // namespace veld
