@@ -107,10 +107,17 @@ TEST_F(SharedBattleMap, TheDMOpensItEverywhereAndMovesAreSharedOnceFromTheirOwne
     const QStringList placed = TokenOf(
         MapUntil(*b, [&](const auto& m) { return TokenOf(m, zork).value(2) == "Normal"; }), zork);
     ASSERT_EQ(placed.value(2), "Normal");
+    // Where it stands is the same on every copy; its hit points show on the
+    // label only to its owner and the DM.
+    const QStringList where = placed.mid(0, 4);
+    EXPECT_TRUE(placed.value(4).startsWith("Zork ") && placed.value(4).contains('/'))
+        << placed.value(4).toStdString();
     for (PeerProcess* p : {host.get(), c.get()}) {
-        const auto map = MapUntil(*p, [&](const auto& m) { return TokenOf(m, zork) == placed; });
-        EXPECT_EQ(TokenOf(map, zork), placed);
+        const auto map =
+            MapUntil(*p, [&](const auto& m) { return TokenOf(m, zork).mid(0, 4) == where; });
+        EXPECT_EQ(TokenOf(map, zork).mid(0, 4), where);
         EXPECT_EQ(TokenOf(map, zork).value(3), "1") << "on the map";
+        EXPECT_EQ(TokenOf(map, zork).value(4), p == host.get() ? placed.value(4) : "Zork");
     }
     sync(*b, "2", "after the drop");
     EXPECT_EQ(tokenMessages(*host, zork), 1);
@@ -121,7 +128,7 @@ TEST_F(SharedBattleMap, TheDMOpensItEverywhereAndMovesAreSharedOnceFromTheirOwne
     c->Send({"send", kToken, zork, veld::bm::kDead, "0", "400", "400", "Normal"});
     sync(*c, "3", "after the forgery");
     for (PeerProcess* p : {host.get(), b.get()})
-        EXPECT_EQ(TokenOf(Map(*p), zork), placed);
+        EXPECT_EQ(TokenOf(Map(*p), zork).mid(0, 4), where);
 
     // A player's close only hides his map; the DM's close shuts it everywhere.
     b->Send({"bm", "close"});
