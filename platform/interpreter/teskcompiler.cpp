@@ -187,6 +187,7 @@ private:
             return *it;
         const int slot = m_p.slotCount++;
         m_slots.insert(key, slot);
+        m_p.slotNames.append(name);
         return slot;
     }
 
@@ -233,6 +234,12 @@ private:
                 m_p.code[fast].e = store;
             return;
         }
+        case Stmt::FunctionStatic:
+            Emit(begins, Text(PrintStmt(stmt)));
+            Expression(*stmt.expr);
+            m_p.calls.push_back(CallSite{stmt.names[0], 0, nullptr});
+            Emit(Op::FunctionStatic, static_cast<int>(m_p.calls.size()) - 1, Name(stmt.names[1]));
+            return;
         case Stmt::Eval:
             // if and for count their tests as steps, not themselves.
             if (stmt.expr->kind != Expr::If && stmt.expr->kind != Expr::For)
@@ -495,6 +502,7 @@ std::shared_ptr<const Function> CompileFunction(const FunctionDef& def) {
     auto p = std::make_shared<Program>();
     p->params = def.params;
     p->isFunction = true;
+    p->functionName = def.name;
     p->staticsKey = QStringLiteral("Function ") + def.name + u'(' +
                     def.params.join(QStringLiteral(", ")) + QStringLiteral(")\n") +
                     PrintSeq(def.body);

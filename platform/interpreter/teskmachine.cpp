@@ -425,15 +425,42 @@ void Machine::Made(const Frame& f, int slot, int name) {
 }
 
 StaticStore& Machine::Statics(Frame& f, MachineHost& host) {
-    if (!f.statics)
+    if (!f.statics) {
         f.statics = host.StaticsFor(f.program->staticsKey, f.program->slotCount);
+        if (f.program->isFunction)
+            UsedFunctionStatics(*f.program, f.statics);
+    }
     return *f.statics;
+}
+
+void Machine::UsedFunctionStatics(const Program& function,
+                                  const std::shared_ptr<StaticStore>& store) {
+    for (const UsedStatics& used : m_usedStatics) {
+        if (used.store == store)
+            return;
+    }
+    m_usedStatics.push_back(UsedStatics{function.functionName, function.slotNames, store});
+}
+
+std::vector<Machine::FunctionStaticValue> Machine::FunctionStatics() const {
+    std::vector<FunctionStaticValue> values;
+    for (const UsedStatics& used : m_usedStatics) {
+        const auto& stored = used.store->values;
+        for (size_t slot = 0; slot < stored.size() && slot < size_t(used.slotNames.size());
+             ++slot) {
+            if (stored[slot].IsScriptValue() && !stored[slot].IsEmpty())
+                values.push_back(
+                    FunctionStaticValue{used.function, used.slotNames[slot], stored[slot]});
+        }
+    }
+    return values;
 }
 
 Value Machine::Data(const QString& name, MachineHost& host) {
     m_deadline->Start();
     m_clockCountdown = 0; // a request may take the host any time: look at the clock next step
     const QString answer = host.RequestData(name, name);
+    ChargeTextWork(answer.size());
     if (host.Abandoned())
         throw AbandonedRun{};
     m_generation = host.FunctionGeneration(); // a handler may have added or dropped modules
@@ -451,11 +478,13 @@ Value Machine::HostCall(const QString& name, Value* args, int count, MachineHost
         length += params.back().size() + 1;
     }
     CheckTextLength(length);
+    ChargeTextWork(length);
     const QString passed = name + u'(' + params.join(u',') + u')';
     const QString answer = host.RequestFunction(name, params, passed);
     if (host.Abandoned())
         throw AbandonedRun{};
     m_generation = host.FunctionGeneration();
+    ChargeTextWork(answer.size());
     if (answer == passed)
         Raise(kErrUnknownFunction, QStringLiteral("Unknown function %1").arg(name));
     return Value::FromAnswer(answer);
@@ -469,6 +498,7 @@ Value Machine::Follow(Value v, const QStringList& members, qsizetype from, qsize
             Raise(kErrObjectRequired, QStringLiteral("Object required for .%1").arg(member));
         const QString base = v.ToText();
         CheckTextLength(base.size() + 1 + member.size());
+        ChargeTextWork(base.size());
         v = Data(base + u'.' + member, host);
     }
     return v;
@@ -479,6 +509,7 @@ QString Machine::MemberName(const Value& base, const QString& member) {
         Raise(kErrObjectRequired, QStringLiteral("Object required for .%1()").arg(member));
     const QString text = base.ToText();
     CheckTextLength(text.size() + 1 + member.size());
+    ChargeTextWork(text.size());
     return text + u'.' + member;
 }
 
@@ -641,6 +672,7 @@ Machine::Outcome Machine::Run(int steps, MachineHost& host, RunDeadline& deadlin
     // The functions change only between runs or inside a request to the host.
     m_generation = host.FunctionGeneration();
     const auto over = qScopeGuard([this] { m_deadline = nullptr; });
+    TakeTextWork(); // what was charged before this run is not its own
     try {
         return Execute(steps, host);
     } catch (const AbandonedRun&) {
@@ -681,14 +713,14 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
         m_outOfTime = true;
         return true;
     };
-    // A long text was just made: count it and, once its making has used up the
-    // steps between two looks at the clock (a step per 4,096 characters made),
-    // look, and past the deadline pause inside the step (true: the run pauses).
-    const auto large = [&](const Value& v) {
-        if (!v.IsText() || v.TextValue().size() < kLargeText)
+    // Work on texts was done (see TakeTextWork): once it has used up the steps
+    // between two looks at the clock (a step per 4,096 characters), look, and past
+    // the deadline pause inside the step, the instruction done (true: the run pauses).
+    const auto worked = [&] {
+        if (t_textWork < kCharsPerClockStep)
             return false;
-        CheckStringSpace(sp);
-        m_clockCountdown -= static_cast<int>(v.TextValue().size() / kCharsPerClockStep);
+        m_clockCountdown -=
+            static_cast<int>(std::min<qsizetype>(TakeTextWork() / kCharsPerClockStep, kClockEvery));
         if (m_clockCountdown > 0)
             return false;
         m_clockCountdown = kClockEvery;
@@ -696,6 +728,15 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             return false;
         leave();
         return true;
+    };
+    // The same after an instruction that may have made a long text: it is counted
+    // against the string space, and its making charged as work.
+    const auto large = [&](const Value& v) {
+        if (v.IsText() && v.TextValue().size() >= kLargeText) {
+            CheckStringSpace(sp);
+            ChargeTextWork(v.TextValue().size());
+        }
+        return worked();
     };
     // A step begins: false (the run pauses, to take the step again) when the
     // budget is spent or the deadline has passed.
@@ -833,8 +874,9 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             const bool constant = in.op == Op::CompareConstJump;
             Value& x = constant ? sp[-1] : sp[-2];
             const Value& y = constant ? p->constants[in.b] : sp[-1];
-            if (!(x.IsNumber() && y.IsNumber() &&
-                  NumberOp(op, x.NumberValue(), y.NumberValue(), x)))
+            const bool slow = !(x.IsNumber() && y.IsNumber() &&
+                                NumberOp(op, x.NumberValue(), y.NumberValue(), x));
+            if (slow)
                 ApplyBinaryInPlace(op, x, y);
             const bool holds = x.BooleanValue();
             if (!constant)
@@ -843,6 +885,8 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             if (holds && (in.sub & kEntersLoopBody))
                 sp[-1].SetEmpty();
             ip = holds ? ip + 1 : code + in.a;
+            if (slow && worked())
+                return Outcome::Paused;
             break;
         }
         case Op::StepLoadBinaryConst:
@@ -866,18 +910,20 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             }
             if (in.op == Op::BinaryVar) {
                 Value& x = sp[-1];
-                if (!(x.IsNumber() && slot->IsNumber() &&
-                      NumberOp(op, x.NumberValue(), slot->NumberValue(), x)))
-                    ApplyBinaryInPlace(op, x, *slot);
                 ++ip;
+                if (x.IsNumber() && slot->IsNumber() &&
+                    NumberOp(op, x.NumberValue(), slot->NumberValue(), x))
+                    break;
+                ApplyBinaryInPlace(op, x, *slot);
                 if (large(x))
                     return Outcome::Paused;
                 break;
             }
             const Value& y = p->constants[in.b];
             Value& x = *sp;
-            if (!(slot->IsNumber() && y.IsNumber() &&
-                  NumberOp(op, slot->NumberValue(), y.NumberValue(), x))) {
+            const bool slow = !(slot->IsNumber() && y.IsNumber() &&
+                                NumberOp(op, slot->NumberValue(), y.NumberValue(), x));
+            if (slow) {
                 x = *slot;
                 ApplyBinaryInPlace(op, x, y);
             }
@@ -887,11 +933,13 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
                 if (holds && (in.sub & kEntersLoopBody))
                     sp[-1].SetEmpty();
                 ip = holds ? ip + 1 : code + in.c;
+                if (slow && worked())
+                    return Outcome::Paused;
                 break;
             }
             ++sp;
             ++ip;
-            if (large(x))
+            if (slow && large(x))
                 return Outcome::Paused;
             break;
         }
@@ -900,24 +948,31 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             const auto op = static_cast<BinaryOp>(in.sub & ~kEntersLoopBody);
             Value& x = in.op == Op::Binary ? sp[-2] : sp[-1];
             const Value& y = in.op == Op::Binary ? sp[-1] : p->constants[in.b];
-            if (!(x.IsNumber() && y.IsNumber() &&
-                  NumberOp(op, x.NumberValue(), y.NumberValue(), x)))
+            const bool slow = !(x.IsNumber() && y.IsNumber() &&
+                                NumberOp(op, x.NumberValue(), y.NumberValue(), x));
+            if (slow)
                 ApplyBinaryInPlace(op, x, y);
             if (in.op == Op::Binary)
                 (--sp)->SetEmpty();
             ++ip;
-            if (large(x))
+            if (slow && large(x))
                 return Outcome::Paused;
             break;
         }
-        case Op::Negate:
+        case Op::Negate: {
+            const bool text = sp[-1].IsText();
             sp[-1] = tesk::Negate(sp[-1]);
             ++ip;
+            if (text && worked())
+                return Outcome::Paused;
             break;
+        }
         case Op::Member: {
             const QString& member = p->names[in.b];
             sp[-1] = Follow(std::move(sp[-1]), QStringList{member}, 0, 1, host);
             ++ip;
+            if (large(sp[-1]))
+                return Outcome::Paused;
             break;
         }
         case Op::CallMember: {
@@ -942,12 +997,16 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
                 return Outcome::Paused;
             break;
         }
-        case Op::Floor:
+        case Op::Floor: {
             if (in.a != 1)
                 Raise(kErrWrongArguments, QStringLiteral("FLOOR takes one argument"));
+            const bool text = sp[-1].IsText();
             sp[-1] = Value::Number(std::floor(sp[-1].ToNumber()));
             ++ip;
+            if (text && worked())
+                return Outcome::Paused;
             break;
+        }
         case Op::Call: {
             const CallSite& site = p->calls[in.b];
             const std::uint64_t generation = m_generation;
@@ -970,7 +1029,8 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
                                               .arg(fn->name)
                                               .arg(callee.params.size())
                                               .arg(in.a));
-            if (m_frames.size() >= kMaxDepth)
+            // The script's own frame is no call.
+            if (m_frames.size() > kMaxDepth)
                 Raise(kErrOutOfStack,
                       QStringLiteral("Out of stack space calling %1").arg(fn->name));
             // Entering a function is no step of its own: its statements and tests are.
@@ -1004,6 +1064,31 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             ip = code;
             vars = callSlots;
             sp = callSlots + slotCount;
+            break;
+        }
+        case Op::FunctionStatic: {
+            const CallSite& site = p->calls[in.a];
+            if (site.generation != m_generation) {
+                site.function = host.FindFunction(site.name).get();
+                site.generation = m_generation;
+            }
+            const Function* fn = site.function;
+            if (!fn)
+                Raise(kErrUnknownFunction, QStringLiteral("Unknown function %1").arg(site.name));
+            if (!fn->error.isEmpty())
+                Raise(kErrSyntax, fn->error);
+            const Program& function = *fn->program;
+            const QString& name = p->names[in.b];
+            for (qsizetype slot = 0; slot < function.slotNames.size(); ++slot) {
+                if (function.slotNames[slot].compare(name, Qt::CaseInsensitive) == 0) {
+                    const auto store = host.StaticsFor(function.staticsKey, function.slotCount);
+                    store->values[slot] = std::move(sp[-1]);
+                    UsedFunctionStatics(function, store);
+                    break;
+                }
+            }
+            sp[-1].SetEmpty();
+            ++ip;
             break;
         }
         case Op::FastTest:
@@ -1056,11 +1141,14 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             ip = code + in.a;
             break;
         case Op::JumpIfFalse: {
+            const bool text = sp[-1].IsText();
             const bool holds = sp[-1].ToCondition();
             (--sp)->SetEmpty();
             if (holds && (in.sub & kEntersLoopBody))
                 sp[-1].SetEmpty();
             ip = holds ? ip + 1 : code + in.a;
+            if (text && worked())
+                return Outcome::Paused;
             break;
         }
         case Op::ReplaceUnder:

@@ -146,8 +146,16 @@ public:
     const QString& FailedExpression() const { return m_failedExpression; }
     // The variables of the script's own frame, in the order they were made.
     std::vector<Variable> ScriptVariables() const;
+    // The Static values of module functions that this machine used or set, that
+    // are not empty: per function in the order first used, per variable by slot.
+    struct FunctionStaticValue {
+        QString function;
+        QString variable;
+        Value value;
+    };
+    std::vector<FunctionStaticValue> FunctionStatics() const;
 
-    static constexpr int kMaxDepth = 200;
+    static constexpr int kMaxDepth = 200; // nested calls
     // All texts of one running script together, in characters.
     static constexpr qsizetype kStringSpace = 4 * kMaxTextLength;
 
@@ -190,6 +198,14 @@ private:
     // The host function "base.member", or Object required when base is empty.
     static QString MemberName(const Value& base, const QString& member);
     StaticStore& Statics(Frame& f, MachineHost& host);
+    // Notes a module function's store of Static values for FunctionStatics.
+    void UsedFunctionStatics(const Program& function, const std::shared_ptr<StaticStore>& store);
+    struct UsedStatics {
+        QString function;
+        QStringList slotNames;
+        std::shared_ptr<StaticStore> store;
+    };
+    std::vector<UsedStatics> m_usedStatics;
     void Made(const Frame& f, int slot, int name);
     // Raises Out of string space when the texts the script holds are too many.
     void CheckStringSpace(const Value* top) const;

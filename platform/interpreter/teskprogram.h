@@ -52,9 +52,11 @@ enum class Op : std::uint8_t {
     CallPath, // a = argument count: paths[b] ("A.B.f"), member call on variable A, or host function
     Floor,    // a = argument count: the built-in FLOOR
     Jump,     // to a
-    JumpIfFalse,  // pop; to a when false
-    ReplaceUnder, // pop the top into the value below it
-    Return,       // the top is the value of the script or function
+    JumpIfFalse,    // pop; to a when false
+    ReplaceUnder,   // pop the top into the value below it
+    Return,         // the top is the value of the script or function
+    FunctionStatic, // the Static variable names[b] of the module function calls[a] := top,
+                    // which becomes empty
     // Quick forms of a whole step, placed right before the step's own instructions.
     // When their operands are numbers,
     // the step has budget and the clock need not be looked at, they do the step
@@ -123,6 +125,8 @@ struct Program {
     std::vector<CallSite> calls;
     QStringList statements; // printed statement texts, for error reports
     QStringList params;     // a function's parameters: its first slots
+    QStringList slotNames;  // each slot's name as first written
+    QString functionName;   // a function's name
     int slotCount = 0;      // variables of one frame
     int maxStack = 0;       // the most values the frame ever holds above its slots
     QString staticsKey;     // where its Static variables live between runs

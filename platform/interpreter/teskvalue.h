@@ -168,6 +168,18 @@ private:
     };
 };
 
+// Characters looked at by work whose cost grows with its texts (reading a text as a
+// number, comparing, joining, answers of the host) since the step machine last took
+// them: it charges them to its time budget, so that no step outlasts a run's time.
+inline thread_local qsizetype t_textWork = 0;
+inline void ChargeTextWork(qsizetype chars) {
+    t_textWork += chars;
+}
+// The characters charged since the last call.
+inline qsizetype TakeTextWork() {
+    return std::exchange(t_textWork, 0);
+}
+
 // Raises Out of string space when a text of `length` characters would be too long.
 void CheckTextLength(qsizetype length);
 
