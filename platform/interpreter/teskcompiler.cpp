@@ -268,30 +268,88 @@ private:
         Links(e);
     }
 
-    // A quick form of the step about to be emitted, when its expression is
-    // `name op name` or `name op number`; the position of the quick instruction, or
-    // -1. Where it goes on is settled once the whole program is there.
+    // A quick form of the step about to be emitted, when its expression is made
+    // of variables, numbers, + - * /, unary minus and FLOOR (a test's also of one
+    // comparison): the position of the quick instruction, or -1. Where it goes on
+    // is settled once the whole program is there.
     int Fast(Op op, const Expr& e, int target = 0) {
-        if (e.kind != Expr::Binary || e.links.size() != 1 || e.base->kind != Expr::Name)
+        NumExpr num;
+        int depth = 0;
+        if (!Number(e, op == Op::FastTest, num, depth))
             return -1;
-        const Link& link = e.links.front();
-        const bool comparison = link.op >= BinaryOp::Equal;
-        if ((op == Op::FastTest) != comparison || link.op == BinaryOp::Divide)
-            return -1;
-        auto sub = static_cast<std::uint8_t>(link.op);
-        int right = 0;
-        if (link.operand->kind == Expr::Name) {
-            right = Slot(link.operand->name);
-        } else if (link.operand->kind == Expr::Literal && link.operand->literal.IsNumber()) {
-            right = Constant(link.operand->literal);
-            sub |= kRightConst;
-        } else {
-            return -1;
-        }
-        const int left = Slot(e.base->name);
-        m_p.code.push_back(Instr{op, sub, target, left, right});
+        ChooseEvaluator(num);
+        m_p.numExprs.push_back(std::move(num));
+        m_p.code.push_back(Instr{op, 0, target, static_cast<int>(m_p.numExprs.size()) - 1});
         m_fast.push_back(Here() - 1);
         return Here() - 1;
+    }
+
+    // Appends the expression to `num`; false when it is no number expression or
+    // holds too much at once. `depth` is how many values it holds before it.
+    bool Number(const Expr& e, bool comparison, NumExpr& num, int& depth) {
+        const auto push = [&](NumOp o) {
+            num.ops.push_back(o);
+            return ++depth <= kNumStack;
+        };
+        switch (e.kind) {
+        case Expr::Literal:
+            return e.literal.IsNumber() &&
+                   push(NumOp{NumCode::Const, 0, 0, 0, e.literal.NumberValue()});
+        case Expr::Name:
+            return push(NumOp{NumCode::Var, 0, Slot(e.name)});
+        case Expr::Negate:
+            if (!Number(*e.base, false, num, depth))
+                return false;
+            num.ops.push_back(NumOp{NumCode::Negate});
+            return true;
+        case Expr::Call:
+            if (e.name.compare(u"FLOOR", Qt::CaseInsensitive) != 0 || e.args.size() != 1 ||
+                !Number(*e.args.front(), false, num, depth))
+                return false;
+            num.ops.push_back(NumOp{NumCode::Floor});
+            return true;
+        case Expr::Binary:
+            if (!Number(*e.base, false, num, depth))
+                return false;
+            for (const Link& link : e.links) {
+                // One comparison, of a test only: its 1 or 0 is no number to go on with.
+                if (link.op >= BinaryOp::Equal && (!comparison || e.links.size() != 1))
+                    return false;
+                if (!Number(*link.operand, false, num, depth))
+                    return false;
+                Arith(num, static_cast<std::uint8_t>(link.op));
+                --depth;
+            }
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // top-1 := top-1 op top, folded with the operands pushed right before it.
+    static void Arith(NumExpr& num, std::uint8_t op) {
+        auto& ops = num.ops;
+        const size_t n = ops.size();
+        const NumOp y = ops[n - 1];
+        if (n >= 2 && (y.form == NumCode::Var || y.form == NumCode::Const)) {
+            const NumOp x = ops[n - 2];
+            const bool var = y.form == NumCode::Var;
+            if (x.form == NumCode::Var) {
+                ops.pop_back();
+                ops.back() = var ? NumOp{NumCode::VarArithVar, op, x.slot, y.slot}
+                                 : NumOp{NumCode::VarArithConst, op, x.slot, 0, y.k};
+                return;
+            }
+            if (x.form == NumCode::Const && var) {
+                ops.pop_back();
+                ops.back() = NumOp{NumCode::ConstArithVar, op, y.slot, 0, x.k};
+                return;
+            }
+            ops.back() = var ? NumOp{NumCode::ArithVar, op, y.slot}
+                             : NumOp{NumCode::ArithConst, op, 0, 0, y.k};
+            return;
+        }
+        ops.push_back(NumOp{NumCode::Arith, op});
     }
 
 public:
@@ -313,7 +371,7 @@ public:
                         : end.op == Op::StoreUnder ? kFastUnder
                                                    : kFastKeep;
             } else {
-                in.sub |= end.sub & kEntersLoopBody;
+                in.sub = end.sub & kEntersLoopBody;
                 in.a = follow(end.op == Op::LoadCompareConstJump ? end.c : end.a);
             }
             in.e = follow(in.e + 1);
@@ -323,28 +381,6 @@ public:
             if (in.op == Op::Jump && code[in.a].op == Op::Return)
                 in = code[in.a];
         }
-        for (const int at : m_fast) {
-            if (code[at].op == Op::FastTest && IsCountingLoop(at))
-                code[at].d = code[code[at].e].e; // the loop's step
-        }
-    }
-
-    bool IsCountingLoop(int at) const {
-        const std::vector<Instr>& code = m_p.code;
-        const Instr& test = code[at];
-        const Instr& body = code[test.e];
-        if (body.op != Op::FastAssign || body.d != (kFastLed | kFastUnder))
-            return false;
-        const Instr& step = code[body.e];
-        if (step.op != Op::FastAssign || step.d != (kFastLed | kFastDrop) || step.e != at)
-            return false;
-        const auto op = [](const Instr& in) { return static_cast<BinaryOp>(in.sub & 0x3f); };
-        const int i = step.a;
-        const int t = body.a;
-        return step.b == i && (step.sub & kRightConst) &&
-               (op(step) == BinaryOp::Add || op(step) == BinaryOp::Subtract) && test.b == i &&
-               (test.sub & kRightConst || (test.c != i && test.c != t)) && body.b == t && t != i &&
-               (body.sub & kRightConst || body.c != t);
     }
 
 private:

@@ -22,11 +22,6 @@ constexpr qsizetype kLargeText = 64 * 1024;
 constexpr qsizetype kCharsPerClockStep = 4096;
 // Shorter texts are not counted against the string space.
 constexpr qsizetype kCountedText = 4096;
-// Numbers this far below the largest one may be added a few thousand times
-// over without overflowing.
-constexpr double kSmallNumber = 0x1p980;
-// The operator in the sub of a quick step.
-constexpr std::uint8_t kOpBits = 0x3f;
 
 // The arithmetic of two numbers without leaving the loop; false for what needs
 // the general rules (division, and results that overflow).
@@ -75,202 +70,185 @@ struct QuickRun {
     int statement;     // the text of the last one that ran
 };
 
-// The arithmetic of a quick assignment: false when the general rules must decide.
-[[gnu::always_inline]] inline bool QuickArithmetic(BinaryOp op, double& n, double m) {
-    switch (op) {
-    case BinaryOp::Add:
-        n += m;
-        break;
-    case BinaryOp::Subtract:
-        n -= m;
-        break;
-    case BinaryOp::Multiply:
-        n *= m;
-        break;
-    default:
-        return false;
+// x := x op y for two numbers; false where the general rules must decide (a
+// division by zero, a result too large). A comparison gives 1 or 0.
+template <BinaryOp Op> [[gnu::always_inline]] inline bool NumberArith(double& x, double y) {
+    if constexpr (Op == BinaryOp::Add)
+        x += y;
+    else if constexpr (Op == BinaryOp::Subtract)
+        x -= y;
+    else if constexpr (Op == BinaryOp::Multiply)
+        x *= y;
+    else if constexpr (Op == BinaryOp::Divide) {
+        if (y == 0)
+            return false;
+        x /= y;
+    } else {
+        if constexpr (Op == BinaryOp::Equal)
+            x = x == y;
+        else if constexpr (Op == BinaryOp::NotEqual)
+            x = x != y;
+        else if constexpr (Op == BinaryOp::Less)
+            x = x < y;
+        else if constexpr (Op == BinaryOp::LessEqual)
+            x = x <= y;
+        else if constexpr (Op == BinaryOp::Greater)
+            x = x > y;
+        else
+            x = x >= y;
+        return true;
     }
-    return std::isfinite(n);
+    return std::isfinite(x);
 }
 
-[[gnu::always_inline]] inline bool QuickComparison(BinaryOp op, double n, double m) {
-    switch (op) {
-    case BinaryOp::Equal:
-        return n == m;
-    case BinaryOp::NotEqual:
-        return n != m;
-    case BinaryOp::Less:
-        return n < m;
-    case BinaryOp::LessEqual:
-        return n <= m;
-    case BinaryOp::Greater:
-        return n > m;
-    default:
-        return n >= m;
-    }
+constexpr int Code(NumCode code, BinaryOp op = BinaryOp::Add) {
+    return NumOpCode(code, static_cast<std::uint8_t>(op));
 }
 
-// Makes the counting loop headed by `test` ready to run; false when an operand
-// is no number.
-bool ReadyCountingLoop(const Instr* code, const Instr& test, Value* vars, Value* sp,
-                       const Value* constants, CountingLoop& loop) {
-    const Instr& body = code[test.e];
-    const Instr& step = code[test.d];
-    Value& counter = vars[test.b];
-    Value& total = vars[body.a];
-    const Value& limit = test.sub & kRightConst ? constants[test.c] : vars[test.c];
-    const Value& operand = body.sub & kRightConst ? constants[body.c] : vars[body.c];
-    // The loop's value holds no text either (a text would be its body's, and its body
-    // makes numbers), so that its rounds store their numbers as they are.
-    if (!counter.IsNumber() || !total.IsNumber() || !limit.IsNumber() || !operand.IsNumber() ||
-        sp[-1].IsText())
-        return false;
-    const double by = constants[step.c].NumberValue();
-    const bool smallSteps =
-        std::fabs(by) <= kSmallNumber && std::fabs(operand.NumberValue()) <= kSmallNumber;
-    loop = CountingLoop{&counter,
-                        &total,
-                        sp - 1,
-                        limit.NumberValue(),
-                        operand.NumberValue(),
-                        static_cast<BinaryOp>(step.sub & kOpBits) == BinaryOp::Add ? by : -by,
-                        static_cast<BinaryOp>(test.sub & kOpBits),
-                        static_cast<BinaryOp>(body.sub & kOpBits),
-                        !(body.sub & kRightConst) && body.c == test.b,
-                        smallSteps};
+// The value of a quick step's number expression, when every variable it reads
+// holds a number and every result is finite; false where the general rules
+// must decide (the step's own instructions then do it from its start: reading
+// variables changes nothing). One dispatch per operation, its operator included.
+bool EvaluateOps(const NumExpr& e, const Value* vars, double& out) {
+    double stack[kNumStack];
+    double* top = stack - 1;
+    const auto number = [&](int slot, double& n) __attribute__((always_inline)) {
+        const Value& v = vars[slot];
+        if (!v.IsNumber())
+            return false;
+        n = v.NumberValue();
+        return true;
+    };
+    for (const NumOp *o = e.ops.data(), *end = o + e.ops.size(); o != end; ++o) {
+        double y;
+        switch (o->code) {
+        case Code(NumCode::Var):
+            if (!number(o->slot, *++top))
+                return false;
+            break;
+        case Code(NumCode::Const):
+            *++top = o->k;
+            break;
+        case Code(NumCode::Negate):
+            *top = -*top;
+            break;
+        case Code(NumCode::Floor):
+            *top = std::floor(*top);
+            break;
+#define TESK_NUM_FORMS(OP)                                                                         \
+    case Code(NumCode::Arith, OP):                                                                 \
+        --top;                                                                                     \
+        if (!NumberArith<OP>(*top, top[1]))                                                        \
+            return false;                                                                          \
+        break;                                                                                     \
+    case Code(NumCode::ArithVar, OP):                                                              \
+        if (!number(o->slot, y) || !NumberArith<OP>(*top, y))                                      \
+            return false;                                                                          \
+        break;                                                                                     \
+    case Code(NumCode::ArithConst, OP):                                                            \
+        if (!NumberArith<OP>(*top, o->k))                                                          \
+            return false;                                                                          \
+        break;                                                                                     \
+    case Code(NumCode::VarArithVar, OP):                                                           \
+        if (!number(o->slot, *++top) || !number(o->slot2, y) || !NumberArith<OP>(*top, y))         \
+            return false;                                                                          \
+        break;                                                                                     \
+    case Code(NumCode::VarArithConst, OP):                                                         \
+        if (!number(o->slot, *++top) || !NumberArith<OP>(*top, o->k))                              \
+            return false;                                                                          \
+        break;                                                                                     \
+    case Code(NumCode::ConstArithVar, OP):                                                         \
+        *++top = o->k;                                                                             \
+        if (!number(o->slot, y) || !NumberArith<OP>(*top, y))                                      \
+            return false;                                                                          \
+        break;
+            TESK_NUM_FORMS(BinaryOp::Add)
+            TESK_NUM_FORMS(BinaryOp::Subtract)
+            TESK_NUM_FORMS(BinaryOp::Multiply)
+            TESK_NUM_FORMS(BinaryOp::Divide)
+            TESK_NUM_FORMS(BinaryOp::Equal)
+            TESK_NUM_FORMS(BinaryOp::NotEqual)
+            TESK_NUM_FORMS(BinaryOp::Less)
+            TESK_NUM_FORMS(BinaryOp::LessEqual)
+            TESK_NUM_FORMS(BinaryOp::Greater)
+            TESK_NUM_FORMS(BinaryOp::GreaterEqual)
+#undef TESK_NUM_FORMS
+        default:
+            __builtin_unreachable(); // every code is one the compiler made
+        }
+    }
+    out = *top;
     return true;
 }
 
-// Whole rounds (test, body, step) of a ready counting loop, at most `most`, with
-// its two variables held in registers, its test `holds` and its operation
-// `apply`: the rounds that ran, each one step, ending at the test again. It stops
-// before the round whose test fails or whose result the general rules must decide
-// (`finite` tells whether a new counter is still a finite number).
-template <typename Holds, typename Apply, typename Operand, typename Finite>
-[[gnu::always_inline]] inline int Rounds(const CountingLoop& loop, int most, Holds holds,
-                                         Apply apply, Operand operandOf, Finite finite) {
-    double i = loop.counter->NumberValue();
-    double t = loop.total->NumberValue();
-    const double limit = loop.limit;
-    const double by = loop.by;
-    int rounds = 0;
-    // One round, unless its test fails or the general rules must decide (inlined,
-    // so that i and t stay in registers).
-    const auto round = [&]() __attribute__((always_inline)) {
-        if (!holds(i, limit))
+// A number expression of one operation on two operands, its form and operator
+// fixed: the common quick step, without going through its operations.
+template <NumCode Form, BinaryOp Op>
+bool EvaluateOne(const NumExpr& e, const Value* vars, double& out) {
+    const NumOp& o = e.ops.front();
+    double x;
+    double y;
+    if constexpr (Form == NumCode::ConstArithVar) {
+        x = o.k;
+    } else {
+        const Value& v = vars[o.slot];
+        if (!v.IsNumber())
             return false;
-        double nextT = t;
-        const double nextI = i + by;
-        if (!apply(nextT, operandOf(i)) || !finite(nextI))
+        x = v.NumberValue();
+    }
+    if constexpr (Form == NumCode::VarArithVar) {
+        const Value& v = vars[o.slot2];
+        if (!v.IsNumber())
             return false;
-        t = nextT;
-        i = nextI;
-        ++rounds;
-        return true;
-    };
-    // Four rounds at a time, then two and one, so that a run's few rounds end
-    // without a loop of their own nor the loop's branch being mispredicted.
-    const auto run = [&]() __attribute__((always_inline)) {
-        while (rounds + 4 <= most) {
-            if (!round() || !round() || !round() || !round())
-                return;
-        }
-        if ((most & 2) && (!round() || !round()))
-            return;
-        if (most & 1)
-            round();
-    };
-    run();
-    if (rounds > 0) {
-        loop.counter->ReplaceNumber(i);
-        loop.total->ReplaceNumber(t);
-        loop.value->SetNumberOverScalar(t); // the loop's value: its body's last
+        y = v.NumberValue();
+    } else if constexpr (Form == NumCode::VarArithConst) {
+        y = o.k;
+    } else {
+        const Value& v = vars[o.slot];
+        if (!v.IsNumber())
+            return false;
+        y = v.NumberValue();
     }
-    return rounds;
+    if (!NumberArith<Op>(x, y))
+        return false;
+    out = x;
+    return true;
 }
 
-[[gnu::always_inline]] inline bool IsFinite(double n) {
-    return std::isfinite(n);
-}
+using Evaluator = bool (*)(const NumExpr&, const Value*, double&);
 
-// Adds the loop's operand to its total.
-[[gnu::always_inline]] inline bool AddFinite(double& n, double m) {
-    n += m;
-    return std::isfinite(n);
-}
-
-// Whether `most` rounds of a counting loop that adds stay finite whatever they
-// make: its counter, total, step and operand are at most kSmallNumber (no NaN
-// either), so that in fewer than 2^16 rounds the counter stays below 2^997 and
-// the total below 2^1014, and no round needs to look.
-[[gnu::always_inline]] inline bool AddsStayFinite(const CountingLoop& loop, int most) {
-    return loop.smallSteps && most < (1 << 16) &&
-           std::fabs(loop.counter->NumberValue()) <= kSmallNumber &&
-           std::fabs(loop.total->NumberValue()) <= kSmallNumber;
-}
-
-// The rounds of a ready counting loop that adds, with the ordering test `Test`,
-// its counter when `OperandIsCounter` and else its fixed operand.
-template <BinaryOp Test, bool OperandIsCounter>
-[[gnu::always_inline]] inline int AddingRounds(const CountingLoop& loop, int most) {
-    const auto holds = [](double n, double m) {
-        if constexpr (Test == BinaryOp::Less)
-            return n < m;
-        else if constexpr (Test == BinaryOp::LessEqual)
-            return n <= m;
-        else if constexpr (Test == BinaryOp::Greater)
-            return n > m;
-        else
-            return n >= m;
-    };
-    const double operand = loop.operand;
-    const auto operandOf = [operand](double i) { return OperandIsCounter ? i : operand; };
-    if (AddsStayFinite(loop, most)) {
-        const auto add = [](double& n, double m) {
-            n += m;
-            return true;
-        };
-        return Rounds(loop, most, holds, add, operandOf, [](double) { return true; });
+template <NumCode Form> constexpr Evaluator OneOf(BinaryOp op) {
+    switch (op) {
+    case BinaryOp::Add:
+        return &EvaluateOne<Form, BinaryOp::Add>;
+    case BinaryOp::Subtract:
+        return &EvaluateOne<Form, BinaryOp::Subtract>;
+    case BinaryOp::Multiply:
+        return &EvaluateOne<Form, BinaryOp::Multiply>;
+    case BinaryOp::Divide:
+        return &EvaluateOne<Form, BinaryOp::Divide>;
+    case BinaryOp::Equal:
+        return &EvaluateOne<Form, BinaryOp::Equal>;
+    case BinaryOp::NotEqual:
+        return &EvaluateOne<Form, BinaryOp::NotEqual>;
+    case BinaryOp::Less:
+        return &EvaluateOne<Form, BinaryOp::Less>;
+    case BinaryOp::LessEqual:
+        return &EvaluateOne<Form, BinaryOp::LessEqual>;
+    case BinaryOp::Greater:
+        return &EvaluateOne<Form, BinaryOp::Greater>;
+    case BinaryOp::GreaterEqual:
+        return &EvaluateOne<Form, BinaryOp::GreaterEqual>;
     }
-    return Rounds(loop, most, holds, AddFinite, operandOf, IsFinite);
+    return &EvaluateOps;
 }
 
-// The same, for what the loop adds as it was made ready.
-template <BinaryOp Test>
-[[gnu::always_inline]] inline int AddingRoundsBy(const CountingLoop& loop, int most) {
-    return loop.operandIsCounter ? AddingRounds<Test, true>(loop, most)
-                                 : AddingRounds<Test, false>(loop, most);
-}
-
-// The rounds of a ready counting loop; the common ones (adding, with an ordering
-// test) without deciding their test, operation and operand anew in every round.
-[[gnu::always_inline]] inline int RunRounds(const CountingLoop& loop, int most) {
-    if (loop.op == BinaryOp::Add) {
-        switch (loop.test) {
-        case BinaryOp::Less:
-            return AddingRoundsBy<BinaryOp::Less>(loop, most);
-        case BinaryOp::LessEqual:
-            return AddingRoundsBy<BinaryOp::LessEqual>(loop, most);
-        case BinaryOp::Greater:
-            return AddingRoundsBy<BinaryOp::Greater>(loop, most);
-        case BinaryOp::GreaterEqual:
-            return AddingRoundsBy<BinaryOp::GreaterEqual>(loop, most);
-        default:
-            break;
-        }
-    }
-    const auto operandOf = [&](double i) { return loop.operandIsCounter ? i : loop.operand; };
-    return Rounds(
-        loop, most, [&](double n, double m) { return QuickComparison(loop.test, n, m); },
-        [&](double& n, double m) { return QuickArithmetic(loop.op, n, m); }, operandOf, IsFinite);
-}
-
-// Whole rounds of the counting loop headed by `test`, at most `most`; none when
-// an operand is no number.
-int RunCountingLoop(const Instr* code, const Instr& test, Value* vars, Value* sp,
-                    const Value* constants, int most) {
-    CountingLoop loop;
-    return ReadyCountingLoop(code, test, vars, sp, constants, loop) ? RunRounds(loop, most) : 0;
+// v := n, releasing no text unless v holds one.
+[[gnu::always_inline]] inline void SetNumberIn(Value& v, double n) {
+    if (v.IsText())
+        v.SetNumber(n);
+    else
+        v.SetNumberOverScalar(n);
 }
 
 // Whether the quick step at `in` begins a step (one that is part of the step of
@@ -298,56 +276,47 @@ inline bool BeginsStepAtOnce(const Instr& in) {
 }
 
 // Runs quick steps one after another from `at`, at most `most` steps of them
-// (and what is part of the last one), while their operands are
-// numbers and their results finite; `sp` moves as their values are kept. In a
-// loop of quick steps this is the whole loop.
+// (and what is part of the last one), while their operands are numbers and
+// their results finite; `sp` moves as their values are kept. In a loop of
+// quick steps this is the whole loop, whatever its statements compute.
 [[gnu::always_inline]] inline QuickRun RunQuickSteps(const Instr* code, const Instr* at,
-                                                     Value* vars, Value*& sp,
-                                                     const Value* constants, int most) {
+                                                     Value* vars, Value*& sp, const NumExpr* exprs,
+                                                     int most) {
     QuickRun run{at, 0, -1};
     while (true) {
         const Instr& in = *at;
-        if (in.op != Op::FastAssign && in.op != Op::FastTest)
-            break;
-        const bool begins = BeginsStep(in);
-        if (begins && run.steps >= most)
-            break;
-        if (in.d > 0 && in.op == Op::FastTest) {
-            const int loops = RunCountingLoop(code, in, vars, sp, constants, most - run.steps);
-            if (loops > 0) {
-                run.steps += loops;
-                run.statement = in.statement; // the loop's test
-                run.next = at;
-                continue; // at the test again
-            }
-        }
-        const Value& x = vars[in.b];
-        const Value& y = in.sub & kRightConst ? constants[in.c] : vars[in.c];
-        if (!x.IsNumber() || !y.IsNumber())
-            break;
-        double n = x.NumberValue();
-        const double m = y.NumberValue();
-        const auto op = static_cast<BinaryOp>(in.sub & kOpBits);
         if (in.op == Op::FastAssign) {
-            Value& target = vars[in.a];
-            if (!target.IsScriptValue())
+            const bool begins = !(in.d & kFastLed);
+            if (begins && run.steps >= most)
                 break;
-            if (!QuickArithmetic(op, n, m))
+            double n;
+            Value& target = vars[in.a];
+            const NumExpr& e = exprs[in.b];
+            if (!e.evaluate(e, vars, n) || !target.IsScriptValue())
                 break; // the general rules decide
-            target.SetNumber(n);
+            SetNumberIn(target, n);
             const int result = in.d & kFastResultBits;
             if (result == kFastUnder)
-                sp[-1].SetNumber(n);
+                SetNumberIn(sp[-1], n);
             else if (result == kFastKeep)
                 (sp++)->SetNumber(n);
             at = code + in.e;
-        } else {
-            const bool holds = QuickComparison(op, n, m);
-            if (holds && (in.sub & kEntersLoopBody))
+            run.steps += begins;
+        } else if (in.op == Op::FastTest) {
+            if (run.steps >= most)
+                break;
+            double n;
+            const NumExpr& e = exprs[in.b];
+            if (!e.evaluate(e, vars, n))
+                break;
+            const bool holds = n != 0;
+            if (holds && (in.sub & kEntersLoopBody) && sp[-1].IsText())
                 sp[-1].SetEmpty();
             at = holds ? code + in.e : code + in.a;
+            ++run.steps;
+        } else {
+            break;
         }
-        run.steps += begins;
         run.statement = in.statement;
         run.next = at;
     }
@@ -355,6 +324,27 @@ inline bool BeginsStepAtOnce(const Instr& in) {
 }
 
 } // namespace
+
+void ChooseEvaluator(NumExpr& e) {
+    e.evaluate = &EvaluateOps;
+    if (e.ops.size() != 1)
+        return;
+    const NumOp& o = e.ops.front();
+    const auto op = static_cast<BinaryOp>(o.code & 0xf);
+    switch (o.form) {
+    case NumCode::VarArithVar:
+        e.evaluate = OneOf<NumCode::VarArithVar>(op);
+        break;
+    case NumCode::VarArithConst:
+        e.evaluate = OneOf<NumCode::VarArithConst>(op);
+        break;
+    case NumCode::ConstArithVar:
+        e.evaluate = OneOf<NumCode::ConstArithVar>(op);
+        break;
+    default:
+        break;
+    }
+}
 
 std::uint64_t NewFunctionGeneration() {
     static std::atomic<std::uint64_t> next{1};
@@ -566,69 +556,14 @@ void Machine::Fail(const TeskScriptError& error) {
     }
 }
 
-template <typename RoundsOf> int Machine::ResumeRounds(int steps, RoundsOf roundsOf) {
-    // Fewer rounds than the steps between two looks at the clock take well under
-    // a microsecond, so such a run leaves the clock (and the count towards its
-    // next look) alone.
-    if (steps > 0 && steps < kClockEvery) {
-        const int rounds = roundsOf(m_quick.loop, steps);
-        steps -= rounds; // under the loop's test, made the statement when kept
-        // A place is kept only where a run paused for its steps (see
-        // KeepQuickPlace), so the last pause was not for the time already.
-        if (rounds > 0 && steps == 0)
-            return kPausedQuick;
-    }
-    return QuickSteps(steps);
-}
-
 int Machine::QuickResume(Machine& m, int steps) {
-    if (!m.m_quick.loop.total)
-        return m.QuickSteps(steps);
-    return m.ResumeRounds(steps,
-                          [](const CountingLoop& loop, int most) { return RunRounds(loop, most); });
-}
-
-template <BinaryOp Test, bool OperandIsCounter>
-int Machine::AddingLoopResume(Machine& m, int steps) {
-    return m.ResumeRounds(steps, [](const CountingLoop& loop, int most) {
-        return AddingRounds<Test, OperandIsCounter>(loop, most);
-    });
+    return m.QuickSteps(steps);
 }
 
 void Machine::KeepQuickPlace(Frame& f) {
     const Program& p = *f.program;
-    const Instr* at = p.code.data() + f.pc;
-    m_quick = QuickPlace{at,
-                         p.code.data(),
-                         p.constants.data(),
-                         &f,
-                         m_stack.data() + f.base,
-                         m_stack.data() + f.top,
-                         CountingLoop{},
-                         &QuickResume};
-    // At a counting loop's test, the next run goes on from it made ready, its
-    // rounds under the test's statement.
-    QuickPlace& q = m_quick;
-    if (at->op != Op::FastTest || at->d <= 0)
-        return;
-    if (!ReadyCountingLoop(q.code, *at, q.vars, q.sp, q.constants, q.loop)) {
-        q.loop = CountingLoop{};
-        return;
-    }
-    f.statement = at->statement;
-    // Counting loops that add, by their ordering test (from Less on) and whether
-    // the counter is what they add.
-    using Resume = int (*)(Machine&, int);
-    static constexpr Resume kAdding[4][2] = {
-        {&AddingLoopResume<BinaryOp::Less, false>, &AddingLoopResume<BinaryOp::Less, true>},
-        {&AddingLoopResume<BinaryOp::LessEqual, false>,
-         &AddingLoopResume<BinaryOp::LessEqual, true>},
-        {&AddingLoopResume<BinaryOp::Greater, false>, &AddingLoopResume<BinaryOp::Greater, true>},
-        {&AddingLoopResume<BinaryOp::GreaterEqual, false>,
-         &AddingLoopResume<BinaryOp::GreaterEqual, true>}};
-    const int test = static_cast<int>(q.loop.test) - static_cast<int>(BinaryOp::Less);
-    if (q.loop.op == BinaryOp::Add && test >= 0 && test < 4)
-        q.resume = kAdding[test][q.loop.operandIsCounter];
+    m_quick = QuickPlace{p.code.data() + f.pc,    p.code.data(),          p.numExprs.data(), &f,
+                         m_stack.data() + f.base, m_stack.data() + f.top, &QuickResume};
 }
 
 int Machine::QuickSteps(int steps) {
@@ -636,8 +571,8 @@ int Machine::QuickSteps(int steps) {
     m_outOfTime = false;
     if (steps <= 0 && BeginsStep(*q.at))
         return kPausedQuick;
-    const QuickRun run = RunQuickSteps(q.code, q.at, q.vars, q.sp, q.constants,
-                                       std::min(steps, m_clockCountdown - 1));
+    const QuickRun run =
+        RunQuickSteps(q.code, q.at, q.vars, q.sp, q.exprs, std::min(steps, m_clockCountdown - 1));
     if (run.next != q.at || run.steps > 0) {
         steps -= run.steps;
         m_clockCountdown -= run.steps;
@@ -1092,30 +1027,6 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             break;
         }
         case Op::FastTest:
-            if (in.d == 0) {
-                // A test on its own (no counting loop): done here, as the quick
-                // steps would.
-                if (budget <= 0) {
-                    leave();
-                    return Outcome::Paused;
-                }
-                const Value& x = vars[in.b];
-                const Value& y = in.sub & kRightConst ? p->constants[in.c] : vars[in.c];
-                if (m_clockCountdown <= 1 || !x.IsNumber() || !y.IsNumber()) {
-                    ++ip; // the step's own instructions do it
-                    break;
-                }
-                const bool holds = QuickComparison(static_cast<BinaryOp>(in.sub & kOpBits),
-                                                   x.NumberValue(), y.NumberValue());
-                if (holds && (in.sub & kEntersLoopBody))
-                    sp[-1].SetEmpty();
-                --budget;
-                --m_clockCountdown;
-                f->statement = in.statement;
-                ip = code + (holds ? in.e : in.a);
-                break;
-            }
-            [[fallthrough]];
         case Op::FastAssign: {
             // Out of steps: pause before the step, here, so that the next run
             // goes on the quick way.
@@ -1125,7 +1036,7 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
                 KeepQuickPlace(*f);
                 return Outcome::Paused;
             }
-            const QuickRun run = RunQuickSteps(code, ip, vars, sp, p->constants.data(),
+            const QuickRun run = RunQuickSteps(code, ip, vars, sp, p->numExprs.data(),
                                                std::min(budget, m_clockCountdown - 1));
             if (run.next == ip && run.steps == 0) {
                 ++ip; // the step's own instructions do it

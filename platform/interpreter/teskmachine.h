@@ -66,22 +66,6 @@ private:
     Clock::duration m_least{};
 };
 
-// A counting loop (see Op::FastTest) made ready to run its rounds: where its
-// values live, and those that stay put while it runs.
-struct CountingLoop {
-    Value* counter = nullptr;
-    Value* total = nullptr; // null: not made ready
-    Value* value = nullptr; // the loop's value
-    double limit = 0;
-    double operand = 0;
-    double by = 0; // what a step adds to the counter
-    BinaryOp test{};
-    BinaryOp op{};
-    bool operandIsCounter = false;
-    // Its step and fixed operand are far below the largest number (see AddsStayFinite).
-    bool smallSteps = false;
-};
-
 // What the machine asks of whoever runs it.
 class MachineHost {
 public:
@@ -173,14 +157,6 @@ private:
     // Runs the quick steps the run resumes at, out of `steps`: kPausedQuick when
     // the run pauses there (its steps spent), its state saved as Execute would.
     static int QuickResume(Machine& m, int steps);
-    // The same at a counting loop that adds, with an ordering test, made ready:
-    // its rounds without deciding its test and operand anew in each.
-    template <BinaryOp Test, bool OperandIsCounter>
-    static int AddingLoopResume(Machine& m, int steps);
-    // Paused at a counting loop's test made ready: its rounds, by `roundsOf`, then
-    // the quick steps after them.
-    template <typename RoundsOf> int ResumeRounds(int steps, RoundsOf roundsOf);
-    // The same, through the quick steps one by one.
     [[gnu::noinline]] int QuickSteps(int steps);
     // Remembers where the frame stands (paused at a quick step, for its steps, not
     // its time) for QuickResume.
@@ -216,12 +192,11 @@ private:
     struct QuickPlace {
         const Instr* at = nullptr;
         const Instr* code = nullptr;
-        const Value* constants = nullptr;
+        const NumExpr* exprs = nullptr;
         Frame* frame = nullptr;
         Value* vars = nullptr;
         Value* sp = nullptr;
-        CountingLoop loop; // made ready when `at` heads a counting loop
-        // Resumes here, chosen when the place is kept (null: no quick place).
+        // Resumes here (null: no quick place).
         int (*resume)(Machine&, int) = nullptr;
     };
     QuickPlace m_quick;

@@ -58,23 +58,15 @@ enum class Op : std::uint8_t {
     FunctionStatic, // the Static variable names[b] of the module function calls[a] := top,
                     // which becomes empty
     // Quick forms of a whole step, placed right before the step's own instructions.
-    // When their operands are numbers,
-    // the step has budget and the clock need not be looked at, they do the step
-    // and go to e (after a test that fails: to c); otherwise they do nothing and
-    // the step's own instructions follow.
-    FastAssign, // slot a := slot b sub (kRightConst: constants[c], else slot c);
-                // d: what becomes of the value (a FastResult), and kFastLed
-    FastTest,   // the test (slot b sub right) of an if or for; sub's kEntersLoopBody as there;
-                // d: the position of its loop's step when it heads a counting loop, else 0
+    // When the variables their number expression (numExprs[b]) reads hold numbers,
+    // its results are finite and the step has budget, they do the step and go to e
+    // (after a test that fails: to a); otherwise they do nothing and the step's own
+    // instructions follow.
+    FastAssign, // slot a := the expression; d: what becomes of the value (a
+                // FastResult), and kFastLed
+    FastTest,   // the test of an if or for: holds unless the expression is 0;
+                // sub's kEntersLoopBody as a loop's JumpIfFalse has it
 };
-
-// A counting loop is `for(…, i cmp n, i = i ± k, t = t op x)` written as quick
-// steps, its FastTest's d the position of its step: the test's e is the body,
-// whose e is the step, whose e is the test again; i and t are two slots, n is a
-// constant or a slot neither writes, and x a constant or any slot but t.
-
-// In the sub of a quick step: the right operand is a constant.
-inline constexpr std::uint8_t kRightConst = 0x40;
 
 // What a FastAssign does with the value it assigned, as its statement's own
 // instructions would: drop it, make it the loop's value, or leave it on the stack.
@@ -88,6 +80,44 @@ inline constexpr int kFastLed = 0x4;
 // which the body replaces anyway, so that it holds no second share of a text the
 // body appends to.
 inline constexpr std::uint8_t kEntersLoopBody = 0x80;
+
+// A quick step's expression of variables, numbers, + - * /, unary minus and
+// FLOOR (and, in a test, one comparison), in postfix over numbers; the common
+// pairs and triples are one operation each.
+enum class NumCode : std::uint8_t {
+    Var,           // push slot
+    Const,         // push k
+    Negate,        // top := -top
+    Floor,         // top := FLOOR(top)
+    Arith,         // pop y; top := top op y
+    ArithVar,      // top := top op slot
+    ArithConst,    // top := top op k
+    VarArithVar,   // push slot op slot2
+    VarArithConst, // push slot op k
+    ConstArithVar, // push k op slot
+};
+// The code a NumOp is dispatched on: its form and its operator in one.
+constexpr std::uint8_t NumOpCode(NumCode code, std::uint8_t op) {
+    return static_cast<std::uint8_t>(static_cast<int>(code) * 16 + op);
+}
+struct NumOp {
+    NumOp(NumCode form, std::uint8_t op = 0, int slot = 0, int slot2 = 0, double k = 0)
+        : code(NumOpCode(form, op)), form(form), slot(slot), slot2(slot2), k(k) {}
+    std::uint8_t code; // NumOpCode(form, operator)
+    NumCode form;
+    int slot = 0;
+    int slot2 = 0;
+    double k = 0;
+};
+inline constexpr int kNumStack = 16; // the most values such an expression holds at once
+struct NumExpr {
+    std::vector<NumOp> ops;
+    // Evaluates it (see ChooseEvaluator): false where the general rules must decide.
+    bool (*evaluate)(const NumExpr& e, const Value* vars, double& out) = nullptr;
+};
+// Chooses how the expression is evaluated: one operation of two operands has an
+// evaluator of its own form and operator, anything else goes through its operations.
+void ChooseEvaluator(NumExpr& e);
 
 struct Instr {
     Op op;
@@ -123,13 +153,14 @@ struct Program {
     QStringList names;
     std::vector<Path> paths;
     std::vector<CallSite> calls;
-    QStringList statements; // printed statement texts, for error reports
-    QStringList params;     // a function's parameters: its first slots
-    QStringList slotNames;  // each slot's name as first written
-    QString functionName;   // a function's name
-    int slotCount = 0;      // variables of one frame
-    int maxStack = 0;       // the most values the frame ever holds above its slots
-    QString staticsKey;     // where its Static variables live between runs
+    std::vector<NumExpr> numExprs; // of the quick steps
+    QStringList statements;        // printed statement texts, for error reports
+    QStringList params;            // a function's parameters: its first slots
+    QStringList slotNames;         // each slot's name as first written
+    QString functionName;          // a function's name
+    int slotCount = 0;             // variables of one frame
+    int maxStack = 0;              // the most values the frame ever holds above its slots
+    QString staticsKey;            // where its Static variables live between runs
     bool isFunction = false;
 };
 
