@@ -3,6 +3,8 @@
 
 #include <QHash>
 
+#include <atomic>
+
 namespace tesk {
 
 namespace {
@@ -47,6 +49,9 @@ bool Mentions(const Expr& e, const QString& upper) {
     }
     return false;
 }
+
+// Cleared only by tests, on their own thread.
+std::atomic<bool> g_quickSteps{true};
 
 class Compiler {
 public:
@@ -275,7 +280,7 @@ private:
     int Fast(Op op, const Expr& e, int target = 0) {
         NumExpr num;
         int depth = 0;
-        if (!Number(e, op == Op::FastTest, num, depth))
+        if (!g_quickSteps || !Number(e, op == Op::FastTest, num, depth))
             return -1;
         ChooseEvaluator(num);
         m_p.numExprs.push_back(std::move(num));
@@ -527,6 +532,10 @@ std::shared_ptr<Program> Compiled(const Seq& seq, std::shared_ptr<Program> p) {
 }
 
 } // namespace
+
+void SetQuickSteps(bool on) {
+    g_quickSteps = on;
+}
 
 std::shared_ptr<const Program> CompileScript(const Seq& seq, const QString& staticsKey) {
     auto p = std::make_shared<Program>();

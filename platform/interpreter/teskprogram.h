@@ -166,6 +166,10 @@ struct Program {
 
 std::shared_ptr<const Program> CompileScript(const Seq& seq, const QString& staticsKey);
 
+// Whether programs compiled from now on have quick steps (true unless a test
+// compares them with the general rules alone).
+void SetQuickSteps(bool on);
+
 struct Function {
     QString name;
     std::shared_ptr<const Program> program;
