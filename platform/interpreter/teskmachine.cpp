@@ -63,6 +63,24 @@ constexpr qsizetype kCountedText = 4096;
     return true;
 }
 
+// Whether the comparison op holds between two numbers.
+inline bool QuickHolds(BinaryOp op, double x, double y) {
+    switch (op) {
+    case BinaryOp::Equal:
+        return x == y;
+    case BinaryOp::NotEqual:
+        return x != y;
+    case BinaryOp::Less:
+        return x < y;
+    case BinaryOp::LessEqual:
+        return x <= y;
+    case BinaryOp::Greater:
+        return x > y;
+    default:
+        return x >= y;
+    }
+}
+
 // Where a row of quick steps ended.
 struct QuickRun {
     const Instr* next; // where the run goes on
@@ -185,7 +203,7 @@ bool EvaluateOps(const NumExpr& e, const Value* vars, double& out) {
 // fixed: the common quick step, without going through its operations.
 template <NumCode Form, BinaryOp Op>
 bool EvaluateOne(const NumExpr& e, const Value* vars, double& out) {
-    const NumOp& o = e.ops.front();
+    const NumOp& o = e.first;
     double x;
     double y;
     if constexpr (Form == NumCode::ConstArithVar) {
@@ -283,6 +301,7 @@ inline bool BeginsStepAtOnce(const Instr& in) {
                                                      Value* vars, Value*& sp, const NumExpr* exprs,
                                                      int most) {
     QuickRun run{at, 0, -1};
+    const Instr* last = nullptr; // the last quick step that ran
     while (true) {
         const Instr& in = *at;
         if (in.op == Op::FastAssign) {
@@ -302,6 +321,43 @@ inline bool BeginsStepAtOnce(const Instr& in) {
                 (sp++)->SetNumber(n);
             at = code + in.e;
             run.steps += begins;
+        } else if (in.op == Op::FastTest && in.d) {
+            // A loop of quick steps: whole rounds (test, body, step; one step each)
+            // without going through its instructions one by one.
+            const Instr& body = code[in.e];
+            const Instr& step = code[body.e];
+            const NumExpr& te = exprs[in.b];
+            const NumExpr& be = exprs[body.b];
+            const NumExpr& se = exprs[step.b];
+            Value& total = vars[body.a];
+            Value& counter = vars[step.a];
+            while (true) {
+                if (run.steps >= most)
+                    goto out;
+                double n;
+                if (!te.evaluate(te, vars, n))
+                    goto out;
+                ++run.steps;
+                last = &in;
+                if (n == 0) {
+                    at = code + in.a;
+                    break;
+                }
+                if (sp[-1].IsText())
+                    sp[-1].SetEmpty();
+                at = &body;
+                if (!be.evaluate(be, vars, n) || !total.IsScriptValue())
+                    goto out;
+                SetNumberIn(total, n);
+                SetNumberIn(sp[-1], n);
+                last = &body;
+                at = &step;
+                if (!se.evaluate(se, vars, n) || !counter.IsScriptValue())
+                    goto out;
+                SetNumberIn(counter, n);
+                last = &step;
+                at = &in;
+            }
         } else if (in.op == Op::FastTest) {
             if (run.steps >= most)
                 break;
@@ -317,7 +373,11 @@ inline bool BeginsStepAtOnce(const Instr& in) {
         } else {
             break;
         }
-        run.statement = in.statement;
+        last = &in;
+    }
+out:
+    if (last) {
+        run.statement = last->statement;
         run.next = at;
     }
     return run;
@@ -329,6 +389,7 @@ void ChooseEvaluator(NumExpr& e) {
     e.evaluate = &EvaluateOps;
     if (e.ops.size() != 1)
         return;
+    e.first = e.ops.front();
     const NumOp& o = e.ops.front();
     const auto op = static_cast<BinaryOp>(o.code & 0xf);
     switch (o.form) {
@@ -807,13 +868,11 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
         case Op::CompareConstJump: {
             const auto op = static_cast<BinaryOp>(in.sub & ~kEntersLoopBody);
             const bool constant = in.op == Op::CompareConstJump;
-            Value& x = constant ? sp[-1] : sp[-2];
+            const Value& x = constant ? sp[-1] : sp[-2];
             const Value& y = constant ? p->constants[in.b] : sp[-1];
-            const bool slow = !(x.IsNumber() && y.IsNumber() &&
-                                NumberOp(op, x.NumberValue(), y.NumberValue(), x));
-            if (slow)
-                ApplyBinaryInPlace(op, x, y);
-            const bool holds = x.BooleanValue();
+            const bool slow = !(x.IsNumber() && y.IsNumber());
+            const bool holds =
+                slow ? Holds(op, x, y) : QuickHolds(op, x.NumberValue(), y.NumberValue());
             if (!constant)
                 (--sp)->SetEmpty();
             (--sp)->SetEmpty();
@@ -855,22 +914,23 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
                 break;
             }
             const Value& y = p->constants[in.b];
-            Value& x = *sp;
-            const bool slow = !(slot->IsNumber() && y.IsNumber() &&
-                                NumberOp(op, slot->NumberValue(), y.NumberValue(), x));
-            if (slow) {
-                x = *slot;
-                ApplyBinaryInPlace(op, x, y);
-            }
             if (in.op == Op::LoadCompareConstJump) {
-                const bool holds = x.BooleanValue();
-                x.SetEmpty();
+                const bool slow = !(slot->IsNumber() && y.IsNumber());
+                const bool holds = slow ? Holds(op, *slot, y)
+                                        : QuickHolds(op, slot->NumberValue(), y.NumberValue());
                 if (holds && (in.sub & kEntersLoopBody))
                     sp[-1].SetEmpty();
                 ip = holds ? ip + 1 : code + in.c;
                 if (slow && worked())
                     return Outcome::Paused;
                 break;
+            }
+            Value& x = *sp;
+            const bool slow = !(slot->IsNumber() && y.IsNumber() &&
+                                NumberOp(op, slot->NumberValue(), y.NumberValue(), x));
+            if (slow) {
+                x = *slot;
+                ApplyBinaryInPlace(op, x, y);
             }
             ++sp;
             ++ip;

@@ -65,7 +65,9 @@ enum class Op : std::uint8_t {
     FastAssign, // slot a := the expression; d: what becomes of the value (a
                 // FastResult), and kFastLed
     FastTest,   // the test of an if or for: holds unless the expression is 0;
-                // sub's kEntersLoopBody as a loop's JumpIfFalse has it
+                // sub's kEntersLoopBody as a loop's JumpIfFalse has it; d: 1 when it
+                // heads a loop whose body and step are one quick assignment each
+                // (e is the body, whose e is the step, whose e is the test)
 };
 
 // What a FastAssign does with the value it assigned, as its statement's own
@@ -112,6 +114,7 @@ struct NumOp {
 inline constexpr int kNumStack = 16; // the most values such an expression holds at once
 struct NumExpr {
     std::vector<NumOp> ops;
+    NumOp first{NumCode::Const}; // ops' first, kept here for the evaluators of one operation
     // Evaluates it (see ChooseEvaluator): false where the general rules must decide.
     bool (*evaluate)(const NumExpr& e, const Value* vars, double& out) = nullptr;
 };

@@ -69,6 +69,21 @@ constexpr long long kExponentBeyond = 100000;
 // any dropped one was not 0, and the exponent they leave), so that reading costs
 // one look at each character, however many.
 double ReadDecimal(QStringView text, bool* ok) {
+    // A whole number of up to 15 digits is exactly the integer they make.
+    const bool sign = text.front() == u'-' || text.front() == u'+';
+    if (text.size() - sign <= 15) {
+        long long whole = 0;
+        bool digits = true;
+        for (qsizetype i = sign; i < text.size() && digits; ++i) {
+            digits = text[i] >= u'0' && text[i] <= u'9';
+            whole = whole * 10 + (text[i].unicode() - u'0');
+        }
+        if (digits) {
+            *ok = true;
+            const double n = static_cast<double>(whole);
+            return text.front() == u'-' ? -n : n;
+        }
+    }
     if (text.size() <= kKeptDigits)
         return text.toDouble(ok);
     QByteArray kept;
@@ -268,6 +283,11 @@ int Compare(const Value& a, const Value& b) {
         return Sign(x, y);
     if (a.IsBoolean() && b.IsBoolean())
         return Sign(a.BooleanValue() ? -1 : 0, b.BooleanValue() ? -1 : 0);
+    if (a.IsText() && b.IsText()) {
+        ChargeTextWork(std::min(a.TextValue().size(), b.TextValue().size()));
+        const int c = QString::compare(a.TextValue(), b.TextValue(), Qt::CaseSensitive);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
     const QString left = a.ToText();
     const QString right = b.ToText();
     ChargeTextWork(std::min(left.size(), right.size()));
@@ -276,6 +296,31 @@ int Compare(const Value& a, const Value& b) {
 }
 
 } // namespace
+
+bool Holds(BinaryOp op, const Value& a, const Value& b) {
+    if ((op == BinaryOp::Equal || op == BinaryOp::NotEqual) && a.IsText() && b.IsText()) {
+        // Texts of different lengths differ without a look at their characters.
+        const QString& x = a.TextValue();
+        const QString& y = b.TextValue();
+        ChargeTextWork(x.size() == y.size() ? x.size() : 0);
+        return (x == y) == (op == BinaryOp::Equal);
+    }
+    const int c = Compare(a, b);
+    switch (op) {
+    case BinaryOp::Equal:
+        return c == 0;
+    case BinaryOp::NotEqual:
+        return c != 0;
+    case BinaryOp::Less:
+        return c < 0;
+    case BinaryOp::LessEqual:
+        return c <= 0;
+    case BinaryOp::Greater:
+        return c > 0;
+    default:
+        return c >= 0;
+    }
+}
 
 void Value::AddInPlace(const Value& other) {
     if (m_type == Type::Number && other.m_type == Type::Number) {
@@ -329,22 +374,12 @@ void ApplyBinaryInPlace(BinaryOp op, Value& a, const Value& b) {
         return;
     }
     case BinaryOp::Equal:
-        a = Value::Boolean(Compare(a, b) == 0);
-        return;
     case BinaryOp::NotEqual:
-        a = Value::Boolean(Compare(a, b) != 0);
-        return;
     case BinaryOp::Less:
-        a = Value::Boolean(Compare(a, b) < 0);
-        return;
     case BinaryOp::LessEqual:
-        a = Value::Boolean(Compare(a, b) <= 0);
-        return;
     case BinaryOp::Greater:
-        a = Value::Boolean(Compare(a, b) > 0);
-        return;
     case BinaryOp::GreaterEqual:
-        a = Value::Boolean(Compare(a, b) >= 0);
+        a.SetBoolean(Holds(op, a, b));
         return;
     }
 }

@@ -202,6 +202,8 @@ enum class BinaryOp {
     GreaterEqual
 };
 Value ApplyBinary(BinaryOp op, const Value& a, const Value& b);
+// Whether the comparison op holds between a and b.
+bool Holds(BinaryOp op, const Value& a, const Value& b);
 // a := a op b, the machine's form: no new value when a's storage can take the result.
 void ApplyBinaryInPlace(BinaryOp op, Value& a, const Value& b);
 Value Negate(const Value& v);
