@@ -299,20 +299,21 @@ inline bool BeginsStepAtOnce(const Instr& in) {
 // quick steps this is the whole loop, whatever its statements compute.
 [[gnu::always_inline]] inline QuickRun RunQuickSteps(const Instr* code, const Instr* at,
                                                      Value* vars, Value*& sp, const NumExpr* exprs,
-                                                     int most) {
+                                                     const Value* constants, int most) {
     QuickRun run{at, 0, -1};
     const Instr* last = nullptr; // the last quick step that ran
     while (true) {
         const Instr& in = *at;
-        if (in.op == Op::FastAssign) {
+        switch (in.op) {
+        case Op::FastAssign: {
             const bool begins = !(in.d & kFastLed);
             if (begins && run.steps >= most)
-                break;
+                goto out;
             double n;
             Value& target = vars[in.a];
             const NumExpr& e = exprs[in.b];
             if (!e.evaluate(e, vars, n) || !target.IsScriptValue())
-                break; // the general rules decide
+                goto out; // the general rules decide
             SetNumberIn(target, n);
             const int result = in.d & kFastResultBits;
             if (result == kFastUnder)
@@ -321,7 +322,23 @@ inline bool BeginsStepAtOnce(const Instr& in) {
                 (sp++)->SetNumber(n);
             at = code + in.e;
             run.steps += begins;
-        } else if (in.op == Op::FastTest && in.d) {
+            break;
+        }
+        case Op::FastTest: {
+            if (!in.d) {
+                if (run.steps >= most)
+                    goto out;
+                double n;
+                const NumExpr& e = exprs[in.b];
+                if (!e.evaluate(e, vars, n))
+                    goto out;
+                const bool holds = n != 0;
+                if (holds && (in.sub & kEntersLoopBody) && sp[-1].IsText())
+                    sp[-1].SetEmpty();
+                at = holds ? code + in.e : code + in.a;
+                ++run.steps;
+                break;
+            }
             // A loop of quick steps: whole rounds (test, body, step; one step each)
             // without going through its instructions one by one.
             const Instr& body = code[in.e];
@@ -358,20 +375,28 @@ inline bool BeginsStepAtOnce(const Instr& in) {
                 last = &step;
                 at = &in;
             }
-        } else if (in.op == Op::FastTest) {
-            if (run.steps >= most)
-                break;
-            double n;
-            const NumExpr& e = exprs[in.b];
-            if (!e.evaluate(e, vars, n))
-                break;
-            const bool holds = n != 0;
-            if (holds && (in.sub & kEntersLoopBody) && sp[-1].IsText())
-                sp[-1].SetEmpty();
-            at = holds ? code + in.e : code + in.a;
-            ++run.steps;
-        } else {
             break;
+        }
+        // What joins quick steps (jumps, the loop's value, a branch's empty value)
+        // is done here too, as the general instructions do it.
+        case Op::Jump:
+            at = code + in.a;
+            continue;
+        case Op::ReplaceUnder:
+            sp[-2] = std::move(sp[-1]);
+            (--sp)->SetEmpty();
+            ++at;
+            continue;
+        case Op::Pop:
+            (--sp)->SetEmpty();
+            ++at;
+            continue;
+        case Op::Push:
+            *sp++ = constants[in.a];
+            ++at;
+            continue;
+        default:
+            goto out;
         }
         last = &in;
     }
@@ -623,8 +648,9 @@ int Machine::QuickResume(Machine& m, int steps) {
 
 void Machine::KeepQuickPlace(Frame& f) {
     const Program& p = *f.program;
-    m_quick = QuickPlace{p.code.data() + f.pc,    p.code.data(),          p.numExprs.data(), &f,
-                         m_stack.data() + f.base, m_stack.data() + f.top, &QuickResume};
+    m_quick = QuickPlace{
+        p.code.data() + f.pc,    p.code.data(),          p.numExprs.data(), p.constants.data(), &f,
+        m_stack.data() + f.base, m_stack.data() + f.top, &QuickResume};
 }
 
 int Machine::QuickSteps(int steps) {
@@ -632,8 +658,8 @@ int Machine::QuickSteps(int steps) {
     m_outOfTime = false;
     if (steps <= 0 && BeginsStep(*q.at))
         return kPausedQuick;
-    const QuickRun run =
-        RunQuickSteps(q.code, q.at, q.vars, q.sp, q.exprs, std::min(steps, m_clockCountdown - 1));
+    const QuickRun run = RunQuickSteps(q.code, q.at, q.vars, q.sp, q.exprs, q.constants,
+                                       std::min(steps, m_clockCountdown - 1));
     if (run.next != q.at || run.steps > 0) {
         steps -= run.steps;
         m_clockCountdown -= run.steps;
@@ -1096,8 +1122,9 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
                 KeepQuickPlace(*f);
                 return Outcome::Paused;
             }
-            const QuickRun run = RunQuickSteps(code, ip, vars, sp, p->numExprs.data(),
-                                               std::min(budget, m_clockCountdown - 1));
+            const QuickRun run =
+                RunQuickSteps(code, ip, vars, sp, p->numExprs.data(), p->constants.data(),
+                              std::min(budget, m_clockCountdown - 1));
             if (run.next == ip && run.steps == 0) {
                 ++ip; // the step's own instructions do it
                 break;

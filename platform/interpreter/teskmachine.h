@@ -193,6 +193,7 @@ private:
         const Instr* at = nullptr;
         const Instr* code = nullptr;
         const NumExpr* exprs = nullptr;
+        const Value* constants = nullptr;
         Frame* frame = nullptr;
         Value* vars = nullptr;
         Value* sp = nullptr;
