@@ -322,6 +322,23 @@ TEST(RunbenchBox, AllSucceededShowsItsWholeTitle) {
     EXPECT_GE(width, metrics.horizontalAdvance(title) + 5 * (metrics.height() + 8));
 }
 
+// A script whose every step compares a number with a text of a million digits:
+// Run keeps the straight run's second (it froze the window for half a minute),
+// lists the error and is ready again.
+TEST_F(Runbench, RunOfASlowScriptKeepsItsSecond) {
+    SetScript(QStringLiteral("s = \"1\": for(j = 1, j <= 20, j = j + 1, s = s + s): "
+                             "for(k = 0, s != 0, k = k + 1, ): k"));
+    QElapsedTimer took;
+    took.start();
+    window.cmdRun->click();
+    EXPECT_LT(took.elapsed(), 4 * TeskInterpreter::kEvaluateTimeBudgetMs);
+    ASSERT_EQ(window.lstErrors->count(), 1);
+    EXPECT_TRUE(window.lstErrors->item(0)->text().startsWith(
+        QStringLiteral("The script ran longer than 1000 ms")))
+        << window.lstErrors->item(0)->text().toStdString();
+    EXPECT_TRUE(window.cmdRun->isEnabled());
+}
+
 TEST_F(Runbench, RegressionTest) {
     window.cmdAllTest->click();
     EXPECT_TRUE(messages.isEmpty()); // hidden: no news is good news
