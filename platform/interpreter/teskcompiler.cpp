@@ -354,6 +354,22 @@ private:
                              : NumOp{NumCode::ArithConst, op, 0, 0, y.k};
             return;
         }
+        // x + (y op z) and x * (y op z) as (y op z) + x, one operation less: adding and
+        // multiplying numbers give the same either way round.
+        const auto selfContained = [](NumCode c) {
+            return c == NumCode::VarArithVar || c == NumCode::VarArithConst ||
+                   c == NumCode::ConstArithVar;
+        };
+        const auto commutes = static_cast<BinaryOp>(op) == BinaryOp::Add ||
+                              static_cast<BinaryOp>(op) == BinaryOp::Multiply;
+        if (n >= 2 && commutes && selfContained(y.form) &&
+            (ops[n - 2].form == NumCode::Var || ops[n - 2].form == NumCode::Const)) {
+            const NumOp x = ops[n - 2];
+            ops[n - 2] = y;
+            ops[n - 1] = x.form == NumCode::Var ? NumOp{NumCode::ArithVar, op, x.slot}
+                                                : NumOp{NumCode::ArithConst, op, 0, 0, x.k};
+            return;
+        }
         ops.push_back(NumOp{NumCode::Arith, op});
     }
 
