@@ -297,9 +297,12 @@ inline bool BeginsStepAtOnce(const Instr& in) {
 // (and what is part of the last one), while their operands are numbers and
 // their results finite; `sp` moves as their values are kept. In a loop of
 // quick steps this is the whole loop, whatever its statements compute.
-[[gnu::always_inline]] inline QuickRun RunQuickSteps(const Instr* code, const Instr* at,
-                                                     Value* vars, Value*& sp, const NumExpr* exprs,
-                                                     const Value* constants, int most) {
+[[gnu::noinline]] QuickRun RunQuickSteps(const Instr* code, const Instr* at, Value* vars,
+                                         Value*& stackTop, const NumExpr* exprs,
+                                         const Value* constants, int most) {
+    // Its own function, so that its state stays in registers rather than sharing
+    // them with the general instructions'.
+    Value* sp = stackTop;
     QuickRun run{at, 0, -1};
     const Instr* last = nullptr; // the last quick step that ran
     while (true) {
@@ -401,6 +404,7 @@ inline bool BeginsStepAtOnce(const Instr& in) {
         last = &in;
     }
 out:
+    stackTop = sp;
     if (last) {
         run.statement = last->statement;
         run.next = at;
