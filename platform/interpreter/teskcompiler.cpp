@@ -4,6 +4,7 @@
 #include <QHash>
 
 #include <atomic>
+#include <map>
 
 namespace tesk {
 
@@ -202,6 +203,13 @@ private:
     }
 
     int Constant(const Value& v) {
+        // Equal texts share their characters, so that comparing a variable with
+        // the literal it was given finds them the same without reading them.
+        if (v.IsText()) {
+            const auto [known, added] = m_texts.try_emplace(v.TextValue(), v);
+            m_p.constants.push_back(known->second);
+            return static_cast<int>(m_p.constants.size()) - 1;
+        }
         m_p.constants.push_back(v);
         return static_cast<int>(m_p.constants.size()) - 1;
     }
@@ -416,6 +424,32 @@ public:
         }
     }
 
+    // A constant pushed only to be stored (straight away, or after the jump that
+    // joins an if's branches) is stored at once: one instruction instead of two or
+    // three, and no second share of a text that the stack would hold for a moment.
+    // Runs last: it reads where the jumps land.
+    void FoldConstantStores() {
+        std::vector<Instr>& code = m_p.code;
+        for (size_t i = 0; i < code.size(); ++i) {
+            Instr& in = code[i];
+            if (in.op != Op::Push && in.op != Op::MarkPush)
+                continue;
+            size_t at = i + 1;
+            while (code[at].op == Op::Jump)
+                at = static_cast<size_t>(code[at].a);
+            const Instr& store = code[at];
+            if (store.op != Op::StorePop)
+                continue;
+            in = Instr{Op::StoreConst,
+                       0,
+                       in.a,
+                       store.a,
+                       store.b,
+                       in.op == Op::MarkPush ? in.e : -1,
+                       static_cast<int>(at + 1)};
+        }
+    }
+
 private:
     void Arguments(const std::vector<ExprPtr>& args) {
         for (const ExprPtr& a : args)
@@ -547,8 +581,9 @@ private:
     Program& m_p;
     QHash<QString, int> m_slots; // upper-cased name -> slot
     int m_depth = 0;
-    int m_label = -1;        // the last position a jump lands on
-    std::vector<int> m_fast; // the quick steps' positions
+    int m_label = -1;                 // the last position a jump lands on
+    std::vector<int> m_fast;          // the quick steps' positions
+    std::map<QString, Value> m_texts; // the text constants, by their characters
 };
 
 std::shared_ptr<Program> Compiled(const Seq& seq, std::shared_ptr<Program> p) {
@@ -556,6 +591,7 @@ std::shared_ptr<Program> Compiled(const Seq& seq, std::shared_ptr<Program> p) {
     c.Sequence(seq);
     c.Emit(Op::Return);
     c.SettleFastSteps();
+    c.FoldConstantStores();
     return p;
 }
 

@@ -792,6 +792,19 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
         return large(sp[-1]);
     };
 
+    // Where a store to slot `slot` (names[name] as written there) goes: the
+    // variable, made now if it is new, or its Static value.
+    const auto storeTarget = [&](int slot, int name) {
+        Value& s = vars[slot];
+        if (s.IsScriptValue())
+            return &s;
+        if (s.Kind() == Value::Type::Unset) {
+            Made(*f, slot, name);
+            return &s;
+        }
+        return &Statics(*f, host).values[slot];
+    };
+
     enter();
     while (true) {
         const Instr& in = *ip;
@@ -859,15 +872,8 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
         case Op::Store:
         case Op::StorePop:
         case Op::StoreUnder: {
-            Value& s = vars[in.a];
+            Value* target = storeTarget(in.a, in.b);
             Value& top = sp[-1];
-            Value* target = &s;
-            if (!s.IsScriptValue()) {
-                if (s.Kind() == Value::Type::Unset)
-                    Made(*f, in.a, in.b);
-                else
-                    target = &Statics(*f, host).values[in.a];
-            }
             if (in.op == Op::StorePop) {
                 *target = std::move(top);
                 (--sp)->SetEmpty();
@@ -879,6 +885,19 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
                 *target = top;
             }
             ++ip;
+            break;
+        }
+        case Op::StoreConst: {
+            if (in.d >= 0)
+                f->statement = in.d;
+            Value& target = *storeTarget(in.b, in.c);
+            const Value& constant = p->constants[in.a];
+            // A variable that holds this very text already keeps it: no share
+            // taken and none given back.
+            if (!(target.IsText() && constant.IsText() &&
+                  target.TextValue().isSharedWith(constant.TextValue())))
+                target = constant;
+            ip = code + in.e;
             break;
         }
         case Op::Static: {

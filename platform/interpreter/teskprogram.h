@@ -34,7 +34,10 @@ enum class Op : std::uint8_t {
     Store,      // slot a := top (the value stays); names[b] is the name as written there
     StorePop,   // slot a := top, popped
     StoreUnder, // slot a := top, which then replaces the value below it
-    Static,     // declare slot a static; names[b] is the name as written there
+    // slot b := constants[a] (names[c] is the name as written there), then to e; a
+    // statement begins there when d is not -1 (d = its text index, as a Mark)
+    StoreConst,
+    Static, // declare slot a static; names[b] is the name as written there
     Pop,
     Binary,           // top-1 := top-1 sub top
     BinaryConst,      // top := top sub constants[b]

@@ -302,6 +302,9 @@ bool Holds(BinaryOp op, const Value& a, const Value& b) {
         // Texts of different lengths differ without a look at their characters.
         const QString& x = a.TextValue();
         const QString& y = b.TextValue();
+        // The same characters shared (a text stored from the constant it is compared with).
+        if (x.isSharedWith(y))
+            return op == BinaryOp::Equal;
         ChargeTextWork(x.size() == y.size() ? x.size() : 0);
         return (x == y) == (op == BinaryOp::Equal);
     }
