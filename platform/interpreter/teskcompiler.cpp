@@ -404,6 +404,13 @@ public:
                 in.a = follow(end.op == Op::LoadCompareConstJump ? end.c : end.a);
             }
             in.e = follow(in.e + 1);
+            // A value kept only to replace the one below it (an if's branch as a
+            // loop's last statement) replaces it at once.
+            if (in.op == Op::FastAssign && (in.d & kFastResultBits) == kFastKeep &&
+                code[in.e].op == Op::ReplaceUnder) {
+                in.d = (in.d & ~kFastResultBits) | kFastUnder;
+                in.e = follow(in.e + 1);
+            }
         }
         // Loops whose every step is quick run their rounds as one.
         for (const int at : m_fast) {
