@@ -297,14 +297,11 @@ int Compare(const Value& a, const Value& b) {
 
 } // namespace
 
-bool Holds(BinaryOp op, const Value& a, const Value& b) {
+bool CompareHolds(BinaryOp op, const Value& a, const Value& b) {
     if ((op == BinaryOp::Equal || op == BinaryOp::NotEqual) && a.IsText() && b.IsText()) {
         // Texts of different lengths differ without a look at their characters.
         const QString& x = a.TextValue();
         const QString& y = b.TextValue();
-        // The same characters shared (a text stored from the constant it is compared with).
-        if (x.isSharedWith(y))
-            return op == BinaryOp::Equal;
         ChargeTextWork(x.size() == y.size() ? x.size() : 0);
         return (x == y) == (op == BinaryOp::Equal);
     }

@@ -202,8 +202,16 @@ enum class BinaryOp {
     GreaterEqual
 };
 Value ApplyBinary(BinaryOp op, const Value& a, const Value& b);
-// Whether the comparison op holds between a and b.
-bool Holds(BinaryOp op, const Value& a, const Value& b);
+// Whether the comparison op holds between a and b (see Holds).
+bool CompareHolds(BinaryOp op, const Value& a, const Value& b);
+// Whether the comparison op holds between a and b. Texts sharing their characters
+// (a text stored from the constant it is compared with) are equal without a call.
+inline bool Holds(BinaryOp op, const Value& a, const Value& b) {
+    if ((op == BinaryOp::Equal || op == BinaryOp::NotEqual) && a.IsText() && b.IsText() &&
+        a.TextValue().isSharedWith(b.TextValue()))
+        return op == BinaryOp::Equal;
+    return CompareHolds(op, a, b);
+}
 // a := a op b, the machine's form: no new value when a's storage can take the result.
 void ApplyBinaryInPlace(BinaryOp op, Value& a, const Value& b);
 Value Negate(const Value& v);
