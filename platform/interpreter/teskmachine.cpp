@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 namespace tesk {
 
@@ -119,15 +120,22 @@ template <BinaryOp Op> [[gnu::always_inline]] inline bool NumberArith(double& x,
     return std::isfinite(x);
 }
 
+// What an evaluator gives where the general rules must decide: no value of a
+// quick step is one (they are all finite), and it comes back in a register.
+constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
+[[gnu::always_inline]] inline bool IsNumber(double n) {
+    return !std::isnan(n);
+}
+
 constexpr int Code(NumCode code, BinaryOp op = BinaryOp::Add) {
     return NumOpCode(code, static_cast<std::uint8_t>(op));
 }
 
 // The value of a quick step's number expression, when every variable it reads
-// holds a number and every result is finite; false where the general rules
+// holds a number and every result is finite; kNoNumber where the general rules
 // must decide (the step's own instructions then do it from its start: reading
 // variables changes nothing). One dispatch per operation, its operator included.
-bool EvaluateOps(const NumExpr& e, const Value* vars, double& out) {
+double EvaluateOps(const NumExpr& e, const Value* vars) {
     double stack[kNumStack];
     double* top = stack - 1;
     const auto number = [&](int slot, double& n) __attribute__((always_inline)) {
@@ -142,7 +150,7 @@ bool EvaluateOps(const NumExpr& e, const Value* vars, double& out) {
         switch (o->code) {
         case Code(NumCode::Var):
             if (!number(o->slot, *++top))
-                return false;
+                return kNoNumber;
             break;
         case Code(NumCode::Const):
             *++top = o->k;
@@ -157,28 +165,28 @@ bool EvaluateOps(const NumExpr& e, const Value* vars, double& out) {
     case Code(NumCode::Arith, OP):                                                                 \
         --top;                                                                                     \
         if (!NumberArith<OP>(*top, top[1]))                                                        \
-            return false;                                                                          \
+            return kNoNumber;                                                                      \
         break;                                                                                     \
     case Code(NumCode::ArithVar, OP):                                                              \
         if (!number(o->slot, y) || !NumberArith<OP>(*top, y))                                      \
-            return false;                                                                          \
+            return kNoNumber;                                                                      \
         break;                                                                                     \
     case Code(NumCode::ArithConst, OP):                                                            \
         if (!NumberArith<OP>(*top, o->k))                                                          \
-            return false;                                                                          \
+            return kNoNumber;                                                                      \
         break;                                                                                     \
     case Code(NumCode::VarArithVar, OP):                                                           \
         if (!number(o->slot, *++top) || !number(o->slot2, y) || !NumberArith<OP>(*top, y))         \
-            return false;                                                                          \
+            return kNoNumber;                                                                      \
         break;                                                                                     \
     case Code(NumCode::VarArithConst, OP):                                                         \
         if (!number(o->slot, *++top) || !NumberArith<OP>(*top, o->k))                              \
-            return false;                                                                          \
+            return kNoNumber;                                                                      \
         break;                                                                                     \
     case Code(NumCode::ConstArithVar, OP):                                                         \
         *++top = o->k;                                                                             \
         if (!number(o->slot, y) || !NumberArith<OP>(*top, y))                                      \
-            return false;                                                                          \
+            return kNoNumber;                                                                      \
         break;
             TESK_NUM_FORMS(BinaryOp::Add)
             TESK_NUM_FORMS(BinaryOp::Subtract)
@@ -195,14 +203,12 @@ bool EvaluateOps(const NumExpr& e, const Value* vars, double& out) {
             __builtin_unreachable(); // every code is one the compiler made
         }
     }
-    out = *top;
-    return true;
+    return *top;
 }
 
 // A number expression of one operation on two operands, its form and operator
 // fixed: the common quick step, without going through its operations.
-template <NumCode Form, BinaryOp Op>
-bool EvaluateOne(const NumExpr& e, const Value* vars, double& out) {
+template <NumCode Form, BinaryOp Op> double EvaluateOne(const NumExpr& e, const Value* vars) {
     const NumOp& o = e.first;
     double x;
     double y;
@@ -211,29 +217,28 @@ bool EvaluateOne(const NumExpr& e, const Value* vars, double& out) {
     } else {
         const Value& v = vars[o.slot];
         if (!v.IsNumber())
-            return false;
+            return kNoNumber;
         x = v.NumberValue();
     }
     if constexpr (Form == NumCode::VarArithVar) {
         const Value& v = vars[o.slot2];
         if (!v.IsNumber())
-            return false;
+            return kNoNumber;
         y = v.NumberValue();
     } else if constexpr (Form == NumCode::VarArithConst) {
         y = o.k;
     } else {
         const Value& v = vars[o.slot];
         if (!v.IsNumber())
-            return false;
+            return kNoNumber;
         y = v.NumberValue();
     }
     if (!NumberArith<Op>(x, y))
-        return false;
-    out = x;
-    return true;
+        return kNoNumber;
+    return x;
 }
 
-using Evaluator = bool (*)(const NumExpr&, const Value*, double&);
+using Evaluator = double (*)(const NumExpr&, const Value*);
 
 template <NumCode Form> constexpr Evaluator OneOf(BinaryOp op) {
     switch (op) {
@@ -312,10 +317,10 @@ inline bool BeginsStepAtOnce(const Instr& in) {
             const bool begins = !(in.d & kFastLed);
             if (begins && run.steps >= most)
                 goto out;
-            double n;
             Value& target = vars[in.a];
             const NumExpr& e = exprs[in.b];
-            if (!e.evaluate(e, vars, n) || !target.IsScriptValue())
+            const double n = e.evaluate(e, vars);
+            if (!IsNumber(n) || !target.IsScriptValue())
                 goto out; // the general rules decide
             SetNumberIn(target, n);
             const int result = in.d & kFastResultBits;
@@ -331,9 +336,9 @@ inline bool BeginsStepAtOnce(const Instr& in) {
             if (!in.d) {
                 if (run.steps >= most)
                     goto out;
-                double n;
                 const NumExpr& e = exprs[in.b];
-                if (!e.evaluate(e, vars, n))
+                const double n = e.evaluate(e, vars);
+                if (!IsNumber(n))
                     goto out;
                 const bool holds = n != 0;
                 if (holds && (in.sub & kEntersLoopBody) && sp[-1].IsText())
@@ -354,8 +359,8 @@ inline bool BeginsStepAtOnce(const Instr& in) {
             while (true) {
                 if (run.steps >= most)
                     goto out;
-                double n;
-                if (!te.evaluate(te, vars, n))
+                double n = te.evaluate(te, vars);
+                if (!IsNumber(n))
                     goto out;
                 ++run.steps;
                 last = &in;
@@ -366,13 +371,15 @@ inline bool BeginsStepAtOnce(const Instr& in) {
                 if (sp[-1].IsText())
                     sp[-1].SetEmpty();
                 at = &body;
-                if (!be.evaluate(be, vars, n) || !total.IsScriptValue())
+                n = be.evaluate(be, vars);
+                if (!IsNumber(n) || !total.IsScriptValue())
                     goto out;
                 SetNumberIn(total, n);
                 SetNumberIn(sp[-1], n);
                 last = &body;
                 at = &step;
-                if (!se.evaluate(se, vars, n) || !counter.IsScriptValue())
+                n = se.evaluate(se, vars);
+                if (!IsNumber(n) || !counter.IsScriptValue())
                     goto out;
                 SetNumberIn(counter, n);
                 last = &step;

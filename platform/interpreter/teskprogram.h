@@ -118,8 +118,9 @@ inline constexpr int kNumStack = 16; // the most values such an expression holds
 struct NumExpr {
     std::vector<NumOp> ops;
     NumOp first{NumCode::Const}; // ops' first, kept here for the evaluators of one operation
-    // Evaluates it (see ChooseEvaluator): false where the general rules must decide.
-    bool (*evaluate)(const NumExpr& e, const Value* vars, double& out) = nullptr;
+    // Evaluates it (see ChooseEvaluator): NaN where the general rules must decide
+    // (no value it gives is one: they are all finite).
+    double (*evaluate)(const NumExpr& e, const Value* vars) = nullptr;
 };
 // Chooses how the expression is evaluated: one operation of two operands has an
 // evaluator of its own form and operator, anything else goes through its operations.
