@@ -434,7 +434,8 @@ public:
     // A constant pushed only to be stored (straight away, or after the jump that
     // joins an if's branches) is stored at once: one instruction instead of two or
     // three, and no second share of a text that the stack would hold for a moment.
-    // Runs last: it reads where the jumps land.
+    // Runs last: it reads where the jumps land. Then the instructions that quick
+    // steps run on through are given their statement.
     void FoldConstantStores() {
         std::vector<Instr>& code = m_p.code;
         for (size_t i = 0; i < code.size(); ++i) {
@@ -454,6 +455,14 @@ public:
                        store.b,
                        in.op == Op::MarkPush ? in.e : -1,
                        static_cast<int>(at + 1)};
+        }
+        // Where quick steps run on through them, they tell their statement as a
+        // quick step does.
+        for (Instr& in : code) {
+            if (in.op == Op::Step || in.op == Op::TestStep || in.op == Op::Mark)
+                in.statement = in.a;
+            else if (in.op == Op::StoreConst)
+                in.statement = in.d;
         }
     }
 

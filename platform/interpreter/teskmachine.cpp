@@ -266,6 +266,14 @@ template <NumCode Form> constexpr Evaluator OneOf(BinaryOp op) {
     return &EvaluateOps;
 }
 
+// target := a constant. A variable that holds this very text already keeps it:
+// no share taken and none given back.
+[[gnu::always_inline]] inline void StoreConstant(Value& target, const Value& constant) {
+    if (!(target.IsText() && constant.IsText() &&
+          target.TextValue().isSharedWith(constant.TextValue())))
+        target = constant;
+}
+
 // v := n, releasing no text unless v holds one.
 [[gnu::always_inline]] inline void SetNumberIn(Value& v, double n) {
     if (v.IsText())
@@ -309,7 +317,7 @@ inline bool BeginsStepAtOnce(const Instr& in) {
     // them with the general instructions'.
     Value* sp = stackTop;
     QuickRun run{at, 0, -1};
-    const Instr* last = nullptr; // the last quick step that ran
+    const Instr* last = nullptr; // the last quick step (or other statement) that ran
     while (true) {
         const Instr& in = *at;
         switch (in.op) {
@@ -405,6 +413,29 @@ inline bool BeginsStepAtOnce(const Instr& in) {
             *sp++ = constants[in.a];
             ++at;
             continue;
+        // So are the beginnings of the other steps between them (their budget and
+        // statement) and stores of a constant; what else such a step does is left
+        // to the general instructions.
+        case Op::Step:
+        case Op::TestStep:
+            if (run.steps >= most)
+                goto out;
+            ++run.steps;
+            [[fallthrough]];
+        case Op::Mark:
+            last = &in;
+            ++at;
+            continue;
+        case Op::StoreConst: {
+            Value& target = vars[in.b];
+            if (!target.IsScriptValue())
+                goto out; // a new variable, or a Static one
+            StoreConstant(target, constants[in.a]);
+            if (in.d >= 0)
+                last = &in; // else the statement it is part of ran already
+            at = code + in.e;
+            continue;
+        }
         default:
             goto out;
         }
@@ -898,12 +929,7 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             if (in.d >= 0)
                 f->statement = in.d;
             Value& target = *storeTarget(in.b, in.c);
-            const Value& constant = p->constants[in.a];
-            // A variable that holds this very text already keeps it: no share
-            // taken and none given back.
-            if (!(target.IsText() && constant.IsText() &&
-                  target.TextValue().isSharedWith(constant.TextValue())))
-                target = constant;
+            StoreConstant(target, p->constants[in.a]);
             ip = code + in.e;
             break;
         }

@@ -134,7 +134,8 @@ struct Instr {
     int c = 0;
     int d = 0;
     int e = 0;
-    int statement = -1; // a quick step's statement text index
+    int statement = -1; // the statement text index of a quick step, and of a Step, TestStep,
+                        // Mark or StoreConst that has one (as its a or d)
 };
 
 // A dotted name A.B.C as written: its first name's slot, and the whole name.
