@@ -13,10 +13,14 @@ struct Expr;
 using ExprPtr = std::unique_ptr<Expr>;
 
 struct Stmt {
-    enum Kind { Static, Assign, Eval };
+    // FunctionStatic restates a Static value of a module function:
+    // `Static Name().x = expr` (the stepped form carries them so).
+    enum Kind { Static, Assign, Eval, FunctionStatic };
     Kind kind = Eval;
-    QStringList names; // Static: the declared names; Assign: the one target
-    ExprPtr expr;      // Assign, Eval
+    // Static: the declared names; Assign: the one target; FunctionStatic: the
+    // function and its variable
+    QStringList names;
+    ExprPtr expr; // Assign, Eval, FunctionStatic
 };
 
 // A statement sequence; its value is its last statement's (empty when it has none).
@@ -52,7 +56,6 @@ struct Expr {
     ExprPtr cond;
     Seq thenSeq, elseSeq; // If
     Seq init, step, body; // For
-    int depth = 1;        // how deeply this expression nests (a chain is one level)
 };
 
 // A function of a code module: the header's name and parameters and its body.

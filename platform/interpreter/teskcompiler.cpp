@@ -3,6 +3,9 @@
 
 #include <QHash>
 
+#include <atomic>
+#include <map>
+
 namespace tesk {
 
 namespace {
@@ -47,6 +50,9 @@ bool Mentions(const Expr& e, const QString& upper) {
     }
     return false;
 }
+
+// Cleared only by tests, on their own thread.
+std::atomic<bool> g_quickSteps{true};
 
 class Compiler {
 public:
@@ -187,6 +193,7 @@ private:
             return *it;
         const int slot = m_p.slotCount++;
         m_slots.insert(key, slot);
+        m_p.slotNames.append(name);
         return slot;
     }
 
@@ -196,6 +203,13 @@ private:
     }
 
     int Constant(const Value& v) {
+        // Equal texts share their characters, so that comparing a variable with
+        // the literal it was given finds them the same without reading them.
+        if (v.IsText()) {
+            const auto [known, added] = m_texts.try_emplace(v.TextValue(), v);
+            m_p.constants.push_back(known->second);
+            return static_cast<int>(m_p.constants.size()) - 1;
+        }
         m_p.constants.push_back(v);
         return static_cast<int>(m_p.constants.size()) - 1;
     }
@@ -233,6 +247,12 @@ private:
                 m_p.code[fast].e = store;
             return;
         }
+        case Stmt::FunctionStatic:
+            Emit(begins, Text(PrintStmt(stmt)));
+            Expression(*stmt.expr);
+            m_p.calls.push_back(CallSite{stmt.names[0], 0, nullptr});
+            Emit(Op::FunctionStatic, static_cast<int>(m_p.calls.size()) - 1, Name(stmt.names[1]));
+            return;
         case Stmt::Eval:
             // if and for count their tests as steps, not themselves.
             if (stmt.expr->kind != Expr::If && stmt.expr->kind != Expr::For)
@@ -261,30 +281,104 @@ private:
         Links(e);
     }
 
-    // A quick form of the step about to be emitted, when its expression is
-    // `name op name` or `name op number`; the position of the quick instruction, or
-    // -1. Where it goes on is settled once the whole program is there.
+    // A quick form of the step about to be emitted, when its expression is made
+    // of variables, numbers, + - * /, unary minus and FLOOR (a test's also of one
+    // comparison): the position of the quick instruction, or -1. Where it goes on
+    // is settled once the whole program is there.
     int Fast(Op op, const Expr& e, int target = 0) {
-        if (e.kind != Expr::Binary || e.links.size() != 1 || e.base->kind != Expr::Name)
+        NumExpr num;
+        int depth = 0;
+        if (!g_quickSteps || !Number(e, op == Op::FastTest, num, depth))
             return -1;
-        const Link& link = e.links.front();
-        const bool comparison = link.op >= BinaryOp::Equal;
-        if ((op == Op::FastTest) != comparison || link.op == BinaryOp::Divide)
-            return -1;
-        auto sub = static_cast<std::uint8_t>(link.op);
-        int right = 0;
-        if (link.operand->kind == Expr::Name) {
-            right = Slot(link.operand->name);
-        } else if (link.operand->kind == Expr::Literal && link.operand->literal.IsNumber()) {
-            right = Constant(link.operand->literal);
-            sub |= kRightConst;
-        } else {
-            return -1;
-        }
-        const int left = Slot(e.base->name);
-        m_p.code.push_back(Instr{op, sub, target, left, right});
+        ChooseEvaluator(num);
+        m_p.numExprs.push_back(std::move(num));
+        m_p.code.push_back(Instr{op, 0, target, static_cast<int>(m_p.numExprs.size()) - 1});
         m_fast.push_back(Here() - 1);
         return Here() - 1;
+    }
+
+    // Appends the expression to `num`; false when it is no number expression or
+    // holds too much at once. `depth` is how many values it holds before it.
+    bool Number(const Expr& e, bool comparison, NumExpr& num, int& depth) {
+        const auto push = [&](NumOp o) {
+            num.ops.push_back(o);
+            return ++depth <= kNumStack;
+        };
+        switch (e.kind) {
+        case Expr::Literal:
+            return e.literal.IsNumber() &&
+                   push(NumOp{NumCode::Const, 0, 0, 0, e.literal.NumberValue()});
+        case Expr::Name:
+            return push(NumOp{NumCode::Var, 0, Slot(e.name)});
+        case Expr::Negate:
+            if (!Number(*e.base, false, num, depth))
+                return false;
+            num.ops.push_back(NumOp{NumCode::Negate});
+            return true;
+        case Expr::Call:
+            if (e.name.compare(u"FLOOR", Qt::CaseInsensitive) != 0 || e.args.size() != 1 ||
+                !Number(*e.args.front(), false, num, depth))
+                return false;
+            num.ops.push_back(NumOp{NumCode::Floor});
+            return true;
+        case Expr::Binary:
+            if (!Number(*e.base, false, num, depth))
+                return false;
+            for (const Link& link : e.links) {
+                // One comparison, of a test only: its 1 or 0 is no number to go on with.
+                if (link.op >= BinaryOp::Equal && (!comparison || e.links.size() != 1))
+                    return false;
+                if (!Number(*link.operand, false, num, depth))
+                    return false;
+                Arith(num, static_cast<std::uint8_t>(link.op));
+                --depth;
+            }
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // top-1 := top-1 op top, folded with the operands pushed right before it.
+    static void Arith(NumExpr& num, std::uint8_t op) {
+        auto& ops = num.ops;
+        const size_t n = ops.size();
+        const NumOp y = ops[n - 1];
+        if (n >= 2 && (y.form == NumCode::Var || y.form == NumCode::Const)) {
+            const NumOp x = ops[n - 2];
+            const bool var = y.form == NumCode::Var;
+            if (x.form == NumCode::Var) {
+                ops.pop_back();
+                ops.back() = var ? NumOp{NumCode::VarArithVar, op, x.slot, y.slot}
+                                 : NumOp{NumCode::VarArithConst, op, x.slot, 0, y.k};
+                return;
+            }
+            if (x.form == NumCode::Const && var) {
+                ops.pop_back();
+                ops.back() = NumOp{NumCode::ConstArithVar, op, y.slot, 0, x.k};
+                return;
+            }
+            ops.back() = var ? NumOp{NumCode::ArithVar, op, y.slot}
+                             : NumOp{NumCode::ArithConst, op, 0, 0, y.k};
+            return;
+        }
+        // x + (y op z) and x * (y op z) as (y op z) + x, one operation less: adding and
+        // multiplying numbers give the same either way round.
+        const auto selfContained = [](NumCode c) {
+            return c == NumCode::VarArithVar || c == NumCode::VarArithConst ||
+                   c == NumCode::ConstArithVar;
+        };
+        const auto commutes = static_cast<BinaryOp>(op) == BinaryOp::Add ||
+                              static_cast<BinaryOp>(op) == BinaryOp::Multiply;
+        if (n >= 2 && commutes && selfContained(y.form) &&
+            (ops[n - 2].form == NumCode::Var || ops[n - 2].form == NumCode::Const)) {
+            const NumOp x = ops[n - 2];
+            ops[n - 2] = y;
+            ops[n - 1] = x.form == NumCode::Var ? NumOp{NumCode::ArithVar, op, x.slot}
+                                                : NumOp{NumCode::ArithConst, op, 0, 0, x.k};
+            return;
+        }
+        ops.push_back(NumOp{NumCode::Arith, op});
     }
 
 public:
@@ -306,38 +400,70 @@ public:
                         : end.op == Op::StoreUnder ? kFastUnder
                                                    : kFastKeep;
             } else {
-                in.sub |= end.sub & kEntersLoopBody;
+                in.sub = end.sub & kEntersLoopBody;
                 in.a = follow(end.op == Op::LoadCompareConstJump ? end.c : end.a);
             }
             in.e = follow(in.e + 1);
+            // A value kept only to replace the one below it (an if's branch as a
+            // loop's last statement) replaces it at once.
+            if (in.op == Op::FastAssign && (in.d & kFastResultBits) == kFastKeep &&
+                code[in.e].op == Op::ReplaceUnder) {
+                in.d = (in.d & ~kFastResultBits) | kFastUnder;
+                in.e = follow(in.e + 1);
+            }
+        }
+        // Loops whose every step is quick run their rounds as one.
+        for (const int at : m_fast) {
+            Instr& test = code[at];
+            if (test.op != Op::FastTest || !(test.sub & kEntersLoopBody))
+                continue;
+            const Instr& body = code[test.e];
+            if (body.op != Op::FastAssign || body.d != (kFastLed | kFastUnder))
+                continue;
+            const Instr& step = code[body.e];
+            if (step.op == Op::FastAssign && step.d == (kFastLed | kFastDrop) && step.e == at)
+                test.d = 1;
         }
         // A jump to the end of a function or script ends it there.
         for (Instr& in : code) {
             if (in.op == Op::Jump && code[in.a].op == Op::Return)
                 in = code[in.a];
         }
-        for (const int at : m_fast) {
-            if (code[at].op == Op::FastTest && IsCountingLoop(at))
-                code[at].d = code[code[at].e].e; // the loop's step
-        }
     }
 
-    bool IsCountingLoop(int at) const {
-        const std::vector<Instr>& code = m_p.code;
-        const Instr& test = code[at];
-        const Instr& body = code[test.e];
-        if (body.op != Op::FastAssign || body.d != (kFastLed | kFastUnder))
-            return false;
-        const Instr& step = code[body.e];
-        if (step.op != Op::FastAssign || step.d != (kFastLed | kFastDrop) || step.e != at)
-            return false;
-        const auto op = [](const Instr& in) { return static_cast<BinaryOp>(in.sub & 0x3f); };
-        const int i = step.a;
-        const int t = body.a;
-        return step.b == i && (step.sub & kRightConst) &&
-               (op(step) == BinaryOp::Add || op(step) == BinaryOp::Subtract) && test.b == i &&
-               (test.sub & kRightConst || (test.c != i && test.c != t)) && body.b == t && t != i &&
-               (body.sub & kRightConst || body.c != t);
+    // A constant pushed only to be stored (straight away, or after the jump that
+    // joins an if's branches) is stored at once: one instruction instead of two or
+    // three, and no second share of a text that the stack would hold for a moment.
+    // Runs last: it reads where the jumps land. Then the instructions that quick
+    // steps run on through are given their statement.
+    void FoldConstantStores() {
+        std::vector<Instr>& code = m_p.code;
+        for (size_t i = 0; i < code.size(); ++i) {
+            Instr& in = code[i];
+            if (in.op != Op::Push && in.op != Op::MarkPush)
+                continue;
+            size_t at = i + 1;
+            while (code[at].op == Op::Jump)
+                at = static_cast<size_t>(code[at].a);
+            const Instr& store = code[at];
+            if (store.op != Op::StorePop)
+                continue;
+            in = Instr{Op::StoreConst,
+                       0,
+                       in.a,
+                       store.a,
+                       store.b,
+                       in.op == Op::MarkPush ? in.e : -1,
+                       static_cast<int>(at + 1)};
+        }
+        // Where quick steps run on through them, they tell their statement as a
+        // quick step does.
+        for (Instr& in : code) {
+            if (in.op == Op::Step || in.op == Op::TestStep || in.op == Op::Mark)
+                in.statement = in.a;
+            else if (in.op == Op::StoreConst)
+                in.statement = in.d;
+        }
     }
 
 private:
@@ -471,8 +597,9 @@ private:
     Program& m_p;
     QHash<QString, int> m_slots; // upper-cased name -> slot
     int m_depth = 0;
-    int m_label = -1;        // the last position a jump lands on
-    std::vector<int> m_fast; // the quick steps' positions
+    int m_label = -1;                 // the last position a jump lands on
+    std::vector<int> m_fast;          // the quick steps' positions
+    std::map<QString, Value> m_texts; // the text constants, by their characters
 };
 
 std::shared_ptr<Program> Compiled(const Seq& seq, std::shared_ptr<Program> p) {
@@ -480,10 +607,15 @@ std::shared_ptr<Program> Compiled(const Seq& seq, std::shared_ptr<Program> p) {
     c.Sequence(seq);
     c.Emit(Op::Return);
     c.SettleFastSteps();
+    c.FoldConstantStores();
     return p;
 }
 
 } // namespace
+
+void SetQuickSteps(bool on) {
+    g_quickSteps = on;
+}
 
 std::shared_ptr<const Program> CompileScript(const Seq& seq, const QString& staticsKey) {
     auto p = std::make_shared<Program>();
@@ -495,6 +627,7 @@ std::shared_ptr<const Function> CompileFunction(const FunctionDef& def) {
     auto p = std::make_shared<Program>();
     p->params = def.params;
     p->isFunction = true;
+    p->functionName = def.name;
     p->staticsKey = QStringLiteral("Function ") + def.name + u'(' +
                     def.params.join(QStringLiteral(", ")) + QStringLiteral(")\n") +
                     PrintSeq(def.body);

@@ -304,6 +304,10 @@ QStringList CarriedVariables(const Machine& machine) {
         else if (!v.isStatic)
             parts << v.name + QStringLiteral(" = ") + tesk::kEmptyValueText;
     }
+    // The module functions' Static values, which an evaluation keeps no longer.
+    for (const auto& s : machine.FunctionStatics())
+        parts << QStringLiteral("Static %1().%2 = %3")
+                     .arg(s.function, s.variable, s.value.ToLiteral());
     return parts;
 }
 

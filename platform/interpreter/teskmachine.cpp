@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 namespace tesk {
 
@@ -22,11 +23,6 @@ constexpr qsizetype kLargeText = 64 * 1024;
 constexpr qsizetype kCharsPerClockStep = 4096;
 // Shorter texts are not counted against the string space.
 constexpr qsizetype kCountedText = 4096;
-// Numbers this far below the largest one may be added a few thousand times
-// over without overflowing.
-constexpr double kSmallNumber = 0x1p980;
-// The operator in the sub of a quick step.
-constexpr std::uint8_t kOpBits = 0x3f;
 
 // The arithmetic of two numbers without leaving the loop; false for what needs
 // the general rules (division, and results that overflow).
@@ -68,6 +64,24 @@ constexpr std::uint8_t kOpBits = 0x3f;
     return true;
 }
 
+// Whether the comparison op holds between two numbers.
+inline bool QuickHolds(BinaryOp op, double x, double y) {
+    switch (op) {
+    case BinaryOp::Equal:
+        return x == y;
+    case BinaryOp::NotEqual:
+        return x != y;
+    case BinaryOp::Less:
+        return x < y;
+    case BinaryOp::LessEqual:
+        return x <= y;
+    case BinaryOp::Greater:
+        return x > y;
+    default:
+        return x >= y;
+    }
+}
+
 // Where a row of quick steps ended.
 struct QuickRun {
     const Instr* next; // where the run goes on
@@ -75,202 +89,197 @@ struct QuickRun {
     int statement;     // the text of the last one that ran
 };
 
-// The arithmetic of a quick assignment: false when the general rules must decide.
-[[gnu::always_inline]] inline bool QuickArithmetic(BinaryOp op, double& n, double m) {
-    switch (op) {
-    case BinaryOp::Add:
-        n += m;
-        break;
-    case BinaryOp::Subtract:
-        n -= m;
-        break;
-    case BinaryOp::Multiply:
-        n *= m;
-        break;
-    default:
-        return false;
-    }
-    return std::isfinite(n);
-}
-
-[[gnu::always_inline]] inline bool QuickComparison(BinaryOp op, double n, double m) {
-    switch (op) {
-    case BinaryOp::Equal:
-        return n == m;
-    case BinaryOp::NotEqual:
-        return n != m;
-    case BinaryOp::Less:
-        return n < m;
-    case BinaryOp::LessEqual:
-        return n <= m;
-    case BinaryOp::Greater:
-        return n > m;
-    default:
-        return n >= m;
-    }
-}
-
-// Makes the counting loop headed by `test` ready to run; false when an operand
-// is no number.
-bool ReadyCountingLoop(const Instr* code, const Instr& test, Value* vars, Value* sp,
-                       const Value* constants, CountingLoop& loop) {
-    const Instr& body = code[test.e];
-    const Instr& step = code[test.d];
-    Value& counter = vars[test.b];
-    Value& total = vars[body.a];
-    const Value& limit = test.sub & kRightConst ? constants[test.c] : vars[test.c];
-    const Value& operand = body.sub & kRightConst ? constants[body.c] : vars[body.c];
-    // The loop's value holds no text either (a text would be its body's, and its body
-    // makes numbers), so that its rounds store their numbers as they are.
-    if (!counter.IsNumber() || !total.IsNumber() || !limit.IsNumber() || !operand.IsNumber() ||
-        sp[-1].IsText())
-        return false;
-    const double by = constants[step.c].NumberValue();
-    const bool smallSteps =
-        std::fabs(by) <= kSmallNumber && std::fabs(operand.NumberValue()) <= kSmallNumber;
-    loop = CountingLoop{&counter,
-                        &total,
-                        sp - 1,
-                        limit.NumberValue(),
-                        operand.NumberValue(),
-                        static_cast<BinaryOp>(step.sub & kOpBits) == BinaryOp::Add ? by : -by,
-                        static_cast<BinaryOp>(test.sub & kOpBits),
-                        static_cast<BinaryOp>(body.sub & kOpBits),
-                        !(body.sub & kRightConst) && body.c == test.b,
-                        smallSteps};
-    return true;
-}
-
-// Whole rounds (test, body, step) of a ready counting loop, at most `most`, with
-// its two variables held in registers, its test `holds` and its operation
-// `apply`: the rounds that ran, each one step, ending at the test again. It stops
-// before the round whose test fails or whose result the general rules must decide
-// (`finite` tells whether a new counter is still a finite number).
-template <typename Holds, typename Apply, typename Operand, typename Finite>
-[[gnu::always_inline]] inline int Rounds(const CountingLoop& loop, int most, Holds holds,
-                                         Apply apply, Operand operandOf, Finite finite) {
-    double i = loop.counter->NumberValue();
-    double t = loop.total->NumberValue();
-    const double limit = loop.limit;
-    const double by = loop.by;
-    int rounds = 0;
-    // One round, unless its test fails or the general rules must decide (inlined,
-    // so that i and t stay in registers).
-    const auto round = [&]() __attribute__((always_inline)) {
-        if (!holds(i, limit))
+// x := x op y for two numbers; false where the general rules must decide (a
+// division by zero, a result too large). A comparison gives 1 or 0.
+template <BinaryOp Op> [[gnu::always_inline]] inline bool NumberArith(double& x, double y) {
+    if constexpr (Op == BinaryOp::Add)
+        x += y;
+    else if constexpr (Op == BinaryOp::Subtract)
+        x -= y;
+    else if constexpr (Op == BinaryOp::Multiply)
+        x *= y;
+    else if constexpr (Op == BinaryOp::Divide) {
+        if (y == 0)
             return false;
-        double nextT = t;
-        const double nextI = i + by;
-        if (!apply(nextT, operandOf(i)) || !finite(nextI))
+        x /= y;
+    } else {
+        if constexpr (Op == BinaryOp::Equal)
+            x = x == y;
+        else if constexpr (Op == BinaryOp::NotEqual)
+            x = x != y;
+        else if constexpr (Op == BinaryOp::Less)
+            x = x < y;
+        else if constexpr (Op == BinaryOp::LessEqual)
+            x = x <= y;
+        else if constexpr (Op == BinaryOp::Greater)
+            x = x > y;
+        else
+            x = x >= y;
+        return true;
+    }
+    return std::isfinite(x);
+}
+
+// What an evaluator gives where the general rules must decide: no value of a
+// quick step is one (they are all finite), and it comes back in a register.
+constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
+[[gnu::always_inline]] inline bool IsNumber(double n) {
+    return !std::isnan(n);
+}
+
+constexpr int Code(NumCode code, BinaryOp op = BinaryOp::Add) {
+    return NumOpCode(code, static_cast<std::uint8_t>(op));
+}
+
+// The value of a quick step's number expression, when every variable it reads
+// holds a number and every result is finite; kNoNumber where the general rules
+// must decide (the step's own instructions then do it from its start: reading
+// variables changes nothing). One dispatch per operation, its operator included.
+double EvaluateOps(const NumExpr& e, const Value* vars) {
+    double stack[kNumStack];
+    double* top = stack - 1;
+    const auto number = [&](int slot, double& n) __attribute__((always_inline)) {
+        const Value& v = vars[slot];
+        if (!v.IsNumber())
             return false;
-        t = nextT;
-        i = nextI;
-        ++rounds;
+        n = v.NumberValue();
         return true;
     };
-    // Four rounds at a time, then two and one, so that a run's few rounds end
-    // without a loop of their own nor the loop's branch being mispredicted.
-    const auto run = [&]() __attribute__((always_inline)) {
-        while (rounds + 4 <= most) {
-            if (!round() || !round() || !round() || !round())
-                return;
-        }
-        if ((most & 2) && (!round() || !round()))
-            return;
-        if (most & 1)
-            round();
-    };
-    run();
-    if (rounds > 0) {
-        loop.counter->ReplaceNumber(i);
-        loop.total->ReplaceNumber(t);
-        loop.value->SetNumberOverScalar(t); // the loop's value: its body's last
-    }
-    return rounds;
-}
-
-[[gnu::always_inline]] inline bool IsFinite(double n) {
-    return std::isfinite(n);
-}
-
-// Adds the loop's operand to its total.
-[[gnu::always_inline]] inline bool AddFinite(double& n, double m) {
-    n += m;
-    return std::isfinite(n);
-}
-
-// Whether `most` rounds of a counting loop that adds stay finite whatever they
-// make: its counter, total, step and operand are at most kSmallNumber (no NaN
-// either), so that in fewer than 2^16 rounds the counter stays below 2^997 and
-// the total below 2^1014, and no round needs to look.
-[[gnu::always_inline]] inline bool AddsStayFinite(const CountingLoop& loop, int most) {
-    return loop.smallSteps && most < (1 << 16) &&
-           std::fabs(loop.counter->NumberValue()) <= kSmallNumber &&
-           std::fabs(loop.total->NumberValue()) <= kSmallNumber;
-}
-
-// The rounds of a ready counting loop that adds, with the ordering test `Test`,
-// its counter when `OperandIsCounter` and else its fixed operand.
-template <BinaryOp Test, bool OperandIsCounter>
-[[gnu::always_inline]] inline int AddingRounds(const CountingLoop& loop, int most) {
-    const auto holds = [](double n, double m) {
-        if constexpr (Test == BinaryOp::Less)
-            return n < m;
-        else if constexpr (Test == BinaryOp::LessEqual)
-            return n <= m;
-        else if constexpr (Test == BinaryOp::Greater)
-            return n > m;
-        else
-            return n >= m;
-    };
-    const double operand = loop.operand;
-    const auto operandOf = [operand](double i) { return OperandIsCounter ? i : operand; };
-    if (AddsStayFinite(loop, most)) {
-        const auto add = [](double& n, double m) {
-            n += m;
-            return true;
-        };
-        return Rounds(loop, most, holds, add, operandOf, [](double) { return true; });
-    }
-    return Rounds(loop, most, holds, AddFinite, operandOf, IsFinite);
-}
-
-// The same, for what the loop adds as it was made ready.
-template <BinaryOp Test>
-[[gnu::always_inline]] inline int AddingRoundsBy(const CountingLoop& loop, int most) {
-    return loop.operandIsCounter ? AddingRounds<Test, true>(loop, most)
-                                 : AddingRounds<Test, false>(loop, most);
-}
-
-// The rounds of a ready counting loop; the common ones (adding, with an ordering
-// test) without deciding their test, operation and operand anew in every round.
-[[gnu::always_inline]] inline int RunRounds(const CountingLoop& loop, int most) {
-    if (loop.op == BinaryOp::Add) {
-        switch (loop.test) {
-        case BinaryOp::Less:
-            return AddingRoundsBy<BinaryOp::Less>(loop, most);
-        case BinaryOp::LessEqual:
-            return AddingRoundsBy<BinaryOp::LessEqual>(loop, most);
-        case BinaryOp::Greater:
-            return AddingRoundsBy<BinaryOp::Greater>(loop, most);
-        case BinaryOp::GreaterEqual:
-            return AddingRoundsBy<BinaryOp::GreaterEqual>(loop, most);
-        default:
+    for (const NumOp *o = e.ops.data(), *end = o + e.ops.size(); o != end; ++o) {
+        double y;
+        switch (o->code) {
+        case Code(NumCode::Var):
+            if (!number(o->slot, *++top))
+                return kNoNumber;
             break;
+        case Code(NumCode::Const):
+            *++top = o->k;
+            break;
+        case Code(NumCode::Negate):
+            *top = -*top;
+            break;
+        case Code(NumCode::Floor):
+            *top = std::floor(*top);
+            break;
+#define TESK_NUM_FORMS(OP)                                                                         \
+    case Code(NumCode::Arith, OP):                                                                 \
+        --top;                                                                                     \
+        if (!NumberArith<OP>(*top, top[1]))                                                        \
+            return kNoNumber;                                                                      \
+        break;                                                                                     \
+    case Code(NumCode::ArithVar, OP):                                                              \
+        if (!number(o->slot, y) || !NumberArith<OP>(*top, y))                                      \
+            return kNoNumber;                                                                      \
+        break;                                                                                     \
+    case Code(NumCode::ArithConst, OP):                                                            \
+        if (!NumberArith<OP>(*top, o->k))                                                          \
+            return kNoNumber;                                                                      \
+        break;                                                                                     \
+    case Code(NumCode::VarArithVar, OP):                                                           \
+        if (!number(o->slot, *++top) || !number(o->slot2, y) || !NumberArith<OP>(*top, y))         \
+            return kNoNumber;                                                                      \
+        break;                                                                                     \
+    case Code(NumCode::VarArithConst, OP):                                                         \
+        if (!number(o->slot, *++top) || !NumberArith<OP>(*top, o->k))                              \
+            return kNoNumber;                                                                      \
+        break;                                                                                     \
+    case Code(NumCode::ConstArithVar, OP):                                                         \
+        *++top = o->k;                                                                             \
+        if (!number(o->slot, y) || !NumberArith<OP>(*top, y))                                      \
+            return kNoNumber;                                                                      \
+        break;
+            TESK_NUM_FORMS(BinaryOp::Add)
+            TESK_NUM_FORMS(BinaryOp::Subtract)
+            TESK_NUM_FORMS(BinaryOp::Multiply)
+            TESK_NUM_FORMS(BinaryOp::Divide)
+            TESK_NUM_FORMS(BinaryOp::Equal)
+            TESK_NUM_FORMS(BinaryOp::NotEqual)
+            TESK_NUM_FORMS(BinaryOp::Less)
+            TESK_NUM_FORMS(BinaryOp::LessEqual)
+            TESK_NUM_FORMS(BinaryOp::Greater)
+            TESK_NUM_FORMS(BinaryOp::GreaterEqual)
+#undef TESK_NUM_FORMS
+        default:
+            __builtin_unreachable(); // every code is one the compiler made
         }
     }
-    const auto operandOf = [&](double i) { return loop.operandIsCounter ? i : loop.operand; };
-    return Rounds(
-        loop, most, [&](double n, double m) { return QuickComparison(loop.test, n, m); },
-        [&](double& n, double m) { return QuickArithmetic(loop.op, n, m); }, operandOf, IsFinite);
+    return *top;
 }
 
-// Whole rounds of the counting loop headed by `test`, at most `most`; none when
-// an operand is no number.
-int RunCountingLoop(const Instr* code, const Instr& test, Value* vars, Value* sp,
-                    const Value* constants, int most) {
-    CountingLoop loop;
-    return ReadyCountingLoop(code, test, vars, sp, constants, loop) ? RunRounds(loop, most) : 0;
+// A number expression of one operation on two operands, its form and operator
+// fixed: the common quick step, without going through its operations.
+template <NumCode Form, BinaryOp Op> double EvaluateOne(const NumExpr& e, const Value* vars) {
+    const NumOp& o = e.first;
+    double x;
+    double y;
+    if constexpr (Form == NumCode::ConstArithVar) {
+        x = o.k;
+    } else {
+        const Value& v = vars[o.slot];
+        if (!v.IsNumber())
+            return kNoNumber;
+        x = v.NumberValue();
+    }
+    if constexpr (Form == NumCode::VarArithVar) {
+        const Value& v = vars[o.slot2];
+        if (!v.IsNumber())
+            return kNoNumber;
+        y = v.NumberValue();
+    } else if constexpr (Form == NumCode::VarArithConst) {
+        y = o.k;
+    } else {
+        const Value& v = vars[o.slot];
+        if (!v.IsNumber())
+            return kNoNumber;
+        y = v.NumberValue();
+    }
+    if (!NumberArith<Op>(x, y))
+        return kNoNumber;
+    return x;
+}
+
+using Evaluator = double (*)(const NumExpr&, const Value*);
+
+template <NumCode Form> constexpr Evaluator OneOf(BinaryOp op) {
+    switch (op) {
+    case BinaryOp::Add:
+        return &EvaluateOne<Form, BinaryOp::Add>;
+    case BinaryOp::Subtract:
+        return &EvaluateOne<Form, BinaryOp::Subtract>;
+    case BinaryOp::Multiply:
+        return &EvaluateOne<Form, BinaryOp::Multiply>;
+    case BinaryOp::Divide:
+        return &EvaluateOne<Form, BinaryOp::Divide>;
+    case BinaryOp::Equal:
+        return &EvaluateOne<Form, BinaryOp::Equal>;
+    case BinaryOp::NotEqual:
+        return &EvaluateOne<Form, BinaryOp::NotEqual>;
+    case BinaryOp::Less:
+        return &EvaluateOne<Form, BinaryOp::Less>;
+    case BinaryOp::LessEqual:
+        return &EvaluateOne<Form, BinaryOp::LessEqual>;
+    case BinaryOp::Greater:
+        return &EvaluateOne<Form, BinaryOp::Greater>;
+    case BinaryOp::GreaterEqual:
+        return &EvaluateOne<Form, BinaryOp::GreaterEqual>;
+    }
+    return &EvaluateOps;
+}
+
+// target := a constant. A variable that holds this very text already keeps it:
+// no share taken and none given back.
+[[gnu::always_inline]] inline void StoreConstant(Value& target, const Value& constant) {
+    if (!(target.IsText() && constant.IsText() &&
+          target.TextValue().isSharedWith(constant.TextValue())))
+        target = constant;
+}
+
+// v := n, releasing no text unless v holds one.
+[[gnu::always_inline]] inline void SetNumberIn(Value& v, double n) {
+    if (v.IsText())
+        v.SetNumber(n);
+    else
+        v.SetNumberOverScalar(n);
 }
 
 // Whether the quick step at `in` begins a step (one that is part of the step of
@@ -298,63 +307,172 @@ inline bool BeginsStepAtOnce(const Instr& in) {
 }
 
 // Runs quick steps one after another from `at`, at most `most` steps of them
-// (and what is part of the last one), while their operands are
-// numbers and their results finite; `sp` moves as their values are kept. In a
-// loop of quick steps this is the whole loop.
-[[gnu::always_inline]] inline QuickRun RunQuickSteps(const Instr* code, const Instr* at,
-                                                     Value* vars, Value*& sp,
-                                                     const Value* constants, int most) {
+// (and what is part of the last one), while their operands are numbers and
+// their results finite; `sp` moves as their values are kept. In a loop of
+// quick steps this is the whole loop, whatever its statements compute.
+[[gnu::noinline]] QuickRun RunQuickSteps(const Instr* code, const Instr* at, Value* vars,
+                                         Value*& stackTop, const NumExpr* exprs,
+                                         const Value* constants, int most) {
+    // Its own function, so that its state stays in registers rather than sharing
+    // them with the general instructions'.
+    Value* sp = stackTop;
     QuickRun run{at, 0, -1};
+    const Instr* last = nullptr; // the last quick step (or other statement) that ran
     while (true) {
         const Instr& in = *at;
-        if (in.op != Op::FastAssign && in.op != Op::FastTest)
-            break;
-        const bool begins = BeginsStep(in);
-        if (begins && run.steps >= most)
-            break;
-        if (in.d > 0 && in.op == Op::FastTest) {
-            const int loops = RunCountingLoop(code, in, vars, sp, constants, most - run.steps);
-            if (loops > 0) {
-                run.steps += loops;
-                run.statement = in.statement; // the loop's test
-                run.next = at;
-                continue; // at the test again
-            }
-        }
-        const Value& x = vars[in.b];
-        const Value& y = in.sub & kRightConst ? constants[in.c] : vars[in.c];
-        if (!x.IsNumber() || !y.IsNumber())
-            break;
-        double n = x.NumberValue();
-        const double m = y.NumberValue();
-        const auto op = static_cast<BinaryOp>(in.sub & kOpBits);
-        if (in.op == Op::FastAssign) {
+        switch (in.op) {
+        case Op::FastAssign: {
+            const bool begins = !(in.d & kFastLed);
+            if (begins && run.steps >= most)
+                goto out;
             Value& target = vars[in.a];
-            if (!target.IsScriptValue())
-                break;
-            if (!QuickArithmetic(op, n, m))
-                break; // the general rules decide
-            target.SetNumber(n);
+            const NumExpr& e = exprs[in.b];
+            const double n = e.evaluate(e, vars);
+            if (!IsNumber(n) || !target.IsScriptValue())
+                goto out; // the general rules decide
+            SetNumberIn(target, n);
             const int result = in.d & kFastResultBits;
             if (result == kFastUnder)
-                sp[-1].SetNumber(n);
+                SetNumberIn(sp[-1], n);
             else if (result == kFastKeep)
                 (sp++)->SetNumber(n);
             at = code + in.e;
-        } else {
-            const bool holds = QuickComparison(op, n, m);
-            if (holds && (in.sub & kEntersLoopBody))
-                sp[-1].SetEmpty();
-            at = holds ? code + in.e : code + in.a;
+            run.steps += begins;
+            break;
         }
-        run.steps += begins;
-        run.statement = in.statement;
+        case Op::FastTest: {
+            if (!in.d) {
+                if (run.steps >= most)
+                    goto out;
+                const NumExpr& e = exprs[in.b];
+                const double n = e.evaluate(e, vars);
+                if (!IsNumber(n))
+                    goto out;
+                const bool holds = n != 0;
+                if (holds && (in.sub & kEntersLoopBody) && sp[-1].IsText())
+                    sp[-1].SetEmpty();
+                at = holds ? code + in.e : code + in.a;
+                ++run.steps;
+                break;
+            }
+            // A loop of quick steps: whole rounds (test, body, step; one step each)
+            // without going through its instructions one by one.
+            const Instr& body = code[in.e];
+            const Instr& step = code[body.e];
+            const NumExpr& te = exprs[in.b];
+            const NumExpr& be = exprs[body.b];
+            const NumExpr& se = exprs[step.b];
+            Value& total = vars[body.a];
+            Value& counter = vars[step.a];
+            while (true) {
+                if (run.steps >= most)
+                    goto out;
+                double n = te.evaluate(te, vars);
+                if (!IsNumber(n))
+                    goto out;
+                ++run.steps;
+                last = &in;
+                if (n == 0) {
+                    at = code + in.a;
+                    break;
+                }
+                if (sp[-1].IsText())
+                    sp[-1].SetEmpty();
+                at = &body;
+                n = be.evaluate(be, vars);
+                if (!IsNumber(n) || !total.IsScriptValue())
+                    goto out;
+                SetNumberIn(total, n);
+                SetNumberIn(sp[-1], n);
+                last = &body;
+                at = &step;
+                n = se.evaluate(se, vars);
+                if (!IsNumber(n) || !counter.IsScriptValue())
+                    goto out;
+                SetNumberIn(counter, n);
+                last = &step;
+                at = &in;
+            }
+            break;
+        }
+        // What joins quick steps (jumps, the loop's value, a branch's empty value)
+        // is done here too, as the general instructions do it.
+        case Op::Jump:
+            at = code + in.a;
+            continue;
+        case Op::ReplaceUnder:
+            sp[-2] = std::move(sp[-1]);
+            (--sp)->SetEmpty();
+            ++at;
+            continue;
+        case Op::Pop:
+            (--sp)->SetEmpty();
+            ++at;
+            continue;
+        case Op::Push:
+            *sp++ = constants[in.a];
+            ++at;
+            continue;
+        // So are the beginnings of the other steps between them (their budget and
+        // statement) and stores of a constant; what else such a step does is left
+        // to the general instructions.
+        case Op::Step:
+        case Op::TestStep:
+            if (run.steps >= most)
+                goto out;
+            ++run.steps;
+            [[fallthrough]];
+        case Op::Mark:
+            last = &in;
+            ++at;
+            continue;
+        case Op::StoreConst: {
+            Value& target = vars[in.b];
+            if (!target.IsScriptValue())
+                goto out; // a new variable, or a Static one
+            StoreConstant(target, constants[in.a]);
+            if (in.d >= 0)
+                last = &in; // else the statement it is part of ran already
+            at = code + in.e;
+            continue;
+        }
+        default:
+            goto out;
+        }
+        last = &in;
+    }
+out:
+    stackTop = sp;
+    if (last) {
+        run.statement = last->statement;
         run.next = at;
     }
     return run;
 }
 
 } // namespace
+
+void ChooseEvaluator(NumExpr& e) {
+    e.evaluate = &EvaluateOps;
+    if (e.ops.size() != 1)
+        return;
+    e.first = e.ops.front();
+    const NumOp& o = e.ops.front();
+    const auto op = static_cast<BinaryOp>(o.code & 0xf);
+    switch (o.form) {
+    case NumCode::VarArithVar:
+        e.evaluate = OneOf<NumCode::VarArithVar>(op);
+        break;
+    case NumCode::VarArithConst:
+        e.evaluate = OneOf<NumCode::VarArithConst>(op);
+        break;
+    case NumCode::ConstArithVar:
+        e.evaluate = OneOf<NumCode::ConstArithVar>(op);
+        break;
+    default:
+        break;
+    }
+}
 
 std::uint64_t NewFunctionGeneration() {
     static std::atomic<std::uint64_t> next{1};
@@ -425,15 +543,42 @@ void Machine::Made(const Frame& f, int slot, int name) {
 }
 
 StaticStore& Machine::Statics(Frame& f, MachineHost& host) {
-    if (!f.statics)
+    if (!f.statics) {
         f.statics = host.StaticsFor(f.program->staticsKey, f.program->slotCount);
+        if (f.program->isFunction)
+            UsedFunctionStatics(*f.program, f.statics);
+    }
     return *f.statics;
+}
+
+void Machine::UsedFunctionStatics(const Program& function,
+                                  const std::shared_ptr<StaticStore>& store) {
+    for (const UsedStatics& used : m_usedStatics) {
+        if (used.store == store)
+            return;
+    }
+    m_usedStatics.push_back(UsedStatics{function.functionName, function.slotNames, store});
+}
+
+std::vector<Machine::FunctionStaticValue> Machine::FunctionStatics() const {
+    std::vector<FunctionStaticValue> values;
+    for (const UsedStatics& used : m_usedStatics) {
+        const auto& stored = used.store->values;
+        for (size_t slot = 0; slot < stored.size() && slot < size_t(used.slotNames.size());
+             ++slot) {
+            if (stored[slot].IsScriptValue() && !stored[slot].IsEmpty())
+                values.push_back(
+                    FunctionStaticValue{used.function, used.slotNames[slot], stored[slot]});
+        }
+    }
+    return values;
 }
 
 Value Machine::Data(const QString& name, MachineHost& host) {
     m_deadline->Start();
     m_clockCountdown = 0; // a request may take the host any time: look at the clock next step
     const QString answer = host.RequestData(name, name);
+    ChargeTextWork(answer.size());
     if (host.Abandoned())
         throw AbandonedRun{};
     m_generation = host.FunctionGeneration(); // a handler may have added or dropped modules
@@ -451,11 +596,13 @@ Value Machine::HostCall(const QString& name, Value* args, int count, MachineHost
         length += params.back().size() + 1;
     }
     CheckTextLength(length);
+    ChargeTextWork(length);
     const QString passed = name + u'(' + params.join(u',') + u')';
     const QString answer = host.RequestFunction(name, params, passed);
     if (host.Abandoned())
         throw AbandonedRun{};
     m_generation = host.FunctionGeneration();
+    ChargeTextWork(answer.size());
     if (answer == passed)
         Raise(kErrUnknownFunction, QStringLiteral("Unknown function %1").arg(name));
     return Value::FromAnswer(answer);
@@ -469,6 +616,7 @@ Value Machine::Follow(Value v, const QStringList& members, qsizetype from, qsize
             Raise(kErrObjectRequired, QStringLiteral("Object required for .%1").arg(member));
         const QString base = v.ToText();
         CheckTextLength(base.size() + 1 + member.size());
+        ChargeTextWork(base.size());
         v = Data(base + u'.' + member, host);
     }
     return v;
@@ -479,6 +627,7 @@ QString Machine::MemberName(const Value& base, const QString& member) {
         Raise(kErrObjectRequired, QStringLiteral("Object required for .%1()").arg(member));
     const QString text = base.ToText();
     CheckTextLength(text.size() + 1 + member.size());
+    ChargeTextWork(text.size());
     return text + u'.' + member;
 }
 
@@ -535,69 +684,15 @@ void Machine::Fail(const TeskScriptError& error) {
     }
 }
 
-template <typename RoundsOf> int Machine::ResumeRounds(int steps, RoundsOf roundsOf) {
-    // Fewer rounds than the steps between two looks at the clock take well under
-    // a microsecond, so such a run leaves the clock (and the count towards its
-    // next look) alone.
-    if (steps > 0 && steps < kClockEvery) {
-        const int rounds = roundsOf(m_quick.loop, steps);
-        steps -= rounds; // under the loop's test, made the statement when kept
-        // A place is kept only where a run paused for its steps (see
-        // KeepQuickPlace), so the last pause was not for the time already.
-        if (rounds > 0 && steps == 0)
-            return kPausedQuick;
-    }
-    return QuickSteps(steps);
-}
-
 int Machine::QuickResume(Machine& m, int steps) {
-    if (!m.m_quick.loop.total)
-        return m.QuickSteps(steps);
-    return m.ResumeRounds(steps,
-                          [](const CountingLoop& loop, int most) { return RunRounds(loop, most); });
-}
-
-template <BinaryOp Test, bool OperandIsCounter>
-int Machine::AddingLoopResume(Machine& m, int steps) {
-    return m.ResumeRounds(steps, [](const CountingLoop& loop, int most) {
-        return AddingRounds<Test, OperandIsCounter>(loop, most);
-    });
+    return m.QuickSteps(steps);
 }
 
 void Machine::KeepQuickPlace(Frame& f) {
     const Program& p = *f.program;
-    const Instr* at = p.code.data() + f.pc;
-    m_quick = QuickPlace{at,
-                         p.code.data(),
-                         p.constants.data(),
-                         &f,
-                         m_stack.data() + f.base,
-                         m_stack.data() + f.top,
-                         CountingLoop{},
-                         &QuickResume};
-    // At a counting loop's test, the next run goes on from it made ready, its
-    // rounds under the test's statement.
-    QuickPlace& q = m_quick;
-    if (at->op != Op::FastTest || at->d <= 0)
-        return;
-    if (!ReadyCountingLoop(q.code, *at, q.vars, q.sp, q.constants, q.loop)) {
-        q.loop = CountingLoop{};
-        return;
-    }
-    f.statement = at->statement;
-    // Counting loops that add, by their ordering test (from Less on) and whether
-    // the counter is what they add.
-    using Resume = int (*)(Machine&, int);
-    static constexpr Resume kAdding[4][2] = {
-        {&AddingLoopResume<BinaryOp::Less, false>, &AddingLoopResume<BinaryOp::Less, true>},
-        {&AddingLoopResume<BinaryOp::LessEqual, false>,
-         &AddingLoopResume<BinaryOp::LessEqual, true>},
-        {&AddingLoopResume<BinaryOp::Greater, false>, &AddingLoopResume<BinaryOp::Greater, true>},
-        {&AddingLoopResume<BinaryOp::GreaterEqual, false>,
-         &AddingLoopResume<BinaryOp::GreaterEqual, true>}};
-    const int test = static_cast<int>(q.loop.test) - static_cast<int>(BinaryOp::Less);
-    if (q.loop.op == BinaryOp::Add && test >= 0 && test < 4)
-        q.resume = kAdding[test][q.loop.operandIsCounter];
+    m_quick = QuickPlace{
+        p.code.data() + f.pc,    p.code.data(),          p.numExprs.data(), p.constants.data(), &f,
+        m_stack.data() + f.base, m_stack.data() + f.top, &QuickResume};
 }
 
 int Machine::QuickSteps(int steps) {
@@ -605,7 +700,7 @@ int Machine::QuickSteps(int steps) {
     m_outOfTime = false;
     if (steps <= 0 && BeginsStep(*q.at))
         return kPausedQuick;
-    const QuickRun run = RunQuickSteps(q.code, q.at, q.vars, q.sp, q.constants,
+    const QuickRun run = RunQuickSteps(q.code, q.at, q.vars, q.sp, q.exprs, q.constants,
                                        std::min(steps, m_clockCountdown - 1));
     if (run.next != q.at || run.steps > 0) {
         steps -= run.steps;
@@ -641,6 +736,7 @@ Machine::Outcome Machine::Run(int steps, MachineHost& host, RunDeadline& deadlin
     // The functions change only between runs or inside a request to the host.
     m_generation = host.FunctionGeneration();
     const auto over = qScopeGuard([this] { m_deadline = nullptr; });
+    TakeTextWork(); // what was charged before this run is not its own
     try {
         return Execute(steps, host);
     } catch (const AbandonedRun&) {
@@ -681,14 +777,14 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
         m_outOfTime = true;
         return true;
     };
-    // A long text was just made: count it and, once its making has used up the
-    // steps between two looks at the clock (a step per 4,096 characters made),
-    // look, and past the deadline pause inside the step (true: the run pauses).
-    const auto large = [&](const Value& v) {
-        if (!v.IsText() || v.TextValue().size() < kLargeText)
+    // Work on texts was done (see TakeTextWork): once it has used up the steps
+    // between two looks at the clock (a step per 4,096 characters), look, and past
+    // the deadline pause inside the step, the instruction done (true: the run pauses).
+    const auto worked = [&] {
+        if (t_textWork < kCharsPerClockStep)
             return false;
-        CheckStringSpace(sp);
-        m_clockCountdown -= static_cast<int>(v.TextValue().size() / kCharsPerClockStep);
+        m_clockCountdown -=
+            static_cast<int>(std::min<qsizetype>(TakeTextWork() / kCharsPerClockStep, kClockEvery));
         if (m_clockCountdown > 0)
             return false;
         m_clockCountdown = kClockEvery;
@@ -696,6 +792,15 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             return false;
         leave();
         return true;
+    };
+    // The same after an instruction that may have made a long text: it is counted
+    // against the string space, and its making charged as work.
+    const auto large = [&](const Value& v) {
+        if (v.IsText() && v.TextValue().size() >= kLargeText) {
+            CheckStringSpace(sp);
+            ChargeTextWork(v.TextValue().size());
+        }
+        return worked();
     };
     // A step begins: false (the run pauses, to take the step again) when the
     // budget is spent or the deadline has passed.
@@ -723,6 +828,19 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
         *sp++ = std::move(result);
         ++ip;
         return large(sp[-1]);
+    };
+
+    // Where a store to slot `slot` (names[name] as written there) goes: the
+    // variable, made now if it is new, or its Static value.
+    const auto storeTarget = [&](int slot, int name) {
+        Value& s = vars[slot];
+        if (s.IsScriptValue())
+            return &s;
+        if (s.Kind() == Value::Type::Unset) {
+            Made(*f, slot, name);
+            return &s;
+        }
+        return &Statics(*f, host).values[slot];
     };
 
     enter();
@@ -792,15 +910,8 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
         case Op::Store:
         case Op::StorePop:
         case Op::StoreUnder: {
-            Value& s = vars[in.a];
+            Value* target = storeTarget(in.a, in.b);
             Value& top = sp[-1];
-            Value* target = &s;
-            if (!s.IsScriptValue()) {
-                if (s.Kind() == Value::Type::Unset)
-                    Made(*f, in.a, in.b);
-                else
-                    target = &Statics(*f, host).values[in.a];
-            }
             if (in.op == Op::StorePop) {
                 *target = std::move(top);
                 (--sp)->SetEmpty();
@@ -812,6 +923,14 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
                 *target = top;
             }
             ++ip;
+            break;
+        }
+        case Op::StoreConst: {
+            if (in.d >= 0)
+                f->statement = in.d;
+            Value& target = *storeTarget(in.b, in.c);
+            StoreConstant(target, p->constants[in.a]);
+            ip = code + in.e;
             break;
         }
         case Op::Static: {
@@ -831,18 +950,19 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
         case Op::CompareConstJump: {
             const auto op = static_cast<BinaryOp>(in.sub & ~kEntersLoopBody);
             const bool constant = in.op == Op::CompareConstJump;
-            Value& x = constant ? sp[-1] : sp[-2];
+            const Value& x = constant ? sp[-1] : sp[-2];
             const Value& y = constant ? p->constants[in.b] : sp[-1];
-            if (!(x.IsNumber() && y.IsNumber() &&
-                  NumberOp(op, x.NumberValue(), y.NumberValue(), x)))
-                ApplyBinaryInPlace(op, x, y);
-            const bool holds = x.BooleanValue();
+            const bool slow = !(x.IsNumber() && y.IsNumber());
+            const bool holds =
+                slow ? Holds(op, x, y) : QuickHolds(op, x.NumberValue(), y.NumberValue());
             if (!constant)
                 (--sp)->SetEmpty();
             (--sp)->SetEmpty();
             if (holds && (in.sub & kEntersLoopBody))
                 sp[-1].SetEmpty();
             ip = holds ? ip + 1 : code + in.a;
+            if (slow && worked())
+                return Outcome::Paused;
             break;
         }
         case Op::StepLoadBinaryConst:
@@ -866,32 +986,37 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             }
             if (in.op == Op::BinaryVar) {
                 Value& x = sp[-1];
-                if (!(x.IsNumber() && slot->IsNumber() &&
-                      NumberOp(op, x.NumberValue(), slot->NumberValue(), x)))
-                    ApplyBinaryInPlace(op, x, *slot);
                 ++ip;
+                if (x.IsNumber() && slot->IsNumber() &&
+                    NumberOp(op, x.NumberValue(), slot->NumberValue(), x))
+                    break;
+                ApplyBinaryInPlace(op, x, *slot);
                 if (large(x))
                     return Outcome::Paused;
                 break;
             }
             const Value& y = p->constants[in.b];
-            Value& x = *sp;
-            if (!(slot->IsNumber() && y.IsNumber() &&
-                  NumberOp(op, slot->NumberValue(), y.NumberValue(), x))) {
-                x = *slot;
-                ApplyBinaryInPlace(op, x, y);
-            }
             if (in.op == Op::LoadCompareConstJump) {
-                const bool holds = x.BooleanValue();
-                x.SetEmpty();
+                const bool slow = !(slot->IsNumber() && y.IsNumber());
+                const bool holds = slow ? Holds(op, *slot, y)
+                                        : QuickHolds(op, slot->NumberValue(), y.NumberValue());
                 if (holds && (in.sub & kEntersLoopBody))
                     sp[-1].SetEmpty();
                 ip = holds ? ip + 1 : code + in.c;
+                if (slow && worked())
+                    return Outcome::Paused;
                 break;
+            }
+            Value& x = *sp;
+            const bool slow = !(slot->IsNumber() && y.IsNumber() &&
+                                NumberOp(op, slot->NumberValue(), y.NumberValue(), x));
+            if (slow) {
+                x = *slot;
+                ApplyBinaryInPlace(op, x, y);
             }
             ++sp;
             ++ip;
-            if (large(x))
+            if (slow && large(x))
                 return Outcome::Paused;
             break;
         }
@@ -900,24 +1025,31 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             const auto op = static_cast<BinaryOp>(in.sub & ~kEntersLoopBody);
             Value& x = in.op == Op::Binary ? sp[-2] : sp[-1];
             const Value& y = in.op == Op::Binary ? sp[-1] : p->constants[in.b];
-            if (!(x.IsNumber() && y.IsNumber() &&
-                  NumberOp(op, x.NumberValue(), y.NumberValue(), x)))
+            const bool slow = !(x.IsNumber() && y.IsNumber() &&
+                                NumberOp(op, x.NumberValue(), y.NumberValue(), x));
+            if (slow)
                 ApplyBinaryInPlace(op, x, y);
             if (in.op == Op::Binary)
                 (--sp)->SetEmpty();
             ++ip;
-            if (large(x))
+            if (slow && large(x))
                 return Outcome::Paused;
             break;
         }
-        case Op::Negate:
+        case Op::Negate: {
+            const bool text = sp[-1].IsText();
             sp[-1] = tesk::Negate(sp[-1]);
             ++ip;
+            if (text && worked())
+                return Outcome::Paused;
             break;
+        }
         case Op::Member: {
             const QString& member = p->names[in.b];
             sp[-1] = Follow(std::move(sp[-1]), QStringList{member}, 0, 1, host);
             ++ip;
+            if (large(sp[-1]))
+                return Outcome::Paused;
             break;
         }
         case Op::CallMember: {
@@ -942,12 +1074,16 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
                 return Outcome::Paused;
             break;
         }
-        case Op::Floor:
+        case Op::Floor: {
             if (in.a != 1)
                 Raise(kErrWrongArguments, QStringLiteral("FLOOR takes one argument"));
+            const bool text = sp[-1].IsText();
             sp[-1] = Value::Number(std::floor(sp[-1].ToNumber()));
             ++ip;
+            if (text && worked())
+                return Outcome::Paused;
             break;
+        }
         case Op::Call: {
             const CallSite& site = p->calls[in.b];
             const std::uint64_t generation = m_generation;
@@ -970,7 +1106,8 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
                                               .arg(fn->name)
                                               .arg(callee.params.size())
                                               .arg(in.a));
-            if (m_frames.size() >= kMaxDepth)
+            // The script's own frame is no call.
+            if (m_frames.size() > kMaxDepth)
                 Raise(kErrOutOfStack,
                       QStringLiteral("Out of stack space calling %1").arg(fn->name));
             // Entering a function is no step of its own: its statements and tests are.
@@ -1006,31 +1143,32 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             sp = callSlots + slotCount;
             break;
         }
-        case Op::FastTest:
-            if (in.d == 0) {
-                // A test on its own (no counting loop): done here, as the quick
-                // steps would.
-                if (budget <= 0) {
-                    leave();
-                    return Outcome::Paused;
-                }
-                const Value& x = vars[in.b];
-                const Value& y = in.sub & kRightConst ? p->constants[in.c] : vars[in.c];
-                if (m_clockCountdown <= 1 || !x.IsNumber() || !y.IsNumber()) {
-                    ++ip; // the step's own instructions do it
+        case Op::FunctionStatic: {
+            const CallSite& site = p->calls[in.a];
+            if (site.generation != m_generation) {
+                site.function = host.FindFunction(site.name).get();
+                site.generation = m_generation;
+            }
+            const Function* fn = site.function;
+            if (!fn)
+                Raise(kErrUnknownFunction, QStringLiteral("Unknown function %1").arg(site.name));
+            if (!fn->error.isEmpty())
+                Raise(kErrSyntax, fn->error);
+            const Program& function = *fn->program;
+            const QString& name = p->names[in.b];
+            for (qsizetype slot = 0; slot < function.slotNames.size(); ++slot) {
+                if (function.slotNames[slot].compare(name, Qt::CaseInsensitive) == 0) {
+                    const auto store = host.StaticsFor(function.staticsKey, function.slotCount);
+                    store->values[slot] = std::move(sp[-1]);
+                    UsedFunctionStatics(function, store);
                     break;
                 }
-                const bool holds = QuickComparison(static_cast<BinaryOp>(in.sub & kOpBits),
-                                                   x.NumberValue(), y.NumberValue());
-                if (holds && (in.sub & kEntersLoopBody))
-                    sp[-1].SetEmpty();
-                --budget;
-                --m_clockCountdown;
-                f->statement = in.statement;
-                ip = code + (holds ? in.e : in.a);
-                break;
             }
-            [[fallthrough]];
+            sp[-1].SetEmpty();
+            ++ip;
+            break;
+        }
+        case Op::FastTest:
         case Op::FastAssign: {
             // Out of steps: pause before the step, here, so that the next run
             // goes on the quick way.
@@ -1040,8 +1178,9 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
                 KeepQuickPlace(*f);
                 return Outcome::Paused;
             }
-            const QuickRun run = RunQuickSteps(code, ip, vars, sp, p->constants.data(),
-                                               std::min(budget, m_clockCountdown - 1));
+            const QuickRun run =
+                RunQuickSteps(code, ip, vars, sp, p->numExprs.data(), p->constants.data(),
+                              std::min(budget, m_clockCountdown - 1));
             if (run.next == ip && run.steps == 0) {
                 ++ip; // the step's own instructions do it
                 break;
@@ -1056,11 +1195,14 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             ip = code + in.a;
             break;
         case Op::JumpIfFalse: {
+            const bool text = sp[-1].IsText();
             const bool holds = sp[-1].ToCondition();
             (--sp)->SetEmpty();
             if (holds && (in.sub & kEntersLoopBody))
                 sp[-1].SetEmpty();
             ip = holds ? ip + 1 : code + in.a;
+            if (text && worked())
+                return Outcome::Paused;
             break;
         }
         case Op::ReplaceUnder:

@@ -66,22 +66,6 @@ private:
     Clock::duration m_least{};
 };
 
-// A counting loop (see Op::FastTest) made ready to run its rounds: where its
-// values live, and those that stay put while it runs.
-struct CountingLoop {
-    Value* counter = nullptr;
-    Value* total = nullptr; // null: not made ready
-    Value* value = nullptr; // the loop's value
-    double limit = 0;
-    double operand = 0;
-    double by = 0; // what a step adds to the counter
-    BinaryOp test{};
-    BinaryOp op{};
-    bool operandIsCounter = false;
-    // Its step and fixed operand are far below the largest number (see AddsStayFinite).
-    bool smallSteps = false;
-};
-
 // What the machine asks of whoever runs it.
 class MachineHost {
 public:
@@ -146,8 +130,16 @@ public:
     const QString& FailedExpression() const { return m_failedExpression; }
     // The variables of the script's own frame, in the order they were made.
     std::vector<Variable> ScriptVariables() const;
+    // The Static values of module functions that this machine used or set, that
+    // are not empty: per function in the order first used, per variable by slot.
+    struct FunctionStaticValue {
+        QString function;
+        QString variable;
+        Value value;
+    };
+    std::vector<FunctionStaticValue> FunctionStatics() const;
 
-    static constexpr int kMaxDepth = 200;
+    static constexpr int kMaxDepth = 200; // nested calls
     // All texts of one running script together, in characters.
     static constexpr qsizetype kStringSpace = 4 * kMaxTextLength;
 
@@ -165,14 +157,6 @@ private:
     // Runs the quick steps the run resumes at, out of `steps`: kPausedQuick when
     // the run pauses there (its steps spent), its state saved as Execute would.
     static int QuickResume(Machine& m, int steps);
-    // The same at a counting loop that adds, with an ordering test, made ready:
-    // its rounds without deciding its test and operand anew in each.
-    template <BinaryOp Test, bool OperandIsCounter>
-    static int AddingLoopResume(Machine& m, int steps);
-    // Paused at a counting loop's test made ready: its rounds, by `roundsOf`, then
-    // the quick steps after them.
-    template <typename RoundsOf> int ResumeRounds(int steps, RoundsOf roundsOf);
-    // The same, through the quick steps one by one.
     [[gnu::noinline]] int QuickSteps(int steps);
     // Remembers where the frame stands (paused at a quick step, for its steps, not
     // its time) for QuickResume.
@@ -190,6 +174,14 @@ private:
     // The host function "base.member", or Object required when base is empty.
     static QString MemberName(const Value& base, const QString& member);
     StaticStore& Statics(Frame& f, MachineHost& host);
+    // Notes a module function's store of Static values for FunctionStatics.
+    void UsedFunctionStatics(const Program& function, const std::shared_ptr<StaticStore>& store);
+    struct UsedStatics {
+        QString function;
+        QStringList slotNames;
+        std::shared_ptr<StaticStore> store;
+    };
+    std::vector<UsedStatics> m_usedStatics;
     void Made(const Frame& f, int slot, int name);
     // Raises Out of string space when the texts the script holds are too many.
     void CheckStringSpace(const Value* top) const;
@@ -200,12 +192,12 @@ private:
     struct QuickPlace {
         const Instr* at = nullptr;
         const Instr* code = nullptr;
+        const NumExpr* exprs = nullptr;
         const Value* constants = nullptr;
         Frame* frame = nullptr;
         Value* vars = nullptr;
         Value* sp = nullptr;
-        CountingLoop loop; // made ready when `at` heads a counting loop
-        // Resumes here, chosen when the place is kept (null: no quick place).
+        // Resumes here (null: no quick place).
         int (*resume)(Machine&, int) = nullptr;
     };
     QuickPlace m_quick;

@@ -20,18 +20,11 @@ bool IsReserved(const QString& name) {
     return words.contains(name, Qt::CaseInsensitive);
 }
 
-// Deeper trees are refused, so that compiling, printing and freeing them (which
-// recurse) stay far from the end of the stack whatever the script holds.
+// Deeper nesting is refused, so that parsing, compiling, printing and freeing the
+// tree (which recurse) stay far from the end of the stack whatever the script holds.
+// Every recursion of the parser passes through an expression or a unary minus, so
+// counting those bounds the tree's depth.
 constexpr int kMaxNesting = 400;
-
-int SeqDepth(const Seq& seq) {
-    int depth = 0;
-    for (const Stmt& s : seq) {
-        if (s.expr)
-            depth = std::max(depth, s.expr->depth);
-    }
-    return depth;
-}
 
 class Parser {
 public:
@@ -174,6 +167,26 @@ private:
 
     Stmt Statement() {
         Stmt stmt;
+        if (IsWord(Cur(), u"Static") && Ahead(1).kind == Token::Identifier &&
+            Ahead(2).kind == Token::LParen) {
+            // Static Name().x = expr: a Static value of a module function.
+            Advance();
+            if (IsReserved(Cur().text))
+                Fail(QStringLiteral("a function name was expected after Static"));
+            stmt.kind = Stmt::FunctionStatic;
+            stmt.names.append(Advance().text);
+            Expect(Token::LParen, "(");
+            Expect(Token::RParen, ")");
+            Expect(Token::Dot, ".");
+            if (Cur().kind != Token::Identifier || IsReserved(Cur().text))
+                Fail(QStringLiteral("a variable name was expected after '.'"));
+            stmt.names.append(Advance().text);
+            if (Cur().kind != Token::Operator || Cur().text != u"=")
+                Fail(QStringLiteral("'=' expected instead of %1").arg(Describe(Cur())));
+            Advance();
+            stmt.expr = Expression();
+            return stmt;
+        }
         if (IsWord(Cur(), u"Static")) {
             Advance();
             stmt.kind = Stmt::Static;
@@ -202,30 +215,6 @@ private:
         return stmt;
     }
 
-    // Sets the node's nesting from its children; refuses a tree nested too deeply.
-    // The links of a chain are one level: only real nesting counts.
-    ExprPtr Measured(ExprPtr e) const {
-        int depth = 0;
-        for (const Expr* child : {e->base.get(), e->cond.get()}) {
-            if (child)
-                depth = std::max(depth, child->depth);
-        }
-        for (const ExprPtr& a : e->args)
-            depth = std::max(depth, a->depth);
-        for (const Link& link : e->links) {
-            if (link.operand)
-                depth = std::max(depth, link.operand->depth);
-            for (const ExprPtr& a : link.args)
-                depth = std::max(depth, a->depth);
-        }
-        for (const Seq* seq : {&e->thenSeq, &e->elseSeq, &e->init, &e->step, &e->body})
-            depth = std::max(depth, SeqDepth(*seq));
-        e->depth = depth + 1;
-        if (e->depth > kMaxNesting)
-            Fail(QStringLiteral("the expression is nested too deeply"));
-        return e;
-    }
-
     // Adds `op right` to the chain that `left` starts (a new chain unless left is
     // one already being built).
     static void Chain(ExprPtr& left, bool& building, BinaryOp op, ExprPtr right) {
@@ -242,14 +231,12 @@ private:
         left->links.push_back(std::move(link));
     }
 
-    ExprPtr Finished(ExprPtr e, bool building) const {
-        return building ? Measured(std::move(e)) : std::move(e);
-    }
-
-    // Counts how deep the parser has recursed into nested expressions.
+    // Counts how deep the parser has recursed into nested expressions: each
+    // parenthesis, argument, if/for part and unary minus is a level; a statement's
+    // own expression is none.
     struct Nesting {
         explicit Nesting(Parser& p) : parser(p) {
-            if (++parser.m_nesting > kMaxNesting)
+            if (++parser.m_nesting > kMaxNesting + 1)
                 parser.Fail(QStringLiteral("the expression is nested too deeply"));
         }
         ~Nesting() { --parser.m_nesting; }
@@ -283,7 +270,7 @@ private:
             Advance();
             Chain(left, building, bop, Sum());
         }
-        return Finished(std::move(left), building);
+        return left;
     }
 
     ExprPtr Sum() {
@@ -293,7 +280,7 @@ private:
             const BinaryOp op = Advance().text == u"+" ? BinaryOp::Add : BinaryOp::Subtract;
             Chain(left, building, op, Product());
         }
-        return Finished(std::move(left), building);
+        return left;
     }
 
     ExprPtr Product() {
@@ -303,7 +290,7 @@ private:
             const BinaryOp op = Advance().text == u"*" ? BinaryOp::Multiply : BinaryOp::Divide;
             Chain(left, building, op, Unary());
         }
-        return Finished(std::move(left), building);
+        return left;
     }
 
     ExprPtr Unary() {
@@ -313,7 +300,7 @@ private:
             auto e = std::make_unique<Expr>();
             e->kind = Expr::Negate;
             e->base = Unary();
-            return Measured(std::move(e));
+            return e;
         }
         return Postfix();
     }
@@ -337,7 +324,7 @@ private:
             }
             chain->links.push_back(std::move(link));
         }
-        return Measured(std::move(chain));
+        return chain;
     }
 
     std::vector<ExprPtr> Arguments() {
@@ -396,7 +383,7 @@ private:
             e->kind = Expr::Call;
             e->args = Arguments();
         }
-        return Measured(std::move(e));
+        return e;
     }
 
     ExprPtr If() {
@@ -412,7 +399,7 @@ private:
             e->elseSeq = Sequence(Context::Branch);
         }
         Expect(Token::RParen, ")");
-        return Measured(std::move(e));
+        return e;
     }
 
     ExprPtr For() {
@@ -428,7 +415,7 @@ private:
         Expect(Token::Comma, ",");
         e->body = Sequence(Context::Branch);
         Expect(Token::RParen, ")");
-        return Measured(std::move(e));
+        return e;
     }
 
     std::vector<Token> m_tokens;
@@ -468,7 +455,8 @@ bool ParseHeader(const QString& text, QString* name, QStringList* params) {
 bool IsCarriedState(const Stmt& stmt) {
     if (stmt.kind == Stmt::Static)
         return true;
-    return stmt.kind == Stmt::Assign && IsLiteral(*stmt.expr);
+    return (stmt.kind == Stmt::Assign || stmt.kind == Stmt::FunctionStatic) &&
+           IsLiteral(*stmt.expr);
 }
 
 } // namespace tesk

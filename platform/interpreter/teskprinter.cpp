@@ -87,6 +87,9 @@ QString PrintStmt(const Stmt& stmt) {
     switch (stmt.kind) {
     case Stmt::Static:
         return QStringLiteral("Static ") + stmt.names.join(QStringLiteral(", "));
+    case Stmt::FunctionStatic:
+        return QStringLiteral("Static ") + stmt.names[0] + QStringLiteral("().") + stmt.names[1] +
+               QStringLiteral(" = ") + PrintExpr(*stmt.expr);
     case Stmt::Assign:
         return stmt.names.first() + QStringLiteral(" = ") + PrintExpr(*stmt.expr);
     case Stmt::Eval:

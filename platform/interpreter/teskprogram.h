@@ -34,7 +34,10 @@ enum class Op : std::uint8_t {
     Store,      // slot a := top (the value stays); names[b] is the name as written there
     StorePop,   // slot a := top, popped
     StoreUnder, // slot a := top, which then replaces the value below it
-    Static,     // declare slot a static; names[b] is the name as written there
+    // slot b := constants[a] (names[c] is the name as written there), then to e; a
+    // statement begins there when d is not -1 (d = its text index, as a Mark)
+    StoreConst,
+    Static, // declare slot a static; names[b] is the name as written there
     Pop,
     Binary,           // top-1 := top-1 sub top
     BinaryConst,      // top := top sub constants[b]
@@ -52,27 +55,23 @@ enum class Op : std::uint8_t {
     CallPath, // a = argument count: paths[b] ("A.B.f"), member call on variable A, or host function
     Floor,    // a = argument count: the built-in FLOOR
     Jump,     // to a
-    JumpIfFalse,  // pop; to a when false
-    ReplaceUnder, // pop the top into the value below it
-    Return,       // the top is the value of the script or function
+    JumpIfFalse,    // pop; to a when false
+    ReplaceUnder,   // pop the top into the value below it
+    Return,         // the top is the value of the script or function
+    FunctionStatic, // the Static variable names[b] of the module function calls[a] := top,
+                    // which becomes empty
     // Quick forms of a whole step, placed right before the step's own instructions.
-    // When their operands are numbers,
-    // the step has budget and the clock need not be looked at, they do the step
-    // and go to e (after a test that fails: to c); otherwise they do nothing and
-    // the step's own instructions follow.
-    FastAssign, // slot a := slot b sub (kRightConst: constants[c], else slot c);
-                // d: what becomes of the value (a FastResult), and kFastLed
-    FastTest,   // the test (slot b sub right) of an if or for; sub's kEntersLoopBody as there;
-                // d: the position of its loop's step when it heads a counting loop, else 0
+    // When the variables their number expression (numExprs[b]) reads hold numbers,
+    // its results are finite and the step has budget, they do the step and go to e
+    // (after a test that fails: to a); otherwise they do nothing and the step's own
+    // instructions follow.
+    FastAssign, // slot a := the expression; d: what becomes of the value (a
+                // FastResult), and kFastLed
+    FastTest,   // the test of an if or for: holds unless the expression is 0;
+                // sub's kEntersLoopBody as a loop's JumpIfFalse has it; d: 1 when it
+                // heads a loop whose body and step are one quick assignment each
+                // (e is the body, whose e is the step, whose e is the test)
 };
-
-// A counting loop is `for(…, i cmp n, i = i ± k, t = t op x)` written as quick
-// steps, its FastTest's d the position of its step: the test's e is the body,
-// whose e is the step, whose e is the test again; i and t are two slots, n is a
-// constant or a slot neither writes, and x a constant or any slot but t.
-
-// In the sub of a quick step: the right operand is a constant.
-inline constexpr std::uint8_t kRightConst = 0x40;
 
 // What a FastAssign does with the value it assigned, as its statement's own
 // instructions would: drop it, make it the loop's value, or leave it on the stack.
@@ -87,6 +86,46 @@ inline constexpr int kFastLed = 0x4;
 // body appends to.
 inline constexpr std::uint8_t kEntersLoopBody = 0x80;
 
+// A quick step's expression of variables, numbers, + - * /, unary minus and
+// FLOOR (and, in a test, one comparison), in postfix over numbers; the common
+// pairs and triples are one operation each.
+enum class NumCode : std::uint8_t {
+    Var,           // push slot
+    Const,         // push k
+    Negate,        // top := -top
+    Floor,         // top := FLOOR(top)
+    Arith,         // pop y; top := top op y
+    ArithVar,      // top := top op slot
+    ArithConst,    // top := top op k
+    VarArithVar,   // push slot op slot2
+    VarArithConst, // push slot op k
+    ConstArithVar, // push k op slot
+};
+// The code a NumOp is dispatched on: its form and its operator in one.
+constexpr std::uint8_t NumOpCode(NumCode code, std::uint8_t op) {
+    return static_cast<std::uint8_t>(static_cast<int>(code) * 16 + op);
+}
+struct NumOp {
+    NumOp(NumCode form, std::uint8_t op = 0, int slot = 0, int slot2 = 0, double k = 0)
+        : code(NumOpCode(form, op)), form(form), slot(slot), slot2(slot2), k(k) {}
+    std::uint8_t code; // NumOpCode(form, operator)
+    NumCode form;
+    int slot = 0;
+    int slot2 = 0;
+    double k = 0;
+};
+inline constexpr int kNumStack = 16; // the most values such an expression holds at once
+struct NumExpr {
+    std::vector<NumOp> ops;
+    NumOp first{NumCode::Const}; // ops' first, kept here for the evaluators of one operation
+    // Evaluates it (see ChooseEvaluator): NaN where the general rules must decide
+    // (no value it gives is one: they are all finite).
+    double (*evaluate)(const NumExpr& e, const Value* vars) = nullptr;
+};
+// Chooses how the expression is evaluated: one operation of two operands has an
+// evaluator of its own form and operator, anything else goes through its operations.
+void ChooseEvaluator(NumExpr& e);
+
 struct Instr {
     Op op;
     std::uint8_t sub = 0; // the BinaryOp of Binary, BinaryConst and the Compare jumps
@@ -95,7 +134,8 @@ struct Instr {
     int c = 0;
     int d = 0;
     int e = 0;
-    int statement = -1; // a quick step's statement text index
+    int statement = -1; // the statement text index of a quick step, and of a Step, TestStep,
+                        // Mark or StoreConst that has one (as its a or d)
 };
 
 // A dotted name A.B.C as written: its first name's slot, and the whole name.
@@ -121,15 +161,22 @@ struct Program {
     QStringList names;
     std::vector<Path> paths;
     std::vector<CallSite> calls;
-    QStringList statements; // printed statement texts, for error reports
-    QStringList params;     // a function's parameters: its first slots
-    int slotCount = 0;      // variables of one frame
-    int maxStack = 0;       // the most values the frame ever holds above its slots
-    QString staticsKey;     // where its Static variables live between runs
+    std::vector<NumExpr> numExprs; // of the quick steps
+    QStringList statements;        // printed statement texts, for error reports
+    QStringList params;            // a function's parameters: its first slots
+    QStringList slotNames;         // each slot's name as first written
+    QString functionName;          // a function's name
+    int slotCount = 0;             // variables of one frame
+    int maxStack = 0;              // the most values the frame ever holds above its slots
+    QString staticsKey;            // where its Static variables live between runs
     bool isFunction = false;
 };
 
 std::shared_ptr<const Program> CompileScript(const Seq& seq, const QString& staticsKey);
+
+// Whether programs compiled from now on have quick steps (true unless a test
+// compares them with the general rules alone).
+void SetQuickSteps(bool on);
 
 struct Function {
     QString name;

@@ -2,7 +2,10 @@
 
 #include "platform/interpreter/teskscripterror.h"
 
+#include <QByteArray>
 #include <QLocale>
+
+#include <algorithm>
 #include <cmath>
 
 namespace tesk {
@@ -50,6 +53,93 @@ bool Value::operator==(const Value& other) const {
     }
 }
 
+namespace {
+
+// Significant digits past which a decimal text needs only to say whether it has
+// more that are not zero: a double's correct rounding never depends on more than
+// about 770 of them (the longest decimal halfway between two doubles).
+constexpr int kKeptDigits = 800;
+// A decimal exponent beyond this overflows, or underflows to zero, whatever the
+// kept digits are.
+constexpr long long kExponentBeyond = 100000;
+
+// The number a checked decimal text (sign, digits, fraction, exponent) reads as,
+// read the way a short text is read: a long one first becomes a short one of the
+// same value as far as rounding can tell (its first digits, a last digit 1 when
+// any dropped one was not 0, and the exponent they leave), so that reading costs
+// one look at each character, however many.
+double ReadDecimal(QStringView text, bool* ok) {
+    // A whole number of up to 15 digits is exactly the integer they make.
+    const bool sign = text.front() == u'-' || text.front() == u'+';
+    if (text.size() - sign <= 15) {
+        long long whole = 0;
+        bool digits = true;
+        for (qsizetype i = sign; i < text.size() && digits; ++i) {
+            digits = text[i] >= u'0' && text[i] <= u'9';
+            whole = whole * 10 + (text[i].unicode() - u'0');
+        }
+        if (digits) {
+            *ok = true;
+            const double n = static_cast<double>(whole);
+            return text.front() == u'-' ? -n : n;
+        }
+    }
+    if (text.size() <= kKeptDigits)
+        return text.toDouble(ok);
+    QByteArray kept;
+    kept.reserve(kKeptDigits + 32);
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    if (text[i] == u'+' || text[i] == u'-')
+        kept.append(static_cast<char>(text[i++].unicode()));
+    long long exponent = 0; // of the last kept digit
+    int digits = 0;
+    bool dropped = false; // a digit that is not 0 was dropped
+    const auto digit = [&](char16_t c, bool fraction) {
+        if (digits == 0 && c == u'0') {
+            exponent -= fraction; // a leading zero only moves the point
+            return;
+        }
+        if (digits < kKeptDigits) {
+            kept.append(static_cast<char>(c));
+            ++digits;
+            exponent -= fraction;
+        } else {
+            dropped = dropped || c != u'0';
+            exponent += !fraction;
+        }
+    };
+    for (; i < n && text[i] != u'.' && text[i] != u'e' && text[i] != u'E'; ++i)
+        digit(text[i].unicode(), false);
+    if (i < n && text[i] == u'.') {
+        for (++i; i < n && text[i] != u'e' && text[i] != u'E'; ++i)
+            digit(text[i].unicode(), true);
+    }
+    long long written = 0;
+    if (i < n) {
+        ++i;
+        const bool negative = text[i] == u'-';
+        if (text[i] == u'+' || text[i] == u'-')
+            ++i;
+        for (; i < n; ++i)
+            written = std::min(written * 10 + (text[i].unicode() - u'0'), kExponentBeyond);
+        written = negative ? -written : written;
+    }
+    if (digits == 0) {
+        kept.append('0');
+        exponent = 0;
+    } else if (dropped) {
+        kept.append('1');
+        --exponent;
+    }
+    exponent = std::clamp(exponent + written, -kExponentBeyond, kExponentBeyond);
+    kept.append('e');
+    kept.append(QByteArray::number(exponent));
+    return QString::fromLatin1(kept).toDouble(ok);
+}
+
+} // namespace
+
 bool LooksNumeric(QStringView text, double* value) {
     // [+-]digits[.digits][(e|E)[+-]digits], checked by hand: this runs on every
     // text that meets a number.
@@ -61,26 +151,31 @@ bool LooksNumeric(QStringView text, double* value) {
             ++i;
         return i > start;
     };
+    const auto checked = [&](bool numeric) {
+        ChargeTextWork(i);
+        return numeric;
+    };
     if (i < n && (text[i] == u'+' || text[i] == u'-'))
         ++i;
     if (!digits())
-        return false;
+        return checked(false);
     if (i < n && text[i] == u'.') {
         ++i;
         if (!digits())
-            return false;
+            return checked(false);
     }
     if (i < n && (text[i] == u'e' || text[i] == u'E')) {
         ++i;
         if (i < n && (text[i] == u'+' || text[i] == u'-'))
             ++i;
         if (!digits())
-            return false;
+            return checked(false);
     }
     if (i != n)
-        return false;
+        return checked(false);
+    checked(true);
     bool ok = false;
-    const double number = text.toDouble(&ok);
+    const double number = ReadDecimal(text, &ok);
     if (!ok || !std::isfinite(number))
         return false;
     if (value)
@@ -188,11 +283,44 @@ int Compare(const Value& a, const Value& b) {
         return Sign(x, y);
     if (a.IsBoolean() && b.IsBoolean())
         return Sign(a.BooleanValue() ? -1 : 0, b.BooleanValue() ? -1 : 0);
-    const int c = QString::compare(a.ToText(), b.ToText(), Qt::CaseSensitive);
+    if (a.IsText() && b.IsText()) {
+        ChargeTextWork(std::min(a.TextValue().size(), b.TextValue().size()));
+        const int c = QString::compare(a.TextValue(), b.TextValue(), Qt::CaseSensitive);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    const QString left = a.ToText();
+    const QString right = b.ToText();
+    ChargeTextWork(std::min(left.size(), right.size()));
+    const int c = QString::compare(left, right, Qt::CaseSensitive);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 } // namespace
+
+bool CompareHolds(BinaryOp op, const Value& a, const Value& b) {
+    if ((op == BinaryOp::Equal || op == BinaryOp::NotEqual) && a.IsText() && b.IsText()) {
+        // Texts of different lengths differ without a look at their characters.
+        const QString& x = a.TextValue();
+        const QString& y = b.TextValue();
+        ChargeTextWork(x.size() == y.size() ? x.size() : 0);
+        return (x == y) == (op == BinaryOp::Equal);
+    }
+    const int c = Compare(a, b);
+    switch (op) {
+    case BinaryOp::Equal:
+        return c == 0;
+    case BinaryOp::NotEqual:
+        return c != 0;
+    case BinaryOp::Less:
+        return c < 0;
+    case BinaryOp::LessEqual:
+        return c <= 0;
+    case BinaryOp::Greater:
+        return c > 0;
+    default:
+        return c >= 0;
+    }
+}
 
 void Value::AddInPlace(const Value& other) {
     if (m_type == Type::Number && other.m_type == Type::Number) {
@@ -208,10 +336,12 @@ void Value::AddInPlace(const Value& other) {
     if (m_type == Type::Text) {
         if (other.m_type == Type::Text) {
             CheckTextLength(m_s.size() + other.m_s.size());
+            ChargeTextWork(other.m_s.size());
             m_s.append(other.m_s);
         } else {
             const QString right = other.ToText();
             CheckTextLength(m_s.size() + right.size());
+            ChargeTextWork(right.size());
             m_s.append(right);
         }
         return;
@@ -220,6 +350,7 @@ void Value::AddInPlace(const Value& other) {
     const QString right = other.ToText();
     CheckTextLength(joined.size() + right.size());
     joined.append(right);
+    ChargeTextWork(joined.size());
     *this = Text(std::move(joined));
 }
 
@@ -243,22 +374,12 @@ void ApplyBinaryInPlace(BinaryOp op, Value& a, const Value& b) {
         return;
     }
     case BinaryOp::Equal:
-        a = Value::Boolean(Compare(a, b) == 0);
-        return;
     case BinaryOp::NotEqual:
-        a = Value::Boolean(Compare(a, b) != 0);
-        return;
     case BinaryOp::Less:
-        a = Value::Boolean(Compare(a, b) < 0);
-        return;
     case BinaryOp::LessEqual:
-        a = Value::Boolean(Compare(a, b) <= 0);
-        return;
     case BinaryOp::Greater:
-        a = Value::Boolean(Compare(a, b) > 0);
-        return;
     case BinaryOp::GreaterEqual:
-        a = Value::Boolean(Compare(a, b) >= 0);
+        a.SetBoolean(Holds(op, a, b));
         return;
     }
 }

@@ -168,6 +168,18 @@ private:
     };
 };
 
+// Characters looked at by work whose cost grows with its texts (reading a text as a
+// number, comparing, joining, answers of the host) since the step machine last took
+// them: it charges them to its time budget, so that no step outlasts a run's time.
+inline thread_local qsizetype t_textWork = 0;
+inline void ChargeTextWork(qsizetype chars) {
+    t_textWork += chars;
+}
+// The characters charged since the last call.
+inline qsizetype TakeTextWork() {
+    return std::exchange(t_textWork, 0);
+}
+
 // Raises Out of string space when a text of `length` characters would be too long.
 void CheckTextLength(qsizetype length);
 
@@ -190,6 +202,16 @@ enum class BinaryOp {
     GreaterEqual
 };
 Value ApplyBinary(BinaryOp op, const Value& a, const Value& b);
+// Whether the comparison op holds between a and b (see Holds).
+bool CompareHolds(BinaryOp op, const Value& a, const Value& b);
+// Whether the comparison op holds between a and b. Texts sharing their characters
+// (a text stored from the constant it is compared with) are equal without a call.
+inline bool Holds(BinaryOp op, const Value& a, const Value& b) {
+    if ((op == BinaryOp::Equal || op == BinaryOp::NotEqual) && a.IsText() && b.IsText() &&
+        a.TextValue().isSharedWith(b.TextValue()))
+        return op == BinaryOp::Equal;
+    return CompareHolds(op, a, b);
+}
 // a := a op b, the machine's form: no new value when a's storage can take the result.
 void ApplyBinaryInPlace(BinaryOp op, Value& a, const Value& b);
 Value Negate(const Value& v);

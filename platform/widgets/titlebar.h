@@ -12,9 +12,11 @@
 
 namespace veld {
 
-// The title in a bold face of the application font (title-bar fonts are bold and
-// no larger) beside the window's icon and its three buttons, each about as wide
-// as the bar is high, with a margin on both sides of the text.
+// The title in a bold face of the application font, with a fifth more for the
+// window manager's own face (Openbox draws "Runbench" about a tenth wider than
+// its bold advance here), beside the window's icon and its three buttons, each
+// about as wide as the bar is high, with padding between them and a margin on
+// both sides of the text.
 inline int TitleBarWidth(const QString& title) {
     if (title.isEmpty())
         return 0;
@@ -22,7 +24,7 @@ inline int TitleBarWidth(const QString& title) {
     font.setBold(true);
     const QFontMetrics metrics(font);
     const int bar = metrics.height() + 8;
-    return metrics.horizontalAdvance(title) + 4 * bar + 16;
+    return metrics.horizontalAdvance(title) * 6 / 5 + 4 * bar + 24;
 }
 
 // A message box fixes its own size from its layout as it shows: a spacer as wide

@@ -6,6 +6,7 @@
 
 #include "tests/support/clippedtext.h"
 #include "tests/support/qtprinters.h"
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -296,6 +297,46 @@ TEST_F(Runbench, FormatMakesTheOneLineForm) {
     SetScript(QStringLiteral("x = 1 + 2"));
     window.cmdFormat->click();
     EXPECT_EQ(window.Text2->text(), QStringLiteral("x = 1 + 2"));
+}
+
+// The box that tells all succeeded shows its whole title: Openbox's title bar
+// (icon, label, three buttons) showed "Runbench" whole from 177 pixels, the
+// title's bold advance and five bar heights here, and clipped it at 171.
+TEST(RunbenchBox, AllSucceededShowsItsWholeTitle) {
+    frmMain window;
+    window.show();
+    QString title;
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(WaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+        QWidget* box = QApplication::activeModalWidget();
+        title = box->windowTitle();
+        width = box->frameGeometry().width();
+        box->close();
+    });
+    window.cmdAllTest->click();
+    ASSERT_EQ(title, QStringLiteral("Runbench"));
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    EXPECT_GE(width, metrics.horizontalAdvance(title) + 5 * (metrics.height() + 8));
+}
+
+// A script whose every step compares a number with a text of a million digits:
+// Run keeps the straight run's second (it froze the window for half a minute),
+// lists the error and is ready again.
+TEST_F(Runbench, RunOfASlowScriptKeepsItsSecond) {
+    SetScript(QStringLiteral("s = \"1\": for(j = 1, j <= 20, j = j + 1, s = s + s): "
+                             "for(k = 0, s != 0, k = k + 1, ): k"));
+    QElapsedTimer took;
+    took.start();
+    window.cmdRun->click();
+    EXPECT_LT(took.elapsed(), 4 * TeskInterpreter::kEvaluateTimeBudgetMs);
+    ASSERT_EQ(window.lstErrors->count(), 1);
+    EXPECT_TRUE(window.lstErrors->item(0)->text().startsWith(
+        QStringLiteral("The script ran longer than 1000 ms")))
+        << window.lstErrors->item(0)->text().toStdString();
+    EXPECT_TRUE(window.cmdRun->isEnabled());
 }
 
 TEST_F(Runbench, RegressionTest) {
