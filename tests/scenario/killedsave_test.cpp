@@ -163,7 +163,16 @@ TEST(KilledSave, AKillInsideACharacterSaveLeavesTheDatabaseWholeAndTheCharacterB
         ASSERT_TRUE(killer.Watching());
         s.peer->Send({QStringLiteral("night"), QStringLiteral("rename"), before.name, after.name,
                       QString::number(after.hp)});
-        ASSERT_TRUE(s.peer->WaitForExit()) << "the edit saved nothing";
+        // A loaded machine (a sanitized build beside other tests) may take a
+        // while over the first save; a copy that saves nothing never ends.
+        ASSERT_TRUE(s.peer->WaitForExit(60000))
+            << "the edit saved nothing; the copy's last lines: " << [&] {
+                   QStringList last;
+                   for (const QStringList& line :
+                        s.peer->Lines().mid(std::max<qsizetype>(0, s.peer->Lines().size() - 5)))
+                       last << line.join(u' ');
+                   return last.join(QStringLiteral(" | ")).toStdString();
+               }();
         ASSERT_TRUE(killer.Killed());
         const QFileInfo left(players + u'/' + journal);
         const bool landedInside = left.exists();
