@@ -196,7 +196,11 @@ TEST_F(LateTable, HitsShowOnTheLabelAndAMinionBeatenToDeathLiesDead) {
         hp = HitPoints(*ann.peer, ann.guid);
     }
     ASSERT_NE(hp, "30") << "the orc never hit";
+    // An attack of several blows may still be landing: her hit points as they
+    // stand once every copy has handled all of it.
+    Settle(dm, "every blow landed");
     Settle(ann, "after the damage");
+    hp = HitPoints(*ann.peer, ann.guid);
     for (Seat* s : {&ann, &dm})
         EXPECT_EQ(TokenOf(*s->peer, ann.guid,
                           [&](const QStringList& t) {
