@@ -24,11 +24,14 @@ public:
     virtual void TakeReturningCharacters(const ReloadedCharacters& returning) = 0;
 };
 
-// Remembers the characters of a player who is leaving (his name, theirs, their GUIDs).
+// Remembers the characters of a player who is leaving (his name, theirs, their
+// GUIDs, where their battle-map tokens stood).
 void RememberLeavingCharacters(const clsPlayer& leaver);
 // A character of that player has just been registered: when it is one that
 // left (same player name, same character name), the open windows take it in
-// place of the old one, and it is remembered no more. Answers the pair handed
+// place of the old one, and it is remembered no more; the character takes the
+// old one's battle-map token place (position, facing, condition, state) as this
+// copy last knew it. Answers the pair handed
 // on (none when the character is not one that left), for what else the table
 // carries over (network/returningcharacters.h).
 ReloadedCharacters HandOnReturningCharacter(const clsPlayer& owner,

@@ -64,6 +64,43 @@ bool FromDM(const MessageValues& v) {
     return g_nDMPlayerNumber >= 0 && v.Sender() == g_nDMPlayerNumber;
 }
 
+// A token standing on this copy's battle map moves only by the token messages:
+// a record written before its copy heard of the last move (a returning copy's
+// first records have the token waiting at 0,0) does not throw it back into the
+// waiting frame.
+class KeptTokenPlace {
+public:
+    explicit KeptTokenPlace(clsCharacter& c) : m_c(c) {
+        auto* map = LoadedWindow<BattleMapMessages>(kFrmBattleMap);
+        m_kept = map && map->TokensInUse().contains(c.sGUID) && map->TokenLabelOnMap(c.sGUID);
+        m_x = c.nX;
+        m_y = c.nY;
+        m_direction = c.nDirection;
+        m_condition = c.sCondition;
+        m_state = c.sState;
+    }
+    KeptTokenPlace(const KeptTokenPlace&) = delete;
+    KeptTokenPlace& operator=(const KeptTokenPlace&) = delete;
+    ~KeptTokenPlace() {
+        if (!m_kept || m_c.sState != QStringLiteral("UnUsed"))
+            return;
+        m_c.nX = m_x;
+        m_c.nY = m_y;
+        m_c.nDirection = m_direction;
+        m_c.sCondition = m_condition;
+        m_c.sState = m_state;
+    }
+
+private:
+    clsCharacter& m_c;
+    bool m_kept = false;
+    std::int32_t m_x = 0;
+    std::int32_t m_y = 0;
+    std::int32_t m_direction = 0;
+    QString m_condition;
+    QString m_state;
+};
+
 } // namespace
 
 void MinionAllStats(const MessageValues& v) {
@@ -128,7 +165,10 @@ void PlayerAllStats(const MessageValues& v) {
     } else {
         oldName = character->sName;
         oldPicture = character->sPicture;
-        character->DeSerialize(v.Text(QStringLiteral("record")));
+        {
+            const KeptTokenPlace kept(*character);
+            character->DeSerialize(v.Text(QStringLiteral("record")));
+        }
         if (character->nOwnerNumber == g_nMyPlayerNumber)
             RefreshOwnWindows(*character, v.Bool(QStringLiteral("refresh")));
     }

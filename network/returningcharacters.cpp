@@ -13,6 +13,29 @@
 #include "platform/trap.h"
 
 namespace veld {
+namespace {
+
+// Her battle-map token stands where the old one stood (the character was given
+// its place). This copy puts it there itself, as it put the waiting token; the
+// DM's copy, which keeps every token, tells the table, so that the returning
+// copy's new map shows it there too.
+void PlaceReturningToken(const clsCharacter& c, bool dm) {
+    if (c.sState != QStringLiteral("Normal"))
+        return;
+    auto* map = LoadedWindow<BattleMapWindow>(kFrmBattleMap);
+    if (!map)
+        return;
+    if (dm) {
+        MsgHandling::MakeProcessSendMsg(codes::kUpdateBMPeice, c.sGUID, c.sCondition, c.nDirection,
+                                        c.nX, c.nY, c.sState);
+        return;
+    }
+    map->MoveBMPeice(c.sGUID, c.nX, c.nY, c.nDirection, c.sCondition, c.sState, true);
+    map->ArrangeUnUsedTokens();
+}
+
+} // namespace
+
 void HandOverToReturningCharacter(const clsPlayer& player,
                                   const std::shared_ptr<clsCharacter>& character) {
     Trap(QStringLiteral("GlobalFunctions.HandOverToReturningCharacter"), [&] {
@@ -30,6 +53,7 @@ void HandOverToReturningCharacter(const clsPlayer& player,
                 if (auto* record = dynamic_cast<CombatMapMessages*>(map))
                     MsgHandling::MakeProcessSendMsg(codes::kCMUpdate, map->GUID(),
                                                     record->SerializeCombatMap());
+        PlaceReturningToken(*character, dm);
     });
 }
 

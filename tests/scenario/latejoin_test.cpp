@@ -228,12 +228,30 @@ TEST_F(LateTable, HitsShowOnTheLabelAndAMinionBeatenToDeathLiesDead) {
 }
 
 // Ann's copy dies during combat while her character stands on the combat map
-// and has rolled; she starts again and rejoins. Every copy, hers included,
-// shows her character's combat-map token where it stood and one initiative
-// entry for it (none for the character that left).
+// and on the battle map and has rolled; she starts again and rejoins. Every
+// copy, hers included, shows her character's combat-map and battle-map tokens
+// where they stood and one initiative entry for it (none for the character
+// that left).
 TEST_F(LateTable, ACharacterBackDuringCombatKeepsItsPlacesOnEveryCopy) {
     BobJoinsLate();
     ASSERT_FALSE(HasFatalFailure());
+    BattleMapForEveryone();
+    ann.peer->Send({"bm", "drop", ann.guid, "1500", "900"});
+    // Her battle-map token: "x y state".
+    const auto bmToken = [&](PeerProcess& p, const QString& guid, const QString& expected) {
+        return TokenOf(p, guid,
+                       [&](const QStringList& t) { return t.mid(2, 3).join(u' ') == expected; })
+            .mid(2, 3)
+            .join(u' ');
+    };
+    const QString onBattleMap =
+        TokenOf(*dm.peer, ann.guid, [](const QStringList& t) { return t.value(4) == "Normal"; })
+            .mid(2, 3)
+            .join(u' ');
+    ASSERT_TRUE(onBattleMap.endsWith(" Normal")) << onBattleMap.toStdString();
+    for (Seat* s : seated())
+        EXPECT_EQ(bmToken(*s->peer, ann.guid, onBattleMap), onBattleMap)
+            << s->account.toStdString();
     const QString map = CombatMapForEveryone();
     Ask(*dm.peer, {"cm", "addall", map}, "cm-done");
     Settle(dm, "the DM stands");
@@ -289,7 +307,14 @@ TEST_F(LateTable, ACharacterBackDuringCombatKeepsItsPlacesOnEveryCopy) {
         });
         EXPECT_EQ(keys.count(ann.guid), 1) << keys.join(u' ').toStdString();
         EXPECT_FALSE(keys.contains(oldGUID)) << "a stale initiative entry";
+        EXPECT_EQ(bmToken(*s->peer, ann.guid, onBattleMap), onBattleMap) << "her battle-map token";
     }
+    // Her copy's later records leave the token where it stands.
+    Settle(ann, "Ann's records are out");
+    Settle(dm, "the table is quiet");
+    for (Seat* s : seated())
+        EXPECT_EQ(bmToken(*s->peer, ann.guid, onBattleMap), onBattleMap)
+            << s->account.toStdString() << " after her records";
 }
 
 } // namespace
