@@ -49,8 +49,10 @@ public:
                     if (event->len > 0 && name == event->name) {
                         if (delay.count() > 0)
                             std::this_thread::sleep_for(delay);
-                        ::kill(pid, SIGKILL);
+                        // Marked first: the test may see the copy gone
+                        // before this thread runs again.
                         m_killed = true;
+                        ::kill(pid, SIGKILL);
                         return;
                     }
                     at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
@@ -190,6 +192,12 @@ TEST(KilledSave, AKillInsideACharacterSaveLeavesTheDatabaseWholeAndTheCharacterB
         EXPECT_NE(std::find(std::begin(states), std::end(states), found), std::end(states))
             << testing::PrintToString(found) << (landedInside ? " (inside a save)" : "");
         before = found;
+        // A journal the reading above judged not hot (the kill came before
+        // its header was written) stays behind; the database ignores it, but
+        // the next save would open it instead of creating it, and the kill
+        // would never be timed. It is removed, as the database could.
+        if (QFileInfo::exists(players + u'/' + journal))
+            ASSERT_TRUE(QFile::remove(players + u'/' + journal));
     }
     EXPECT_GE(inside, rounds / 2) << "of " << rounds << " kills, too few landed inside a save";
     EXPECT_GE(rolledBack, 1) << "no kill left a save's changes to roll back";
