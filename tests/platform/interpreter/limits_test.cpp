@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <ctime>
 
 namespace {
 
@@ -148,8 +149,11 @@ const SlowStep kSlowSteps[] = {
 };
 
 // Room for a loaded machine or a sanitised build; without the bound one such Run
-// took most of a second, and an evaluation half a minute.
+// took most of a second, and an evaluation half a minute. A Run's work is judged
+// by the time this thread ran, which leaves out what a loaded machine gives to
+// other work meanwhile; its time on the clock has a wider bound of its own.
 constexpr qint64 kRunBoundMs = 250;
+constexpr qint64 kRunClockBoundMs = 1000;
 constexpr qint64 kEvaluateBoundMs = 4 * TeskInterpreter::kEvaluateTimeBudgetMs;
 
 class SlowSteps : public ::testing::TestWithParam<SlowStep> {
@@ -164,20 +168,31 @@ protected:
     ScriptHost host{in};
 };
 
+// The time this thread has run, in milliseconds.
+qint64 ThreadRunMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 TEST_P(SlowSteps, RunKeepsItsTimeSlice) {
     const SlowStep& c = GetParam();
     in.StartInstance(c.script);
     qint64 longest = 0;
+    qint64 longestOnClock = 0;
     QElapsedTimer all;
     all.start();
     int runs = 0;
     for (; runs < 60 && all.elapsed() < 1500; ++runs) {
         QElapsedTimer one;
         one.start();
+        const qint64 ran = ThreadRunMs();
         in.Run(10);
-        longest = std::max(longest, one.elapsed());
+        longest = std::max(longest, ThreadRunMs() - ran);
+        longestOnClock = std::max(longestOnClock, one.elapsed());
     }
     EXPECT_LT(longest, kRunBoundMs) << c.what << " (" << runs << " runs)";
+    EXPECT_LT(longestOnClock, kRunClockBoundMs) << c.what << " (" << runs << " runs)";
     EXPECT_EQ(in.RunningCount(), 1) << c.what;
     EXPECT_TRUE(host.errors.isEmpty()) << c.what << ": " << host.errors.value(0).toStdString();
 }
