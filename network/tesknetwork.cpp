@@ -743,7 +743,11 @@ void TeskNetwork::handleFrame(Peer* peer, Frame& frame, std::span<char> payload)
 
 void TeskNetwork::hostHandleFrame(Peer* peer, Frame& frame, std::span<char> payload) {
     if (peer->number == 0) {
-        if (frame.kind != FrameKind::Hello || peer->claim) {
+        if (peer->claim) {
+            dropPeer(peer, QStringLiteral("a frame while its name was in question"));
+            return;
+        }
+        if (frame.kind != FrameKind::Hello) {
             dropPeer(peer, QStringLiteral("a frame before its hello"));
             return;
         }
