@@ -536,6 +536,8 @@ TEST_F(Hostile, NobodysMinionsChangeOnlyByTheDMAndByLoot) {
     EXPECT_EQ(b->CountLines({"msg", "3", codes::kMinionAllStats, pet}), 1) << "only its creation";
     EXPECT_GE(linesWith(host->Errors(), "Refused " + codes::kMinionAllStats), 1);
     EXPECT_EQ(linesWith(b->Errors(), "Refused"), 0) << "the host kept it from the client";
+    EXPECT_EQ(linesWith(host->Errors(), "from player 2"), 0)
+        << "Zed's copy announced the DM's pseudo-character as it joined, unrefused";
 
     // What a player may do with it: loot it (its record, items taken). The DM
     // still rewrites it.
