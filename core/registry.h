@@ -19,6 +19,8 @@ extern veld::KeyedCollection<std::shared_ptr<clsCharacter>> g_colMinions;
 namespace veld {
 // The DM's pseudo-character, the minion through which the dungeon master speaks.
 inline const QString kDMMinionGUID = QStringLiteral("<DM_MINION:48434.73,7056,1>");
+// The name every copy announces it with.
+inline const QString kDMMinionName = QStringLiteral("DM");
 } // namespace veld
 
 namespace GlobalFunctions {

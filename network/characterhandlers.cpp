@@ -8,6 +8,7 @@
 #include "core/sessionglobals.h"
 #include "core/windowinterfaces.h"
 #include "network/returningcharacters.h"
+#include "network/tesknetwork.h"
 #include "network/tokenlabel.h"
 #include "platform/logs.h"
 
@@ -62,6 +63,14 @@ void RedrawCombatMaps() {
 // owner; only the DM's own announcement may say who owns it.
 bool FromDM(const MessageValues& v) {
     return g_nDMPlayerNumber >= 0 && v.Sender() == g_nDMPlayerNumber;
+}
+
+// Once a copy holds the DM's pseudo-character, its record changes only by the
+// DM, by the host (which hands newcomers the record it holds) or by this copy
+// itself; another copy's announcement as it joins (its own random hit points
+// and default font) is not the DM's word.
+bool AnnouncesTheDMsReplica(const MessageValues& v) {
+    return v.Local() || FromDM(v) || v.Sender() == TeskNetwork::kHostNumber;
 }
 
 // A token standing on this copy's battle map moves only by the token messages:
@@ -122,6 +131,8 @@ void MinionAllStats(const MessageValues& v) {
         return; // a new minion has no old name or picture to fan out
     }
     GlobalFunctions::WriteDebugLine(1, QStringLiteral("oMinion is not nothing"));
+    if (minion->sGUID == kDMMinionGUID && !AnnouncesTheDMsReplica(v))
+        return; // a joining copy's announcement: this copy holds it already
     const QString oldName = minion->sName;
     const QString oldPicture = minion->sPicture;
     const std::int32_t oldOwner = minion->nOwnerNumber;

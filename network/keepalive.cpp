@@ -48,4 +48,28 @@ bool ProbeLink(QAbstractSocket& socket) {
     return ok;
 }
 
+bool ProbeLinkNow(QAbstractSocket& socket) {
+    const qintptr fd = socket.socketDescriptor();
+    if (fd < 0)
+        return false;
+    const int descriptor = static_cast<int>(fd);
+    bool ok = Set(descriptor, SOL_SOCKET, SO_KEEPALIVE, 1);
+    ok = Set(descriptor, IPPROTO_TCP, TCP_KEEPINTVL, 1) && ok;
+    // Set last: the system probes at once when the link has been silent for
+    // the new time already.
+    ok = Set(descriptor, IPPROTO_TCP, TCP_KEEPIDLE, 1) && ok;
+    return ok;
+}
+
+std::optional<std::int64_t> MsSincePeerAnswered(const QAbstractSocket& socket) {
+    const qintptr fd = socket.socketDescriptor();
+    if (fd < 0)
+        return std::nullopt;
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (::getsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
+        return std::nullopt;
+    return info.tcpi_last_ack_recv;
+}
+
 } // namespace veld::net

@@ -8,6 +8,8 @@
 // stays as it is.
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
 
 class QAbstractSocket;
 
@@ -35,5 +37,13 @@ void ResetKeepAliveForTests();
 
 // Sets the probes on a connected socket; false when the system refused them.
 bool ProbeLink(QAbstractSocket& socket);
+
+// Has the system probe a link at once and every second after, so that a peer
+// that is still there answers within a second or two (ProbeLink sets the
+// usual probes again); false when the system refused.
+bool ProbeLinkNow(QAbstractSocket& socket);
+// Milliseconds since the peer's system last acknowledged anything on the link
+// (data or a probe); nothing when the system does not say.
+std::optional<std::int64_t> MsSincePeerAnswered(const QAbstractSocket& socket);
 
 } // namespace veld::net

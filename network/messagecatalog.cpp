@@ -181,6 +181,23 @@ std::optional<QString> DamageProblem(const clsCharacter& attacker, const QString
     return std::nullopt;
 }
 
+// Every copy announces the DM's pseudo-character when it joins, as nobody's
+// and named "DM", and the host again for each newcomer with the record it
+// holds; only the DM changes it otherwise (see the handler, which lets such
+// an announcement change no replica a copy already holds). One that would
+// move it away from the current DM is refused.
+std::optional<QString> DMAnnouncementProblem(std::int32_t sender, std::int32_t owner,
+                                             const QStringList& fields) {
+    if (g_nDMPlayerNumber >= 0 && owner != -1 && owner != g_nDMPlayerNumber)
+        return QString(
+            QStringLiteral("it gives the DM's pseudo-character to player %1").arg(owner));
+    if (sender == TeskNetwork::kHostNumber)
+        return std::nullopt;
+    if (owner != -1 || fields.value(1) != veld::kDMMinionName)
+        return QString(QStringLiteral("it is no announcement of the DM's pseudo-character"));
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<QString> RefusalReason(const CatalogEntry& entry, const MessageValues& v) {
@@ -253,27 +270,27 @@ std::optional<QString> RefusalReason(const CatalogEntry& entry, const MessageVal
         if (IsDM(sender))
             return std::nullopt;
         const std::int32_t owner = CharacterRecordOwner(fields);
-        if (guid == veld::kDMMinionGUID) {
-            // Every copy announces the DM's pseudo-character when it joins (the
-            // host again for each newcomer, with the owner it knows); such an
-            // announcement changes no owner (see the handler), and one that
-            // would move it away from the current DM is refused.
-            if (g_nDMPlayerNumber >= 0 && owner != -1 && owner != g_nDMPlayerNumber)
-                return QString(
-                    QStringLiteral("it gives the DM's pseudo-character to player %1").arg(owner));
-            return std::nullopt;
-        }
+        if (guid == veld::kDMMinionGUID)
+            return DMAnnouncementProblem(sender, owner, fields);
+        // A minion is changed by its owner; one of nobody (owner -1) only by
+        // the DM, like a minion whose owner left. A player who is neither
+        // only loots it.
         if (const auto minion = GlobalFunctions::GetMinion(guid)) {
-            if (minion->nOwnerNumber != sender &&
-                IsLootOf(*minion, v.Text(QStringLiteral("record"))))
-                return std::nullopt;
-            if (minion->nOwnerNumber != sender && minion->nOwnerNumber != -1)
+            if (minion->nOwnerNumber != sender) {
+                if (IsLootOf(*minion, v.Text(QStringLiteral("record"))))
+                    return std::nullopt;
+                if (minion->nOwnerNumber == -1)
+                    return QString(
+                        QStringLiteral("the minion is nobody's: only the DM changes it"));
                 return QString(
                     QStringLiteral("the minion belongs to player %1").arg(minion->nOwnerNumber));
+            }
         } else if (GlobalFunctions::GetCharacter(guid)) {
             return QString(QStringLiteral("the GUID is a player character's"));
         }
-        if (owner != sender && owner != -1)
+        // A player's record keeps the minion his: giving it away to nobody
+        // would hand it to the DM.
+        if (owner != sender)
             return QString(QStringLiteral("the record names owner %1").arg(owner));
         return std::nullopt;
     }

@@ -20,10 +20,17 @@ NameRefusal CheckJoiningName(const QString& name, const NetPlayerList& players) 
         return NameRefusal::ControlCharacter;
     if (bare.isEmpty())
         return NameRefusal::Empty;
+    if (HolderOfName(name, players))
+        return NameRefusal::Taken;
+    return NameRefusal::None;
+}
+
+std::optional<std::int32_t> HolderOfName(const QString& name, const NetPlayerList& players) {
+    const QString bare = name.trimmed();
     for (const NetPlayer& player : players.Items)
         if (QString::compare(player.Name.trimmed(), bare, Qt::CaseInsensitive) == 0)
-            return NameRefusal::Taken;
-    return NameRefusal::None;
+            return player.Number;
+    return std::nullopt;
 }
 
 QString NameRefusalText(std::int32_t refusal, const QString& name) {

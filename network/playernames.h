@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace veld::net {
 
@@ -22,6 +23,9 @@ enum class NameRefusal : std::int32_t {
 
 // Why the host refuses that name beside the players already there.
 NameRefusal CheckJoiningName(const QString& name, const NetPlayerList& players);
+// The number of the player already there under that name (letter case and
+// surrounding blanks aside); nothing when none is.
+std::optional<std::int32_t> HolderOfName(const QString& name, const NetPlayerList& players);
 // What the joiner's copy shows when the host refused its name (any number).
 QString NameRefusalText(std::int32_t refusal, const QString& name);
 

@@ -57,11 +57,21 @@ struct TeskNetwork::Peer {
     qint64 arrivedMs = 0;         // when it came, on m_clock (host side)
     QTimer* helloTimer = nullptr; // runs until the hello (host side; the socket's child)
     QTimer* frameTimer = nullptr; // runs while a frame is half-received (the socket's child)
+    // Host side: a newcomer whose name a connected player holds waits, said
+    // hello but not numbered, while that player's link is probed.
+    struct NameClaim {
+        std::int32_t holder = 0;
+        QString name;
+        QString version;
+        QElapsedTimer since;
+    };
+    std::optional<NameClaim> claim;
+    QTimer* claimTimer = nullptr; // runs while the claim waits (the socket's child)
 
     // The timers die with the socket, which may outlive this record while it
     // flushes; stopped, they can no longer reach it.
     void StopTimers() {
-        for (QTimer* timer : {helloTimer, frameTimer})
+        for (QTimer* timer : {helloTimer, frameTimer, claimTimer})
             if (timer)
                 timer->stop();
     }
@@ -733,39 +743,22 @@ void TeskNetwork::handleFrame(Peer* peer, Frame& frame, std::span<char> payload)
 
 void TeskNetwork::hostHandleFrame(Peer* peer, Frame& frame, std::span<char> payload) {
     if (peer->number == 0) {
+        if (peer->claim) {
+            dropPeer(peer, QStringLiteral("a frame while its name was in question"));
+            return;
+        }
         if (frame.kind != FrameKind::Hello) {
             dropPeer(peer, QStringLiteral("a frame before its hello"));
             return;
         }
-        if (const auto refusal = veld::net::CheckJoiningName(frame.name, m_players);
-            refusal != veld::net::NameRefusal::None) {
-            const auto why = static_cast<std::int32_t>(refusal);
-            sendTo(*peer, {FrameKind::Refused, why, {}, {}, {}, {}});
-            dropPeer(
-                peer,
-                QStringLiteral("refused the name %1: %2")
-                    .arg(veld::ForLog(frame.name), veld::net::NameRefusalText(why, frame.name)),
-                true);
+        const auto refusal = veld::net::CheckJoiningName(frame.name, m_players);
+        if (refusal == veld::net::NameRefusal::Taken && startNameClaim(peer, frame))
+            return;
+        if (refusal != veld::net::NameRefusal::None) {
+            refuseName(peer, static_cast<std::int32_t>(refusal), frame.name);
             return;
         }
-        writeRun(); // relayed before he joined: not his
-        const NetPlayer joined{m_nextNumber++, frame.name, frame.version};
-        peer->number = joined.Number;
-        peer->helloTimer->stop();
-        peer->reader.SetMaxFrameSize(m_maxFrameSize);
-        peer->socket->setReadBufferSize(kReadBlock);
-        sendTo(*peer, {FrameKind::Welcome, joined.Number, {}, {}, {}, {}});
-        for (const NetPlayer& present : m_players.Items)
-            sendTo(
-                *peer,
-                {FrameKind::PlayerJoined, present.Number, present.Name, present.Version, {}, {}});
-        const Frame announce{
-            FrameKind::PlayerJoined, joined.Number, joined.Name, joined.Version, {}, {}};
-        for (auto& [socket, other] : m_peers)
-            if (other.get() != peer && other->number != 0)
-                sendTo(*other, announce);
-        setState(StateConnected);
-        addPlayer(joined, false);
+        admit(peer, frame.name, frame.version);
         return;
     }
     if (frame.kind == FrameKind::File) {
@@ -789,6 +782,96 @@ void TeskNetwork::hostHandleFrame(Peer* peer, Frame& frame, std::span<char> payl
     veld::net::StampSender(payload.data(), sender);
     relay(peer, {payload.data() - 4, payload.size() + 4});
     emit MessageReceived(message, 0);
+}
+
+void TeskNetwork::refuseName(Peer* peer, std::int32_t refusal, const QString& name) {
+    sendTo(*peer, {FrameKind::Refused, refusal, {}, {}, {}, {}});
+    dropPeer(peer,
+             QStringLiteral("refused the name %1: %2")
+                 .arg(veld::ForLog(name), veld::net::NameRefusalText(refusal, name)),
+             true);
+}
+
+void TeskNetwork::admit(Peer* peer, const QString& name, const QString& version) {
+    writeRun(); // relayed before he joined: not his
+    const NetPlayer joined{m_nextNumber++, name, version};
+    peer->number = joined.Number;
+    peer->helloTimer->stop();
+    peer->reader.SetMaxFrameSize(m_maxFrameSize);
+    peer->socket->setReadBufferSize(kReadBlock);
+    sendTo(*peer, {FrameKind::Welcome, joined.Number, {}, {}, {}, {}});
+    for (const NetPlayer& present : m_players.Items)
+        sendTo(*peer,
+               {FrameKind::PlayerJoined, present.Number, present.Name, present.Version, {}, {}});
+    const Frame announce{
+        FrameKind::PlayerJoined, joined.Number, joined.Name, joined.Version, {}, {}};
+    for (auto& [socket, other] : m_peers)
+        if (other.get() != peer && other->number != 0)
+            sendTo(*other, announce);
+    setState(StateConnected);
+    addPlayer(joined, false);
+}
+
+// A player whose link died silently (no close reached the host) still holds
+// his name until the keep-alive probes give up, while his copy, started
+// again, joins under it. The holder's system is asked at once whether the
+// link still stands; the newcomer waits, unnumbered, for the answer. Only
+// one newcomer at a time waits for a name, and the host's own name is never
+// in question.
+bool TeskNetwork::startNameClaim(Peer* peer, const Frame& hello) {
+    const auto holder = veld::net::HolderOfName(hello.name, m_players);
+    if (!holder || *holder == m_myNumber)
+        return false;
+    Peer* held = peerOf(*holder);
+    if (!held || !held->socket)
+        return false;
+    for (const auto& [socket, other] : m_peers)
+        if (other->claim && other->claim->holder == *holder)
+            return false;
+    if (!veld::net::ProbeLinkNow(*held->socket))
+        return false;
+    peer->claim = Peer::NameClaim{*holder, hello.name, hello.version, {}};
+    peer->claim->since.start();
+    peer->helloTimer->stop();
+    peer->claimTimer = new QTimer(peer->socket);
+    peer->claimTimer->setSingleShot(true);
+    connect(peer->claimTimer, &QTimer::timeout, this, [this, peer] { settleNameClaim(peer); });
+    peer->claimTimer->start(m_limits.nameCheckMs);
+    debugLine(QStringLiteral("Player %1's name asked for again: probing his link").arg(*holder));
+    return true;
+}
+
+namespace {
+// How far the system's clock of a link's last answer may lag ours.
+constexpr std::int64_t kAnswerSlackMs = 50;
+} // namespace
+
+// The holder answered a probe (or sent anything) since the claim began: he is
+// there and keeps his name, the newcomer is refused as any other would be.
+// Otherwise his link is a ghost's: it goes, as a dead link would, and the
+// newcomer takes the name.
+void TeskNetwork::settleNameClaim(Peer* peer) {
+    if (!peer->claim)
+        return;
+    const Peer::NameClaim claim = *std::exchange(peer->claim, std::nullopt);
+    if (Peer* held = peerOf(claim.holder); held && held->socket) {
+        const auto answered = veld::net::MsSincePeerAnswered(*held->socket);
+        if (!answered || *answered + kAnswerSlackMs < claim.since.elapsed()) {
+            veld::net::ProbeLink(*held->socket);
+            refuseName(peer, static_cast<std::int32_t>(veld::net::NameRefusal::Taken), claim.name);
+            return;
+        }
+        dropPeer(held, QStringLiteral("no answer within %1 ms while a copy joined under its name")
+                           .arg(claim.since.elapsed()));
+    }
+    if (!peer->socket || !m_peers.count(peer->socket.data()))
+        return;
+    if (const auto refusal = veld::net::CheckJoiningName(claim.name, m_players);
+        refusal != veld::net::NameRefusal::None) {
+        refuseName(peer, static_cast<std::int32_t>(refusal), claim.name);
+        return;
+    }
+    admit(peer, claim.name, claim.version);
 }
 
 // The message's code and values go back to the frame they were decoded into,
@@ -887,6 +970,9 @@ void TeskNetwork::onPeerGone(Peer* peer, bool flush) {
     const std::unique_ptr<Peer> gone = std::move(it->second);
     m_peers.erase(it);
     gone->StopTimers();
+    if (gone->claim) // the holder it waited for is probed no more
+        if (Peer* held = peerOf(gone->claim->holder); held && held->socket)
+            veld::net::ProbeLink(*held->socket);
     if (gone->socket)
         closeSocket(gone->socket, flush);
     if (m_isHost) {

@@ -19,7 +19,11 @@
 // accepted and within its window (FileRelayGate). Closing on purpose (a kick, Disconnect) first
 // lets what was written go out, for a short while at most. A name the host
 // refuses (see playernames.h) gets the joiner a refusal instead of a number,
-// which his copy reports with JoinRefused.
+// which his copy reports with JoinRefused. A name held by a player whose link
+// died silently (a copy started again after Wi-Fi went or a laptop slept)
+// is not refused at once: the holder's link is probed, and a holder that does
+// not answer within a few seconds is dropped as a ghost (the others hear that
+// he left) and the newcomer let in; a holder that answers keeps his name.
 
 #include "network/filerelay.h"
 #include "network/filetransfers.h"
@@ -119,6 +123,7 @@ public:
         int frameTimeoutMs = 30000;          // from a frame's first byte to its last
         int flushTimeoutMs = 2000;           // a closing connection's last writes
         int fileSilenceMs = 60000;           // a file recipient's longest silence
+        int nameCheckMs = 3000; // a name's holder answers a probe within this or is a ghost
     };
     void SetLimits(const Limits& limits) {
         m_limits = limits;
@@ -169,6 +174,12 @@ private:
     // payload: the bytes the frame was decoded from, in the peer's own buffer.
     void handleFrame(Peer* peer, veld::net::Frame& frame, std::span<char> payload);
     void hostHandleFrame(Peer* peer, veld::net::Frame& frame, std::span<char> payload);
+    // Host: a hello whose name the player of another connection holds; true
+    // while that connection is probed (settleNameClaim decides).
+    bool startNameClaim(Peer* peer, const veld::net::Frame& hello);
+    void settleNameClaim(Peer* peer);
+    void admit(Peer* peer, const QString& name, const QString& version);
+    void refuseName(Peer* peer, std::int32_t refusal, const QString& name);
     void clientHandleFrame(veld::net::Frame& frame);
     static void TakeBack(veld::net::Frame& frame, NetMessage& message);
     void dropPeer(Peer* peer, const QString& reason, bool flush = false);

@@ -216,7 +216,7 @@ void frmConnectStatus::fNet_PlayerAdded(const NetPlayer& player, bool bIsMe) {
         veld::HandOnReloadedCharacters(*me);
 
         clsCharacter dm;
-        dm.sName = QStringLiteral("DM");
+        dm.sName = veld::kDMMinionName;
         dm.sGUID = veld::kDMMinionGUID;
         dm.nOwnerNumber = -1;
         dm.m_nFontColor = kDMColor;

@@ -188,6 +188,94 @@ TEST(DeadLink, BothEndsNoticeALinkThatStopsAnsweringWithinTheBound) {
     veld::net::ResetKeepAliveForTests();
 }
 
+// A player whose link died silently starts his copy again and joins under
+// his name at once: the host probes the link that holds the name, finds no
+// one there and drops it as it would a dead link (the others hear he left),
+// then lets the newcomer in, within seconds rather than after the ~40 s the
+// probes of a silent link take as shipped. A name whose holder answers stays
+// his: a second copy under it is refused, and the holder stays.
+TEST(DeadLink, AReturningPlayerTakesHisNameFromHisGhostButNeverFromALivePlayer) {
+    bool inner = false;
+    RerunInOwnNetwork("DeadLink.AReturningPlayerTakesHisNameFromHisGhostButNeverFromALivePlayer",
+                      &inner);
+    if (!inner || HasFatalFailure())
+        return;
+    veld::net::ResetKeepAliveForTests(); // links as shipped: a ghost lasts ~40 s
+    const struct {
+        const char* what;
+        bool cut;       // the holder's link dies before the newcomer comes
+        bool hostSends; // data on its way to the holder meanwhile
+        const char* newcomer;
+        bool admitted;
+    } cases[] = {
+        {"a silent ghost", true, false, "Cid", true},
+        {"a ghost the host was sending to", true, true, "cid ", true},
+        {"a live holder", false, false, "Cid", false},
+        {"a live holder the host is sending to", false, true, " CID", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TeskNetwork host;
+        host.Port = 0;
+        host.PlayerName = QStringLiteral("Ann");
+        host.Listen();
+        TeskNetwork staying;
+        staying.PlayerName = QStringLiteral("Bea");
+        ASSERT_TRUE(veldtest::JoinLocal(staying, host.ListeningPort()));
+        TeskNetwork holder;
+        holder.PlayerName = QStringLiteral("Cid");
+        ASSERT_TRUE(veldtest::JoinLocal(holder, host.ListeningPort()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return staying.Players().Items.size() == 3; }, 5000));
+        const std::int32_t holderNumber = holder.MyNumber();
+        QSignalSpy heardLeft(&staying, &TeskNetwork::PlayerRemoved);
+        QSignalSpy heardJoined(&staying, &TeskNetwork::PlayerAdded);
+        if (c.cut) {
+            ASSERT_NO_FATAL_FAILURE(CutLink(ClientPort(holder)));
+            QTest::qWait(500);
+        }
+        if (c.hostSends) {
+            NetMessage line(veld::codes::kCloseBM, {});
+            host.SendMessage(line);
+        }
+
+        TeskNetwork newcomer;
+        newcomer.PlayerName = QString::fromLatin1(c.newcomer);
+        newcomer.Port = host.ListeningPort();
+        newcomer.RemoteHost = QStringLiteral("127.0.0.1");
+        QSignalSpy joined(&newcomer, &TeskNetwork::PlayerAdded);
+        QSignalSpy refused(&newcomer, &TeskNetwork::JoinRefused);
+        QElapsedTimer since;
+        since.start();
+        newcomer.Connect();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !joined.isEmpty() || !refused.isEmpty(); }, 20000));
+        const qint64 answered = since.elapsed();
+        EXPECT_LE(answered, 8000) << "within seconds";
+        if (c.admitted) {
+            EXPECT_TRUE(refused.isEmpty());
+            EXPECT_EQ(newcomer.State(), TeskNetwork::StateConnected);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return heardJoined.size() == 1; }, 5000));
+            ASSERT_EQ(heardLeft.size(), 1) << "the others hear the ghost left";
+            EXPECT_EQ(heardLeft.at(0).at(0).value<NetPlayer>().Number, holderNumber);
+            EXPECT_FALSE(host.GetPlayer(holderNumber));
+            EXPECT_TRUE(host.GetPlayer(newcomer.MyNumber()));
+        } else {
+            EXPECT_TRUE(joined.isEmpty());
+            ASSERT_EQ(refused.size(), 1);
+            EXPECT_TRUE(
+                refused.at(0).at(0).toString().contains(QStringLiteral("already in the session")));
+            EXPECT_EQ(newcomer.State(), TeskNetwork::StateClosed);
+            QTest::qWait(200);
+            EXPECT_TRUE(heardLeft.isEmpty()) << "the holder stays";
+            EXPECT_TRUE(host.GetPlayer(holderNumber));
+            EXPECT_EQ(holder.State(), TeskNetwork::StateConnected);
+        }
+        EXPECT_EQ(staying.State(), TeskNetwork::StateConnected);
+        if (c.cut)
+            ASSERT_NO_FATAL_FAILURE(MendLink());
+    }
+}
+
 // The program's own windows on both sides of a dead link, with the connect
 // dialog as the program has it.
 class DeadLinkWindows : public SessionWindows {
@@ -199,6 +287,21 @@ protected:
     void TearDown() override {
         veld::net::ResetKeepAliveForTests();
         SessionWindows::TearDown();
+    }
+    // The host's copy, its status window shown, with Bea and Cid joined.
+    frmConnectStatus& HostWithBeaAndCid(TeskNetwork& bea, TeskNetwork& cid) {
+        ShowMain(true);
+        frmConnectStatus& status = veld::ConnectStatusWindow();
+        status.fNet->Port = 0;
+        status.fNet->Listen();
+        status.show();
+        bea.PlayerName = QStringLiteral("Bea");
+        EXPECT_TRUE(veldtest::JoinLocal(bea, status.fNet->ListeningPort()));
+        cid.PlayerName = QStringLiteral("Cid");
+        EXPECT_TRUE(veldtest::JoinLocal(cid, status.fNet->ListeningPort()));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return status.rtbPlayers->Text().contains(QStringLiteral("Cid")); }, 5000));
+        return status;
     }
 };
 
@@ -243,19 +346,11 @@ TEST_F(DeadLinkWindows, TheHostsCopyDropsTheGhostAndTheOthersHearHeLeft) {
     RerunInOwnNetwork("DeadLinkWindows.TheHostsCopyDropsTheGhostAndTheOthersHearHeLeft", &inner);
     if (!inner || HasFatalFailure())
         return;
-    ShowMain(true);
-    frmConnectStatus& status = veld::ConnectStatusWindow();
-    status.fNet->Port = 0;
-    status.fNet->Listen();
-    status.show();
     TeskNetwork staying;
-    staying.PlayerName = QStringLiteral("Bea");
-    ASSERT_TRUE(veldtest::JoinLocal(staying, status.fNet->ListeningPort()));
     TeskNetwork ghost;
-    ghost.PlayerName = QStringLiteral("Cid");
-    ASSERT_TRUE(veldtest::JoinLocal(ghost, status.fNet->ListeningPort()));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return status.rtbPlayers->Text().contains(QStringLiteral("Cid")); }, 5000));
+    frmConnectStatus& status = HostWithBeaAndCid(staying, ghost);
+    if (HasFailure())
+        return;
     const std::int32_t ghostNumber = ghost.MyNumber();
     QSignalSpy heard(&staying, &TeskNetwork::PlayerRemoved);
 
@@ -269,6 +364,48 @@ TEST_F(DeadLinkWindows, TheHostsCopyDropsTheGhostAndTheOthersHearHeLeft) {
     EXPECT_EQ(heard.at(0).at(0).value<NetPlayer>().Number, ghostNumber);
     EXPECT_EQ(staying.State(), TeskNetwork::StateConnected) << "the others stay";
     EXPECT_EQ(status.fNet->State(), TeskNetwork::StateConnected);
+    ASSERT_NO_FATAL_FAILURE(MendLink());
+}
+
+// The host's copy, with the keep-alive probes as shipped: a player whose link
+// died comes back with his copy started again and is let in at once; his
+// ghost's line goes from the player list and his new one comes, while the
+// player who stayed hears he left and joined.
+TEST_F(DeadLinkWindows, TheHostsCopyLetsAReturningPlayerInPastHisGhost) {
+    bool inner = false;
+    RerunInOwnNetwork("DeadLinkWindows.TheHostsCopyLetsAReturningPlayerInPastHisGhost", &inner);
+    if (!inner || HasFatalFailure())
+        return;
+    veld::net::ResetKeepAliveForTests();
+    TeskNetwork staying;
+    TeskNetwork ghost;
+    frmConnectStatus& status = HostWithBeaAndCid(staying, ghost);
+    if (HasFailure())
+        return;
+    const auto line = [](std::int32_t number) {
+        return QStringLiteral("%1.)  Cid").arg(number, 2);
+    };
+    ASSERT_TRUE(status.rtbPlayers->Text().contains(line(ghost.MyNumber())));
+    const std::int32_t ghostNumber = ghost.MyNumber();
+    QSignalSpy heardLeft(&staying, &TeskNetwork::PlayerRemoved);
+
+    ASSERT_NO_FATAL_FAILURE(CutLink(ClientPort(ghost)));
+    TeskNetwork back;
+    back.PlayerName = QStringLiteral("Cid");
+    QElapsedTimer since;
+    since.start();
+    ASSERT_TRUE(veldtest::JoinLocal(back, status.fNet->ListeningPort()))
+        << "let in within five seconds";
+    EXPECT_LE(since.elapsed(), 5000);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return status.rtbPlayers->Text().contains(line(back.MyNumber())); }, 5000));
+    EXPECT_FALSE(status.rtbPlayers->Text().contains(line(ghostNumber)));
+    EXPECT_TRUE(status.rtbPlayers->Text().contains(QStringLiteral("Bea")));
+    ASSERT_EQ(heardLeft.size(), 1);
+    EXPECT_EQ(heardLeft.at(0).at(0).value<NetPlayer>().Number, ghostNumber);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return staying.GetPlayer(back.MyNumber()).has_value(); }, 5000));
+    EXPECT_EQ(staying.State(), TeskNetwork::StateConnected);
     ASSERT_NO_FATAL_FAILURE(MendLink());
 }
 

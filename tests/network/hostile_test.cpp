@@ -465,6 +465,102 @@ TEST_F(Hostile, KillsReachOnlyMinionsOfTheirOwnerOrTheDM) {
     }
 }
 
+// A minion of nobody (owner -1: the DM's pseudo-character on the players'
+// copies, or a minion the DM left to no one) is the DM's to change: a player
+// may loot it but neither rewrite, take, rename nor kill it, nor make a
+// minion of nobody himself; the DM still changes it and the player's loot
+// still takes its items.
+TEST_F(Hostile, NobodysMinionsChangeOnlyByTheDMAndByLoot) {
+    const QString orphan = QStringLiteral("Character:orphan");
+    const QString pet = QStringLiteral("Character:malpet");
+    const auto lootable = [](clsCharacter& c) {
+        c.bCanLootMinion = true;
+        c.nHP = 20;
+    };
+    const QString orphanRecord = Record(orphan, "Orphan", -1, lootable);
+    host->Send({"send", codes::kMinionAllStats, orphan, orphanRecord});
+    clsItem sword;
+    sword.m_sIdentifiedName = QStringLiteral("Sword");
+    host->Send({"send", codes::kGiveItem, "The DM", orphan, sword.Serialize()});
+    m.Send(codes::kMinionAllStats, {pet, Record(pet, "Pet", 3)});
+    const auto stats = [](const QList<QStringList>& dump, const QString& guid) {
+        for (const QStringList& line : Select(dump, "minionstats"))
+            if (line.value(0) == guid)
+                return line;
+        return QStringList{};
+    };
+    const auto minions = [](const QList<QStringList>& dump) {
+        QStringList out;
+        for (const QStringList& minion : Select(dump, "minion"))
+            out << minion.value(0) + u'=' + minion.value(1) + u'/' + minion.value(2);
+        return out;
+    };
+    QHash<PeerProcess*, QString> dmColour;
+    for (PeerProcess* p : {host.get(), b.get()}) {
+        const auto dump = p->DumpUntil([&](const auto& d) {
+            return stats(d, orphan).value(2) == "1" && minions(d).contains(pet + "=Pet/3");
+        });
+        ASSERT_EQ(stats(dump, orphan).value(2), "1") << "the orphan holds the DM's sword";
+        dmColour[p] = stats(dump, veld::kDMMinionGUID).value(3);
+    }
+
+    const QStringList attempts[] = {
+        {codes::kMinionAllStats, orphan, Record(orphan, "Mal's now", -1, lootable)},
+        {codes::kMinionAllStats, orphan, Record(orphan, "Orphan", 3, lootable)},
+        {codes::kMinionAllStats, veld::kDMMinionGUID, Record(veld::kDMMinionGUID, "Mal", -1)},
+        {codes::kMinionAllStats, veld::kDMMinionGUID,
+         Record(veld::kDMMinionGUID, "DM", -1, [](clsCharacter& c) { c.m_nFontColor = 0xff00; })},
+        {codes::kMinionAllStats, "Character:stray", Record("Character:stray", "Stray", -1)},
+        {codes::kMinionAllStats, pet, Record(pet, "Pet", -1)},
+        {codes::kKillMinion, orphan},
+        {codes::kKillCharacter, orphan},
+    };
+    for (const QStringList& attempt : attempts)
+        m.Send(attempt.value(0), attempt.mid(1));
+    sync("after rewriting nobody's minions");
+    for (PeerProcess* p : {host.get(), b.get()}) {
+        const auto dump = p->Dump();
+        const QStringList held = minions(dump);
+        EXPECT_TRUE(held.contains(orphan + "=Orphan/-1")) << held.join(' ').toStdString();
+        EXPECT_TRUE(held.contains(veld::kDMMinionGUID + "=DM/1")) << held.join(' ').toStdString();
+        EXPECT_TRUE(held.filter("stray").isEmpty()) << held.join(' ').toStdString();
+        EXPECT_TRUE(held.contains(pet + "=Pet/3")) << held.join(' ').toStdString();
+        EXPECT_EQ(stats(dump, orphan).value(2), "1") << "still holds its sword";
+        EXPECT_EQ(stats(dump, veld::kDMMinionGUID).value(3), dmColour[p]);
+    }
+    EXPECT_EQ(reachedB(codes::kKillMinion), 0);
+    EXPECT_EQ(reachedB(codes::kKillCharacter), 0);
+    for (const QString& guid : {orphan, QStringLiteral("Character:stray")})
+        EXPECT_EQ(b->CountLines({"msg", "3", codes::kMinionAllStats, guid}), 0)
+            << guid.toStdString();
+    EXPECT_EQ(b->CountLines({"msg", "3", codes::kMinionAllStats, pet}), 1) << "only its creation";
+    EXPECT_GE(linesWith(host->Errors(), "Refused " + codes::kMinionAllStats), 1);
+    EXPECT_EQ(linesWith(b->Errors(), "Refused"), 0) << "the host kept it from the client";
+    EXPECT_EQ(linesWith(host->Errors(), "from player 2"), 0)
+        << "Zed's copy announced the DM's pseudo-character as it joined, unrefused";
+
+    // What a player may do with it: loot it (its record, items taken). The DM
+    // still rewrites it.
+    const auto loot = [&] {
+        clsCharacter c;
+        c.DeSerialize(orphanRecord);
+        return c.Serialize(true);
+    }();
+    m.Send(codes::kMinionAllStats, {orphan, loot});
+    sync("after the loot"); // the DM rewrites it after the loot, not before
+    host->Send(
+        {"send", codes::kMinionAllStats, orphan, Record(orphan, "Orphan Chief", -1, lootable)});
+    for (PeerProcess* p : {host.get(), b.get()}) {
+        const auto dump = p->DumpUntil([&](const auto& d) {
+            return minions(d).contains(orphan + "=Orphan Chief/-1") &&
+                   stats(d, orphan).value(2) == "0";
+        });
+        EXPECT_TRUE(minions(dump).contains(orphan + "=Orphan Chief/-1"));
+        EXPECT_EQ(stats(dump, orphan).value(2), "0") << "looted";
+    }
+    EXPECT_EQ(b->CountLines({"msg", "3", codes::kMinionAllStats, orphan}), 1) << "the loot";
+}
+
 // A value passes byte for byte whatever its first character, a byte order
 // mark included, from an honest client, from the host and from a raw client;
 // nobody is dropped for it.

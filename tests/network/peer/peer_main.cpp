@@ -493,6 +493,12 @@ private:
         for (const auto& entry : g_colMinions)
             Say({QStringLiteral("minion"), entry.second->sGUID, entry.second->sName,
                  QString::number(entry.second->nOwnerNumber)});
+        // What a minion's record carries beyond its name and owner.
+        for (const auto& entry : g_colMinions)
+            Say({QStringLiteral("minionstats"), entry.second->sGUID,
+                 QString::number(entry.second->nHP),
+                 QString::number(entry.second->m_oItems.Col().Count()),
+                 QString::number(entry.second->m_nFontColor)});
         Say({QStringLiteral("dmbox"),
              veld::ConnectStatusWindow().chkIAmTheDM->isChecked() ? QStringLiteral("1")
                                                                   : QStringLiteral("0"),
