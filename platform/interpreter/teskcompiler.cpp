@@ -412,18 +412,6 @@ public:
                 in.e = follow(in.e + 1);
             }
         }
-        // Loops whose every step is quick run their rounds as one.
-        for (const int at : m_fast) {
-            Instr& test = code[at];
-            if (test.op != Op::FastTest || !(test.sub & kEntersLoopBody))
-                continue;
-            const Instr& body = code[test.e];
-            if (body.op != Op::FastAssign || body.d != (kFastLed | kFastUnder))
-                continue;
-            const Instr& step = code[body.e];
-            if (step.op == Op::FastAssign && step.d == (kFastLed | kFastDrop) && step.e == at)
-                test.d = 1;
-        }
         // A jump to the end of a function or script ends it there.
         for (Instr& in : code) {
             if (in.op == Op::Jump && code[in.a].op == Op::Return)
@@ -608,6 +596,7 @@ std::shared_ptr<Program> Compiled(const Seq& seq, std::shared_ptr<Program> p) {
     c.Emit(Op::Return);
     c.SettleFastSteps();
     c.FoldConstantStores();
+    BuildLoopKernels(*p);
     return p;
 }
 
