@@ -53,36 +53,38 @@ constexpr std::uint8_t KOpCode(KCode code, BinaryOp op = BinaryOp::Add) {
 
 // The number of the code that runs an operation: its place among the labels of
 // RunLoopKernel.
-std::uint8_t Handler(std::uint8_t code) {
-    const auto kind = static_cast<KCode>(code >> 4);
-    const int op = code & 0xf;
+std::uint8_t Handler(const KernelOp& k) {
+    const auto kind = static_cast<KCode>(k.code >> 4);
+    const int op = k.code & 0xf;
+    // A statement's steps and where it goes on pick one of four of its codes.
+    const int variant = (k.steps ? 2 : 0) + (k.jumps ? 1 : 0);
     switch (kind) {
     case KCode::Arith:
         return static_cast<std::uint8_t>(op);
     case KCode::Assign:
-        return static_cast<std::uint8_t>(4 + op);
+        return static_cast<std::uint8_t>(4 + op * 4 + variant);
     case KCode::Test:
-        return static_cast<std::uint8_t>(8 + op - static_cast<int>(BinaryOp::Equal));
+        return static_cast<std::uint8_t>(20 + op - static_cast<int>(BinaryOp::Equal));
     case KCode::Negate:
-        return 14;
+        return 26;
     case KCode::Floor:
-        return 15;
+        return 27;
     case KCode::AssignCopy:
-        return 16;
+        return static_cast<std::uint8_t>(28 + variant);
     case KCode::TestValue:
-        return 17;
+        return 32;
     case KCode::Copy:
-        return 18;
+        return 33;
     case KCode::CopyNote:
-        return 19;
+        return 34;
     case KCode::Count:
-        return 20;
+        return 35;
     case KCode::Jump:
-        return 21;
+        return 36;
     case KCode::Leave:
-        return 22;
+        return 37;
     }
-    return 22;
+    return 37;
 }
 
 class Builder {
@@ -104,7 +106,7 @@ public:
         }
         m_k.need = m_k.ops[m_headTest].need;
         for (KernelOp& op : m_k.ops)
-            op.handler = Handler(op.code);
+            op.handler = Handler(op);
         k = std::move(m_k);
         return true;
     }
@@ -497,22 +499,48 @@ KernelRun RunLoopKernel(const LoopKernel& k, Value* vars, Value*& sp, int most) 
     const KernelOp* const ops = k.ops.data();
     const KernelOp* o = ops;
     int n = 0;
-    int last = -1;
+    const KernelOp* last = nullptr; // the operation whose statement ran last
     // Every operation goes on at the one after it but a jump and a test that fails,
     // so that the next one is known without reading where it is; each jumps to the
     // next one's code on its own, so that each of these jumps is foreseen apart.
     // In the order of Handler's numbers.
-    static void* const labels[] = {&&arithAdd,       &&arithSubtract,
-                                   &&arithMultiply,  &&arithDivide,
-                                   &&assignAdd,      &&assignSubtract,
-                                   &&assignMultiply, &&assignDivide,
-                                   &&testEqual,      &&testNotEqual,
-                                   &&testLess,       &&testLessEqual,
-                                   &&testGreater,    &&testGreaterEqual,
-                                   &&negate,         &&floor,
-                                   &&assignCopy,     &&testValue,
-                                   &&copy,           &&copyNote,
-                                   &&count,          &&jump,
+    static void* const labels[] = {&&arithAdd,
+                                   &&arithSubtract,
+                                   &&arithMultiply,
+                                   &&arithDivide,
+                                   &&assignAdd00,
+                                   &&assignAdd01,
+                                   &&assignAdd10,
+                                   &&assignAdd11,
+                                   &&assignSubtract00,
+                                   &&assignSubtract01,
+                                   &&assignSubtract10,
+                                   &&assignSubtract11,
+                                   &&assignMultiply00,
+                                   &&assignMultiply01,
+                                   &&assignMultiply10,
+                                   &&assignMultiply11,
+                                   &&assignDivide00,
+                                   &&assignDivide01,
+                                   &&assignDivide10,
+                                   &&assignDivide11,
+                                   &&testEqual,
+                                   &&testNotEqual,
+                                   &&testLess,
+                                   &&testLessEqual,
+                                   &&testGreater,
+                                   &&testGreaterEqual,
+                                   &&negate,
+                                   &&floor,
+                                   &&assignCopy00,
+                                   &&assignCopy01,
+                                   &&assignCopy10,
+                                   &&assignCopy11,
+                                   &&testValue,
+                                   &&copy,
+                                   &&copyNote,
+                                   &&count,
+                                   &&jump,
                                    &&leave};
 #define TESK_NEXT goto* labels[o->handler]
     TESK_NEXT;
@@ -527,13 +555,15 @@ KernelRun RunLoopKernel(const LoopKernel& k, Value* vars, Value*& sp, int most) 
     if (!Finite(v))                                                                                \
         goto leave;
 // A statement has assigned v: its steps are done, and it goes on.
-#define TESK_KERNEL_DONE                                                                           \
+#define TESK_KERNEL_DONE(STEPS, JUMPS)                                                             \
     r[o->dst] = v;                                                                                 \
     r[o->dst2] = v;                                                                                \
-    n += o->steps;                                                                                 \
-    last = o->origin;                                                                              \
-    o = o->jumps ? ops + o->next : o + 1;                                                          \
+    n += STEPS;                                                                                    \
+    last = o;                                                                                      \
+    o = JUMPS ? ops + o->next : o + 1;                                                             \
     TESK_NEXT;
+#define TESK_KERNEL_ASSIGN(OP, NAME, EXPR, STEPS, JUMPS)                                           \
+    assign##NAME##STEPS##JUMPS : {TESK_KERNEL_RESULT(OP, EXPR) TESK_KERNEL_DONE(STEPS, JUMPS)}
 #define TESK_KERNEL_ARITH(OP, NAME, EXPR)                                                          \
     arith##NAME : {                                                                                \
         TESK_KERNEL_RESULT(OP, EXPR)                                                               \
@@ -541,12 +571,16 @@ KernelRun RunLoopKernel(const LoopKernel& k, Value* vars, Value*& sp, int most) 
         ++o;                                                                                       \
         TESK_NEXT;                                                                                 \
     }                                                                                              \
-    assign##NAME : {TESK_KERNEL_RESULT(OP, EXPR) TESK_KERNEL_DONE}
+    TESK_KERNEL_ASSIGN(OP, NAME, EXPR, 0, 0)                                                       \
+    TESK_KERNEL_ASSIGN(OP, NAME, EXPR, 0, 1)                                                       \
+    TESK_KERNEL_ASSIGN(OP, NAME, EXPR, 1, 0)                                                       \
+    TESK_KERNEL_ASSIGN(OP, NAME, EXPR, 1, 1)
     TESK_KERNEL_ARITH(BinaryOp::Add, Add, x + y)
     TESK_KERNEL_ARITH(BinaryOp::Subtract, Subtract, x - y)
     TESK_KERNEL_ARITH(BinaryOp::Multiply, Multiply, x * y)
     TESK_KERNEL_ARITH(BinaryOp::Divide, Divide, x / y)
 #undef TESK_KERNEL_ARITH
+#undef TESK_KERNEL_ASSIGN
 #undef TESK_KERNEL_RESULT
 #define TESK_KERNEL_TEST(NAME, EXPR)                                                               \
     test##NAME : {                                                                                 \
@@ -557,7 +591,7 @@ KernelRun RunLoopKernel(const LoopKernel& k, Value* vars, Value*& sp, int most) 
         if (std::isunordered(x, y))                                                                \
             goto leave;                                                                            \
         ++n;                                                                                       \
-        last = o->origin;                                                                          \
+        last = o;                                                                                  \
         if (EXPR) {                                                                                \
             ++o;                                                                                   \
             TESK_NEXT;                                                                             \
@@ -580,12 +614,18 @@ floor:
     r[o->dst] = std::floor(r[o->x]);
     ++o;
     TESK_NEXT;
-assignCopy : {
-    const double v = r[o->x];
-    if (!Finite(v))
-        goto leave;
-    TESK_KERNEL_DONE
-}
+#define TESK_KERNEL_COPY(STEPS, JUMPS)                                                             \
+    assignCopy##STEPS##JUMPS : {                                                                   \
+        const double v = r[o->x];                                                                  \
+        if (!Finite(v))                                                                            \
+            goto leave;                                                                            \
+        TESK_KERNEL_DONE(STEPS, JUMPS)                                                             \
+    }
+    TESK_KERNEL_COPY(0, 0)
+    TESK_KERNEL_COPY(0, 1)
+    TESK_KERNEL_COPY(1, 0)
+    TESK_KERNEL_COPY(1, 1)
+#undef TESK_KERNEL_COPY
 testValue : {
     if (n + o->need > most)
         goto leave;
@@ -593,7 +633,7 @@ testValue : {
     if (std::isnan(x))
         goto leave;
     ++n;
-    last = o->origin;
+    last = o;
     if (x != 0) {
         ++o;
         TESK_NEXT;
@@ -607,12 +647,12 @@ copy:
     TESK_NEXT;
 copyNote:
     r[o->dst] = r[o->x];
-    last = o->origin;
+    last = o;
     ++o;
     TESK_NEXT;
 count:
     n += o->steps;
-    last = o->origin;
+    last = o;
     ++o;
     TESK_NEXT;
 jump:
@@ -640,7 +680,7 @@ leave:
     sp = base + o->depth;
     run.next = o->origin;
     run.steps = n;
-    run.last = last;
+    run.last = last ? last->origin : -1;
     return run;
 }
 
