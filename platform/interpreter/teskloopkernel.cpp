@@ -345,6 +345,29 @@ private:
             Sequel(in.e, depth);
             return op;
         }
+        case Op::Store:
+        case Op::StorePop:
+        case Op::StoreUnder: {
+            // A variable's value worked out by the general instructions before it.
+            if (in.op == Op::StoreUnder && depth < 2)
+                return Fail();
+            k.code = KOpCode(KCode::Copy);
+            k.x = StackReg(depth - 1);
+            k.dst = VarReg(in.a, true);
+            const int op = Emit(k);
+            note(op);
+            if (in.op == Op::Store) {
+                Sequel(at + 1, depth);
+            } else if (in.op == Op::StorePop) {
+                Sequel(at + 1, depth - 1);
+            } else {
+                KernelOp under = k;
+                under.dst = StackReg(depth - 2);
+                Emit(under);
+                Sequel(at + 1, depth - 1);
+            }
+            return op;
+        }
         case Op::FastAssign:
         case Op::FastTest:
             return Quick(in, at, depth, note);
@@ -405,7 +428,7 @@ private:
         k.code = folds ? KOpCode(KCode::Assign, static_cast<BinaryOp>(k.code & 0xf))
                        : KOpCode(KCode::AssignCopy);
         k.steps = (in.d & kFastLed) ? 0 : 1;
-        k.dst = VarReg(in.a, true);
+        k.dst = in.a == kNoVariable ? kScratch : VarReg(in.a, true);
         int after = depth;
         switch (in.d & kFastResultBits) {
         case kFastUnder:

@@ -326,12 +326,16 @@ inline bool BeginsStepAtOnce(const Instr& in) {
             const bool begins = !(in.d & kFastLed);
             if (begins && run.steps >= most)
                 goto out;
-            Value& target = vars[in.a];
             const NumExpr& e = exprs[in.b];
             const double n = e.evaluate(e, vars);
-            if (!IsNumber(n) || !target.IsScriptValue())
+            if (!IsNumber(n))
                 goto out; // the general rules decide
-            SetNumberIn(target, n);
+            if (in.a != kNoVariable) {
+                Value& target = vars[in.a];
+                if (!target.IsScriptValue())
+                    goto out; // a new variable, or a Static one
+                SetNumberIn(target, n);
+            }
             const int result = in.d & kFastResultBits;
             if (result == kFastUnder)
                 SetNumberIn(sp[-1], n);

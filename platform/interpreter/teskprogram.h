@@ -66,12 +66,16 @@ enum class Op : std::uint8_t {
     // its results are finite and the step has budget, they do the step and go to e
     // (after a test that fails: to a); otherwise they do nothing and the step's own
     // instructions follow.
-    FastAssign, // slot a := the expression; d: what becomes of the value (a
-                // FastResult), and kFastLed
+    FastAssign, // slot a := the expression (no slot when a is kNoVariable: a
+                // statement that is only the expression); d: what becomes of the
+                // value (a FastResult), and kFastLed
     FastTest,   // the test of an if or for: holds unless the expression is 0;
                 // sub's kEntersLoopBody as a loop's JumpIfFalse has it; c: the
                 // loop's routine over numbers (kernels[c - 1]), when it has one
 };
+
+// The a of a FastAssign that assigns to no variable.
+inline constexpr int kNoVariable = -1;
 
 // What a FastAssign does with the value it assigned, as its statement's own
 // instructions would: drop it, make it the loop's value, or leave it on the stack.

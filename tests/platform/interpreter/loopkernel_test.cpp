@@ -74,6 +74,17 @@ const KernelCase kKernelCases[] = {
      "Function Sum(n)\r\n  t = 0\r\n"
      "  for(i = 1, i <= n, i = i + 1, t = t + FLOOR(i / 2))\r\n  t\r\nEnd Function",
      "Sum(500) + Sum(301)", "=85150"},
+    {"an if's branches working out a variable's value", "",
+     "c = 0: for(n = 1, n <= 30, n = n + 1, m = n: for(, m != 1, c = c + 1, "
+     "m = if(FLOOR(m / 2) * 2 == m, m / 2, 3 * m + 1))): c",
+     "=441"},
+    {"a branch's value that is no number", "",
+     "x = \"a\": t = 0: for(i = 1, i <= 600, i = i + 1, t = if(i < 300, i * 2, x + i)): t",
+     "=a600"},
+    {"statements that are only a number worked out", "",
+     "t = 0: v = for(i = 1, i <= 600, i = i + 1, t = t + i: i * 2): t + \"|\" + v", "=180300|1200"},
+    {"a statement that is only a number, too large in round 155", "",
+     "x = 1: v = for(i = 1, i <= 400, i = i + 1, x = x * 10: x * x): v", "x * x|6|Overflow"},
     {"a loop that never runs its body", "",
      "t = 5: v = for(i = 1, i < 1, i = i + 1, t = t + i): t + \"|\" + v", "=5|"},
 };
