@@ -25,7 +25,7 @@ constexpr int kConstBase = kTempBase + kNumStack;
 constexpr int kScratch = kConstBase + kConstRegs;
 constexpr int kRegs = kScratch + 1;
 // A loop longer than this keeps the step-by-step path.
-constexpr int kMaxInstructions = 1024;
+constexpr int kMaxInstructions = 512;
 
 // The empty value in a register. No number a register holds is NaN: every
 // result is checked finite before it is kept, so NaN can mean empty, and any

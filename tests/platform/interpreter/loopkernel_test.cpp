@@ -122,4 +122,38 @@ INSTANTIATE_TEST_SUITE_P(Table, LoopKernel, ::testing::ValuesIn(kKernelCases),
                              return "case" + std::to_string(info.index);
                          });
 
+// Loops too long or too deep for a routine of their own, and loops just within
+// that, end as by the general rules.
+TEST(LoopKernelSize, LongAndDeepLoopsEndAsTheGeneralRules) {
+    QStringList scripts;
+    for (const int n : {100, 600, 1500}) {
+        QStringList body;
+        for (int i = 0; i < n; ++i)
+            body << QStringLiteral("a = a + %1").arg(i % 7);
+        scripts << QStringLiteral("a = 0: for(i = 1, i <= 20, i = i + 1, %1): a")
+                       .arg(body.join(QStringLiteral(": ")));
+    }
+    for (const int depth : {50, 300}) {
+        QString nested = QStringLiteral("a = a + 1");
+        for (int i = 0; i < depth; ++i)
+            nested = QStringLiteral("if(i > %1, %2, a = a - 1)").arg(i % 5).arg(nested);
+        scripts << QStringLiteral("a = 0: for(i = 1, i <= 20, i = i + 1, %1): a").arg(nested);
+    }
+    TeskInterpreter in;
+    ScriptHost host{in};
+    const auto quick = qScopeGuard([] { tesk::SetQuickSteps(true); });
+    for (const QString& script : scripts) {
+        tesk::SetQuickSteps(false);
+        const Ending general = RunIn(in, host, script, 1);
+        tesk::SetQuickSteps(true);
+        ASSERT_TRUE(general.end.startsWith(u'=')) << general;
+        for (const int slice : {1, 7, 1000, INT_MAX}) {
+            const Ending e = RunIn(in, host, script, slice);
+            EXPECT_EQ(e.end, general.end) << script.left(60).toStdString() << " in " << slice;
+            const int runs = slice == INT_MAX ? 1 : (general.runs + slice - 1) / slice;
+            EXPECT_EQ(e.runs, runs) << script.left(60).toStdString() << " in " << slice;
+        }
+    }
+}
+
 } // namespace
