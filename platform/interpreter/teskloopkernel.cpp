@@ -517,7 +517,13 @@ KernelRun RunLoopKernel(const LoopKernel& k, Value* vars, Value*& sp, int most) 
         r[kStackBase] = kEmpty;
     else
         return run;
-    std::copy(k.constants.begin(), k.constants.end(), r + kConstBase);
+    // One by one: a routine entered every few steps (a slice of ten) must not pay
+    // for a call that copies a block, nor wait for its stores before its first read.
+    const double* constants = k.constants.data();
+    for (size_t i = 0, n = k.constants.size(); i < n; ++i) {
+        r[kConstBase + i] = constants[i];
+        asm("" ::: "memory"); // keeps the loop a loop, not a call to copy memory
+    }
 
     const KernelOp* const ops = k.ops.data();
     const KernelOp* o = ops;
