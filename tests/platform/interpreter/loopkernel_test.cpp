@@ -13,6 +13,7 @@
 
 #include <QScopeGuard>
 
+#include <chrono>
 #include <climits>
 
 namespace {
@@ -155,6 +156,26 @@ TEST(LoopKernelSize, LongAndDeepLoopsEndAsTheGeneralRules) {
             EXPECT_EQ(e.runs, runs) << script.left(60).toStdString() << " in " << slice;
         }
     }
+}
+
+// An endless loop of number steps is bounded as any other: Evaluate stops it at
+// its step budget, and a Run of many steps pauses at its time.
+TEST(LoopKernelSize, EndlessLoopsStopAtTheirBudgetAndTime) {
+    TeskInterpreter in;
+    ScriptHost host{in};
+    const QString script = QStringLiteral("n = 0: for(, 1, n = n + 1, m = n * 2)");
+    const auto quick = qScopeGuard([] { tesk::SetQuickSteps(true); });
+    tesk::SetQuickSteps(false);
+    const QString general = host.Eval(script);
+    tesk::SetQuickSteps(true);
+    EXPECT_TRUE(general.startsWith(QStringLiteral("#1003"))) << general.toStdString();
+    EXPECT_EQ(host.Eval(script), general);
+    in.StartInstance(script);
+    const auto start = std::chrono::steady_clock::now();
+    in.Run(INT_MAX);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(in.RunningCount(), 1);
+    EXPECT_LT(took, std::chrono::milliseconds(500)); // about 20 ms, with room for a busy machine
 }
 
 } // namespace
