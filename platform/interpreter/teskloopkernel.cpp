@@ -483,15 +483,59 @@ private:
     return std::isfinite(r);
 }
 
+// Whether each slot can hold a number of a loop's routine: one that is never
+// given a value is a request to the host wherever it is read, and a Static one
+// lives in its store, not in the frame.
+std::vector<bool> PlainSlots(const Program& p) {
+    std::vector<bool> assigned(static_cast<size_t>(p.slotCount), false);
+    std::vector<bool> isStatic(static_cast<size_t>(p.slotCount), false);
+    const auto mark = [&](std::vector<bool>& marks, int slot) {
+        if (slot >= 0 && slot < p.slotCount)
+            marks[static_cast<size_t>(slot)] = true;
+    };
+    for (qsizetype i = 0; i < p.params.size(); ++i)
+        mark(assigned, static_cast<int>(i));
+    for (const Instr& in : p.code) {
+        switch (in.op) {
+        case Op::Store:
+        case Op::StorePop:
+        case Op::StoreUnder:
+            mark(assigned, in.a);
+            break;
+        case Op::Static:
+            mark(isStatic, in.a);
+            break;
+        case Op::StoreConst:
+            mark(assigned, in.b);
+            break;
+        case Op::FastAssign:
+            if (in.a != kNoVariable)
+                mark(assigned, in.a);
+            break;
+        default:
+            break;
+        }
+    }
+    for (size_t i = 0; i < assigned.size(); ++i)
+        assigned[i] = assigned[i] && !isStatic[i];
+    return assigned;
+}
+
 } // namespace
 
 void BuildLoopKernels(Program& p) {
+    std::vector<bool> plain;
     for (size_t at = 0; at < p.code.size(); ++at) {
         Instr& in = p.code[at];
         if (in.op != Op::FastTest || !(in.sub & kEntersLoopBody))
             continue;
         LoopKernel k;
         if (!Builder(p, static_cast<int>(at)).Build(k))
+            continue;
+        if (plain.empty())
+            plain = PlainSlots(p);
+        if (std::any_of(k.varSlots.begin(), k.varSlots.end(),
+                        [&](int slot) { return !plain[static_cast<size_t>(slot)]; }))
             continue;
         p.kernels.push_back(std::move(k));
         in.c = static_cast<int>(p.kernels.size());
