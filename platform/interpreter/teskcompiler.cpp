@@ -253,12 +253,28 @@ private:
             m_p.calls.push_back(CallSite{stmt.names[0], 0, nullptr});
             Emit(Op::FunctionStatic, static_cast<int>(m_p.calls.size()) - 1, Name(stmt.names[1]));
             return;
-        case Stmt::Eval:
+        case Stmt::Eval: {
             // if and for count their tests as steps, not themselves.
-            if (stmt.expr->kind != Expr::If && stmt.expr->kind != Expr::For)
-                Emit(begins, Text(PrintStmt(stmt)));
+            if (stmt.expr->kind == Expr::If || stmt.expr->kind == Expr::For) {
+                Expression(*stmt.expr);
+                return;
+            }
+            // A number worked out inside a loop, for the loop's routine over numbers
+            // (a literal alone is pushed or stored as it is; elsewhere the quick
+            // form would only come before the general instructions that follow).
+            const int fast = m_inLoop == 0 || stmt.expr->kind == Expr::Literal
+                                 ? -1
+                                 : Fast(Op::FastAssign, *stmt.expr, kNoVariable);
+            const int step = Emit(begins, Text(PrintStmt(stmt)));
+            if (fast >= 0) {
+                m_p.code[fast].statement = m_p.code[step].a;
+                m_p.code[fast].d = led ? kFastLed : 0;
+            }
             Expression(*stmt.expr);
+            if (fast >= 0)
+                m_p.code[fast].e = Here() - 1; // it goes on after the statement's last
             return;
+        }
         }
     }
 
@@ -405,24 +421,14 @@ public:
             }
             in.e = follow(in.e + 1);
             // A value kept only to replace the one below it (an if's branch as a
-            // loop's last statement) replaces it at once.
+            // loop's last statement) replaces it at once; one kept only to be
+            // dropped is not kept.
             if (in.op == Op::FastAssign && (in.d & kFastResultBits) == kFastKeep &&
-                code[in.e].op == Op::ReplaceUnder) {
-                in.d = (in.d & ~kFastResultBits) | kFastUnder;
+                (code[in.e].op == Op::ReplaceUnder || code[in.e].op == Op::Pop)) {
+                in.d =
+                    (in.d & ~kFastResultBits) | (code[in.e].op == Op::Pop ? kFastDrop : kFastUnder);
                 in.e = follow(in.e + 1);
             }
-        }
-        // Loops whose every step is quick run their rounds as one.
-        for (const int at : m_fast) {
-            Instr& test = code[at];
-            if (test.op != Op::FastTest || !(test.sub & kEntersLoopBody))
-                continue;
-            const Instr& body = code[test.e];
-            if (body.op != Op::FastAssign || body.d != (kFastLed | kFastUnder))
-                continue;
-            const Instr& step = code[body.e];
-            if (step.op == Op::FastAssign && step.d == (kFastLed | kFastDrop) && step.e == at)
-                test.d = 1;
         }
         // A jump to the end of a function or script ends it there.
         for (Instr& in : code) {
@@ -583,9 +589,11 @@ private:
             m_p.code[toEnd].sub |= kEntersLoopBody;
             if (fast >= 0)
                 m_p.code[fast].e = toEnd;
+            ++m_inLoop;
             LedSequence(e.body);
             Emit(Op::ReplaceUnder);
             LedSequence(e.step);
+            --m_inLoop;
             Pop();
             Emit(Op::Jump, test);
             Land(toEnd);
@@ -598,6 +606,7 @@ private:
     QHash<QString, int> m_slots; // upper-cased name -> slot
     int m_depth = 0;
     int m_label = -1;                 // the last position a jump lands on
+    int m_inLoop = 0;                 // loops whose body or step is being compiled
     std::vector<int> m_fast;          // the quick steps' positions
     std::map<QString, Value> m_texts; // the text constants, by their characters
 };
@@ -608,6 +617,7 @@ std::shared_ptr<Program> Compiled(const Seq& seq, std::shared_ptr<Program> p) {
     c.Emit(Op::Return);
     c.SettleFastSteps();
     c.FoldConstantStores();
+    BuildLoopKernels(*p);
     return p;
 }
 

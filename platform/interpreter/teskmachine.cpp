@@ -312,7 +312,8 @@ inline bool BeginsStepAtOnce(const Instr& in) {
 // quick steps this is the whole loop, whatever its statements compute.
 [[gnu::noinline]] QuickRun RunQuickSteps(const Instr* code, const Instr* at, Value* vars,
                                          Value*& stackTop, const NumExpr* exprs,
-                                         const Value* constants, int most) {
+                                         const Value* constants, const LoopKernel* kernels,
+                                         int most) {
     // Its own function, so that its state stays in registers rather than sharing
     // them with the general instructions'.
     Value* sp = stackTop;
@@ -325,12 +326,16 @@ inline bool BeginsStepAtOnce(const Instr& in) {
             const bool begins = !(in.d & kFastLed);
             if (begins && run.steps >= most)
                 goto out;
-            Value& target = vars[in.a];
             const NumExpr& e = exprs[in.b];
             const double n = e.evaluate(e, vars);
-            if (!IsNumber(n) || !target.IsScriptValue())
+            if (!IsNumber(n))
                 goto out; // the general rules decide
-            SetNumberIn(target, n);
+            if (in.a != kNoVariable) {
+                Value& target = vars[in.a];
+                if (!target.IsScriptValue())
+                    goto out; // a new variable, or a Static one
+                SetNumberIn(target, n);
+            }
             const int result = in.d & kFastResultBits;
             if (result == kFastUnder)
                 SetNumberIn(sp[-1], n);
@@ -341,58 +346,27 @@ inline bool BeginsStepAtOnce(const Instr& in) {
             break;
         }
         case Op::FastTest: {
-            if (!in.d) {
-                if (run.steps >= most)
-                    goto out;
-                const NumExpr& e = exprs[in.b];
-                const double n = e.evaluate(e, vars);
-                if (!IsNumber(n))
-                    goto out;
-                const bool holds = n != 0;
-                if (holds && (in.sub & kEntersLoopBody) && sp[-1].IsText())
-                    sp[-1].SetEmpty();
-                at = holds ? code + in.e : code + in.a;
-                ++run.steps;
-                break;
-            }
-            // A loop of quick steps: whole rounds (test, body, step; one step each)
-            // without going through its instructions one by one.
-            const Instr& body = code[in.e];
-            const Instr& step = code[body.e];
-            const NumExpr& te = exprs[in.b];
-            const NumExpr& be = exprs[body.b];
-            const NumExpr& se = exprs[step.b];
-            Value& total = vars[body.a];
-            Value& counter = vars[step.a];
-            while (true) {
-                if (run.steps >= most)
-                    goto out;
-                double n = te.evaluate(te, vars);
-                if (!IsNumber(n))
-                    goto out;
-                ++run.steps;
-                last = &in;
-                if (n == 0) {
-                    at = code + in.a;
-                    break;
+            if (in.c) {
+                // A loop of quick steps: whole rounds at a time, over numbers.
+                const KernelRun k = RunLoopKernel(kernels[in.c - 1], vars, sp, most - run.steps);
+                if (k.steps > 0) {
+                    run.steps += k.steps;
+                    last = code + k.last;
+                    at = code + k.next;
+                    continue;
                 }
-                if (sp[-1].IsText())
-                    sp[-1].SetEmpty();
-                at = &body;
-                n = be.evaluate(be, vars);
-                if (!IsNumber(n) || !total.IsScriptValue())
-                    goto out;
-                SetNumberIn(total, n);
-                SetNumberIn(sp[-1], n);
-                last = &body;
-                at = &step;
-                n = se.evaluate(se, vars);
-                if (!IsNumber(n) || !counter.IsScriptValue())
-                    goto out;
-                SetNumberIn(counter, n);
-                last = &step;
-                at = &in;
             }
+            if (run.steps >= most)
+                goto out;
+            const NumExpr& e = exprs[in.b];
+            const double n = e.evaluate(e, vars);
+            if (!IsNumber(n))
+                goto out;
+            const bool holds = n != 0;
+            if (holds && (in.sub & kEntersLoopBody) && sp[-1].IsText())
+                sp[-1].SetEmpty();
+            at = holds ? code + in.e : code + in.a;
+            ++run.steps;
             break;
         }
         // What joins quick steps (jumps, the loop's value, a branch's empty value)
@@ -690,9 +664,9 @@ int Machine::QuickResume(Machine& m, int steps) {
 
 void Machine::KeepQuickPlace(Frame& f) {
     const Program& p = *f.program;
-    m_quick = QuickPlace{
-        p.code.data() + f.pc,    p.code.data(),          p.numExprs.data(), p.constants.data(), &f,
-        m_stack.data() + f.base, m_stack.data() + f.top, &QuickResume};
+    m_quick = QuickPlace{p.code.data() + f.pc,    p.code.data(),          p.numExprs.data(),
+                         p.constants.data(),      p.kernels.data(),       &f,
+                         m_stack.data() + f.base, m_stack.data() + f.top, &QuickResume};
 }
 
 int Machine::QuickSteps(int steps) {
@@ -700,7 +674,7 @@ int Machine::QuickSteps(int steps) {
     m_outOfTime = false;
     if (steps <= 0 && BeginsStep(*q.at))
         return kPausedQuick;
-    const QuickRun run = RunQuickSteps(q.code, q.at, q.vars, q.sp, q.exprs, q.constants,
+    const QuickRun run = RunQuickSteps(q.code, q.at, q.vars, q.sp, q.exprs, q.constants, q.kernels,
                                        std::min(steps, m_clockCountdown - 1));
     if (run.next != q.at || run.steps > 0) {
         steps -= run.steps;
@@ -1180,7 +1154,7 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             }
             const QuickRun run =
                 RunQuickSteps(code, ip, vars, sp, p->numExprs.data(), p->constants.data(),
-                              std::min(budget, m_clockCountdown - 1));
+                              p->kernels.data(), std::min(budget, m_clockCountdown - 1));
             if (run.next == ip && run.steps == 0) {
                 ++ip; // the step's own instructions do it
                 break;

@@ -194,6 +194,7 @@ private:
         const Instr* code = nullptr;
         const NumExpr* exprs = nullptr;
         const Value* constants = nullptr;
+        const LoopKernel* kernels = nullptr;
         Frame* frame = nullptr;
         Value* vars = nullptr;
         Value* sp = nullptr;

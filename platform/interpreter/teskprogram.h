@@ -5,6 +5,7 @@
 // one step ends and the next begins.
 
 #include "platform/interpreter/teskast.h"
+#include "platform/interpreter/teskloopkernel.h"
 
 #include <QString>
 #include <cstdint>
@@ -65,13 +66,16 @@ enum class Op : std::uint8_t {
     // its results are finite and the step has budget, they do the step and go to e
     // (after a test that fails: to a); otherwise they do nothing and the step's own
     // instructions follow.
-    FastAssign, // slot a := the expression; d: what becomes of the value (a
-                // FastResult), and kFastLed
+    FastAssign, // slot a := the expression (no slot when a is kNoVariable: a
+                // statement that is only the expression); d: what becomes of the
+                // value (a FastResult), and kFastLed
     FastTest,   // the test of an if or for: holds unless the expression is 0;
-                // sub's kEntersLoopBody as a loop's JumpIfFalse has it; d: 1 when it
-                // heads a loop whose body and step are one quick assignment each
-                // (e is the body, whose e is the step, whose e is the test)
+                // sub's kEntersLoopBody as a loop's JumpIfFalse has it; c: the
+                // loop's routine over numbers (kernels[c - 1]), when it has one
 };
+
+// The a of a FastAssign that assigns to no variable.
+inline constexpr int kNoVariable = -1;
 
 // What a FastAssign does with the value it assigned, as its statement's own
 // instructions would: drop it, make it the loop's value, or leave it on the stack.
@@ -161,14 +165,15 @@ struct Program {
     QStringList names;
     std::vector<Path> paths;
     std::vector<CallSite> calls;
-    std::vector<NumExpr> numExprs; // of the quick steps
-    QStringList statements;        // printed statement texts, for error reports
-    QStringList params;            // a function's parameters: its first slots
-    QStringList slotNames;         // each slot's name as first written
-    QString functionName;          // a function's name
-    int slotCount = 0;             // variables of one frame
-    int maxStack = 0;              // the most values the frame ever holds above its slots
-    QString staticsKey;            // where its Static variables live between runs
+    std::vector<NumExpr> numExprs;   // of the quick steps
+    std::vector<LoopKernel> kernels; // of the loops made only of quick steps
+    QStringList statements;          // printed statement texts, for error reports
+    QStringList params;              // a function's parameters: its first slots
+    QStringList slotNames;           // each slot's name as first written
+    QString functionName;            // a function's name
+    int slotCount = 0;               // variables of one frame
+    int maxStack = 0;                // the most values the frame ever holds above its slots
+    QString staticsKey;              // where its Static variables live between runs
     bool isFunction = false;
 };
 

@@ -105,31 +105,6 @@ private:
     QRandomGenerator m_random;
 };
 
-// How a script ended, and after how many runs of `slice` steps.
-struct Ending {
-    QString end; // "=answer", or "statement|number|text"
-    int runs = 0;
-    bool operator==(const Ending&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Ending& e) {
-    return os << e.end.toStdString() << " after " << e.runs << " runs";
-}
-
-Ending RunIn(TeskInterpreter& in, ScriptHost& host, const QString& script, int slice) {
-    host.errors.clear();
-    host.errorIds.clear();
-    const QString id = in.StartInstance(script);
-    int runs = 0;
-    while (in.RunningCount() > 0 && runs < 100000) {
-        in.Run(slice);
-        ++runs;
-    }
-    if (!host.errors.isEmpty())
-        return {host.errors.first(), runs};
-    return {QStringLiteral("=") + host.results.value(id), runs};
-}
-
 TEST(Differential, QuickStepsSlicesAndEvaluateAgree) {
     TeskInterpreter in;
     ScriptHost host{in};

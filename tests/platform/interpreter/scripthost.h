@@ -75,3 +75,29 @@ struct ScriptHost {
     QStringList dataAsked, calls, finished, errors, errorIds;
     QHash<QString, QString> results;
 };
+
+// How a script ended, and after how many runs of `slice` steps.
+struct Ending {
+    QString end; // "=answer", or "statement|number|text"
+    int runs = 0;
+    bool operator==(const Ending&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Ending& e) {
+    return os << e.end.toStdString() << " after " << e.runs << " runs";
+}
+
+// Runs the script as an instance in runs of `slice` steps until it ends.
+inline Ending RunIn(TeskInterpreter& in, ScriptHost& host, const QString& script, int slice) {
+    host.errors.clear();
+    host.errorIds.clear();
+    const QString id = in.StartInstance(script);
+    int runs = 0;
+    while (in.RunningCount() > 0 && runs < 100000) {
+        in.Run(slice);
+        ++runs;
+    }
+    if (!host.errors.isEmpty())
+        return {host.errors.first(), runs};
+    return {QStringLiteral("=") + host.results.value(id), runs};
+}
