@@ -574,7 +574,13 @@ std::vector<Machine::FunctionStaticValue> Machine::FunctionStatics() const {
     return values;
 }
 
+void Machine::Pin() {
+    for (auto frame = m_frames.rbegin(); frame != m_frames.rend() && !frame->keep; ++frame)
+        frame->keep = frame->program->shared_from_this();
+}
+
 Value Machine::Data(const QString& name, MachineHost& host) {
+    Pin(); // the handler may drop the functions that frames run
     m_deadline->Start();
     m_clockCountdown = 0; // a request may take the host any time: look at the clock next step
     const QString answer = host.RequestData(name, name);
@@ -586,6 +592,7 @@ Value Machine::Data(const QString& name, MachineHost& host) {
 }
 
 Value Machine::HostCall(const QString& name, Value* args, int count, MachineHost& host) {
+    Pin();
     m_deadline->Start();
     m_clockCountdown = 0;
     QStringList params;
@@ -675,6 +682,18 @@ void Machine::CheckStringSpace(const Value* top) const {
         Raise(kErrOutOfStringSpace, QStringLiteral("Out of string space"));
 }
 
+bool Machine::WorkedLate() {
+    m_clockCountdown -=
+        static_cast<int>(std::min<qsizetype>(TakeTextWork() / kCharsPerClockStep, kClockEvery));
+    if (m_clockCountdown > 0)
+        return false;
+    m_clockCountdown = kClockEvery;
+    if (!m_deadline->Passed())
+        return false;
+    m_outOfTime = true;
+    return true;
+}
+
 void Machine::Fail(const TeskScriptError& error) {
     m_error = error;
     if (!m_frames.empty()) {
@@ -738,7 +757,10 @@ Machine::Outcome Machine::Run(int steps, MachineHost& host, RunDeadline& deadlin
     const auto over = qScopeGuard([this] { m_deadline = nullptr; });
     TakeTextWork(); // what was charged before this run is not its own
     try {
-        return Execute(steps, host);
+        const Outcome outcome = Execute(steps, host);
+        if (outcome == Outcome::Paused)
+            Pin(); // the host may drop functions before the next run
+        return outcome;
     } catch (const AbandonedRun&) {
         m_abandoned = true;
         return Outcome::Abandoned;
@@ -759,7 +781,9 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
     Value* vars = nullptr;
     Value* sp = nullptr;
 
-    const auto enter = [&] {
+    // Every helper here is inlined: one called out of line would take the
+    // addresses of the machine's registers (ip, sp, …) and keep them in memory.
+    const auto enter = [&]() __attribute__((always_inline)) {
         f = &m_frames.back();
         p = f->program;
         code = p->code.data();
@@ -767,11 +791,11 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
         vars = m_stack.data() + f->base;
         sp = m_stack.data() + f->top;
     };
-    const auto leave = [&] {
+    const auto leave = [&]() __attribute__((always_inline)) {
         f->pc = static_cast<size_t>(ip - code);
         f->top = static_cast<size_t>(sp - m_stack.data());
     };
-    const auto late = [&] {
+    const auto late = [&]() __attribute__((always_inline)) {
         if (!m_deadline->Passed())
             return false;
         m_outOfTime = true;
@@ -780,26 +804,19 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
     // Work on texts was done (see TakeTextWork): once it has used up the steps
     // between two looks at the clock (a step per 4,096 characters), look, and past
     // the deadline pause inside the step, the instruction done (true: the run pauses).
-    const auto worked = [&] {
-        if (t_textWork < kCharsPerClockStep)
+    const auto worked = [&]() __attribute__((always_inline)) {
+        if (t_textWork < kCharsPerClockStep) [[likely]]
             return false;
-        m_clockCountdown -=
-            static_cast<int>(std::min<qsizetype>(TakeTextWork() / kCharsPerClockStep, kClockEvery));
-        if (m_clockCountdown > 0)
-            return false;
-        m_clockCountdown = kClockEvery;
-        if (!late())
+        if (!WorkedLate())
             return false;
         leave();
         return true;
     };
     // The same after an instruction that may have made a long text: it is counted
-    // against the string space, and its making charged as work.
-    const auto large = [&](const Value& v) {
-        if (v.IsText() && v.TextValue().size() >= kLargeText) {
+    // against the string space.
+    const auto large = [&](const Value& v) __attribute__((always_inline)) {
+        if (v.IsText() && v.TextValue().size() >= kLargeText) [[unlikely]]
             CheckStringSpace(sp);
-            ChargeTextWork(v.TextValue().size());
-        }
         return worked();
     };
     // A step begins: false (the run pauses, to take the step again) when the
@@ -822,7 +839,7 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
     };
     // The host's answer replaces the values from `first` up (a call's arguments, and
     // the value it was called on).
-    const auto answered = [&](Value* first, Value result) {
+    const auto answered = [&](Value * first, Value result) __attribute__((always_inline)) {
         while (sp > first)
             (--sp)->SetEmpty();
         *sp++ = std::move(result);
@@ -832,7 +849,7 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
 
     // Where a store to slot `slot` (names[name] as written there) goes: the
     // variable, made now if it is new, or its Static value.
-    const auto storeTarget = [&](int slot, int name) {
+    const auto storeTarget = [&](int slot, int name) __attribute__((always_inline)) {
         Value& s = vars[slot];
         if (s.IsScriptValue())
             return &s;
@@ -1120,10 +1137,6 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             // Made in place: a frame built aside and moved in costs a stalled copy.
             Frame& next = m_frames.emplace_back();
             next.program = fn->program.get();
-            // A handler may drop the function (a Reset) while it runs; a frame of
-            // the same program below keeps it already.
-            if (next.program != p)
-                next.keep = fn->program;
             next.base = base;
             next.top = base + slotCount;
             Room(base + slotCount + callee.maxStack + 1);

@@ -146,7 +146,9 @@ public:
 private:
     struct Frame {
         const Program* program = nullptr;
-        std::shared_ptr<const Program> keep; // unless a frame below runs the same program
+        // The frame's share of its program, taken only when the program could be
+        // dropped while the frame lives (see Pin): a call takes none.
+        std::shared_ptr<const Program> keep;
         size_t pc = 0;
         size_t base = 0; // its first slot in m_stack
         size_t top = 0;  // one past its last value in m_stack, while it is not running
@@ -162,6 +164,12 @@ private:
     // its time) for QuickResume.
     void KeepQuickPlace(Frame& f);
     Outcome Execute(int budget, MachineHost& host);
+    // Makes every frame keep its program. A frame's function stays in its
+    // interpreter's present functions until a host's handler drops them (a Reset,
+    // inside a request or between two runs): this runs before every request and
+    // whenever a run pauses. Frames are pinned from the top down, so a pinned
+    // frame has only pinned ones below it.
+    void Pin();
     void Room(size_t needed) {
         if (m_stack.size() < needed)
             Grow(needed);
@@ -185,6 +193,10 @@ private:
     void Made(const Frame& f, int slot, int name);
     // Raises Out of string space when the texts the script holds are too many.
     void CheckStringSpace(const Value* top) const;
+    // Takes the text work done since the last look (a step per 4,096 characters off
+    // the steps until the next look at the clock), and looks when they are used up:
+    // true when the deadline has passed (the run pauses).
+    [[gnu::noinline]] bool WorkedLate();
     void Fail(const TeskScriptError& error);
 
     // Where the last run paused in a row of quick steps, with what they work on, so

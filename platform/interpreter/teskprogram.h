@@ -155,7 +155,9 @@ struct CallSite {
     mutable const Function* function = nullptr;
 };
 
-struct Program {
+// Shared by whatever runs it; a frame that must keep it alive takes its share
+// from it (see Machine's frames).
+struct Program : std::enable_shared_from_this<Program> {
     std::vector<Instr> code;
     std::vector<Value> constants;
     QStringList names;

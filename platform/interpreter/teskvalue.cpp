@@ -23,6 +23,28 @@ Value Value::Text(QString s) {
     return v;
 }
 
+Value& Value::AssignText(const Value& o) {
+    if (this != &o) {
+        if (m_type == Type::Text && o.m_type == Type::Text) {
+            m_s = o.m_s;
+            return *this;
+        }
+        Clear();
+        m_type = o.m_type;
+        CopyFrom(o);
+    }
+    return *this;
+}
+
+Value& Value::MoveText(Value&& o) noexcept {
+    if (this != &o) {
+        Clear();
+        m_type = o.m_type;
+        MoveFrom(std::move(o));
+    }
+    return *this;
+}
+
 Value Value::FromAnswer(const QString& answer) {
     if (answer.isEmpty())
         return {};
@@ -334,14 +356,17 @@ void Value::AddInPlace(const Value& other) {
         return;
     }
     if (m_type == Type::Text) {
+        // Appending costs what is appended, unless the text is shared: then all of
+        // it is copied first.
+        const qsizetype copied = m_s.isDetached() ? 0 : m_s.size();
         if (other.m_type == Type::Text) {
             CheckTextLength(m_s.size() + other.m_s.size());
-            ChargeTextWork(other.m_s.size());
+            ChargeTextWork(copied + other.m_s.size());
             m_s.append(other.m_s);
         } else {
             const QString right = other.ToText();
             CheckTextLength(m_s.size() + right.size());
-            ChargeTextWork(right.size());
+            ChargeTextWork(copied + right.size());
             m_s.append(right);
         }
         return;

@@ -24,35 +24,23 @@ public:
     Value() : m_type(Type::Empty), m_n(0) {}
     Value(const Value& o) : m_type(o.m_type) { CopyFrom(o); }
     Value(Value&& o) noexcept : m_type(o.m_type) { MoveFrom(std::move(o)); }
-    Value& operator=(const Value& o) {
-        if (m_type != Type::Text && o.m_type != Type::Text) {
+    // Values that hold no text are copied as the tag and scalar they are, in place;
+    // only a text takes the call that shares or releases its characters.
+    [[gnu::always_inline]] Value& operator=(const Value& o) {
+        if (m_type != Type::Text && o.m_type != Type::Text) [[likely]] {
             m_type = o.m_type;
             m_n = o.m_n; // the whole scalar, whichever it is
             return *this;
         }
-        if (this != &o) {
-            if (m_type == Type::Text && o.m_type == Type::Text) {
-                m_s = o.m_s;
-                return *this;
-            }
-            Clear();
-            m_type = o.m_type;
-            CopyFrom(o);
-        }
-        return *this;
+        return AssignText(o);
     }
-    Value& operator=(Value&& o) noexcept {
-        if (m_type != Type::Text && o.m_type != Type::Text) {
+    [[gnu::always_inline]] Value& operator=(Value&& o) noexcept {
+        if (m_type != Type::Text && o.m_type != Type::Text) [[likely]] {
             m_type = o.m_type;
             m_n = o.m_n;
             return *this;
         }
-        if (this != &o) {
-            Clear();
-            m_type = o.m_type;
-            MoveFrom(std::move(o));
-        }
-        return *this;
+        return MoveText(std::move(o));
     }
     ~Value() { Clear(); }
 
@@ -159,6 +147,9 @@ private:
     }
     double ToNumberSlow() const;
     bool ToConditionSlow() const;
+    // The assignments where either side holds a text.
+    [[gnu::noinline]] Value& AssignText(const Value& o);
+    [[gnu::noinline]] Value& MoveText(Value&& o) noexcept;
 
     Type m_type;
     union {

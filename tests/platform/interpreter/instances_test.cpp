@@ -343,6 +343,48 @@ TEST_F(Instances, ResetInsideAnEventKeepsTheRunningFunction) {
     EXPECT_EQ(in.FindFunction(QStringLiteral("Event_X1")), nullptr);
 }
 
+// The modules are replaced (or only dropped) between two runs while an instance
+// is paused inside their functions, F calling G: the paused calls finish with the
+// code they began with, and every later call finds the functions of its time.
+struct Replacement {
+    int runs;       // one-step runs before the modules change
+    bool newModule; // false: only dropped
+    const char* answer;
+};
+const Replacement kReplacements[] = {
+    {0, true, "501502"}, {1, true, "21502"},  {2, true, "11502"},  {3, true, "11502"},
+    {4, true, "11502"},  {5, true, "11041"},  {6, true, "11021"},  {7, true, "11021"},
+    {12, true, "11021"}, {1, false, "#1002"}, {2, false, "#1002"}, {6, false, "11021"},
+};
+
+TEST_F(Instances, ModulesReplacedWhileAnInstanceIsPausedInsideTheirFunctions) {
+    for (const Replacement& r : kReplacements) {
+        TeskCodeModule old;
+        old.AddCode(QStringLiteral("Function F(n)\r\n  x = G(n): x + 1\r\nEnd Function\r\n"
+                                   "Function G(n)\r\n  n * 10\r\nEnd Function"));
+        ASSERT_TRUE(in.AddModule(old));
+        const QString id = in.StartInstance(QStringLiteral("a = F(1): b = F(2): a * 1000 + b"));
+        for (int i = 0; i < r.runs; ++i)
+            in.Run(1);
+        in.Reset();
+        if (r.newModule) {
+            TeskCodeModule replaced;
+            replaced.AddCode(QStringLiteral("Function F(n)\r\n  n + 500\r\nEnd Function\r\n"
+                                            "Function G(n)\r\n  n * 20\r\nEnd Function"));
+            ASSERT_TRUE(in.AddModule(replaced));
+        }
+        host.RunAll(1);
+        const QString answer =
+            host.results.contains(id)
+                ? host.results.value(id)
+                : QStringLiteral("#%1").arg(host.errors.value(0).section(u'|', 1, 1));
+        EXPECT_EQ(answer, QString::fromLatin1(r.answer))
+            << "replaced after " << r.runs << " runs" << (r.newModule ? "" : ", dropped only");
+        in.Reset();
+        host.errors.clear();
+    }
+}
+
 TEST_F(Instances, DestroyingTheInterpreterInsideAnEventStopsEverything) {
     auto owned = std::make_unique<TeskInterpreter>();
     TeskInterpreter* raw = owned.get();
