@@ -580,9 +580,7 @@ void Machine::Pin() {
 }
 
 Value Machine::Data(const QString& name, MachineHost& host) {
-    Pin(); // the handler may drop the functions that frames run
-    m_deadline->Start();
-    m_clockCountdown = 0; // a request may take the host any time: look at the clock next step
+    Requested();
     const QString answer = host.RequestData(name, name);
     ChargeTextWork(answer.size());
     if (host.Abandoned())
@@ -592,9 +590,7 @@ Value Machine::Data(const QString& name, MachineHost& host) {
 }
 
 Value Machine::HostCall(const QString& name, Value* args, int count, MachineHost& host) {
-    Pin();
-    m_deadline->Start();
-    m_clockCountdown = 0;
+    Requested();
     QStringList params;
     params.reserve(count);
     qsizetype length = name.size() + 2;
@@ -688,7 +684,23 @@ bool Machine::WorkedLate() {
     if (m_clockCountdown > 0)
         return false;
     m_clockCountdown = kClockEvery;
-    if (!m_deadline->Passed())
+    return Look();
+}
+
+bool Machine::Look() {
+    const Clock::time_point now = Clock::now();
+    // Requests to the host since the last look that took together less than this
+    // are quick: more of them may follow before the next look (up to
+    // kClockEvery / kRequestChargeLeast), until a look finds them slow again.
+    constexpr Clock::duration kQuickRequests = std::chrono::microseconds(250);
+    if (m_requestsUnlooked > 0 && m_lastLook) {
+        m_requestCharge = now - *m_lastLook < kQuickRequests
+                              ? std::max(m_requestCharge / 2, kRequestChargeLeast)
+                              : kRequestChargeMost;
+    }
+    m_requestsUnlooked = 0;
+    m_lastLook = now;
+    if (!m_deadline->PassedAt(now))
         return false;
     m_outOfTime = true;
     return true;
@@ -752,6 +764,7 @@ Machine::Outcome Machine::Run(int steps, MachineHost& host, RunDeadline& deadlin
     // from before would no longer hold (it is read only through `resume`).
     m_quick.resume = nullptr;
     m_deadline = &deadline;
+    m_lastLook.reset(); // a look of an earlier run tells nothing of this one's requests
     // The functions change only between runs or inside a request to the host.
     m_generation = host.FunctionGeneration();
     const auto over = qScopeGuard([this] { m_deadline = nullptr; });
@@ -795,12 +808,6 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
         f->pc = static_cast<size_t>(ip - code);
         f->top = static_cast<size_t>(sp - m_stack.data());
     };
-    const auto late = [&]() __attribute__((always_inline)) {
-        if (!m_deadline->Passed())
-            return false;
-        m_outOfTime = true;
-        return true;
-    };
     // Work on texts was done (see TakeTextWork): once it has used up the steps
     // between two looks at the clock (a step per 4,096 characters), look, and past
     // the deadline pause inside the step, the instruction done (true: the run pauses).
@@ -824,7 +831,7 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
     const auto stepBegins = [&](int statement) __attribute__((always_inline)) {
         if (--m_clockCountdown <= 0) {
             m_clockCountdown = kClockEvery;
-            if (late()) {
+            if (Look()) {
                 leave();
                 return false;
             }

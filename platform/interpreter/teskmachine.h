@@ -39,13 +39,14 @@ public:
                 Clock::duration least)
         : m_start(&start), m_slice(slice), m_least(least) {}
 
-    // Fixes the deadline now unless it is known.
-    void Start() {
+    // Fixes the deadline at `now` unless it is known.
+    void StartAt(Clock::time_point now) {
         if (!m_known)
-            Fix(Clock::now());
+            Fix(now);
     }
-    bool Passed() {
-        const auto now = Clock::now();
+    bool Passed() { return PassedAt(Clock::now()); }
+    // The same with the clock read by the caller.
+    bool PassedAt(Clock::time_point now) {
         if (!m_known)
             Fix(now);
         return now >= m_at;
@@ -225,6 +226,27 @@ private:
     bool m_outOfTime = false;
     // Steps until the clock is looked at; it runs on from one run to the next.
     int m_clockCountdown = 0;
+    // Looks at the clock (see m_clockCountdown): true when the deadline has passed.
+    [[gnu::noinline]] bool Look();
+    // After a request to the host, which may take it any time: a look comes at the
+    // next step, unless the looks after the last requests found them quick; then
+    // a request counts as m_requestCharge steps towards the next look.
+    // Made before each request: the deadline counts from the first request of a
+    // run at the latest, and so do the looks' judgements of requests.
+    void Requested() {
+        Pin(); // the handler may drop the functions that frames run
+        if (!m_lastLook) {
+            m_lastLook = Clock::now();
+            m_deadline->StartAt(*m_lastLook);
+        }
+        ++m_requestsUnlooked;
+        m_clockCountdown -= m_requestCharge;
+    }
+    int m_requestCharge = kRequestChargeMost;
+    int m_requestsUnlooked = 0;
+    std::optional<Clock::time_point> m_lastLook;   // in this run
+    static constexpr int kRequestChargeMost = 256; // as many steps as between two looks
+    static constexpr int kRequestChargeLeast = 8;
     RunDeadline* m_deadline = nullptr; // while a run lasts
     std::uint64_t m_generation = 0;    // the host's FunctionGeneration
 };
