@@ -586,7 +586,8 @@ Value Machine::Data(const QString& name, MachineHost& host) {
     if (host.Abandoned())
         throw AbandonedRun{};
     m_generation = host.FunctionGeneration(); // a handler may have added or dropped modules
-    return answer == name ? Value() : Value::FromAnswer(answer);
+    // Unchanged means unknown (texts of different lengths differ at once).
+    return answer.size() == name.size() && answer == name ? Value() : Value::FromAnswer(answer);
 }
 
 Value Machine::HostCall(const QString& name, Value* args, int count, MachineHost& host) {

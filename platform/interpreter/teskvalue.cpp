@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tesk {
 
@@ -48,6 +49,19 @@ Value& Value::MoveText(Value&& o) noexcept {
 Value Value::FromAnswer(const QString& answer) {
     if (answer.isEmpty())
         return {};
+    // The common answer, a few decimal digits, is the whole number they make.
+    if (answer.size() <= 15) {
+        long long whole = 0;
+        qsizetype i = 0;
+        for (; i < answer.size(); ++i) {
+            const char16_t c = answer[i].unicode();
+            if (c < u'0' || c > u'9')
+                break;
+            whole = whole * 10 + (c - u'0');
+        }
+        if (i == answer.size())
+            return Number(static_cast<double>(whole));
+    }
     if (answer.size() >= 2 && answer.startsWith(u'"') && answer.endsWith(u'"'))
         return Text(answer.mid(1, answer.size() - 2));
     double n = 0;
@@ -360,9 +374,21 @@ void Value::AddInPlace(const Value& other) {
         // it is copied first.
         const qsizetype copied = m_s.isDetached() ? 0 : m_s.size();
         if (other.m_type == Type::Text) {
-            CheckTextLength(m_s.size() + other.m_s.size());
-            ChargeTextWork(copied + other.m_s.size());
-            m_s.append(other.m_s);
+            const qsizetype n = other.m_s.size();
+            CheckTextLength(m_s.size() + n);
+            ChargeTextWork(copied + n);
+            // A text of its own with room after it takes the characters where it
+            // stands (a text grows by halves, so a text built piece by piece mostly
+            // has room); QString keeps a place for the closing 0 beyond its room.
+            auto& d = m_s.data_ptr();
+            if (!d.needsDetach() && d.freeSpaceAtEnd() >= n) {
+                char16_t* end = d.data() + d.size;
+                std::memcpy(end, other.m_s.constData(), n * sizeof(char16_t));
+                d.size += n;
+                end[n] = u'\0';
+            } else {
+                m_s.append(other.m_s);
+            }
         } else {
             const QString right = other.ToText();
             CheckTextLength(m_s.size() + right.size());

@@ -42,6 +42,36 @@ TEST_F(Language, PrecedenceAndArithmetic) {
                         });
 }
 
+// A text appended to where it stands (its own, with room after it) leaves every
+// other holder of its characters alone: a variable it was copied to, a loop's
+// value, a host's answer, and itself appended to itself.
+TEST_F(Language, TextsGrownInPlaceLeaveTheirOtherHoldersAlone) {
+    host.data.insert(QStringLiteral("NAME"), QStringLiteral("Bob"));
+    const QString x40(40, u'x');
+    const struct {
+        QString script;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("s = \"ab\": t = s: s = s + \"c\": t + \"|\" + s"),
+         QStringLiteral("ab|abc")},
+        {QStringLiteral("s = \"\": for(i = 1, i <= 40, i = i + 1, s = s + \"x\"): t = s: "
+                        "s = s + s: t + \"|\" + s"),
+         x40 + u'|' + x40 + x40},
+        {QStringLiteral("s = \"\": x = for(i = 1, i <= 3, i = i + 1, s = s + \"ab\"): "
+                        "s = s + \"!\": x + \"|\" + s"),
+         QStringLiteral("ababab|ababab!")},
+        {QStringLiteral("s = \"ab\": u = for(i = 1, i <= 3, i = i + 1, s = s + i): "
+                        "s = s + \"z\": u + \"|\" + s"),
+         QStringLiteral("ab123|ab123z")},
+        {QStringLiteral("a = Name: b = a: a = a + \"!\": b + a"), QStringLiteral("BobBob!")},
+        {QStringLiteral("s = \"a\": for(i = 1, i <= 12, i = i + 1, s = s + s): t = s: "
+                        "s = s + \"b\": (t + \"b\" == s) + \"|\" + (t == s)"),
+         QStringLiteral("True|False")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(host.Eval(c.script), c.expected) << c.script.toStdString();
+}
+
 TEST_F(Language, Coercions) {
     ExpectAnswers(host, {
                             {"\"Dusty\" + 1", "Dusty1"},
