@@ -334,13 +334,6 @@ int Compare(const Value& a, const Value& b) {
 } // namespace
 
 bool CompareHolds(BinaryOp op, const Value& a, const Value& b) {
-    if ((op == BinaryOp::Equal || op == BinaryOp::NotEqual) && a.IsText() && b.IsText()) {
-        // Texts of different lengths differ without a look at their characters.
-        const QString& x = a.TextValue();
-        const QString& y = b.TextValue();
-        ChargeTextWork(x.size() == y.size() ? x.size() : 0);
-        return (x == y) == (op == BinaryOp::Equal);
-    }
     const int c = Compare(a, b);
     switch (op) {
     case BinaryOp::Equal:

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -193,14 +194,25 @@ enum class BinaryOp {
     GreaterEqual
 };
 Value ApplyBinary(BinaryOp op, const Value& a, const Value& b);
-// Whether the comparison op holds between a and b (see Holds).
+// Whether the comparison op holds between a and b, but for two texts compared for
+// equality (see Holds, the one to call).
 bool CompareHolds(BinaryOp op, const Value& a, const Value& b);
-// Whether the comparison op holds between a and b. Texts sharing their characters
-// (a text stored from the constant it is compared with) are equal without a call.
+// Whether the comparison op holds between a and b. Texts compared for equality are
+// compared here, without a call: of different lengths they differ, sharing their
+// characters (a text stored from the constant it is compared with) they are equal,
+// else their characters are compared.
 inline bool Holds(BinaryOp op, const Value& a, const Value& b) {
-    if ((op == BinaryOp::Equal || op == BinaryOp::NotEqual) && a.IsText() && b.IsText() &&
-        a.TextValue().isSharedWith(b.TextValue()))
-        return op == BinaryOp::Equal;
+    if ((op == BinaryOp::Equal || op == BinaryOp::NotEqual) && a.IsText() && b.IsText()) {
+        const QString& x = a.TextValue();
+        const QString& y = b.TextValue();
+        bool same = x.size() == y.size();
+        if (same && !x.isSharedWith(y)) {
+            ChargeTextWork(x.size());
+            same = std::memcmp(x.constData(), y.constData(),
+                               static_cast<size_t>(x.size()) * sizeof(QChar)) == 0;
+        }
+        return same == (op == BinaryOp::Equal);
+    }
     return CompareHolds(op, a, b);
 }
 // a := a op b, the machine's form: no new value when a's storage can take the result.
