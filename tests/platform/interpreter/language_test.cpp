@@ -246,6 +246,39 @@ TEST_F(Language, DataNamesAndMembers) {
     EXPECT_TRUE(host.Eval(QStringLiteral("Static c: c.Name")).startsWith(u"#424"));
 }
 
+// One data name answered differently at each request of a loop: every answer is
+// read for what it is, whatever the answer before it was, and one left unchanged
+// (the name handed in) is empty.
+TEST_F(Language, EachRequestReadsItsOwnAnswer) {
+    const QStringList answers = {
+        QStringLiteral("\"7\""),
+        QStringLiteral("7"),
+        QStringLiteral("abc"),
+        QString(),
+        QStringLiteral("007"),
+        QStringLiteral("-3"),
+        QStringLiteral("1e3"),
+        QStringLiteral("123456789012345"),
+        QStringLiteral("1234567890123456"),
+        QStringLiteral("True"),
+        QStringLiteral("2.5"),
+        QStringLiteral("Level"),
+        QStringLiteral("12a"),
+        QStringLiteral("\"\""),
+        QStringLiteral("0"),
+    };
+    qsizetype asked = 0;
+    host.onData = [&](const QString&, QString& value, const QString&) {
+        value = answers.value(asked++);
+    };
+    const QString script = QStringLiteral("t = \"\": for(k = 1, k <= %1, k = k + 1, "
+                                          "v = Level: t = t + \"|\" + (v + 1)): t")
+                               .arg(answers.size());
+    EXPECT_EQ(host.Eval(script), QStringLiteral("|71|8|abc1|1|8|-2|1001|123456789012346|"
+                                                "1234567890123457|True1|3.5|1|12a1|1|1"));
+    EXPECT_EQ(asked, answers.size());
+}
+
 TEST_F(Language, FunctionsAnsweredByTheHost) {
     host.functions.insert(QStringLiteral("ROLLDICE"), [](const QStringList& p) {
         return QString::number(p.value(0).toInt() * p.value(1).toInt());
