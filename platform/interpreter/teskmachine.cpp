@@ -868,6 +868,10 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
         return &Statics(*f, host).values[slot];
     };
 
+    // A host's answer or Static value read by an instruction that folds the read of
+    // a variable into what follows it: made once, not by every such instruction.
+    Value read;
+
     enter();
     while (true) {
         const Instr& in = *ip;
@@ -1002,7 +1006,6 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
         case Op::LoadCompareConstJump: {
             const auto op = static_cast<BinaryOp>(in.sub & ~kEntersLoopBody);
             const Value& v = vars[in.a];
-            Value read;
             const Value* slot = &v;
             if (!v.IsScriptValue()) {
                 read = v.Kind() == Value::Type::Unset ? Data(p->names[in.d], host)
@@ -1113,28 +1116,34 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             const CallSite& site = p->calls[in.b];
             const std::uint64_t generation = m_generation;
             if (site.generation != generation) {
-                site.function = host.FindFunction(site.name).get();
+                const Function* found = host.FindFunction(site.name).get();
+                site.function = found;
                 site.generation = generation;
+                site.entered =
+                    found && found->error.isEmpty() && in.a <= found->program->params.size()
+                        ? found->program.get()
+                        : nullptr;
             }
-            const Function* fn = site.function;
             Value* args = sp - in.a;
-            if (!fn) {
-                if (answered(args, HostCall(site.name, args, in.a, host)))
-                    return Outcome::Paused;
-                break;
-            }
-            if (!fn->error.isEmpty())
-                Raise(kErrSyntax, fn->error);
-            const Program& callee = *fn->program;
-            if (in.a > callee.params.size())
+            if (!site.entered) [[unlikely]] {
+                const Function* fn = site.function;
+                if (!fn) {
+                    if (answered(args, HostCall(site.name, args, in.a, host)))
+                        return Outcome::Paused;
+                    break;
+                }
+                if (!fn->error.isEmpty())
+                    Raise(kErrSyntax, fn->error);
                 Raise(kErrWrongArguments, QStringLiteral("%1 takes %2 arguments, not %3")
                                               .arg(fn->name)
-                                              .arg(callee.params.size())
+                                              .arg(fn->program->params.size())
                                               .arg(in.a));
+            }
+            const Program& callee = *site.entered;
             // The script's own frame is no call.
             if (m_frames.size() > kMaxDepth)
                 Raise(kErrOutOfStack,
-                      QStringLiteral("Out of stack space calling %1").arg(fn->name));
+                      QStringLiteral("Out of stack space calling %1").arg(site.function->name));
             // Entering a function is no step of its own: its statements and tests are.
             ++ip;
             sp = args; // the arguments become the callee's first vars
@@ -1144,7 +1153,7 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             const int given = in.a;
             // Made in place: a frame built aside and moved in costs a stalled copy.
             Frame& next = m_frames.emplace_back();
-            next.program = fn->program.get();
+            next.program = &callee;
             next.base = base;
             next.top = base + slotCount;
             Room(base + slotCount + callee.maxStack + 1);
