@@ -219,11 +219,31 @@ bool LooksNumeric(QStringView text, double* value) {
     return true;
 }
 
+qsizetype WholeNumberDigits(double n, char16_t (&digits)[kWholeDigits]) {
+    if (!(std::trunc(n) == n && std::fabs(n) < 1e15))
+        return 0;
+    long long whole = static_cast<long long>(n);
+    char16_t reversed[kWholeDigits];
+    qsizetype count = 0;
+    const bool negative = whole < 0;
+    if (negative)
+        whole = -whole;
+    do {
+        reversed[count++] = static_cast<char16_t>(u'0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    qsizetype length = 0;
+    if (negative)
+        digits[length++] = u'-';
+    while (count > 0)
+        digits[length++] = reversed[--count];
+    return length;
+}
+
 QString FormatNumber(double n) {
-    if (n == 0)
-        return QStringLiteral("0");
-    if (std::trunc(n) == n && std::fabs(n) < 1e15)
-        return QString::number(static_cast<long long>(n));
+    char16_t digits[kWholeDigits];
+    if (const qsizetype length = WholeNumberDigits(n, digits))
+        return QString(reinterpret_cast<const QChar*>(digits), length);
     return QString::number(n, 'g', QLocale::FloatingPointShortest);
 }
 
@@ -351,6 +371,30 @@ bool CompareHolds(BinaryOp op, const Value& a, const Value& b) {
     }
 }
 
+namespace {
+
+// Appends n characters to `text` where it stands when it is a text of its own with
+// room after it (a text grows by halves, so a text built piece by piece mostly has
+// room; QString keeps a place for the closing 0 beyond its room): false when it is
+// not, and nothing is appended. Either way the append is checked and charged: it
+// costs what is appended, unless the text is shared, when all of it is copied first.
+[[gnu::always_inline]] inline bool AppendWhereItStands(QString& text, const QChar* chars,
+                                                       qsizetype n) {
+    CheckTextLength(text.size() + n);
+    auto& d = text.data_ptr();
+    const bool own = !d.needsDetach();
+    ChargeTextWork((own ? 0 : text.size()) + n);
+    if (!own || d.freeSpaceAtEnd() < n)
+        return false;
+    char16_t* end = d.data() + d.size;
+    std::memcpy(end, chars, static_cast<size_t>(n) * sizeof(char16_t));
+    d.size += n;
+    end[n] = u'\0';
+    return true;
+}
+
+} // namespace
+
 void Value::AddInPlace(const Value& other) {
     if (m_type == Type::Number && other.m_type == Type::Number) {
         m_n = Checked(m_n + other.m_n);
@@ -363,31 +407,23 @@ void Value::AddInPlace(const Value& other) {
         return;
     }
     if (m_type == Type::Text) {
-        // Appending costs what is appended, unless the text is shared: then all of
-        // it is copied first.
-        const qsizetype copied = m_s.isDetached() ? 0 : m_s.size();
         if (other.m_type == Type::Text) {
-            const qsizetype n = other.m_s.size();
-            CheckTextLength(m_s.size() + n);
-            ChargeTextWork(copied + n);
-            // A text of its own with room after it takes the characters where it
-            // stands (a text grows by halves, so a text built piece by piece mostly
-            // has room); QString keeps a place for the closing 0 beyond its room.
-            auto& d = m_s.data_ptr();
-            if (!d.needsDetach() && d.freeSpaceAtEnd() >= n) {
-                char16_t* end = d.data() + d.size;
-                std::memcpy(end, other.m_s.constData(), n * sizeof(char16_t));
-                d.size += n;
-                end[n] = u'\0';
-            } else {
-                m_s.append(other.m_s);
-            }
-        } else {
-            const QString right = other.ToText();
-            CheckTextLength(m_s.size() + right.size());
-            ChargeTextWork(copied + right.size());
-            m_s.append(right);
+            if (!AppendWhereItStands(m_s, other.m_s.constData(), other.m_s.size()))
+                m_s.append(other.m_s); // which may be this very text
+            return;
         }
+        // A whole number's digits are written here, anything else becomes a text.
+        char16_t digits[kWholeDigits];
+        if (const qsizetype n =
+                other.m_type == Type::Number ? WholeNumberDigits(other.m_n, digits) : 0) {
+            const auto* chars = reinterpret_cast<const QChar*>(digits);
+            if (!AppendWhereItStands(m_s, chars, n))
+                m_s.append(chars, n);
+            return;
+        }
+        const QString right = other.ToText();
+        if (!AppendWhereItStands(m_s, right.constData(), right.size()))
+            m_s.append(right);
         return;
     }
     QString joined = ToText();

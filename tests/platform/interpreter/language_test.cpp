@@ -64,6 +64,12 @@ TEST_F(Language, TextsGrownInPlaceLeaveTheirOtherHoldersAlone) {
                         "s = s + \"z\": u + \"|\" + s"),
          QStringLiteral("ab123|ab123z")},
         {QStringLiteral("a = Name: b = a: a = a + \"!\": b + a"), QStringLiteral("BobBob!")},
+        {QStringLiteral("s = \"\": for(i = -3, i <= 3, i = i + 1, s = s + i): s"),
+         QStringLiteral("-3-2-10123")},
+        {QStringLiteral(
+             "s = \"x\": s = s + 0.5 + -0 + 1e15 + 123456789012345 + -2e20 + (1 / 3): s"),
+         QStringLiteral("x0.501e+15123456789012345-2e+200.3333333333333333")},
+        {QStringLiteral("s = \"ab\": t = s: s = s + 7: t + \"|\" + s"), QStringLiteral("ab|ab7")},
         {QStringLiteral("s = \"a\": for(i = 1, i <= 12, i = i + 1, s = s + s): t = s: "
                         "s = s + \"b\": (t + \"b\" == s) + \"|\" + (t == s)"),
          QStringLiteral("True|False")},
