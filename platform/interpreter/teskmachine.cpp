@@ -601,13 +601,23 @@ Value Machine::HostCall(const QString& name, Value* args, int count, MachineHost
     }
     CheckTextLength(length);
     ChargeTextWork(length);
-    const QString passed = name + u'(' + params.join(u',') + u')';
+    // The call as written, name(arg1,arg2), made in one piece.
+    QString passed;
+    passed.reserve(length);
+    passed.append(name);
+    passed.append(u'(');
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            passed.append(u',');
+        passed.append(params[i]);
+    }
+    passed.append(u')');
     const QString answer = host.RequestFunction(name, params, passed);
     if (host.Abandoned())
         throw AbandonedRun{};
     m_generation = host.FunctionGeneration();
     ChargeTextWork(answer.size());
-    if (answer == passed)
+    if (answer.size() == passed.size() && answer == passed)
         Raise(kErrUnknownFunction, QStringLiteral("Unknown function %1").arg(name));
     return Value::FromAnswer(answer);
 }

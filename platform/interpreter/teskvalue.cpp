@@ -219,31 +219,28 @@ bool LooksNumeric(QStringView text, double* value) {
     return true;
 }
 
-qsizetype WholeNumberDigits(double n, char16_t (&digits)[kWholeDigits]) {
+QStringView WholeNumberDigits(double n, char16_t (&room)[kWholeDigits]) {
     if (!(std::trunc(n) == n && std::fabs(n) < 1e15))
-        return 0;
+        return {};
     long long whole = static_cast<long long>(n);
-    char16_t reversed[kWholeDigits];
-    qsizetype count = 0;
     const bool negative = whole < 0;
     if (negative)
         whole = -whole;
+    char16_t* const end = room + kWholeDigits;
+    char16_t* at = end;
     do {
-        reversed[count++] = static_cast<char16_t>(u'0' + whole % 10);
+        *--at = static_cast<char16_t>(u'0' + whole % 10);
         whole /= 10;
     } while (whole > 0);
-    qsizetype length = 0;
     if (negative)
-        digits[length++] = u'-';
-    while (count > 0)
-        digits[length++] = reversed[--count];
-    return length;
+        *--at = u'-';
+    return QStringView(at, end - at);
 }
 
 QString FormatNumber(double n) {
-    char16_t digits[kWholeDigits];
-    if (const qsizetype length = WholeNumberDigits(n, digits))
-        return QString(reinterpret_cast<const QChar*>(digits), length);
+    char16_t room[kWholeDigits];
+    if (const QStringView digits = WholeNumberDigits(n, room); !digits.isEmpty())
+        return digits.toString();
     return QString::number(n, 'g', QLocale::FloatingPointShortest);
 }
 
@@ -413,12 +410,12 @@ void Value::AddInPlace(const Value& other) {
             return;
         }
         // A whole number's digits are written here, anything else becomes a text.
-        char16_t digits[kWholeDigits];
-        if (const qsizetype n =
-                other.m_type == Type::Number ? WholeNumberDigits(other.m_n, digits) : 0) {
-            const auto* chars = reinterpret_cast<const QChar*>(digits);
-            if (!AppendWhereItStands(m_s, chars, n))
-                m_s.append(chars, n);
+        char16_t room[kWholeDigits];
+        if (const QStringView digits =
+                other.m_type == Type::Number ? WholeNumberDigits(other.m_n, room) : QStringView();
+            !digits.isEmpty()) {
+            if (!AppendWhereItStands(m_s, digits.data(), digits.size()))
+                m_s.append(digits);
             return;
         }
         const QString right = other.ToText();

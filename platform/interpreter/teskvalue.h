@@ -178,10 +178,10 @@ void CheckTextLength(qsizetype length);
 // Decimal digits with an optional sign, fraction and exponent (what the lexer reads).
 bool LooksNumeric(QStringView text, double* value = nullptr);
 QString FormatNumber(double n);
-// A whole number below 10^15 in decimal as FormatNumber writes it, into `digits`:
-// its length, or 0 for any other number.
+// A whole number below 10^15 in decimal as FormatNumber writes it, made in `room`;
+// empty for any other number.
 inline constexpr int kWholeDigits = 24;
-qsizetype WholeNumberDigits(double n, char16_t (&digits)[kWholeDigits]);
+QStringView WholeNumberDigits(double n, char16_t (&room)[kWholeDigits]);
 // A text as one text literal of the language, whatever it holds.
 QString QuoteText(const QString& text);
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct Case {
@@ -283,6 +285,40 @@ TEST_F(Language, EachRequestReadsItsOwnAnswer) {
     EXPECT_EQ(host.Eval(script), QStringLiteral("|71|8|abc1|1|8|-2|1001|123456789012346|"
                                                 "1234567890123457|True1|3.5|1|12a1|1|1"));
     EXPECT_EQ(asked, answers.size());
+}
+
+// A host function is handed the call as written, name(arg1,arg2) with every
+// argument as its plain text; an answer that leaves it so is no answer, one of
+// the same length that differs is.
+TEST_F(Language, AHostFunctionIsHandedTheCallAsWritten) {
+    const struct {
+        const char* script;
+        const char* handed;
+    } cases[] = {
+        {"Zero()", "Zero()"},
+        {"One(7)", "One(7)"},
+        {"Two(-1.5, \"a,b\")", "Two(-1.5,a,b)"},
+        {"x = 12: Three(\"\", True, 1e20 + x)", "Three(,True,1e+20)"},
+        {"A.B.F(123456789012345, -0)", "A.B.F(123456789012345,0)"},
+        {"Four(1, 2, 3, \"four\")", "Four(1,2,3,four)"},
+    };
+    for (const auto& c : cases) {
+        QString handed;
+        host.onFunction = [&](const QString&, const QStringList&, QString& value, const QString&) {
+            handed = value;
+        };
+        EXPECT_EQ(host.Eval(QString::fromUtf8(c.script)),
+                  QStringLiteral("#1002 Unknown function ") +
+                      QString::fromUtf8(c.handed).section(u'(', 0, 0))
+            << c.script;
+        EXPECT_EQ(handed, QString::fromUtf8(c.handed)) << c.script;
+        host.onFunction = [&](const QString&, const QStringList&, QString& value, const QString&) {
+            std::reverse(value.begin(), value.end()); // as long, not the same
+        };
+        QString reversed = QString::fromUtf8(c.handed);
+        std::reverse(reversed.begin(), reversed.end());
+        EXPECT_EQ(host.Eval(QString::fromUtf8(c.script)), reversed) << c.script;
+    }
 }
 
 TEST_F(Language, FunctionsAnsweredByTheHost) {
