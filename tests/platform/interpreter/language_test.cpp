@@ -291,10 +291,8 @@ TEST_F(Language, EachRequestReadsItsOwnAnswer) {
 // argument as its plain text; an answer that leaves it so is no answer, one of
 // the same length that differs is.
 TEST_F(Language, AHostFunctionIsHandedTheCallAsWritten) {
-    const struct {
-        const char* script;
-        const char* handed;
-    } cases[] = {
+    const Case cases[] = {
+        // the script, and the call it hands the host
         {"Zero()", "Zero()"},
         {"One(7)", "One(7)"},
         {"Two(-1.5, \"a,b\")", "Two(-1.5,a,b)"},
@@ -309,13 +307,13 @@ TEST_F(Language, AHostFunctionIsHandedTheCallAsWritten) {
         };
         EXPECT_EQ(host.Eval(QString::fromUtf8(c.script)),
                   QStringLiteral("#1002 Unknown function ") +
-                      QString::fromUtf8(c.handed).section(u'(', 0, 0))
+                      QString::fromUtf8(c.expected).section(u'(', 0, 0))
             << c.script;
-        EXPECT_EQ(handed, QString::fromUtf8(c.handed)) << c.script;
+        EXPECT_EQ(handed, QString::fromUtf8(c.expected)) << c.script;
         host.onFunction = [&](const QString&, const QStringList&, QString& value, const QString&) {
             std::reverse(value.begin(), value.end()); // as long, not the same
         };
-        QString reversed = QString::fromUtf8(c.handed);
+        QString reversed = QString::fromUtf8(c.expected);
         std::reverse(reversed.begin(), reversed.end());
         EXPECT_EQ(host.Eval(QString::fromUtf8(c.script)), reversed) << c.script;
     }
