@@ -1251,16 +1251,19 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             ++ip;
             break;
         case Op::Return: {
-            if (m_frames.size() == 1) {
+            if (f == m_frames.data()) { // the script's own frame
                 m_result = std::move(sp[-1]);
                 (--sp)->SetEmpty();
                 m_done = true;
                 leave();
                 return Outcome::Finished;
             }
-            Value result = std::move(sp[-1]);
-            Value* bottom = vars;
-            while (sp > bottom)
+            // The result takes the place of the callee's first slot (where the
+            // call's first argument was); the rest of its frame is released.
+            Value* const bottom = vars;
+            if (sp - 1 != bottom)
+                *bottom = std::move(sp[-1]);
+            while (sp > bottom + 1)
                 (--sp)->SetEmpty();
             m_frames.pop_back();
             f = &m_frames.back();
@@ -1268,8 +1271,6 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             code = p->code.data();
             ip = code + f->pc;
             vars = m_stack.data() + f->base;
-            sp = bottom;
-            *sp++ = std::move(result);
             break;
         }
         default:
