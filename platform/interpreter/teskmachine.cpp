@@ -548,20 +548,24 @@ std::vector<Machine::FunctionStaticValue> Machine::FunctionStatics() const {
     return values;
 }
 
+void Machine::Pin() {
+    for (auto frame = m_frames.rbegin(); frame != m_frames.rend() && !frame->keep; ++frame)
+        frame->keep = frame->program->shared_from_this();
+}
+
 Value Machine::Data(const QString& name, MachineHost& host) {
-    m_deadline->Start();
-    m_clockCountdown = 0; // a request may take the host any time: look at the clock next step
+    Requested();
     const QString answer = host.RequestData(name, name);
     ChargeTextWork(answer.size());
     if (host.Abandoned())
         throw AbandonedRun{};
     m_generation = host.FunctionGeneration(); // a handler may have added or dropped modules
-    return answer == name ? Value() : Value::FromAnswer(answer);
+    // Unchanged means unknown (texts of different lengths differ at once).
+    return answer.size() == name.size() && answer == name ? Value() : Value::FromAnswer(answer);
 }
 
 Value Machine::HostCall(const QString& name, Value* args, int count, MachineHost& host) {
-    m_deadline->Start();
-    m_clockCountdown = 0;
+    Requested();
     QStringList params;
     params.reserve(count);
     qsizetype length = name.size() + 2;
@@ -571,13 +575,23 @@ Value Machine::HostCall(const QString& name, Value* args, int count, MachineHost
     }
     CheckTextLength(length);
     ChargeTextWork(length);
-    const QString passed = name + u'(' + params.join(u',') + u')';
+    // The call as written, name(arg1,arg2), made in one piece.
+    QString passed;
+    passed.reserve(length);
+    passed.append(name);
+    passed.append(u'(');
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            passed.append(u',');
+        passed.append(params[i]);
+    }
+    passed.append(u')');
     const QString answer = host.RequestFunction(name, params, passed);
     if (host.Abandoned())
         throw AbandonedRun{};
     m_generation = host.FunctionGeneration();
     ChargeTextWork(answer.size());
-    if (answer == passed)
+    if (answer.size() == passed.size() && answer == passed)
         Raise(kErrUnknownFunction, QStringLiteral("Unknown function %1").arg(name));
     return Value::FromAnswer(answer);
 }
@@ -649,6 +663,34 @@ void Machine::CheckStringSpace(const Value* top) const {
         Raise(kErrOutOfStringSpace, QStringLiteral("Out of string space"));
 }
 
+bool Machine::WorkedLate() {
+    m_clockCountdown -=
+        static_cast<int>(std::min<qsizetype>(TakeTextWork() / kCharsPerClockStep, kClockEvery));
+    if (m_clockCountdown > 0)
+        return false;
+    m_clockCountdown = kClockEvery;
+    return Look();
+}
+
+bool Machine::Look() {
+    const Clock::time_point now = Clock::now();
+    // Requests to the host since the last look that took together less than this
+    // are quick: more of them may follow before the next look (up to
+    // kClockEvery / kRequestChargeLeast), until a look finds them slow again.
+    constexpr Clock::duration kQuickRequests = std::chrono::microseconds(250);
+    if (m_requestsUnlooked > 0 && m_lastLook) {
+        m_requestCharge = now - *m_lastLook < kQuickRequests
+                              ? std::max(m_requestCharge / 2, kRequestChargeLeast)
+                              : kRequestChargeMost;
+    }
+    m_requestsUnlooked = 0;
+    m_lastLook = now;
+    if (!m_deadline->PassedAt(now))
+        return false;
+    m_outOfTime = true;
+    return true;
+}
+
 void Machine::Fail(const TeskScriptError& error) {
     m_error = error;
     if (!m_frames.empty()) {
@@ -707,12 +749,16 @@ Machine::Outcome Machine::Run(int steps, MachineHost& host, RunDeadline& deadlin
     // from before would no longer hold (it is read only through `resume`).
     m_quick.resume = nullptr;
     m_deadline = &deadline;
+    m_lastLook.reset(); // a look of an earlier run tells nothing of this one's requests
     // The functions change only between runs or inside a request to the host.
     m_generation = host.FunctionGeneration();
     const auto over = qScopeGuard([this] { m_deadline = nullptr; });
     TakeTextWork(); // what was charged before this run is not its own
     try {
-        return Execute(steps, host);
+        const Outcome outcome = Execute(steps, host);
+        if (outcome == Outcome::Paused)
+            Pin(); // the host may drop functions before the next run
+        return outcome;
     } catch (const AbandonedRun&) {
         m_abandoned = true;
         return Outcome::Abandoned;
@@ -733,7 +779,9 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
     Value* vars = nullptr;
     Value* sp = nullptr;
 
-    const auto enter = [&] {
+    // Every helper here is inlined: one called out of line would take the
+    // addresses of the machine's registers (ip, sp, …) and keep them in memory.
+    const auto enter = [&]() __attribute__((always_inline)) {
         f = &m_frames.back();
         p = f->program;
         code = p->code.data();
@@ -741,39 +789,26 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
         vars = m_stack.data() + f->base;
         sp = m_stack.data() + f->top;
     };
-    const auto leave = [&] {
+    const auto leave = [&]() __attribute__((always_inline)) {
         f->pc = static_cast<size_t>(ip - code);
         f->top = static_cast<size_t>(sp - m_stack.data());
-    };
-    const auto late = [&] {
-        if (!m_deadline->Passed())
-            return false;
-        m_outOfTime = true;
-        return true;
     };
     // Work on texts was done (see TakeTextWork): once it has used up the steps
     // between two looks at the clock (a step per 4,096 characters), look, and past
     // the deadline pause inside the step, the instruction done (true: the run pauses).
-    const auto worked = [&] {
-        if (t_textWork < kCharsPerClockStep)
+    const auto worked = [&]() __attribute__((always_inline)) {
+        if (t_textWork < kCharsPerClockStep) [[likely]]
             return false;
-        m_clockCountdown -=
-            static_cast<int>(std::min<qsizetype>(TakeTextWork() / kCharsPerClockStep, kClockEvery));
-        if (m_clockCountdown > 0)
-            return false;
-        m_clockCountdown = kClockEvery;
-        if (!late())
+        if (!WorkedLate())
             return false;
         leave();
         return true;
     };
     // The same after an instruction that may have made a long text: it is counted
-    // against the string space, and its making charged as work.
-    const auto large = [&](const Value& v) {
-        if (v.IsText() && v.TextValue().size() >= kLargeText) {
+    // against the string space.
+    const auto large = [&](const Value& v) __attribute__((always_inline)) {
+        if (v.IsText() && v.TextValue().size() >= kLargeText) [[unlikely]]
             CheckStringSpace(sp);
-            ChargeTextWork(v.TextValue().size());
-        }
         return worked();
     };
     // A step begins: false (the run pauses, to take the step again) when the
@@ -781,7 +816,7 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
     const auto stepBegins = [&](int statement) __attribute__((always_inline)) {
         if (--m_clockCountdown <= 0) {
             m_clockCountdown = kClockEvery;
-            if (late()) {
+            if (Look()) {
                 leave();
                 return false;
             }
@@ -796,7 +831,7 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
     };
     // The host's answer replaces the values from `first` up (a call's arguments, and
     // the value it was called on).
-    const auto answered = [&](Value* first, Value result) {
+    const auto answered = [&](Value * first, Value result) __attribute__((always_inline)) {
         while (sp > first)
             (--sp)->SetEmpty();
         *sp++ = std::move(result);
@@ -806,7 +841,7 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
 
     // Where a store to slot `slot` (names[name] as written there) goes: the
     // variable, made now if it is new, or its Static value.
-    const auto storeTarget = [&](int slot, int name) {
+    const auto storeTarget = [&](int slot, int name) __attribute__((always_inline)) {
         Value& s = vars[slot];
         if (s.IsScriptValue())
             return &s;
@@ -816,6 +851,10 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
         }
         return &Statics(*f, host).values[slot];
     };
+
+    // A host's answer or Static value read by an instruction that folds the read of
+    // a variable into what follows it: made once, not by every such instruction.
+    Value read;
 
     enter();
     while (true) {
@@ -951,7 +990,6 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
         case Op::LoadCompareConstJump: {
             const auto op = static_cast<BinaryOp>(in.sub & ~kEntersLoopBody);
             const Value& v = vars[in.a];
-            Value read;
             const Value* slot = &v;
             if (!v.IsScriptValue()) {
                 read = v.Kind() == Value::Type::Unset ? Data(p->names[in.d], host)
@@ -1062,28 +1100,34 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             const CallSite& site = p->calls[in.b];
             const std::uint64_t generation = m_generation;
             if (site.generation != generation) {
-                site.function = host.FindFunction(site.name).get();
+                const Function* found = host.FindFunction(site.name).get();
+                site.function = found;
                 site.generation = generation;
+                site.entered =
+                    found && found->error.isEmpty() && in.a <= found->program->params.size()
+                        ? found->program.get()
+                        : nullptr;
             }
-            const Function* fn = site.function;
             Value* args = sp - in.a;
-            if (!fn) {
-                if (answered(args, HostCall(site.name, args, in.a, host)))
-                    return Outcome::Paused;
-                break;
-            }
-            if (!fn->error.isEmpty())
-                Raise(kErrSyntax, fn->error);
-            const Program& callee = *fn->program;
-            if (in.a > callee.params.size())
+            if (!site.entered) [[unlikely]] {
+                const Function* fn = site.function;
+                if (!fn) {
+                    if (answered(args, HostCall(site.name, args, in.a, host)))
+                        return Outcome::Paused;
+                    break;
+                }
+                if (!fn->error.isEmpty())
+                    Raise(kErrSyntax, fn->error);
                 Raise(kErrWrongArguments, QStringLiteral("%1 takes %2 arguments, not %3")
                                               .arg(fn->name)
-                                              .arg(callee.params.size())
+                                              .arg(fn->program->params.size())
                                               .arg(in.a));
+            }
+            const Program& callee = *site.entered;
             // The script's own frame is no call.
             if (m_frames.size() > kMaxDepth)
                 Raise(kErrOutOfStack,
-                      QStringLiteral("Out of stack space calling %1").arg(fn->name));
+                      QStringLiteral("Out of stack space calling %1").arg(site.function->name));
             // Entering a function is no step of its own: its statements and tests are.
             ++ip;
             sp = args; // the arguments become the callee's first vars
@@ -1093,11 +1137,7 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             const int given = in.a;
             // Made in place: a frame built aside and moved in costs a stalled copy.
             Frame& next = m_frames.emplace_back();
-            next.program = fn->program.get();
-            // A handler may drop the function (a Reset) while it runs; a frame of
-            // the same program below keeps it already.
-            if (next.program != p)
-                next.keep = fn->program;
+            next.program = &callee;
             next.base = base;
             next.top = base + slotCount;
             Room(base + slotCount + callee.maxStack + 1);
@@ -1185,16 +1225,19 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             ++ip;
             break;
         case Op::Return: {
-            if (m_frames.size() == 1) {
+            if (f == m_frames.data()) { // the script's own frame
                 m_result = std::move(sp[-1]);
                 (--sp)->SetEmpty();
                 m_done = true;
                 leave();
                 return Outcome::Finished;
             }
-            Value result = std::move(sp[-1]);
-            Value* bottom = vars;
-            while (sp > bottom)
+            // The result takes the place of the callee's first slot (where the
+            // call's first argument was); the rest of its frame is released.
+            Value* const bottom = vars;
+            if (sp - 1 != bottom)
+                *bottom = std::move(sp[-1]);
+            while (sp > bottom + 1)
                 (--sp)->SetEmpty();
             m_frames.pop_back();
             f = &m_frames.back();
@@ -1202,8 +1245,6 @@ Machine::Outcome Machine::Execute(int budget, MachineHost& host) {
             code = p->code.data();
             ip = code + f->pc;
             vars = m_stack.data() + f->base;
-            sp = bottom;
-            *sp++ = std::move(result);
             break;
         }
         default:

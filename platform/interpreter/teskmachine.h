@@ -39,13 +39,14 @@ public:
                 Clock::duration least)
         : m_start(&start), m_slice(slice), m_least(least) {}
 
-    // Fixes the deadline now unless it is known.
-    void Start() {
+    // Fixes the deadline at `now` unless it is known.
+    void StartAt(Clock::time_point now) {
         if (!m_known)
-            Fix(Clock::now());
+            Fix(now);
     }
-    bool Passed() {
-        const auto now = Clock::now();
+    bool Passed() { return PassedAt(Clock::now()); }
+    // The same with the clock read by the caller.
+    bool PassedAt(Clock::time_point now) {
         if (!m_known)
             Fix(now);
         return now >= m_at;
@@ -146,7 +147,9 @@ public:
 private:
     struct Frame {
         const Program* program = nullptr;
-        std::shared_ptr<const Program> keep; // unless a frame below runs the same program
+        // The frame's share of its program, taken only when the program could be
+        // dropped while the frame lives (see Pin): a call takes none.
+        std::shared_ptr<const Program> keep;
         size_t pc = 0;
         size_t base = 0; // its first slot in m_stack
         size_t top = 0;  // one past its last value in m_stack, while it is not running
@@ -162,6 +165,12 @@ private:
     // its time) for QuickResume.
     void KeepQuickPlace(Frame& f);
     Outcome Execute(int budget, MachineHost& host);
+    // Makes every frame keep its program. A frame's function stays in its
+    // interpreter's present functions until a host's handler drops them (a Reset,
+    // inside a request or between two runs): this runs before every request and
+    // whenever a run pauses. Frames are pinned from the top down, so a pinned
+    // frame has only pinned ones below it.
+    void Pin();
     void Room(size_t needed) {
         if (m_stack.size() < needed)
             Grow(needed);
@@ -185,6 +194,10 @@ private:
     void Made(const Frame& f, int slot, int name);
     // Raises Out of string space when the texts the script holds are too many.
     void CheckStringSpace(const Value* top) const;
+    // Takes the text work done since the last look (a step per 4,096 characters off
+    // the steps until the next look at the clock), and looks when they are used up:
+    // true when the deadline has passed (the run pauses).
+    [[gnu::noinline]] bool WorkedLate();
     void Fail(const TeskScriptError& error);
 
     // Where the last run paused in a row of quick steps, with what they work on, so
@@ -214,6 +227,27 @@ private:
     bool m_outOfTime = false;
     // Steps until the clock is looked at; it runs on from one run to the next.
     int m_clockCountdown = 0;
+    // Looks at the clock (see m_clockCountdown): true when the deadline has passed.
+    [[gnu::noinline]] bool Look();
+    // After a request to the host, which may take it any time: a look comes at the
+    // next step, unless the looks after the last requests found them quick; then
+    // a request counts as m_requestCharge steps towards the next look.
+    // Made before each request: the deadline counts from the first request of a
+    // run at the latest, and so do the looks' judgements of requests.
+    void Requested() {
+        Pin(); // the handler may drop the functions that frames run
+        if (!m_lastLook) {
+            m_lastLook = Clock::now();
+            m_deadline->StartAt(*m_lastLook);
+        }
+        ++m_requestsUnlooked;
+        m_clockCountdown -= m_requestCharge;
+    }
+    int m_requestCharge = kRequestChargeMost;
+    int m_requestsUnlooked = 0;
+    std::optional<Clock::time_point> m_lastLook;   // in this run
+    static constexpr int kRequestChargeMost = 256; // as many steps as between two looks
+    static constexpr int kRequestChargeLeast = 8;
     RunDeadline* m_deadline = nullptr; // while a run lasts
     std::uint64_t m_generation = 0;    // the host's FunctionGeneration
 };

@@ -15,6 +15,7 @@
 namespace tesk {
 
 struct Function;
+struct Program;
 
 enum class Op : std::uint8_t {
     Step, // one step: a statement begins (a = statement text index)
@@ -157,9 +158,14 @@ struct CallSite {
     QString name;
     mutable std::uint64_t generation = 0;
     mutable const Function* function = nullptr;
+    // The function's program when a call here enters it straight away (it has no
+    // syntax error and takes the arguments given), else null.
+    mutable const Program* entered = nullptr;
 };
 
-struct Program {
+// Shared by whatever runs it; a frame that must keep it alive takes its share
+// from it (see Machine's frames).
+struct Program : std::enable_shared_from_this<Program> {
     std::vector<Instr> code;
     std::vector<Value> constants;
     QStringList names;

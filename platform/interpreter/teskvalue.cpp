@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tesk {
 
@@ -23,9 +24,44 @@ Value Value::Text(QString s) {
     return v;
 }
 
+Value& Value::AssignText(const Value& o) {
+    if (this != &o) {
+        if (m_type == Type::Text && o.m_type == Type::Text) {
+            m_s = o.m_s;
+            return *this;
+        }
+        Clear();
+        m_type = o.m_type;
+        CopyFrom(o);
+    }
+    return *this;
+}
+
+Value& Value::MoveText(Value&& o) noexcept {
+    if (this != &o) {
+        Clear();
+        m_type = o.m_type;
+        MoveFrom(std::move(o));
+    }
+    return *this;
+}
+
 Value Value::FromAnswer(const QString& answer) {
     if (answer.isEmpty())
         return {};
+    // The common answer, a few decimal digits, is the whole number they make.
+    if (answer.size() <= 15) {
+        long long whole = 0;
+        qsizetype i = 0;
+        for (; i < answer.size(); ++i) {
+            const char16_t c = answer[i].unicode();
+            if (c < u'0' || c > u'9')
+                break;
+            whole = whole * 10 + (c - u'0');
+        }
+        if (i == answer.size())
+            return Number(static_cast<double>(whole));
+    }
     if (answer.size() >= 2 && answer.startsWith(u'"') && answer.endsWith(u'"'))
         return Text(answer.mid(1, answer.size() - 2));
     double n = 0;
@@ -183,11 +219,28 @@ bool LooksNumeric(QStringView text, double* value) {
     return true;
 }
 
+QStringView WholeNumberDigits(double n, char16_t (&room)[kWholeDigits]) {
+    if (!(std::trunc(n) == n && std::fabs(n) < 1e15))
+        return {};
+    long long whole = static_cast<long long>(n);
+    const bool negative = whole < 0;
+    if (negative)
+        whole = -whole;
+    char16_t* const end = room + kWholeDigits;
+    char16_t* at = end;
+    do {
+        *--at = static_cast<char16_t>(u'0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    if (negative)
+        *--at = u'-';
+    return QStringView(at, end - at);
+}
+
 QString FormatNumber(double n) {
-    if (n == 0)
-        return QStringLiteral("0");
-    if (std::trunc(n) == n && std::fabs(n) < 1e15)
-        return QString::number(static_cast<long long>(n));
+    char16_t room[kWholeDigits];
+    if (const QStringView digits = WholeNumberDigits(n, room); !digits.isEmpty())
+        return digits.toString();
     return QString::number(n, 'g', QLocale::FloatingPointShortest);
 }
 
@@ -298,13 +351,6 @@ int Compare(const Value& a, const Value& b) {
 } // namespace
 
 bool CompareHolds(BinaryOp op, const Value& a, const Value& b) {
-    if ((op == BinaryOp::Equal || op == BinaryOp::NotEqual) && a.IsText() && b.IsText()) {
-        // Texts of different lengths differ without a look at their characters.
-        const QString& x = a.TextValue();
-        const QString& y = b.TextValue();
-        ChargeTextWork(x.size() == y.size() ? x.size() : 0);
-        return (x == y) == (op == BinaryOp::Equal);
-    }
     const int c = Compare(a, b);
     switch (op) {
     case BinaryOp::Equal:
@@ -322,6 +368,30 @@ bool CompareHolds(BinaryOp op, const Value& a, const Value& b) {
     }
 }
 
+namespace {
+
+// Appends n characters to `text` where it stands when it is a text of its own with
+// room after it (a text grows by halves, so a text built piece by piece mostly has
+// room; QString keeps a place for the closing 0 beyond its room): false when it is
+// not, and nothing is appended. Either way the append is checked and charged: it
+// costs what is appended, unless the text is shared, when all of it is copied first.
+[[gnu::always_inline]] inline bool AppendWhereItStands(QString& text, const QChar* chars,
+                                                       qsizetype n) {
+    CheckTextLength(text.size() + n);
+    auto& d = text.data_ptr();
+    const bool own = !d.needsDetach();
+    ChargeTextWork((own ? 0 : text.size()) + n);
+    if (!own || d.freeSpaceAtEnd() < n)
+        return false;
+    char16_t* end = d.data() + d.size;
+    std::memcpy(end, chars, static_cast<size_t>(n) * sizeof(char16_t));
+    d.size += n;
+    end[n] = u'\0';
+    return true;
+}
+
+} // namespace
+
 void Value::AddInPlace(const Value& other) {
     if (m_type == Type::Number && other.m_type == Type::Number) {
         m_n = Checked(m_n + other.m_n);
@@ -335,15 +405,22 @@ void Value::AddInPlace(const Value& other) {
     }
     if (m_type == Type::Text) {
         if (other.m_type == Type::Text) {
-            CheckTextLength(m_s.size() + other.m_s.size());
-            ChargeTextWork(other.m_s.size());
-            m_s.append(other.m_s);
-        } else {
-            const QString right = other.ToText();
-            CheckTextLength(m_s.size() + right.size());
-            ChargeTextWork(right.size());
-            m_s.append(right);
+            if (!AppendWhereItStands(m_s, other.m_s.constData(), other.m_s.size()))
+                m_s.append(other.m_s); // which may be this very text
+            return;
         }
+        // A whole number's digits are written here, anything else becomes a text.
+        char16_t room[kWholeDigits];
+        if (const QStringView digits =
+                other.m_type == Type::Number ? WholeNumberDigits(other.m_n, room) : QStringView();
+            !digits.isEmpty()) {
+            if (!AppendWhereItStands(m_s, digits.data(), digits.size()))
+                m_s.append(digits);
+            return;
+        }
+        const QString right = other.ToText();
+        if (!AppendWhereItStands(m_s, right.constData(), right.size()))
+            m_s.append(right);
         return;
     }
     QString joined = ToText();

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -24,35 +25,23 @@ public:
     Value() : m_type(Type::Empty), m_n(0) {}
     Value(const Value& o) : m_type(o.m_type) { CopyFrom(o); }
     Value(Value&& o) noexcept : m_type(o.m_type) { MoveFrom(std::move(o)); }
-    Value& operator=(const Value& o) {
-        if (m_type != Type::Text && o.m_type != Type::Text) {
+    // Values that hold no text are copied as the tag and scalar they are, in place;
+    // only a text takes the call that shares or releases its characters.
+    [[gnu::always_inline]] Value& operator=(const Value& o) {
+        if (m_type != Type::Text && o.m_type != Type::Text) [[likely]] {
             m_type = o.m_type;
             m_n = o.m_n; // the whole scalar, whichever it is
             return *this;
         }
-        if (this != &o) {
-            if (m_type == Type::Text && o.m_type == Type::Text) {
-                m_s = o.m_s;
-                return *this;
-            }
-            Clear();
-            m_type = o.m_type;
-            CopyFrom(o);
-        }
-        return *this;
+        return AssignText(o);
     }
-    Value& operator=(Value&& o) noexcept {
-        if (m_type != Type::Text && o.m_type != Type::Text) {
+    [[gnu::always_inline]] Value& operator=(Value&& o) noexcept {
+        if (m_type != Type::Text && o.m_type != Type::Text) [[likely]] {
             m_type = o.m_type;
             m_n = o.m_n;
             return *this;
         }
-        if (this != &o) {
-            Clear();
-            m_type = o.m_type;
-            MoveFrom(std::move(o));
-        }
-        return *this;
+        return MoveText(std::move(o));
     }
     ~Value() { Clear(); }
 
@@ -159,6 +148,9 @@ private:
     }
     double ToNumberSlow() const;
     bool ToConditionSlow() const;
+    // The assignments where either side holds a text.
+    [[gnu::noinline]] Value& AssignText(const Value& o);
+    [[gnu::noinline]] Value& MoveText(Value&& o) noexcept;
 
     Type m_type;
     union {
@@ -186,6 +178,10 @@ void CheckTextLength(qsizetype length);
 // Decimal digits with an optional sign, fraction and exponent (what the lexer reads).
 bool LooksNumeric(QStringView text, double* value = nullptr);
 QString FormatNumber(double n);
+// A whole number below 10^15 in decimal as FormatNumber writes it, made in `room`;
+// empty for any other number.
+inline constexpr int kWholeDigits = 24;
+QStringView WholeNumberDigits(double n, char16_t (&room)[kWholeDigits]);
 // A text as one text literal of the language, whatever it holds.
 QString QuoteText(const QString& text);
 
@@ -202,14 +198,25 @@ enum class BinaryOp {
     GreaterEqual
 };
 Value ApplyBinary(BinaryOp op, const Value& a, const Value& b);
-// Whether the comparison op holds between a and b (see Holds).
+// Whether the comparison op holds between a and b, but for two texts compared for
+// equality (see Holds, the one to call).
 bool CompareHolds(BinaryOp op, const Value& a, const Value& b);
-// Whether the comparison op holds between a and b. Texts sharing their characters
-// (a text stored from the constant it is compared with) are equal without a call.
+// Whether the comparison op holds between a and b. Texts compared for equality are
+// compared here, without a call: of different lengths they differ, sharing their
+// characters (a text stored from the constant it is compared with) they are equal,
+// else their characters are compared.
 inline bool Holds(BinaryOp op, const Value& a, const Value& b) {
-    if ((op == BinaryOp::Equal || op == BinaryOp::NotEqual) && a.IsText() && b.IsText() &&
-        a.TextValue().isSharedWith(b.TextValue()))
-        return op == BinaryOp::Equal;
+    if ((op == BinaryOp::Equal || op == BinaryOp::NotEqual) && a.IsText() && b.IsText()) {
+        const QString& x = a.TextValue();
+        const QString& y = b.TextValue();
+        bool same = x.size() == y.size();
+        if (same && !x.isSharedWith(y)) {
+            ChargeTextWork(x.size());
+            same = std::memcmp(x.constData(), y.constData(),
+                               static_cast<size_t>(x.size()) * sizeof(QChar)) == 0;
+        }
+        return same == (op == BinaryOp::Equal);
+    }
     return CompareHolds(op, a, b);
 }
 // a := a op b, the machine's form: no new value when a's storage can take the result.

@@ -343,6 +343,58 @@ TEST_F(Instances, ResetInsideAnEventKeepsTheRunningFunction) {
     EXPECT_EQ(in.FindFunction(QStringLiteral("Event_X1")), nullptr);
 }
 
+// The modules are replaced (or only dropped) between two runs while an instance
+// is paused inside their functions, F calling G: the paused calls finish with the
+// code they began with, and every later call finds the functions of its time, or
+// their faults (a syntax error, fewer parameters, none at all).
+const QString kReplacedBy = QStringLiteral(
+    "Function F(n)\r\n  n + 500\r\nEnd Function\r\nFunction G(n)\r\n  n * 20\r\nEnd Function");
+const QString kBrokenBy = QStringLiteral(
+    "Function F(n)\r\n  x = (1 +\r\nEnd Function\r\nFunction G(n)\r\n  1\r\nEnd Function");
+const QString kNarrowedBy =
+    QStringLiteral("Function F()\r\n  1\r\nEnd Function\r\nFunction G()\r\n  2\r\nEnd Function");
+struct Replacement {
+    int runs;              // one-step runs before the modules change
+    const QString* module; // null: only dropped
+    const char* answer;
+};
+const Replacement kReplacements[] = {
+    {0, &kReplacedBy, "501502"}, {1, &kReplacedBy, "21502"}, {2, &kReplacedBy, "11502"},
+    {3, &kReplacedBy, "11502"},  {4, &kReplacedBy, "11502"}, {5, &kReplacedBy, "11041"},
+    {6, &kReplacedBy, "11021"},  {7, &kReplacedBy, "11021"}, {12, &kReplacedBy, "11021"},
+    {1, nullptr, "#1002"},       {2, nullptr, "#1002"},      {6, nullptr, "11021"},
+    {1, &kBrokenBy, "#1001"},    {4, &kBrokenBy, "#1001"},   {6, &kBrokenBy, "11021"},
+    {1, &kNarrowedBy, "#1004"},  {4, &kNarrowedBy, "#1004"}, {6, &kNarrowedBy, "11021"},
+};
+
+TEST_F(Instances, ModulesReplacedWhileAnInstanceIsPausedInsideTheirFunctions) {
+    for (const Replacement& r : kReplacements) {
+        TeskCodeModule old;
+        old.AddCode(QStringLiteral("Function F(n)\r\n  x = G(n): x + 1\r\nEnd Function\r\n"
+                                   "Function G(n)\r\n  n * 10\r\nEnd Function"));
+        ASSERT_TRUE(in.AddModule(old));
+        const QString id = in.StartInstance(QStringLiteral("a = F(1): b = F(2): a * 1000 + b"));
+        for (int i = 0; i < r.runs; ++i)
+            in.Run(1);
+        in.Reset();
+        if (r.module) {
+            TeskCodeModule replaced;
+            replaced.AddCode(*r.module);
+            in.AddModule(replaced);
+        }
+        host.RunAll(1);
+        const QString answer =
+            host.results.contains(id)
+                ? host.results.value(id)
+                : QStringLiteral("#%1").arg(host.errors.value(0).section(u'|', 1, 1));
+        EXPECT_EQ(answer, QString::fromLatin1(r.answer))
+            << "replaced after " << r.runs << " runs by "
+            << (r.module ? r.module->left(40).toStdString() : "nothing");
+        in.Reset();
+        host.errors.clear();
+    }
+}
+
 TEST_F(Instances, DestroyingTheInterpreterInsideAnEventStopsEverything) {
     auto owned = std::make_unique<TeskInterpreter>();
     TeskInterpreter* raw = owned.get();

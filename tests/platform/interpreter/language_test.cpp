@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct Case {
@@ -42,6 +44,42 @@ TEST_F(Language, PrecedenceAndArithmetic) {
                         });
 }
 
+// A text appended to where it stands (its own, with room after it) leaves every
+// other holder of its characters alone: a variable it was copied to, a loop's
+// value, a host's answer, and itself appended to itself.
+TEST_F(Language, TextsGrownInPlaceLeaveTheirOtherHoldersAlone) {
+    host.data.insert(QStringLiteral("NAME"), QStringLiteral("Bob"));
+    const QString x40(40, u'x');
+    const struct {
+        QString script;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("s = \"ab\": t = s: s = s + \"c\": t + \"|\" + s"),
+         QStringLiteral("ab|abc")},
+        {QStringLiteral("s = \"\": for(i = 1, i <= 40, i = i + 1, s = s + \"x\"): t = s: "
+                        "s = s + s: t + \"|\" + s"),
+         x40 + u'|' + x40 + x40},
+        {QStringLiteral("s = \"\": x = for(i = 1, i <= 3, i = i + 1, s = s + \"ab\"): "
+                        "s = s + \"!\": x + \"|\" + s"),
+         QStringLiteral("ababab|ababab!")},
+        {QStringLiteral("s = \"ab\": u = for(i = 1, i <= 3, i = i + 1, s = s + i): "
+                        "s = s + \"z\": u + \"|\" + s"),
+         QStringLiteral("ab123|ab123z")},
+        {QStringLiteral("a = Name: b = a: a = a + \"!\": b + a"), QStringLiteral("BobBob!")},
+        {QStringLiteral("s = \"\": for(i = -3, i <= 3, i = i + 1, s = s + i): s"),
+         QStringLiteral("-3-2-10123")},
+        {QStringLiteral(
+             "s = \"x\": s = s + 0.5 + -0 + 1e15 + 123456789012345 + -2e20 + (1 / 3): s"),
+         QStringLiteral("x0.501e+15123456789012345-2e+200.3333333333333333")},
+        {QStringLiteral("s = \"ab\": t = s: s = s + 7: t + \"|\" + s"), QStringLiteral("ab|ab7")},
+        {QStringLiteral("s = \"a\": for(i = 1, i <= 12, i = i + 1, s = s + s): t = s: "
+                        "s = s + \"b\": (t + \"b\" == s) + \"|\" + (t == s)"),
+         QStringLiteral("True|False")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(host.Eval(c.script), c.expected) << c.script.toStdString();
+}
+
 TEST_F(Language, Coercions) {
     ExpectAnswers(host, {
                             {"\"Dusty\" + 1", "Dusty1"},
@@ -55,6 +93,16 @@ TEST_F(Language, Coercions) {
                             {"\"5\" == 5", "True"},
                             {"\"05\" == \"5\"", "False"},
                             {"\"abc\" == \"ABC\"", "False"},
+                            {"\"abc\" == \"abd\"", "False"},
+                            {"\"abc\" != \"abd\"", "True"},
+                            {"\"abc\" <> \"ab\"", "True"},
+                            {"\"ab\" == \"abc\"", "False"},
+                            {"\"\" == \"\"", "True"},
+                            {"\"\" != \"\"", "False"},
+                            {"s = \"ab\" + \"c\": s == \"abc\"", "True"},
+                            {"s = \"abc\": t = s: s != t", "False"},
+                            {"s = \"ab\" + \"c\": if(s == \"abc\", 1, 2)", "1"},
+                            {"for(s = \"abd\", s != \"abc\", s = \"abc\", )", ""},
                             {"\"abc\" < \"abd\"", "True"},
                             {"10 > 9", "True"},
                             {"\"10\" > \"9\"", "False"},
@@ -204,6 +252,71 @@ TEST_F(Language, DataNamesAndMembers) {
     EXPECT_FALSE(host.dataAsked.contains(QStringLiteral("c")));
     // A member of an empty value is an error, not a request.
     EXPECT_TRUE(host.Eval(QStringLiteral("Static c: c.Name")).startsWith(u"#424"));
+}
+
+// One data name answered differently at each request of a loop: every answer is
+// read for what it is, whatever the answer before it was, and one left unchanged
+// (the name handed in) is empty.
+TEST_F(Language, EachRequestReadsItsOwnAnswer) {
+    const QStringList answers = {
+        QStringLiteral("\"7\""),
+        QStringLiteral("7"),
+        QStringLiteral("abc"),
+        QString(),
+        QStringLiteral("007"),
+        QStringLiteral("-3"),
+        QStringLiteral("1e3"),
+        QStringLiteral("123456789012345"),
+        QStringLiteral("1234567890123456"),
+        QStringLiteral("True"),
+        QStringLiteral("2.5"),
+        QStringLiteral("Level"),
+        QStringLiteral("12a"),
+        QStringLiteral("\"\""),
+        QStringLiteral("0"),
+    };
+    qsizetype asked = 0;
+    host.onData = [&](const QString&, QString& value, const QString&) {
+        value = answers.value(asked++);
+    };
+    const QString script = QStringLiteral("t = \"\": for(k = 1, k <= %1, k = k + 1, "
+                                          "v = Level: t = t + \"|\" + (v + 1)): t")
+                               .arg(answers.size());
+    EXPECT_EQ(host.Eval(script), QStringLiteral("|71|8|abc1|1|8|-2|1001|123456789012346|"
+                                                "1234567890123457|True1|3.5|1|12a1|1|1"));
+    EXPECT_EQ(asked, answers.size());
+}
+
+// A host function is handed the call as written, name(arg1,arg2) with every
+// argument as its plain text; an answer that leaves it so is no answer, one of
+// the same length that differs is.
+TEST_F(Language, AHostFunctionIsHandedTheCallAsWritten) {
+    const Case cases[] = {
+        // the script, and the call it hands the host
+        {"Zero()", "Zero()"},
+        {"One(7)", "One(7)"},
+        {"Two(-1.5, \"a,b\")", "Two(-1.5,a,b)"},
+        {"x = 12: Three(\"\", True, 1e20 + x)", "Three(,True,1e+20)"},
+        {"A.B.F(123456789012345, -0)", "A.B.F(123456789012345,0)"},
+        {"Four(1, 2, 3, \"four\")", "Four(1,2,3,four)"},
+    };
+    for (const auto& c : cases) {
+        QString handed;
+        host.onFunction = [&](const QString&, const QStringList&, QString& value, const QString&) {
+            handed = value;
+        };
+        EXPECT_EQ(host.Eval(QString::fromUtf8(c.script)),
+                  QStringLiteral("#1002 Unknown function ") +
+                      QString::fromUtf8(c.expected).section(u'(', 0, 0))
+            << c.script;
+        EXPECT_EQ(handed, QString::fromUtf8(c.expected)) << c.script;
+        host.onFunction = [&](const QString&, const QStringList&, QString& value, const QString&) {
+            std::reverse(value.begin(), value.end()); // as long, not the same
+        };
+        QString reversed = QString::fromUtf8(c.expected);
+        std::reverse(reversed.begin(), reversed.end());
+        EXPECT_EQ(host.Eval(QString::fromUtf8(c.script)), reversed) << c.script;
+    }
 }
 
 TEST_F(Language, FunctionsAnsweredByTheHost) {

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <cmath>
 #include <ctime>
@@ -213,6 +214,41 @@ INSTANTIATE_TEST_SUITE_P(Table, SlowSteps, ::testing::ValuesIn(kSlowSteps),
                              name.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
                              return name.toStdString();
                          });
+
+// A host whose answers come at once costs no look at the clock after each; once
+// they turn slow, every Run after the one that finds it out keeps its slice again,
+// a look after each request (a request of 20 ms each: looks only every so many
+// requests would take a Run well past the bound).
+TEST(Limits, RequestsThatTurnSlowAreLookedAtAfterEachAgain) {
+    TeskInterpreter in;
+    ScriptHost host{in};
+    bool slow = false;
+    int asked = 0;
+    host.onData = [&](const QString&, QString& value, const QString&) {
+        ++asked;
+        if (slow)
+            QThread::msleep(20);
+        value = QStringLiteral("1");
+    };
+    const QString script = QStringLiteral("t = 0: for(k = 0, True, k = k + 1, t = t + Level)");
+    in.StartInstance(script);
+    QElapsedTimer took;
+    took.start();
+    in.Run(1 << 30);
+    EXPECT_LT(took.elapsed(), kRunBoundMs);
+    EXPECT_GT(asked, 1000);
+    slow = true;
+    in.Run(1 << 30); // finds them slow, after a few
+    for (int run = 0; run < 3; ++run) {
+        asked = 0;
+        took.restart();
+        in.Run(1 << 30);
+        EXPECT_LT(took.elapsed(), kRunBoundMs) << "run " << run;
+        EXPECT_GE(asked, 1) << "run " << run;
+    }
+    EXPECT_EQ(in.RunningCount(), 1);
+    EXPECT_TRUE(host.errors.isEmpty());
+}
 
 // A long digit text reads as exactly the number that the whole of it rounds to.
 TEST(Limits, LongDigitTextsReadExactly) {
