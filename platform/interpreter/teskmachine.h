@@ -11,6 +11,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <time.h>
 
 namespace tesk {
 
@@ -25,6 +26,15 @@ using StaticStores = QHash<QString, std::shared_ptr<StaticStore>>;
 std::shared_ptr<StaticStore> StoreFor(StaticStores& stores, const QString& key, int vars);
 
 using Clock = std::chrono::steady_clock;
+
+// The clock as the system last ticked it, on Clock's timeline: a few times cheaper
+// to read than Clock::now(), and at most one tick (a few milliseconds) behind it.
+inline Clock::time_point CoarseNow() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+        std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec)));
+}
 
 // When a run must pause: a time known from the start, or one counted from the
 // run's first look at the clock (made before its first request to the host, or
@@ -231,7 +241,9 @@ private:
     [[gnu::noinline]] bool Look();
     // After a request to the host, which may take it any time: a look comes at the
     // next step, unless the looks after the last requests found them quick; then
-    // a request counts as m_requestCharge steps towards the next look.
+    // a request counts as m_requestCharge steps towards the next look. Requests
+    // that turn slow are caught by the cheap clock before the next one, so that a
+    // look comes at the next step again at once.
     // Made before each request: the deadline counts from the first request of a
     // run at the latest, and so do the looks' judgements of requests.
     void Requested() {
@@ -239,6 +251,8 @@ private:
         if (!m_lastLook) {
             m_lastLook = Clock::now();
             m_deadline->StartAt(*m_lastLook);
+        } else if (m_requestsUnlooked > 0 && CoarseNow() - *m_lastLook >= kSlowRequests) {
+            m_requestCharge = kRequestChargeMost;
         }
         ++m_requestsUnlooked;
         m_clockCountdown -= m_requestCharge;
@@ -248,6 +262,8 @@ private:
     std::optional<Clock::time_point> m_lastLook;   // in this run
     static constexpr int kRequestChargeMost = 256; // as many steps as between two looks
     static constexpr int kRequestChargeLeast = 8;
+    // Requests since the last look that took this long together are slow.
+    static constexpr Clock::duration kSlowRequests = std::chrono::milliseconds(1);
     RunDeadline* m_deadline = nullptr; // while a run lasts
     std::uint64_t m_generation = 0;    // the host's FunctionGeneration
 };

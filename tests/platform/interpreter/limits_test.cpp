@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SlowSteps, ::testing::ValuesIn(kSlowSteps),
                          });
 
 // A host whose answers come at once costs no look at the clock after each; once
-// they turn slow, every Run after the one that finds it out keeps its slice again,
+// they turn slow, every Run keeps its slice again, the one they turn slow in too,
 // a look after each request (a request of 20 ms each: looks only every so many
 // requests would take a Run well past the bound).
 TEST(Limits, RequestsThatTurnSlowAreLookedAtAfterEachAgain) {
@@ -238,8 +238,7 @@ TEST(Limits, RequestsThatTurnSlowAreLookedAtAfterEachAgain) {
     EXPECT_LT(took.elapsed(), kRunBoundMs);
     EXPECT_GT(asked, 1000);
     slow = true;
-    in.Run(1 << 30); // finds them slow, after a few
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 4; ++run) {
         asked = 0;
         took.restart();
         in.Run(1 << 30);
