@@ -95,16 +95,17 @@ public:
         Node(m_head, 1);
         if (m_failed)
             return false;
+        // Every round passes a loop's test, so that no round runs unbudgeted.
         m_longest.assign(m_k.ops.size(), -1);
         for (size_t i = 0; i < m_k.ops.size(); ++i) {
-            KernelOp& op = m_k.ops[i];
+            const KernelOp& op = m_k.ops[i];
             if (!m_heads[i])
                 continue;
-            op.need = op.steps + std::max(Longest(static_cast<int>(i) + 1), Longest(op.other));
+            Longest(static_cast<int>(i) + 1);
+            Longest(op.other);
             if (m_failed)
                 return false;
         }
-        m_k.need = m_k.ops[m_headTest].need;
         for (KernelOp& op : m_k.ops)
             op.handler = Handler(op);
         k = std::move(m_k);
@@ -407,8 +408,6 @@ private:
             k.steps = 1;
             const bool head = (in.sub & kEntersLoopBody) != 0;
             const int op = Emit(k, head);
-            if (at == m_head)
-                m_headTest = op;
             Sequel(in.e, depth);
             int other = 0;
             if (at == m_head) {
@@ -474,7 +473,6 @@ private:
     std::vector<bool> m_heads; // per operation: a loop's test, where rounds are counted
     std::unordered_map<int, std::pair<int, int>> m_memo; // instruction -> (operation, depth)
     std::vector<int> m_longest;
-    int m_headTest = 0;
     int m_visits = 0;
     bool m_failed = false;
 };
@@ -544,7 +542,7 @@ void BuildLoopKernels(Program& p) {
 
 KernelRun RunLoopKernel(const LoopKernel& k, Value* vars, Value*& sp, int most) {
     KernelRun run;
-    if (most < k.need)
+    if (most < 1)
         return run;
     double r[kRegs];
     const size_t count = k.varSlots.size();
@@ -618,6 +616,11 @@ KernelRun RunLoopKernel(const LoopKernel& k, Value* vars, Value*& sp, int most) 
 #define TESK_NEXT goto* labels[o->handler]
     TESK_NEXT;
 
+// A statement that begins a step leaves (before it writes anything) once the
+// budget is spent, so that any budget is spent exactly, a slice of a few steps too.
+#define TESK_KERNEL_BUDGET(STEPS)                                                                  \
+    if (STEPS && n >= most)                                                                        \
+        goto leave;
 // v := x op y, or on to leave where the general rules must decide.
 #define TESK_KERNEL_RESULT(OP, EXPR)                                                               \
     const double x = r[o->x];                                                                      \
@@ -636,7 +639,8 @@ KernelRun RunLoopKernel(const LoopKernel& k, Value* vars, Value*& sp, int most) 
     o = JUMPS ? ops + o->next : o + 1;                                                             \
     TESK_NEXT;
 #define TESK_KERNEL_ASSIGN(OP, NAME, EXPR, STEPS, JUMPS)                                           \
-    assign##NAME##STEPS##JUMPS : {TESK_KERNEL_RESULT(OP, EXPR) TESK_KERNEL_DONE(STEPS, JUMPS)}
+    assign##NAME##STEPS##JUMPS                                                                     \
+        : {TESK_KERNEL_BUDGET(STEPS) TESK_KERNEL_RESULT(OP, EXPR) TESK_KERNEL_DONE(STEPS, JUMPS)}
 #define TESK_KERNEL_ARITH(OP, NAME, EXPR)                                                          \
     arith##NAME : {                                                                                \
         TESK_KERNEL_RESULT(OP, EXPR)                                                               \
@@ -657,8 +661,7 @@ KernelRun RunLoopKernel(const LoopKernel& k, Value* vars, Value*& sp, int most) 
 #undef TESK_KERNEL_RESULT
 #define TESK_KERNEL_TEST(NAME, EXPR)                                                               \
     test##NAME : {                                                                                 \
-        if (n + o->need > most)                                                                    \
-            goto leave;                                                                            \
+        TESK_KERNEL_BUDGET(1)                                                                      \
         const double x = r[o->x];                                                                  \
         const double y = r[o->y];                                                                  \
         if (std::isunordered(x, y))                                                                \
@@ -689,6 +692,7 @@ floor:
     TESK_NEXT;
 #define TESK_KERNEL_COPY(STEPS, JUMPS)                                                             \
     assignCopy##STEPS##JUMPS : {                                                                   \
+        TESK_KERNEL_BUDGET(STEPS)                                                                  \
         const double v = r[o->x];                                                                  \
         if (!Finite(v))                                                                            \
             goto leave;                                                                            \
@@ -700,8 +704,7 @@ floor:
     TESK_KERNEL_COPY(1, 1)
 #undef TESK_KERNEL_COPY
 testValue : {
-    if (n + o->need > most)
-        goto leave;
+    TESK_KERNEL_BUDGET(1)
     const double x = r[o->x];
     if (std::isnan(x))
         goto leave;
@@ -724,6 +727,8 @@ copyNote:
     ++o;
     TESK_NEXT;
 count:
+    if (n + o->steps > most)
+        goto leave;
     n += o->steps;
     last = o;
     ++o;
@@ -732,6 +737,7 @@ jump:
     o = ops + o->next;
     TESK_NEXT;
 #undef TESK_KERNEL_DONE
+#undef TESK_KERNEL_BUDGET
 #undef TESK_NEXT
 leave:
     for (size_t i = 0; i < count; ++i) {

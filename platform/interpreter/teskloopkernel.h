@@ -3,7 +3,7 @@
 // routine over doubles: its variables, the values it keeps on the stack, its
 // temporaries and its constants are registers, so that a round costs a few
 // operations on numbers with one check per result, and its step budget is
-// checked once per round instead of once per step.
+// checked with one comparison per step.
 
 #include <cstdint>
 #include <vector>
@@ -25,7 +25,6 @@ struct KernelOp {
     std::uint16_t dst2 = 0; // a second place for it (the stack), else the scratch register
     int next = 0;           // a jump's operation to go on at
     int other = 0;          // a test's next when it fails
-    int need = 0;           // a loop's test: the most steps up to the next loop test
     int origin = 0;         // the instruction it stands for: where the general path takes over
     int depth = 0;          // values kept on the stack there, the loop's own value first
 };
@@ -35,7 +34,6 @@ struct LoopKernel {
     std::vector<int> varSlots;     // the slot of each variable register
     std::vector<bool> varWritten;  // whether the routine assigns it
     std::vector<double> constants; // of the constant registers; NaN: the empty value
-    int need = 0;                  // the most steps of one round from its test
 };
 
 // Where a loop routine stopped.
@@ -50,9 +48,9 @@ struct KernelRun {
 // its index + 1).
 void BuildLoopKernels(Program& p);
 
-// Runs whole rounds of the loop whose test is the kernel's first operation,
-// from `sp` (the loop's value right below it), while every round fits in
-// `most` steps and the variables hold numbers whose results are finite. On
+// Runs rounds of the loop whose test is the kernel's first operation,
+// from `sp` (the loop's value right below it), for at most `most` steps, while
+// the variables hold numbers whose results are finite. On
 // anything else it stops where the general path must decide, with the
 // variables and the stack written back.
 KernelRun RunLoopKernel(const LoopKernel& k, Value* vars, Value*& sp, int most);

@@ -347,7 +347,8 @@ inline bool BeginsStepAtOnce(const Instr& in) {
         }
         case Op::FastTest: {
             if (in.c) {
-                // A loop of quick steps: whole rounds at a time, over numbers.
+                // A loop of quick steps: as many of its steps at a time as the budget
+                // allows, over numbers.
                 const KernelRun k = RunLoopKernel(kernels[in.c - 1], vars, sp, most - run.steps);
                 if (k.steps > 0) {
                     run.steps += k.steps;
