@@ -9,11 +9,11 @@
 #include "platform/richtext/rtfwriter.h"
 #include "platform/textfile.h"
 
-#include <QPalette>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -316,7 +316,7 @@ void TeskRichTextBox::AddTextMessage(const QString& text, long color,
         QTextCharFormat format;
         format.setFont(useFont);
         format.setForeground(veld::ColorFromNumber(color));
-        m_textFormat = TextFormat{useFont, color, format};
+        m_textFormat = TextFormat{useFont, color, format, {}, {}};
     }
     const QTextCharFormat& format = m_textFormat->format;
     QString plain = text;
@@ -326,7 +326,11 @@ void TeskRichTextBox::AddTextMessage(const QString& text, long color,
     QTextCursor c = endCursor();
     c.insertText(plain, format);
     if (!m_logFile.isEmpty()) {
-        QString rtf = TeskUtility::MakeRTF(text, format, useFont);
+        if (m_textFormat->loggedRtf.isEmpty() || m_textFormat->loggedText != text) {
+            m_textFormat->loggedText = text;
+            m_textFormat->loggedRtf = TeskUtility::MakeRTF(text, format, useFont);
+        }
+        QString rtf = m_textFormat->loggedRtf;
         if (!bNewLine)
             rtf.replace(rtf.lastIndexOf(QStringLiteral("\\par")), 4, QString());
         appendToLog(rtf, !bNewLine);

@@ -124,6 +124,10 @@ private:
         QFont font;
         long color;
         QTextCharFormat format;
+        // The last text logged in it (a speaker's name, line after line) and
+        // its rich text for the log.
+        QString loggedText;
+        QString loggedRtf;
     };
     std::optional<TextFormat> m_textFormat;
     QPoint m_lastMouse;

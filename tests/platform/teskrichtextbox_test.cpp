@@ -269,6 +269,42 @@ TEST_F(RichTextBoxTest, ConversationLogWrittenAndLoadedBack) {
     EXPECT_EQ(viewer.SelColor(), 255L);
 }
 
+// The daily log keeps each speaker's name in the font and colour it was shown
+// in, whoever spoke before: the same name again, another name in the same
+// format, the first name in other formats.
+TEST_F(RichTextBoxTest, ConversationLogKeepsEachNamesFontAndColour) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("2024-05-02_Veldmoran.VM2"));
+    box.SetLogFile(path);
+    const QFont arial(QStringLiteral("Arial"), 8);
+    const QFont courier(QStringLiteral("Courier New"), 12);
+    struct Case {
+        const char* name;
+        long color;
+        QFont font;
+    };
+    const Case cases[] = {{"Ann", 255, arial},   {"Ann", 255, arial},     {"Bob", 255, arial},
+                          {"Ann", 65280, arial}, {"Ann", 65280, courier}, {"Bob", 255, arial}};
+    for (const Case& c : cases) {
+        box.AddTextMessage(QString::fromLatin1(c.name), c.color, c.font, false);
+        box.AppendRTF(TeskUtility::MakeRTF(QStringLiteral(" says"), 0, box.font()));
+    }
+    TeskRichTextBox viewer;
+    ASSERT_TRUE(viewer.LoadLogFile(path));
+    const QStringList lines = viewer.Text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), static_cast<qsizetype>(std::size(cases)));
+    int at = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(lines[static_cast<qsizetype>(i)], QString::fromLatin1(cases[i].name) + " says");
+        viewer.SetSelStart(at);
+        viewer.SetSelLength(1);
+        EXPECT_EQ(viewer.SelColor(), cases[i].color) << i;
+        EXPECT_EQ(viewer.SelFontName(), cases[i].font.family()) << i;
+        EXPECT_EQ(viewer.SelFontSize(), cases[i].font.pointSizeF()) << i;
+        at += static_cast<int>(lines[static_cast<qsizetype>(i)].size()) + 2;
+    }
+}
+
 TEST_F(RichTextBoxTest, SaveFileAndLoadFile) {
     QTemporaryDir dir;
     box.SetTextRTF(TeskUtility::MakeRTF(QStringLiteral("saved"), 255, box.font()));
