@@ -151,22 +151,24 @@ TEST_F(RichTextBoxTest, AppendedTextGoesToTheEndWhereverTheCaretIs) {
     EXPECT_EQ(box.SelText(), QStringLiteral("rst"));
 }
 
+// A text added in a font and colour.
+struct Styled {
+    const char* text;
+    long color;
+    QFont font;
+};
+
 // Each text keeps the font and colour it was given, whatever came before it:
 // the same again, another, and the first again.
 TEST_F(RichTextBoxTest, AddTextMessageKeepsEachTextsFontAndColour) {
     const QFont arial(QStringLiteral("Arial"), 8);
     const QFont courier(QStringLiteral("Courier New"), 12);
-    struct Case {
-        const char* text;
-        long color;
-        QFont font;
-    };
-    const Case cases[] = {{"a", 255, arial},
-                          {"b", 255, arial},
-                          {"c", 65280, arial},
-                          {"d", 65280, courier},
-                          {"e", 255, arial}};
-    for (const Case& c : cases)
+    const Styled cases[] = {{"a", 255, arial},
+                            {"b", 255, arial},
+                            {"c", 65280, arial},
+                            {"d", 65280, courier},
+                            {"e", 255, arial}};
+    for (const Styled& c : cases)
         box.AddTextMessage(QString::fromLatin1(c.text), c.color, c.font, false);
     ASSERT_EQ(box.Text(), QStringLiteral("abcde"));
     for (int i = 0; i < 5; ++i) {
@@ -278,15 +280,10 @@ TEST_F(RichTextBoxTest, ConversationLogKeepsEachNamesFontAndColour) {
     box.SetLogFile(path);
     const QFont arial(QStringLiteral("Arial"), 8);
     const QFont courier(QStringLiteral("Courier New"), 12);
-    struct Case {
-        const char* name;
-        long color;
-        QFont font;
-    };
-    const Case cases[] = {{"Ann", 255, arial},   {"Ann", 255, arial},     {"Bob", 255, arial},
-                          {"Ann", 65280, arial}, {"Ann", 65280, courier}, {"Bob", 255, arial}};
-    for (const Case& c : cases) {
-        box.AddTextMessage(QString::fromLatin1(c.name), c.color, c.font, false);
+    const Styled cases[] = {{"Ann", 255, arial},   {"Ann", 255, arial},     {"Bob", 255, arial},
+                            {"Ann", 65280, arial}, {"Ann", 65280, courier}, {"Bob", 255, arial}};
+    for (const Styled& c : cases) {
+        box.AddTextMessage(QString::fromLatin1(c.text), c.color, c.font, false);
         box.AppendRTF(TeskUtility::MakeRTF(QStringLiteral(" says"), 0, box.font()));
     }
     TeskRichTextBox viewer;
@@ -295,7 +292,7 @@ TEST_F(RichTextBoxTest, ConversationLogKeepsEachNamesFontAndColour) {
     ASSERT_EQ(lines.size(), static_cast<qsizetype>(std::size(cases)));
     int at = 0;
     for (size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_EQ(lines[static_cast<qsizetype>(i)], QString::fromLatin1(cases[i].name) + " says");
+        EXPECT_EQ(lines[static_cast<qsizetype>(i)], QString::fromLatin1(cases[i].text) + " says");
         viewer.SetSelStart(at);
         viewer.SetSelLength(1);
         EXPECT_EQ(viewer.SelColor(), cases[i].color) << i;
