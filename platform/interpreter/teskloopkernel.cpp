@@ -1,5 +1,6 @@
 #include "platform/interpreter/teskloopkernel.h"
 
+#include "platform/interpreter/tesknumberarith.h"
 #include "platform/interpreter/teskprogram.h"
 
 #include <algorithm>
@@ -477,10 +478,6 @@ private:
     bool m_failed = false;
 };
 
-[[gnu::always_inline]] inline bool Finite(double r) {
-    return std::isfinite(r);
-}
-
 // Whether each slot can hold a number of a loop's routine: one that is never
 // given a value is a request to the host wherever it is read, and a Static one
 // lives in its store, not in the frame.
@@ -622,13 +619,9 @@ KernelRun RunLoopKernel(const LoopKernel& k, Value* vars, Value*& sp, int most) 
     if (STEPS && n >= most)                                                                        \
         goto leave;
 // v := x op y, or on to leave where the general rules must decide.
-#define TESK_KERNEL_RESULT(OP, EXPR)                                                               \
-    const double x = r[o->x];                                                                      \
-    const double y = r[o->y];                                                                      \
-    if (OP == BinaryOp::Divide && y == 0)                                                          \
-        goto leave;                                                                                \
-    const double v = EXPR;                                                                         \
-    if (!Finite(v))                                                                                \
+#define TESK_KERNEL_RESULT(OP)                                                                     \
+    double v = r[o->x];                                                                            \
+    if (!NumberArith<OP>(v, r[o->y]))                                                              \
         goto leave;
 // A statement has assigned v: its steps are done, and it goes on.
 #define TESK_KERNEL_DONE(STEPS, JUMPS)                                                             \
@@ -638,24 +631,24 @@ KernelRun RunLoopKernel(const LoopKernel& k, Value* vars, Value*& sp, int most) 
     last = o;                                                                                      \
     o = JUMPS ? ops + o->next : o + 1;                                                             \
     TESK_NEXT;
-#define TESK_KERNEL_ASSIGN(OP, NAME, EXPR, STEPS, JUMPS)                                           \
+#define TESK_KERNEL_ASSIGN(OP, NAME, STEPS, JUMPS)                                                 \
     assign##NAME##STEPS##JUMPS                                                                     \
-        : {TESK_KERNEL_BUDGET(STEPS) TESK_KERNEL_RESULT(OP, EXPR) TESK_KERNEL_DONE(STEPS, JUMPS)}
-#define TESK_KERNEL_ARITH(OP, NAME, EXPR)                                                          \
+        : {TESK_KERNEL_BUDGET(STEPS) TESK_KERNEL_RESULT(OP) TESK_KERNEL_DONE(STEPS, JUMPS)}
+#define TESK_KERNEL_ARITH(OP, NAME)                                                                \
     arith##NAME : {                                                                                \
-        TESK_KERNEL_RESULT(OP, EXPR)                                                               \
+        TESK_KERNEL_RESULT(OP)                                                                     \
         r[o->dst] = v;                                                                             \
         ++o;                                                                                       \
         TESK_NEXT;                                                                                 \
     }                                                                                              \
-    TESK_KERNEL_ASSIGN(OP, NAME, EXPR, 0, 0)                                                       \
-    TESK_KERNEL_ASSIGN(OP, NAME, EXPR, 0, 1)                                                       \
-    TESK_KERNEL_ASSIGN(OP, NAME, EXPR, 1, 0)                                                       \
-    TESK_KERNEL_ASSIGN(OP, NAME, EXPR, 1, 1)
-    TESK_KERNEL_ARITH(BinaryOp::Add, Add, x + y)
-    TESK_KERNEL_ARITH(BinaryOp::Subtract, Subtract, x - y)
-    TESK_KERNEL_ARITH(BinaryOp::Multiply, Multiply, x * y)
-    TESK_KERNEL_ARITH(BinaryOp::Divide, Divide, x / y)
+    TESK_KERNEL_ASSIGN(OP, NAME, 0, 0)                                                             \
+    TESK_KERNEL_ASSIGN(OP, NAME, 0, 1)                                                             \
+    TESK_KERNEL_ASSIGN(OP, NAME, 1, 0)                                                             \
+    TESK_KERNEL_ASSIGN(OP, NAME, 1, 1)
+    TESK_KERNEL_ARITH(BinaryOp::Add, Add)
+    TESK_KERNEL_ARITH(BinaryOp::Subtract, Subtract)
+    TESK_KERNEL_ARITH(BinaryOp::Multiply, Multiply)
+    TESK_KERNEL_ARITH(BinaryOp::Divide, Divide)
 #undef TESK_KERNEL_ARITH
 #undef TESK_KERNEL_ASSIGN
 #undef TESK_KERNEL_RESULT
@@ -694,7 +687,7 @@ floor:
     assignCopy##STEPS##JUMPS : {                                                                   \
         TESK_KERNEL_BUDGET(STEPS)                                                                  \
         const double v = r[o->x];                                                                  \
-        if (!Finite(v))                                                                            \
+        if (!std::isfinite(v))                                                                     \
             goto leave;                                                                            \
         TESK_KERNEL_DONE(STEPS, JUMPS)                                                             \
     }

@@ -1,5 +1,7 @@
 #include "platform/interpreter/teskmachine.h"
 
+#include "platform/interpreter/tesknumberarith.h"
+
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -88,37 +90,6 @@ struct QuickRun {
     int steps;         // how many ran (none: the first one's own instructions do it)
     int statement;     // the text of the last one that ran
 };
-
-// x := x op y for two numbers; false where the general rules must decide (a
-// division by zero, a result too large). A comparison gives 1 or 0.
-template <BinaryOp Op> [[gnu::always_inline]] inline bool NumberArith(double& x, double y) {
-    if constexpr (Op == BinaryOp::Add)
-        x += y;
-    else if constexpr (Op == BinaryOp::Subtract)
-        x -= y;
-    else if constexpr (Op == BinaryOp::Multiply)
-        x *= y;
-    else if constexpr (Op == BinaryOp::Divide) {
-        if (y == 0)
-            return false;
-        x /= y;
-    } else {
-        if constexpr (Op == BinaryOp::Equal)
-            x = x == y;
-        else if constexpr (Op == BinaryOp::NotEqual)
-            x = x != y;
-        else if constexpr (Op == BinaryOp::Less)
-            x = x < y;
-        else if constexpr (Op == BinaryOp::LessEqual)
-            x = x <= y;
-        else if constexpr (Op == BinaryOp::Greater)
-            x = x > y;
-        else
-            x = x >= y;
-        return true;
-    }
-    return std::isfinite(x);
-}
 
 // What an evaluator gives where the general rules must decide: no value of a
 // quick step is one (they are all finite), and it comes back in a register.
