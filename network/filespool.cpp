@@ -17,7 +17,7 @@ FileSpool::FileSpool(QIODevice& source, qint64 total, qint64 piece)
 
 FileSpool::FileSpool(QIODevice& target, qint64 total)
     : m_device(target), m_file(qobject_cast<QFileDevice*>(&target)), m_reading(false),
-      m_inPlace(total >= 0 && total <= kInPlaceBytes) {
+      m_total(total), m_inPlace(total >= 0 && total <= kInPlaceBytes) {
     if (!m_inPlace)
         m_thread = std::thread([this] { write(); });
 }
@@ -61,7 +61,8 @@ QByteArray FileSpool::Take() {
         const QByteArray piece = m_device.read(std::min(m_piece, m_total - m_taken));
         m_failed = piece.isEmpty();
         m_taken += piece.size();
-        m_hash.Add(piece);
+        // Hashed at Finish: the piece is on its way meanwhile.
+        m_unhashed.push_back(piece);
         return piece;
     }
     std::unique_lock lock(m_mutex);
@@ -83,9 +84,15 @@ bool FileSpool::Put(const QByteArray& bytes) {
         if (m_reading || m_failed)
             return false;
         m_failed = m_device.write(bytes) != bytes.size();
-        if (!m_failed)
-            m_hash.Add(bytes);
-        return !m_failed;
+        if (m_failed)
+            return false;
+        m_written += bytes.size();
+        // The whole file in: its pages go to the disk while it is hashed and
+        // while the closing frame is on its way.
+        if (m_written == m_total)
+            writeBehind(0);
+        m_hash.Add(bytes);
+        return true;
     }
     std::unique_lock lock(m_mutex);
     if (m_reading)
@@ -104,7 +111,11 @@ QByteArray FileSpool::Finish() {
     if (m_inPlace) {
         const bool whole = !m_failed && (!m_reading || m_taken == m_total);
         m_failed = true; // nothing after the end
-        return whole ? m_hash.Result() : QByteArray();
+        if (!whole)
+            return {};
+        for (const QByteArray& piece : std::exchange(m_unhashed, {}))
+            m_hash.Add(piece);
+        return m_hash.Result();
     }
     {
         std::unique_lock lock(m_mutex);
@@ -169,7 +180,7 @@ void FileSpool::write() {
         const bool written = !failed && m_device.write(piece) == piece.size();
         if (written) {
             m_hash.Add(piece);
-            writeBehind();
+            writeBehind(kWriteBehind);
         }
         lock.lock();
         m_busy = false;
@@ -179,9 +190,9 @@ void FileSpool::write() {
     }
 }
 
-void FileSpool::writeBehind() {
+void FileSpool::writeBehind(qint64 atLeast) {
 #ifdef Q_OS_LINUX
-    if (!m_file || m_file->pos() - m_handedOver < kWriteBehind || !m_file->flush())
+    if (!m_file || m_file->pos() - m_handedOver < atLeast || !m_file->flush())
         return;
     // Starts the writing and returns; a failure here only leaves it to the sync.
     const qint64 end = m_file->pos();

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QFileDevice>
 #include <QIODevice>
+#include <QList>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -29,7 +30,9 @@ public:
 
     // A file of at most this many bytes is read or written on the caller's
     // thread as its pieces are taken or put: for one piece, starting a thread
-    // and waiting for it costs more than the reading or writing itself.
+    // and waiting for it costs more than the reading or writing itself. The
+    // sender hashes such a file at Finish, once its pieces are on their way;
+    // the receiver hands it to the disk as soon as it is written whole.
     static constexpr qint64 kInPlaceBytes = 128 * 1024;
 
     // Sender: reads `total` bytes of `source` (open, at its start) in pieces of
@@ -60,7 +63,9 @@ public:
 private:
     void read();
     void write();
-    void writeBehind();
+    // Hands the written pages not yet handed over to the disk, once there are
+    // at least `atLeast` bytes of them.
+    void writeBehind(qint64 atLeast);
     // The caller waits for the worker, or the worker for the caller.
     void waitOwner(std::unique_lock<std::mutex>& lock, auto condition);
     void waitWorker(std::unique_lock<std::mutex>& lock, auto condition);
@@ -71,10 +76,12 @@ private:
     QFileDevice* const m_file = nullptr; // receiver: the device when it is a file
     qint64 m_handedOver = 0;             // receiver: bytes handed to the disk
     const bool m_reading;
-    const qint64 m_total = 0; // sender: bytes to read
+    const qint64 m_total = 0; // bytes to read; receiver: announced, or -1
     const qint64 m_piece = 0;
     const bool m_inPlace = false; // no thread: the caller reads or writes
     qint64 m_taken = 0;           // in place: bytes read so far
+    qint64 m_written = 0;         // in place: bytes written so far
+    QList<QByteArray> m_unhashed; // in place: pieces taken, hashed at Finish
     FileChecksum m_hash;          // the worker's until it ends
     std::mutex m_mutex;
     std::condition_variable m_ownerWakes, m_workerWakes;

@@ -334,13 +334,21 @@ void TeskNetwork::sendTo(Peer& peer, const Frame& frame) {
     writeRun();
     if (!peer.socket)
         return;
-    // A file chunk's bytes join the socket's queue as they are, not copied.
-    if (frame.kind == FrameKind::File && !frame.data.isEmpty()) {
-        peer.socket->write(veld::net::EncodeFileHead(frame));
-        Write(*peer.socket, frame.data);
+    if (frame.kind != FrameKind::File) {
+        Write(*peer.socket, veld::net::EncodeFrame(frame));
         return;
     }
-    Write(*peer.socket, veld::net::EncodeFrame(frame));
+    // A file chunk's bytes join the socket's queue as they are, not copied.
+    if (frame.data.isEmpty()) {
+        peer.socket->write(veld::net::EncodeFrame(frame));
+    } else {
+        peer.socket->write(veld::net::EncodeFileHead(frame));
+        peer.socket->write(frame.data);
+    }
+    // A transfer waits on each of its few frames (offer, answer, the pieces
+    // acknowledged, the end): they are handed over at once, not at the next
+    // turn of the event loop.
+    peer.socket->flush();
 }
 
 // To every peer in the session but one; a peer whose unsent bytes pass the
