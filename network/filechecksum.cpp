@@ -1,33 +1,36 @@
 #include "network/filechecksum.h"
 
-#include <openssl/evp.h>
+#include <xxhash.h>
 
 namespace veld::net {
 
-void FileChecksum::Free::operator()(evp_md_ctx_st* context) const {
-    EVP_MD_CTX_free(context);
+void FileChecksum::Free::operator()(XXH3_state_s* state) const {
+    XXH3_freeState(state);
 }
 
-FileChecksum::FileChecksum() : m_context(EVP_MD_CTX_new()) {
-    m_ok = m_context && EVP_DigestInit_ex(m_context.get(), EVP_sha256(), nullptr) == 1;
+FileChecksum::FileChecksum() : m_state(XXH3_createState()) {
+    m_ok = m_state && XXH3_128bits_reset(m_state.get()) == XXH_OK;
 }
 
 FileChecksum::~FileChecksum() = default;
 
 void FileChecksum::Add(QByteArrayView bytes) {
     if (m_ok && !bytes.isEmpty())
-        m_ok = EVP_DigestUpdate(m_context.get(), bytes.data(), size_t(bytes.size())) == 1;
+        m_ok = XXH3_128bits_update(m_state.get(), bytes.data(), size_t(bytes.size())) == XXH_OK;
 }
 
 QByteArray FileChecksum::Result() {
-    QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
-    unsigned int size = 0;
-    m_ok = m_ok && EVP_DigestFinal_ex(m_context.get(),
-                                      reinterpret_cast<unsigned char*>(digest.data()), &size) == 1;
     if (!m_ok)
         return {};
-    digest.resize(size);
-    return digest;
+    XXH128_canonical_t canonical;
+    XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(m_state.get()));
+    return QByteArray(reinterpret_cast<const char*>(canonical.digest), sizeof canonical.digest);
+}
+
+QByteArray FileChecksum::Of(QByteArrayView bytes) {
+    FileChecksum checksum;
+    checksum.Add(bytes);
+    return checksum.Result();
 }
 
 } // namespace veld::net

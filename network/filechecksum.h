@@ -1,14 +1,15 @@
 #pragma once
-// The checksum a file transfer's closing frame carries: SHA-256, computed
-// through OpenSSL, which uses the processor's SHA instructions. It is the
-// digest QCryptographicHash::Sha256 gives, several times faster than Qt's
-// own and about twice as fast as BLAKE2b here.
+// The checksum a file transfer's closing frame carries: XXH3, 128 bits. It
+// guards the file against bytes lost, doubled, moved or changed on the way
+// and on the disk, and costs far less than reading or writing the bytes, so
+// neither end of a transfer waits on it. It is no signature: the sender names
+// the checksum of what he sends, whatever that is.
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <memory>
 
-struct evp_md_ctx_st;
+struct XXH3_state_s;
 
 namespace veld::net {
 
@@ -20,15 +21,18 @@ public:
     FileChecksum& operator=(const FileChecksum&) = delete;
 
     void Add(QByteArrayView bytes);
-    // The 32 bytes of the digest of everything added (nothing more may be
-    // added after); empty when the digest could not be computed.
+    // The 16 bytes of the checksum of everything added (big-endian, as XXH3
+    // writes it); empty when it could not be computed.
     QByteArray Result();
+
+    // The checksum of these bytes at once.
+    static QByteArray Of(QByteArrayView bytes);
 
 private:
     struct Free {
-        void operator()(evp_md_ctx_st* context) const;
+        void operator()(XXH3_state_s* state) const;
     };
-    std::unique_ptr<evp_md_ctx_st, Free> m_context;
+    std::unique_ptr<XXH3_state_s, Free> m_state;
     bool m_ok = false;
 };
 

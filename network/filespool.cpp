@@ -61,8 +61,7 @@ QByteArray FileSpool::Take() {
         const QByteArray piece = m_device.read(std::min(m_piece, m_total - m_taken));
         m_failed = piece.isEmpty();
         m_taken += piece.size();
-        // Hashed at Finish: the piece is on its way meanwhile.
-        m_unhashed.push_back(piece);
+        m_hash.Add(piece);
         return piece;
     }
     std::unique_lock lock(m_mutex);
@@ -111,11 +110,7 @@ QByteArray FileSpool::Finish() {
     if (m_inPlace) {
         const bool whole = !m_failed && (!m_reading || m_taken == m_total);
         m_failed = true; // nothing after the end
-        if (!whole)
-            return {};
-        for (const QByteArray& piece : std::exchange(m_unhashed, {}))
-            m_hash.Add(piece);
-        return m_hash.Result();
+        return whole ? m_hash.Result() : QByteArray();
     }
     {
         std::unique_lock lock(m_mutex);

@@ -10,7 +10,6 @@
 #include <QByteArray>
 #include <QFileDevice>
 #include <QIODevice>
-#include <QList>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -29,11 +28,12 @@ public:
     static constexpr qint64 kWriteBehind = 4 * 1024 * 1024;
 
     // A file of at most this many bytes is read or written on the caller's
-    // thread as its pieces are taken or put: for one piece, starting a thread
-    // and waiting for it costs more than the reading or writing itself. The
-    // sender hashes such a file at Finish, once its pieces are on their way;
-    // the receiver hands it to the disk as soon as it is written whole.
-    static constexpr qint64 kInPlaceBytes = 128 * 1024;
+    // thread as its pieces are taken or put: for a few pieces, starting a
+    // thread and handing each piece over costs more than the reading or
+    // writing itself, and a thread woken for each piece takes turns with the
+    // connection's on one processor. The receiver hands such a file to the
+    // disk as soon as it is written whole.
+    static constexpr qint64 kInPlaceBytes = 4 * 1024 * 1024;
 
     // Sender: reads `total` bytes of `source` (open, at its start) in pieces of
     // `piece` bytes, ahead of Take.
@@ -81,7 +81,6 @@ private:
     const bool m_inPlace = false; // no thread: the caller reads or writes
     qint64 m_taken = 0;           // in place: bytes read so far
     qint64 m_written = 0;         // in place: bytes written so far
-    QList<QByteArray> m_unhashed; // in place: pieces taken, hashed at Finish
     FileChecksum m_hash;          // the worker's until it ends
     std::mutex m_mutex;
     std::condition_variable m_ownerWakes, m_workerWakes;

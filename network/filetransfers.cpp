@@ -3,7 +3,6 @@
 #include "network/fileops.h"
 #include "network/filespool.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>

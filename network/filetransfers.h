@@ -17,7 +17,6 @@
 
 #include "network/netframe.h"
 
-#include <QCryptographicHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -63,10 +62,9 @@ public:
     // Offers of one sender waiting for an answer at once; more are refused.
     static constexpr int kMaxPendingOffers = 8;
     static constexpr qint64 kMaxFileBytes = qint64(1) << 40;
-    // The checksum the closing frame carries (in hex), computed by both ends as
-    // the bytes pass, each on the thread that reads or writes the file
-    // (FileSpool, FileChecksum): SHA-256.
-    static constexpr QCryptographicHash::Algorithm kChecksum = QCryptographicHash::Sha256;
+    // The closing frame carries the checksum of the file in hex (FileChecksum),
+    // computed by both ends as the bytes pass, each on the thread that reads
+    // or writes the file (FileSpool).
 
     // `send` delivers a file frame to its target; `me` answers the own player number.
     FileTransfers(std::function<void(const Frame&)> send, std::function<std::int32_t()> me,

@@ -1,11 +1,10 @@
-// The transfer checksum is SHA-256: the published digests, whatever the
-// pieces the bytes come in, and the digest Qt computes for the same bytes.
+// The transfer checksum is XXH3 with 128 bits: the published digest of
+// nothing, and the same digest whatever the pieces the bytes come in.
 #include "network/filechecksum.h"
-#include "network/filetransfers.h"
 
 #include <gtest/gtest.h>
 
-#include <QCryptographicHash>
+#include <QList>
 
 namespace {
 
@@ -18,15 +17,15 @@ QByteArray Digest(const QList<QByteArray>& pieces) {
     return checksum.Result().toHex();
 }
 
-TEST(FileChecksum, IsSha256InWhateverPieces) {
-    EXPECT_EQ(Digest({}), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(Digest({"abc"}), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+TEST(FileChecksum, IsXxh3Of128BitsInWhateverPieces) {
+    EXPECT_EQ(Digest({}), "99aa06d3014798d86001c324468d497f");
+    EXPECT_EQ(Digest({"abc"}), "06b05ab6733a618578af5f94892f3950");
     EXPECT_EQ(Digest({"a", "", "bc"}), Digest({"abc"}));
     const QByteArray million(1000000, 'a');
     EXPECT_EQ(Digest({million.left(3), million.mid(3, 500000), million.mid(500003)}),
-              "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
-    EXPECT_EQ(Digest({million}),
-              QCryptographicHash::hash(million, veld::net::FileTransfers::kChecksum).toHex());
+              "a545df8e384a9579b1fd6fae5285c4eb");
+    EXPECT_EQ(Digest({million}), FileChecksum::Of(million).toHex());
+    EXPECT_NE(Digest({million.left(999999)}), Digest({million}));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // the one computed in place, more than may wait at once passes (each side
 // waits for the other), a failed read or write shows, and a spool dropped
 // midway stops and keeps nothing.
+#include "network/filechecksum.h"
 #include "network/filespool.h"
 #include "network/filetransfers.h"
 
@@ -18,7 +19,6 @@
 namespace {
 
 using veld::net::FileSpool;
-constexpr auto kAlgorithm = veld::net::FileTransfers::kChecksum;
 
 QByteArray Noise(qsizetype size, quint32 seed) {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -80,7 +80,7 @@ TEST(FileSpool, WritesEveryPieceInOrderAndHashesThemAll) {
                 checksum = spool.Finish();
             }
             EXPECT_EQ(file.data(), whole);
-            EXPECT_EQ(checksum.toHex(), QCryptographicHash::hash(whole, kAlgorithm).toHex());
+            EXPECT_EQ(checksum.toHex(), veld::net::FileChecksum::Of(whole).toHex());
         }
     }
 }
@@ -107,7 +107,7 @@ TEST(FileSpool, WritesASavedFileWholeWhileHandingItsPagesToTheDisk) {
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll() == whole);
-    EXPECT_EQ(checksum.toHex(), QCryptographicHash::hash(whole, kAlgorithm).toHex());
+    EXPECT_EQ(checksum.toHex(), veld::net::FileChecksum::Of(whole).toHex());
 }
 
 TEST(FileSpool, AFailedWriteShowsAtALaterPieceOrAtTheEnd) {
@@ -156,8 +156,7 @@ TEST(FileSpool, ReadsTheFileAheadInPiecesAndHashesIt) {
         }
         EXPECT_TRUE(spool.Take().isEmpty()) << "nothing after the last piece";
         EXPECT_EQ(taken, content.left(total));
-        EXPECT_EQ(spool.Finish().toHex(),
-                  QCryptographicHash::hash(content.left(total), kAlgorithm).toHex());
+        EXPECT_EQ(spool.Finish().toHex(), veld::net::FileChecksum::Of(content.left(total)).toHex());
     }
 }
 

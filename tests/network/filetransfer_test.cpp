@@ -1,6 +1,7 @@
 // Files sent between copies over 127.0.0.1: a host and three clients in this
 // process, each with its own network control and real sockets.
 #include "hostileclient.h"
+#include "network/filechecksum.h"
 #include "network/tesknetwork.h"
 #include "tests/network/joinlocal.h"
 
@@ -260,8 +261,7 @@ TEST_F(FileTransfer, AnOfferedPathIsSavedUnderItsBareNameInTheChosenFolder) {
         mallory.SendFile(b.net.MyNumber(), op, values, data);
     };
     const QByteArray body("abc");
-    const QString sum = QString::fromLatin1(
-        QCryptographicHash::hash(body, veld::net::FileTransfers::kChecksum).toHex());
+    const QString sum = QString::fromLatin1(veld::net::FileChecksum::Of(body).toHex());
     frame(QStringLiteral("offer"), {QStringLiteral("m:1"), QStringLiteral("../../x"), "3"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return b.offered.size() == 1; }, 5000));
     EXPECT_EQ(b.offered.first(), QStringLiteral("x"));
