@@ -1,11 +1,12 @@
 #include "platform/richtext/conversationlog.h"
 
-#include "platform/richtext/rtflexer.h"
 #include "platform/textfile.h"
 
 #include <QFile>
 #include <QObject>
+#include <QStringMatcher>
 #include <QTimer>
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <utility>
@@ -14,63 +15,131 @@ namespace veld::ConversationLog {
 
 namespace {
 
+bool IsAsciiLetter(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool IsDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// A backslash at `at` begins a control word or symbol unless it is the second
+// of an escaped pair: the run of backslashes up to it, from `from` on, is odd.
+bool BeginsControl(QStringView rtf, qsizetype from, qsizetype at) {
+    qsizetype run = 0;
+    while (at - run >= from && rtf[at - run] == u'\\')
+        ++run;
+    return run % 2 == 1;
+}
+
+// Where the control word that ends just before `end` begins (its backslash),
+// or -1: letters, then perhaps a parameter (digits, a minus before them),
+// and nothing after them (no delimiting blank).
+qsizetype WordEndingAt(QStringView rtf, qsizetype from, qsizetype end) {
+    qsizetype at = end;
+    while (at > from && IsDigit(rtf[at - 1]))
+        --at;
+    if (at < end && at > from && rtf[at - 1] == u'-')
+        --at;
+    const qsizetype digits = at;
+    while (at > from && IsAsciiLetter(rtf[at - 1]))
+        --at;
+    if (at == digits || at == from || rtf[at - 1] != u'\\' || !BeginsControl(rtf, from, at - 1))
+        return -1;
+    return at - 1;
+}
+
+// The raw bytes after a "\\binN" whose backslash is at `at`: an empty range
+// when it is another word ("\\binary") or carries none.
+std::pair<qsizetype, qsizetype> BinaryAt(QStringView rtf, qsizetype at) {
+    qsizetype end = at + 4; // after "\\bin"
+    if (end < rtf.size() && IsAsciiLetter(rtf[end]))
+        return {end, end};
+    const bool negative = end + 1 < rtf.size() && rtf[end] == u'-' && IsDigit(rtf[end + 1]);
+    end += negative ? 1 : 0;
+    qint64 count = 0;
+    for (; end < rtf.size() && IsDigit(rtf[end]); ++end)
+        count = std::min<qint64>(count * 10 + (rtf[end].unicode() - u'0'), rtf.size());
+    if (end < rtf.size() && rtf[end] == u' ')
+        ++end; // the delimiting blank belongs to the word
+    return {end, negative ? end : std::min<qint64>(end + count, rtf.size())};
+}
+
+qsizetype NextBreak(QStringView rtf, qsizetype from) {
+    const qsizetype cr = rtf.indexOf(u'\r', from), lf = rtf.indexOf(u'\n', from);
+    return cr < 0 ? lf : lf < 0 ? cr : std::min(cr, lf);
+}
+
 // The RTF on one line, meaning the same. RTF ignores line breaks, but a break
 // still ends a control word: "\\pichgoal300", a break, then the picture's hex.
-// Such a break becomes the blank that ends the word; every other break goes.
+// Such a break becomes the blank that ends the word; a backslash before a
+// break is a paragraph mark; every other break goes. The raw bytes of a
+// "\\bin" pass as they are, or as hex digits when they hold a break. Only the
+// breaks are looked at, each from where it stands: a record is mostly text and
+// picture digits between a few breaks.
 QString OnOneLine(const QString& rtf) {
+    const QStringView in(rtf);
     QString out;
-    out.reserve(rtf.size());
-    rtf::Lexer lexer(rtf);
-    bool wordOpen = false; // the last piece was a control word without its blank
-    for (;;) {
-        const qsizetype before = lexer.Position();
-        const rtf::Token t = lexer.Next();
-        if (t.kind == rtf::Token::End) {
-            out += QStringView(rtf).mid(before); // a lone backslash at the end
-            break;
-        }
-        if (t.kind == rtf::Token::Char && (t.ch == u'\r' || t.ch == u'\n')) {
-            if (wordOpen)
-                out += u' ';
-            wordOpen = false;
-            continue;
-        }
-        wordOpen = false;
-        if (t.kind == rtf::Token::Symbol && (t.ch == u'\r' || t.ch == u'\n')) {
-            out += QStringLiteral("\\par "); // a backslash before a break is a paragraph mark
-            continue;
-        }
-        out += QStringView(rtf).mid(t.start, t.end - t.start);
-        if (t.kind == rtf::Token::Char) {
-            // The plain characters after it (a picture's digits are thousands)
-            // are taken as one run, without its breaks.
-            const QStringView run = lexer.TakePlain();
-            for (qsizetype at = 0; at < run.size();) {
-                qsizetype end = at;
-                while (end < run.size() && run[end] != u'\r' && run[end] != u'\n')
-                    ++end;
-                out += run.sliced(at, end - at);
-                at = end + 1;
+    out.reserve(in.size());
+    qsizetype from = 0;   // looking back stops here: raw bytes lie before it
+    qsizetype copied = 0; // what lies before it is in out
+    static const QStringMatcher binary(u"\\bin");
+    qsizetype bin = binary.indexIn(in);
+    for (qsizetype brk = NextBreak(in, 0); brk >= 0; brk = NextBreak(in, copied)) {
+        // Raw bytes before the break pass unread, breaks and all.
+        for (; bin >= 0 && bin < brk; bin = binary.indexIn(in, std::max(bin + 1, from))) {
+            if (!BeginsControl(in, from, bin))
+                continue;
+            const auto [begin, end] = BinaryAt(in, bin);
+            if (end > begin && end > brk) {
+                // A record cannot hold a break: raw bytes with one go as
+                // hex digits, which a picture reads as the same bytes (raw
+                // bytes anywhere else mean nothing; nothing writes them).
+                out += in.sliced(copied, bin - copied);
+                out += QStringLiteral("\\bin0 ");
+                out += QString::fromLatin1(in.sliced(begin, end - begin).toLatin1().toHex());
+                copied = end;
+                brk = NextBreak(in, end);
             }
-            continue;
+            if (end > begin)
+                from = std::max(from, end);
         }
-        if (t.kind == rtf::Token::Word && t.word == u"bin" && t.hasParam)
-            out += lexer.TakeRaw(t.param);
-        else
-            wordOpen = t.kind == rtf::Token::Word && rtf[t.end - 1] != u' ';
+        if (brk < 0)
+            break;
+        out += in.sliced(copied, brk - copied);
+        copied = brk + 1;
+        if (brk > from && in[brk - 1] == u'\\' && BeginsControl(in, from, brk - 1)) {
+            out.chop(1);
+            out += QStringLiteral("\\par ");
+        } else if (WordEndingAt(in, from, brk) >= 0) {
+            out += u' ';
+        } else if (brk - 2 >= from && in[brk - 1] == u'-' && IsAsciiLetter(in[brk - 2]) &&
+                   WordEndingAt(in, from, brk - 1) >= 0) {
+            // "\\cf-", a break, "5": the minus is text, not the start of a
+            // parameter; the word gets its blank before the two meet.
+            out.chop(1);
+            out += QStringLiteral(" -");
+        }
     }
+    out += in.sliced(copied);
     return out;
 }
 
 // The local time as Qt::ISODate writes it, through the C library's own
-// conversion: Qt's looks for a changed time zone file at every call.
+// conversion: Qt's looks for a changed time zone file at every call. Written
+// once a second: a busy room logs many lines in one.
 QByteArray LocalTimeNow() {
+    static thread_local std::time_t last = -1;
+    static thread_local QByteArray text;
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    return QByteArray(text, static_cast<qsizetype>(
-                                std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local)));
+    if (now != last) {
+        std::tm local{};
+        localtime_r(&now, &local);
+        char written[32];
+        text = QByteArray(written, static_cast<qsizetype>(std::strftime(
+                                       written, sizeof written, "%Y-%m-%dT%H:%M:%S", &local)));
+        last = now;
+    }
+    return text;
 }
 
 } // namespace
@@ -96,7 +165,15 @@ Writer::~Writer() {
 }
 
 QByteArray Writer::Record(const QString& rtf) {
-    return LocalTimeNow() + '\t' + OnOneLine(rtf).toUtf8() + "\r\n";
+    const QByteArray line = OnOneLine(rtf).toUtf8();
+    const QByteArray time = LocalTimeNow();
+    QByteArray record;
+    record.reserve(time.size() + line.size() + 3);
+    record += time;
+    record += '\t';
+    record += line;
+    record += "\r\n";
+    return record;
 }
 
 bool Writer::Append(const QString& rtf) {

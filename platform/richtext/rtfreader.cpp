@@ -137,7 +137,15 @@ bool Reader::Run(QStringView source) {
         if (m_tooDeep > 0)
             continue;
         if (t.kind == Token::Word) {
-            word(t, lexer);
+            if (m_skipFallback > 0) {
+                // A control word is one character of a \u's fallback, a
+                // \bin with its bytes.
+                --m_skipFallback;
+                if (IsWord(t.word, u"bin"))
+                    lexer.TakeRaw(t.hasParam ? std::max(t.param, 0) : 0);
+            } else {
+                word(t, lexer);
+            }
             m_groupFresh = false;
             continue;
         }
@@ -145,6 +153,9 @@ bool Reader::Run(QStringView source) {
             symbol(t.ch);
             continue;
         }
+        // The source's line breaks are no characters, not even a fallback's.
+        if (t.kind == Token::Char && (t.ch == u'\r' || t.ch == u'\n'))
+            continue;
         if (m_skipFallback > 0) {
             --m_skipFallback;
             continue;
@@ -158,8 +169,6 @@ bool Reader::Run(QStringView source) {
             pictureHex(QStringView(&t.ch, 1));
             continue;
         }
-        if (t.ch == u'\r' || t.ch == u'\n')
-            continue;
         addChar(t.ch == u'\t' ? QChar(u'\t') : t.ch);
         // The plain characters after it are taken as one run.
         if (m_tooDeep == 0 && m_skipFallback == 0 && top(m_stack).dest == Dest::Text)

@@ -158,6 +158,10 @@ TEST(RtfReader, EscapesAndUnicodeRoundTrip) {
         {"{\\rtf1 caf\\'e9 \\'80}", QStringLiteral(u"café €")},
         {"{\\rtf1 \\u8364?uro}", QStringLiteral(u"€uro")},
         {"{\\rtf1\\uc2 \\u-3913xxok}", QStringLiteral(u"\uF0B7ok")},
+        // A fallback counts control words and symbols, not the source's line breaks.
+        {"{\\rtf1\\uc2 \\u8364\\par\\'80ok}", QStringLiteral(u"\u20ACok")},
+        {"{\\rtf1 \\u8364\r\n?ok}", QStringLiteral(u"\u20ACok")},
+        {"{\\rtf1 \\u8364\\bin2 xyok}", QStringLiteral(u"\u20ACok")},
         {"{\\rtf1 \\u-10179?\\u-8704?!}", QStringLiteral(u"\U0001F600!")},
         {"{\\rtf1 a\\{b\\}c\\\\d}", QStringLiteral("a{b}c\\d")},
         {"{\\rtf1 a\\tab b\\line c}", QStringLiteral("a\tb\r\nc")},
@@ -882,6 +886,18 @@ TEST(ConversationLog, ARecordKeepsOnOneLineWhatItsLineBreaksMeant) {
         {"an escaped backslash before letters is text", QStringLiteral("{\\\\par\r\nx}"),
          QStringLiteral("{\\\\parx}")},
         {"a lone backslash at the end stays", QStringLiteral("{a}\\"), QStringLiteral("{a}\\")},
+        {"a negative parameter ends at the break", QStringLiteral("{\\u-4\r\n?x}"),
+         QStringLiteral("{\\u-4 ?x}")},
+        {"an escaped backslash, then a paragraph mark", QStringLiteral("{a\\\\\\\r\nb}"),
+         QStringLiteral("{a\\\\\\par b}")},
+        {"a minus after a word stays text", QStringLiteral("{\\cf-\r\n5}"),
+         QStringLiteral("{\\cf -5}")},
+        {"a hex escape is whole before a break", QStringLiteral("{\\'e9\r\nx}"),
+         QStringLiteral("{\\'e9x}")},
+        {"raw bytes stay raw", QStringLiteral("{\\bin2 ab\r\n\\b\r\nc}"),
+         QStringLiteral("{\\bin2 ab\\b c}")},
+        {"raw bytes with a break go as hex digits", QStringLiteral("{\\bin4 a\r\nb\\b\r\nc}"),
+         QStringLiteral("{\\bin0 610d0a62\\b c}")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -891,6 +907,80 @@ TEST(ConversationLog, ARecordKeepsOnOneLineWhatItsLineBreaksMeant) {
         QStringList records;
         EXPECT_TRUE(veld::ConversationLog::Read(path, [&](const QString& r) { records << r; }));
         EXPECT_EQ(records, QStringList{c.read});
+    }
+}
+
+// A picture given as raw bytes (a PNG's first bytes hold a line break) reads
+// back from its record as the same picture.
+TEST(ConversationLog, APictureInRawBytesReadsBackAsTheSamePicture) {
+    const QByteArray png = pngBytes(3, 2, Qt::blue);
+    ASSERT_TRUE(png.contains("\r\n"));
+    const QString rtf =
+        QStringLiteral("{\\rtf1 a{\\pict\\pngblip\\picw3\\pich2\\bin%1 ").arg(png.size()) +
+        QString::fromLatin1(png) + QStringLiteral("}b}");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.VM2"));
+    ASSERT_TRUE(veld::ConversationLog::Append(path, rtf));
+    QStringList read;
+    ASSERT_TRUE(veld::ConversationLog::Read(path, [&](const QString& r) { read << r; }));
+    ASSERT_EQ(read.size(), 1);
+    QTextDocument before, after;
+    SetDocumentRtf(before, rtf);
+    SetDocumentRtf(after, read.first());
+    const auto image = [](const QTextDocument& doc) {
+        const QTextBlock block = doc.begin();
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                return doc
+                    .resource(QTextDocument::ImageResource,
+                              QUrl(it.fragment().charFormat().toImageFormat().name()))
+                    .value<QImage>();
+        return QImage();
+    };
+    ASSERT_FALSE(image(before).isNull());
+    EXPECT_EQ(image(after), image(before));
+    EXPECT_EQ(after.toPlainText(), before.toPlainText());
+}
+
+// Whatever well-formed pieces a text is made of and wherever its breaks fall,
+// its record holds no break and reads as the same document (text, formats,
+// pictures).
+TEST(ConversationLog, ARecordReadsAsTheDocumentItWasMadeFrom) {
+    const QStringList pieces = {"ab",       " ",        "5",
+                                "-",        "\\b",      "\\b ",
+                                "\\b0",     "\\cf1",    "\\cf-",
+                                "\\u-4",    "\\u8364?", "\\'e9",
+                                "\\\\",     "\\{",      "\\",
+                                "{",        "}",        "\\par",
+                                "\\par ",   "\\tab",    "{\\pict\\pngblip\\picwgoal300 0a\r\n0b}",
+                                "\\bin1 x", "\\binx",   "\r\n",
+                                "\r",       "\n",       "\r\n",
+                                "\n"};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.VM2"));
+    QStringList written;
+    quint32 seed = 777;
+    const auto next = [&](int below) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<quint32>(below));
+    };
+    for (int round = 0; round < 1500; ++round) {
+        QString rtf = QStringLiteral("{\\rtf1{\\colortbl;\\red9\\green8\\blue7;}");
+        for (int p = next(10) + 2; p > 0; --p)
+            rtf += pieces[next(pieces.size())];
+        written << rtf + u'}';
+        ASSERT_TRUE(veld::ConversationLog::Append(path, written.last()));
+    }
+    QStringList read;
+    ASSERT_TRUE(veld::ConversationLog::Read(path, [&](const QString& r) { read << r; }));
+    ASSERT_EQ(read.size(), written.size());
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        EXPECT_FALSE(read[i].contains(u'\r') || read[i].contains(u'\n')) << qPrintable(read[i]);
+        QTextDocument before, after;
+        SetDocumentRtf(before, written[i]);
+        SetDocumentRtf(after, read[i]);
+        ASSERT_EQ(after.toHtml(), before.toHtml())
+            << qPrintable(written[i]) << " -> " << qPrintable(read[i]);
     }
 }
 
