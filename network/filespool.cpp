@@ -45,9 +45,11 @@ void FileSpool::waitWorker(std::unique_lock<std::mutex>& lock, auto condition) {
     m_workerWakes.wait(lock, condition);
     m_workerWaits = false;
 }
-void FileSpool::wakeOwner() {
-    if (m_ownerWaits)
-        m_ownerWakes.notify_all();
+bool FileSpool::wakeOwner() {
+    if (!m_ownerWaits)
+        return false;
+    m_ownerWakes.notify_all();
+    return true;
 }
 void FileSpool::wakeWorker() {
     if (m_workerWaits)
@@ -148,7 +150,13 @@ void FileSpool::read() {
         m_waitingBytes += piece.size();
         if (!piece.isEmpty())
             m_waiting.push_back(piece);
-        wakeOwner();
+        if (wakeOwner()) {
+            // The connection's thread waited for this piece and may have been
+            // woken onto this processor: it goes first.
+            lock.unlock();
+            std::this_thread::yield();
+            lock.lock();
+        }
     }
     m_ended = true;
     wakeOwner();

@@ -69,7 +69,8 @@ private:
     // The caller waits for the worker, or the worker for the caller.
     void waitOwner(std::unique_lock<std::mutex>& lock, auto condition);
     void waitWorker(std::unique_lock<std::mutex>& lock, auto condition);
-    void wakeOwner();
+    // True when the owner waited and was woken.
+    bool wakeOwner();
     void wakeWorker();
 
     QIODevice& m_device;
