@@ -227,7 +227,7 @@ void TeskNetwork::Connect() {
                        {}});
     });
     connect(socket, &QTcpSocket::readyRead, this, [this, host] { onReadyRead(host); });
-    connect(socket, &QTcpSocket::disconnected, this, [this, host] { onPeerGone(host); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, host] { onPeerClosed(host); });
     connect(socket, &QTcpSocket::errorOccurred, this,
             [this, host, socket](QAbstractSocket::SocketError error) {
                 if (error == QAbstractSocket::RemoteHostClosedError)
@@ -236,7 +236,7 @@ void TeskNetwork::Connect() {
                 debugLine(QStringLiteral("Socket error: ") + why);
                 emit Error(static_cast<int>(error), why, QStringLiteral("TeskNetwork.Connect"));
                 if (socket->state() != QAbstractSocket::ConnectedState)
-                    onPeerGone(host);
+                    onPeerClosed(host);
             });
     debugLine(QStringLiteral("Connecting to %1:%2").arg(RemoteHost).arg(Port));
     socket->connectToHost(RemoteHost, Port);
@@ -302,12 +302,6 @@ namespace {
 // keeps pace with reading.
 constexpr qint64 kHandOverAbove = 64 * 1024;
 
-void Write(QTcpSocket& socket, const QByteArray& bytes) {
-    socket.write(bytes);
-    if (socket.bytesToWrite() > kHandOverAbove)
-        socket.flush();
-}
-
 // Own messages are written to the peers in blocks of about this size.
 constexpr qsizetype kOutboxBlock = 4000;
 
@@ -330,12 +324,38 @@ void DropTaken(QByteArray& pending, qsizetype taken) {
 
 } // namespace
 
+void TeskNetwork::flush(QTcpSocket& socket) {
+    ++m_flushing;
+    socket.flush();
+    --m_flushing;
+}
+
+void TeskNetwork::write(QTcpSocket& socket, const QByteArray& bytes) {
+    socket.write(bytes);
+    if (socket.bytesToWrite() > kHandOverAbove)
+        flush(socket);
+}
+
+void TeskNetwork::onPeerClosed(Peer* peer) {
+    if (m_flushing == 0) {
+        onPeerGone(peer);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, socket = QPointer<QTcpSocket>(peer->socket)] {
+            if (const auto it = m_peers.find(socket.data()); socket && it != m_peers.end())
+                onPeerGone(it->second.get());
+        },
+        Qt::QueuedConnection);
+}
+
 void TeskNetwork::sendTo(Peer& peer, const Frame& frame) {
     writeRun();
     if (!peer.socket)
         return;
     if (frame.kind != FrameKind::File) {
-        Write(*peer.socket, veld::net::EncodeFrame(frame));
+        write(*peer.socket, veld::net::EncodeFrame(frame));
         return;
     }
     // A file chunk's bytes join the socket's queue as they are, not copied.
@@ -348,7 +368,7 @@ void TeskNetwork::sendTo(Peer& peer, const Frame& frame) {
     // A transfer waits on each of its few frames (offer, answer, the pieces
     // acknowledged, the end): they are handed over at once, not at the next
     // turn of the event loop.
-    peer.socket->flush();
+    flush(*peer.socket);
 }
 
 // To every peer in the session but one; a peer whose unsent bytes pass the
@@ -427,7 +447,7 @@ void TeskNetwork::handOverDue() {
             due.append(socket);
     for (const QPointer<QTcpSocket>& socket : due)
         if (socket)
-            socket->flush();
+            flush(*socket);
 }
 
 bool TeskNetwork::IsOnline() const {
@@ -577,7 +597,7 @@ void TeskNetwork::onNewConnection() {
         Peer* p = peer.get();
         m_peers.emplace(socket, std::move(peer));
         connect(socket, &QTcpSocket::readyRead, this, [this, p] { onReadyRead(p); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, p] { onPeerGone(p); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, p] { onPeerClosed(p); });
         p->helloTimer = new QTimer(socket);
         p->helloTimer->setSingleShot(true);
         connect(p->helloTimer, &QTimer::timeout, this, [this, p, ms = *helloWithinMs] {

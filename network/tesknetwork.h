@@ -184,6 +184,13 @@ private:
     static void TakeBack(veld::net::Frame& frame, NetMessage& message);
     void dropPeer(Peer* peer, const QString& reason, bool flush = false);
     void onPeerGone(Peer* peer, bool flush = false);
+    // A peer's connection closed. One found closed by a flush of ours leaves
+    // once that write is over: the code that wrote goes on with it.
+    void onPeerClosed(Peer* peer);
+    // Hands the socket's queue to the system now, as far as it takes it.
+    void flush(QTcpSocket& socket);
+    // Writes to the socket's queue, handed over at once when it grows long.
+    void write(QTcpSocket& socket, const QByteArray& bytes);
     void closeSocket(QTcpSocket* socket, bool flush);
     // A relay (later) leaves a long queue to handOverDue at the end of the
     // read turn; a send of the own copy hands it over at once.
@@ -226,6 +233,7 @@ private:
     Run m_run;                // host: message frames relayed and not yet written
     QByteArray m_outbox;      // own messages encoded, not yet written to the peers
     bool m_outboxDue = false; // a write of the outbox waits for the end of the turn
+    int m_flushing = 0;       // inside flush(): a closed peer leaves afterwards
     // The frame decoded last: the next one is decoded into its storage.
     veld::net::Frame m_lastFrame;
     bool m_lastFrameInUse = false;
