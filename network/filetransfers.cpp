@@ -407,9 +407,10 @@ void FileTransfers::onDone(std::int32_t from, const StatePtr& s, const QStringLi
         end(s, false);
         return;
     }
-    send(from, kFinished, {s->wireId});
     progress(s, true);
     end(s, true);
+    // The sender learns of it once the file is here under its name.
+    send(from, kFinished, {s->wireId});
 }
 
 // ---- both sides ----------------------------------------------------------------
