@@ -1,14 +1,16 @@
 #include "platform/richtext/conversationlog.h"
 
+#include "platform/richtext/findfirstof.h"
 #include "platform/textfile.h"
 
 #include <QFile>
 #include <QObject>
-#include <QStringMatcher>
+#include <QStringEncoder>
 #include <QTimer>
 #include <algorithm>
 #include <ctime>
 #include <map>
+#include <unistd.h>
 #include <utility>
 
 namespace veld::ConversationLog {
@@ -65,8 +67,8 @@ std::pair<qsizetype, qsizetype> BinaryAt(QStringView rtf, qsizetype at) {
 }
 
 qsizetype NextBreak(QStringView rtf, qsizetype from) {
-    const qsizetype cr = rtf.indexOf(u'\r', from), lf = rtf.indexOf(u'\n', from);
-    return cr < 0 ? lf : lf < 0 ? cr : std::min(cr, lf);
+    const qsizetype at = rtf::FindFirstOf<u'\r', u'\n'>(rtf, from);
+    return at < rtf.size() ? at : -1;
 }
 
 // The RTF on one line, meaning the same. RTF ignores line breaks, but a break
@@ -82,11 +84,18 @@ QString OnOneLine(const QString& rtf) {
     out.reserve(in.size());
     qsizetype from = 0;   // looking back stops here: raw bytes lie before it
     qsizetype copied = 0; // what lies before it is in out
-    static const QStringMatcher binary(u"\\bin");
-    qsizetype bin = binary.indexIn(in);
+    // Where "\\bin" stands at or after `at`, or -1.
+    const auto nextBin = [&](qsizetype at) -> qsizetype {
+        for (at = rtf::FindFirstOf<u'\\'>(in, at); at + 3 < in.size();
+             at = rtf::FindFirstOf<u'\\'>(in, at + 1))
+            if (in[at + 1] == u'b' && in[at + 2] == u'i' && in[at + 3] == u'n')
+                return at;
+        return -1;
+    };
+    qsizetype bin = nextBin(0);
     for (qsizetype brk = NextBreak(in, 0); brk >= 0; brk = NextBreak(in, copied)) {
         // Raw bytes before the break pass unread, breaks and all.
-        for (; bin >= 0 && bin < brk; bin = binary.indexIn(in, std::max(bin + 1, from))) {
+        for (; bin >= 0 && bin < brk; bin = nextBin(std::max(bin + 1, from))) {
             if (!BeginsControl(in, from, bin))
                 continue;
             const auto [begin, end] = BinaryAt(in, bin);
@@ -165,14 +174,16 @@ Writer::~Writer() {
 }
 
 QByteArray Writer::Record(const QString& rtf) {
-    const QByteArray line = OnOneLine(rtf).toUtf8();
+    const QString line = OnOneLine(rtf);
     const QByteArray time = LocalTimeNow();
-    QByteArray record;
-    record.reserve(time.size() + line.size() + 3);
-    record += time;
-    record += '\t';
-    record += line;
-    record += "\r\n";
+    // Room for the line's UTF-8 at its longest, let go of at once.
+    QByteArray record(time.size() + 1 + 3 * line.size() + 2, Qt::Uninitialized);
+    char* out = std::copy(time.begin(), time.end(), record.data());
+    *out++ = '\t';
+    out = QStringEncoder(QStringEncoder::Utf8).appendToBuffer(out, line);
+    *out++ = '\r';
+    *out++ = '\n';
+    record.truncate(out - record.constData());
     return record;
 }
 
@@ -197,7 +208,7 @@ bool Writer::write(const QByteArray& record) {
     out += record;
     // A file removed meanwhile (the day's logs cleared) is made again rather
     // than written on unseen.
-    if (m_file && !QFile::exists(m_file->fileName()))
+    if (m_file && ::access(m_nativePath.constData(), F_OK) != 0)
         m_file.reset();
     if (!m_file) {
         // Unbuffered: each write goes to the file at once, at its end
@@ -206,6 +217,7 @@ bool Writer::write(const QByteArray& record) {
         if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
             return false;
         m_headerDue = file->size() == 0;
+        m_nativePath = QFile::encodeName(file->fileName());
         m_file = std::move(file);
     }
     if (m_headerDue)

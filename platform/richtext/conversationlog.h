@@ -43,6 +43,7 @@ private:
 
     QString m_path;
     std::unique_ptr<QFile> m_file;
+    QByteArray m_nativePath;            // the open file's path, for seeing it removed
     bool m_headerDue = false;           // the open file is empty
     QByteArray m_held;                  // records held for the next write
     bool m_flushDue = false;            // a write of the held records is queued

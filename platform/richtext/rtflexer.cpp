@@ -1,14 +1,10 @@
 #include "platform/richtext/rtflexer.h"
 
-#include <bit>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include <array>
 #include <iterator>
 #include <vector>
 
+#include "platform/richtext/findfirstof.h"
 #include "platform/textfile.h"
 
 #include <QByteArray>
@@ -79,31 +75,7 @@ QChar CharOfByte(int byte) {
 
 QStringView Lexer::TakePlain() {
     const qsizetype from = m_pos;
-    const qsizetype n = m_src.size();
-    const char16_t* text = m_src.utf16();
-#ifdef __SSE2__
-    const __m128i backslash = _mm_set1_epi16(u'\\');
-    const __m128i open = _mm_set1_epi16(u'{');
-    const __m128i close = _mm_set1_epi16(u'}');
-    while (m_pos + 8 <= n) {
-        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + m_pos));
-        const __m128i hit = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi16(chars, backslash), _mm_cmpeq_epi16(chars, open)),
-            _mm_cmpeq_epi16(chars, close));
-        const int mask = _mm_movemask_epi8(hit);
-        if (mask != 0) {
-            m_pos += std::countr_zero(static_cast<unsigned>(mask)) / 2;
-            return m_src.mid(from, m_pos - from);
-        }
-        m_pos += 8;
-    }
-#endif
-    while (m_pos < n) {
-        const char16_t c = text[m_pos];
-        if (c == u'\\' || c == u'{' || c == u'}')
-            break;
-        ++m_pos;
-    }
+    m_pos = FindFirstOf<u'\\', u'{', u'}'>(m_src, m_pos);
     return m_src.mid(from, m_pos - from);
 }
 
