@@ -357,13 +357,19 @@ bool FileTransfers::Respond(bool accept, const QString& id) {
         const QFileInfo chosen(s->savePath.trimmed());
         const QString name = BareName(chosen.fileName());
         accept = !s->fileName.isEmpty() && !name.isEmpty();
-        if (accept) {
+        if (accept)
             s->savePath = QDir(chosen.absolutePath()).filePath(name);
-            s->target = std::make_unique<QSaveFile>(s->savePath);
-            accept = s->target->open(QIODevice::WriteOnly);
+    }
+    // The Yes goes before the file is made, which the sender's start need not
+    // wait for; a file that cannot be made takes the Yes back at once.
+    send(s->sender, kAnswer, {s->wireId, accept ? QStringLiteral("1") : QStringLiteral("0")});
+    if (accept) {
+        s->target = std::make_unique<QSaveFile>(s->savePath);
+        if (!s->target->open(QIODevice::WriteOnly)) {
+            send(s->sender, kCancel, {s->wireId});
+            accept = false;
         }
     }
-    send(s->sender, kAnswer, {s->wireId, accept ? QStringLiteral("1") : QStringLiteral("0")});
     if (!accept) {
         s->target.reset();
         m_transfers.erase(id);

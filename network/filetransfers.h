@@ -79,7 +79,8 @@ public:
     // Sender: starts the transfer whose answers have just become complete.
     void StartReady();
     // Receiver: answers an offer; a Yes needs the transfer's save path. True
-    // when a Yes was sent (the file could be opened for writing).
+    // when the Yes stands (the file could be opened for writing; else the
+    // sender is told the Yes is taken back).
     bool Respond(bool accept, const QString& id);
     // Either side: ends the transfer for this copy and tells the others.
     void Cancel(const QString& id);

@@ -251,6 +251,24 @@ TEST_F(FileTransfer, AnInterruptedTransferLeavesNoPartialFile) {
     }
 }
 
+// A recipient whose chosen folder cannot take the file says so: the others
+// get it, and a sender left with nobody ends the transfer.
+TEST_F(FileTransfer, ARecipientThatCannotMakeTheFileLeavesTheTransfer) {
+    WaitUntilEveryoneKnowsEveryone();
+    ASSERT_TRUE(c.folder.remove());
+    const QString path = MakeFile(QStringLiteral("small.bin"), 5000);
+    Offer(path, {&b, &c});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return senderDone.size() == 1; }, kWaitMs));
+    EXPECT_EQ(Sum(b.folder.filePath(QStringLiteral("small.bin"))), Sum(path));
+    EXPECT_TRUE(c.done.isEmpty());
+    EXPECT_TRUE(senderCanceled.isEmpty());
+
+    Offer(path, {&c});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return senderCanceled.size() == 1; }, kWaitMs));
+    EXPECT_TRUE(c.done.isEmpty());
+    EXPECT_EQ(senderDone.size(), 1);
+}
+
 // A raw client offers a name with folders in it, then sends more than it offered.
 TEST_F(FileTransfer, AnOfferedPathIsSavedUnderItsBareNameInTheChosenFolder) {
     WaitUntilEveryoneKnowsEveryone();
