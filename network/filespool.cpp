@@ -183,7 +183,9 @@ void FileSpool::write() {
         const bool written = !failed && m_device.write(piece) == piece.size();
         if (written) {
             m_hash.Add(piece);
-            writeBehind(kWriteBehind);
+            // The last bytes go to the disk at once, not at the sync.
+            m_written += piece.size();
+            writeBehind(m_written == m_total ? 0 : kWriteBehind);
         }
         lock.lock();
         m_busy = false;

@@ -81,7 +81,7 @@ private:
     const qint64 m_piece = 0;
     const bool m_inPlace = false; // no thread: the caller reads or writes
     qint64 m_taken = 0;           // in place: bytes read so far
-    qint64 m_written = 0;         // in place: bytes written so far
+    qint64 m_written = 0;         // receiver: bytes written so far (the worker's, if any)
     FileChecksum m_hash;          // the worker's until it ends
     std::mutex m_mutex;
     std::condition_variable m_ownerWakes, m_workerWakes;
