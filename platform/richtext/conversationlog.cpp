@@ -1,6 +1,7 @@
 #include "platform/richtext/conversationlog.h"
 
 #include "platform/richtext/findfirstof.h"
+#include "platform/richtext/rtflexer.h"
 #include "platform/textfile.h"
 
 #include <QFile>
@@ -17,12 +18,8 @@ namespace veld::ConversationLog {
 
 namespace {
 
-bool IsAsciiLetter(QChar c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-bool IsDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
+using rtf::IsAsciiLetter;
+using rtf::IsDigit;
 
 // A backslash at `at` begins a control word or symbol unless it is the second
 // of an escaped pair: the run of backslashes up to it, from `from` on, is odd.
@@ -53,17 +50,11 @@ qsizetype WordEndingAt(QStringView rtf, qsizetype from, qsizetype end) {
 // The raw bytes after a "\\binN" whose backslash is at `at`: an empty range
 // when it is another word ("\\binary") or carries none.
 std::pair<qsizetype, qsizetype> BinaryAt(QStringView rtf, qsizetype at) {
-    qsizetype end = at + 4; // after "\\bin"
-    if (end < rtf.size() && IsAsciiLetter(rtf[end]))
-        return {end, end};
-    const bool negative = end + 1 < rtf.size() && rtf[end] == u'-' && IsDigit(rtf[end + 1]);
-    end += negative ? 1 : 0;
-    qint64 count = 0;
-    for (; end < rtf.size() && IsDigit(rtf[end]); ++end)
-        count = std::min<qint64>(count * 10 + (rtf[end].unicode() - u'0'), rtf.size());
-    if (end < rtf.size() && rtf[end] == u' ')
-        ++end; // the delimiting blank belongs to the word
-    return {end, negative ? end : std::min<qint64>(end + count, rtf.size())};
+    rtf::Lexer lexer(rtf, at);
+    const rtf::Token word = lexer.Next();
+    if (word.kind != rtf::Token::Word || !rtf::IsWord(word.word, u"bin"))
+        return {word.end, word.end};
+    return {word.end, word.end + lexer.TakeBinary(word).size()};
 }
 
 qsizetype NextBreak(QStringView rtf, qsizetype from) {

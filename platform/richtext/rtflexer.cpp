@@ -15,14 +15,8 @@ namespace veld::rtf {
 
 namespace {
 
-bool isAsciiLetter(QChar c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-bool isDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
 int hexValue(QChar c) {
-    if (isDigit(c))
+    if (IsDigit(c))
         return c.unicode() - u'0';
     if (c >= u'a' && c <= u'f')
         return c.unicode() - u'a' + 10;
@@ -110,22 +104,22 @@ Token Lexer::Next() {
         return t;
     }
     const QChar d = m_src[m_pos];
-    if (isAsciiLetter(d)) {
+    if (IsAsciiLetter(d)) {
         const qsizetype wordStart = m_pos;
-        while (m_pos < n && isAsciiLetter(m_src[m_pos]))
+        while (m_pos < n && IsAsciiLetter(m_src[m_pos]))
             ++m_pos;
         t.kind = Token::Word;
         t.word = m_src.mid(wordStart, m_pos - wordStart);
         bool negative = false;
-        if (m_pos + 1 < n && m_src[m_pos] == u'-' && isDigit(m_src[m_pos + 1])) {
+        if (m_pos + 1 < n && m_src[m_pos] == u'-' && IsDigit(m_src[m_pos + 1])) {
             negative = true;
             ++m_pos;
         }
-        if (m_pos < n && isDigit(m_src[m_pos])) {
+        if (m_pos < n && IsDigit(m_src[m_pos])) {
             t.hasParam = true;
             long long value = 0;
             qsizetype digits = 0;
-            while (m_pos < n && isDigit(m_src[m_pos])) {
+            while (m_pos < n && IsDigit(m_src[m_pos])) {
                 if (digits++ < kMaxParamDigits)
                     value = value * 10 + (m_src[m_pos].unicode() - u'0');
                 else

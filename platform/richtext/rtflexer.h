@@ -9,6 +9,13 @@
 
 namespace veld::rtf {
 
+inline bool IsAsciiLetter(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+inline bool IsDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
 struct Token {
     enum Kind { End, GroupOpen, GroupClose, Word, Symbol, HexByte, Char };
     Kind kind = End;
@@ -28,6 +35,9 @@ public:
     qsizetype Position() const { return m_pos; }
     // Skips n raw characters after a \binN word (clamped to what is left); returns them.
     QStringView TakeRaw(qsizetype n);
+    // The raw characters the \bin word just read carries: N of them, none
+    // without N or with a negative one.
+    QStringView TakeBinary(const Token& bin) { return TakeRaw(bin.hasParam ? bin.param : 0); }
     bool AtEnd() const { return m_pos >= m_src.size(); }
     // Skips plain characters up to the next backslash or brace; returns them.
     // (A picture's data is thousands of them: looked through eight at a time.)

@@ -142,7 +142,7 @@ bool Reader::Run(QStringView source) {
                 // \bin with its bytes.
                 --m_skipFallback;
                 if (IsWord(t.word, u"bin"))
-                    lexer.TakeRaw(t.hasParam ? std::max(t.param, 0) : 0);
+                    lexer.TakeBinary(t);
             } else {
                 word(t, lexer);
             }
@@ -237,7 +237,7 @@ void Reader::word(const Token& t, Lexer& lexer) {
     const bool star = m_starNext;
     m_starNext = false;
     if (IsWord(w, u"bin")) {
-        const QStringView raw = lexer.TakeRaw(t.hasParam ? std::max(p, 0) : 0);
+        const QStringView raw = lexer.TakeBinary(t);
         if (s.dest == Dest::Picture && m_picture && !m_picture->tooBig) {
             if (m_picture->bytes.size() + raw.size() > m_limits.maxPictureBytes)
                 m_picture->tooBig = true;

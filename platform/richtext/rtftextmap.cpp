@@ -83,7 +83,7 @@ void VisibleText(QStringView rtf, std::vector<VisibleChar>& out) {
             const std::size_t shownBefore = out.size();
             const QStringView w = t.word;
             if (w == kBin) {
-                lexer.TakeRaw(std::max(t.param, 0));
+                lexer.TakeBinary(t);
             } else if ((fresh || star) && w != kShppict &&
                        (star || w == kFonttbl || w == kColortbl || w == kPict ||
                         IsSkippedDestination(w))) {
