@@ -51,8 +51,8 @@ bool Mentions(const Expr& e, const QString& upper) {
     return false;
 }
 
-// Cleared only by tests, on their own thread.
-std::atomic<bool> g_quickSteps{true};
+// Changed only by tests, on their own thread.
+std::atomic<unsigned> g_fastPaths{kEveryFastPath};
 
 class Compiler {
 public:
@@ -304,7 +304,7 @@ private:
     int Fast(Op op, const Expr& e, int target = 0) {
         NumExpr num;
         int depth = 0;
-        if (!g_quickSteps || !Number(e, op == Op::FastTest, num, depth))
+        if (!(g_fastPaths & kQuickSteps) || !Number(e, op == Op::FastTest, num, depth))
             return -1;
         ChooseEvaluator(num);
         m_p.numExprs.push_back(std::move(num));
@@ -617,14 +617,19 @@ std::shared_ptr<Program> Compiled(const Seq& seq, std::shared_ptr<Program> p) {
     c.Emit(Op::Return);
     c.SettleFastSteps();
     c.FoldConstantStores();
-    BuildLoopKernels(*p);
+    if (g_fastPaths & kLoopRoutines)
+        BuildLoopKernels(*p);
     return p;
 }
 
 } // namespace
 
-void SetQuickSteps(bool on) {
-    g_quickSteps = on;
+void SetFastPaths(unsigned paths) {
+    g_fastPaths = paths & kEveryFastPath;
+}
+
+unsigned FastPaths() {
+    return g_fastPaths;
 }
 
 std::shared_ptr<const Program> CompileScript(const Seq& seq, const QString& staticsKey) {

@@ -388,10 +388,14 @@ private:
             if (IsComparison(m_k.ops[static_cast<size_t>(i)]))
                 return Fail();
         }
-        // The expression's last operation becomes the statement's own.
+        // The expression's last operation becomes the statement's own: an
+        // assignment's arithmetic, a test's comparison. A test of any other value
+        // reads the value whole (it holds unless 0), its last operation kept.
         KernelOp k;
-        const bool folds = last >= 0 && m_k.ops[static_cast<size_t>(last)].code >> 4 ==
-                                            static_cast<int>(KCode::Arith);
+        const bool folds =
+            last >= 0 &&
+            m_k.ops[static_cast<size_t>(last)].code >> 4 == static_cast<int>(KCode::Arith) &&
+            (in.op != Op::FastTest || IsComparison(m_k.ops.back()));
         if (folds) {
             k = m_k.ops.back();
             m_k.ops.pop_back();

@@ -185,9 +185,24 @@ struct Program : std::enable_shared_from_this<Program> {
 
 std::shared_ptr<const Program> CompileScript(const Seq& seq, const QString& staticsKey);
 
-// Whether programs compiled from now on have quick steps (true unless a test
-// compares them with the general rules alone).
-void SetQuickSteps(bool on);
+// The quick ways beside the general instructions that a compiled program may
+// take. Every one must end a script exactly as the general instructions alone
+// do; tests compile with every combination of them and compare (a new quick way
+// gets a flag here and joins kEveryFastPath, and those tests cover it).
+enum FastPath : unsigned {
+    kQuickSteps = 1u << 0,   // steps over numbers, done without the general instructions
+    kLoopRoutines = 1u << 1, // loops of quick steps run as routines over numbers
+};
+inline constexpr unsigned kEveryFastPath = kQuickSteps | kLoopRoutines;
+
+// The quick ways programs compiled from now on take (every one unless a test
+// compares them with the general rules).
+void SetFastPaths(unsigned paths);
+unsigned FastPaths();
+// Every quick way, or none.
+inline void SetQuickSteps(bool on) {
+    SetFastPaths(on ? kEveryFastPath : 0u);
+}
 
 struct Function {
     QString name;

@@ -89,6 +89,21 @@ const KernelCase kKernelCases[] = {
      "x = 1: v = for(i = 1, i <= 400, i = i + 1, x = x * 10: x * x): v", "x * x|6|Overflow"},
     {"a loop that never runs its body", "",
      "t = 5: v = for(i = 1, i < 1, i = i + 1, t = t + i): t + \"|\" + v", "=5|"},
+    // A test that is a calculation holds unless the whole calculation is 0.
+    {"a loop test that is a difference", "", "t = 0: for(i = 1, i - 4, i = i + 1, t = t + i): t",
+     "=6"},
+    {"a loop test that is a difference the other way round", "",
+     "t = 0: for(i = 1, 4 - i, i = i + 1, t = t + i): t", "=6"},
+    {"a loop test of two operations", "", "t = 0: for(i = 4, i / 2 - 0.5, i = i - 1, t = t + i): t",
+     "=9"},
+    {"an if's test that is a difference", "",
+     "t = 0: for(i = 1, i <= 5, i = i + 1, if(i - 3, t = t + 1)): t", "=4"},
+    {"an if's test that is always 0", "",
+     "t = 0: for(i = 1, i <= 5, i = i + 1, if(i * 0, t = t + 1)): t", "=0"},
+    {"an if's test of a negated value", "",
+     "t = 0: for(i = -2, i <= 2, i = i + 1, if(-i, t = t + 1, t = t + 10)): t", "=14"},
+    {"an if's test rounded down", "",
+     "t = 0: for(i = 1, i <= 9, i = i + 1, if(FLOOR(i / 4), t = t + i)): t", "=39"},
 };
 
 class LoopKernel : public ::testing::TestWithParam<KernelCase> {};
