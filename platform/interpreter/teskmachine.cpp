@@ -527,7 +527,9 @@ void Machine::Pin() {
 
 Value Machine::Data(const QString& name, MachineHost& host) {
     Requested();
+    const Clock::time_point asked = Clock::now();
     const QString answer = host.RequestData(name, name);
+    Answered(asked);
     ChargeTextWork(answer.size());
     if (host.Abandoned())
         throw AbandonedRun{};
@@ -545,7 +547,8 @@ Value Machine::HostCall(const QString& name, Value* args, int count, MachineHost
         params << args[i].ToText();
         length += params.back().size() + 1;
     }
-    CheckTextLength(length);
+    // The call as written is handed to the host, not made a value: it may be
+    // longer than a text, its arguments are not.
     ChargeTextWork(length);
     // The call as written, name(arg1,arg2), made in one piece.
     QString passed;
@@ -558,7 +561,9 @@ Value Machine::HostCall(const QString& name, Value* args, int count, MachineHost
         passed.append(params[i]);
     }
     passed.append(u')');
+    const Clock::time_point asked = Clock::now();
     const QString answer = host.RequestFunction(name, params, passed);
+    Answered(asked);
     if (host.Abandoned())
         throw AbandonedRun{};
     m_generation = host.FunctionGeneration();
@@ -633,6 +638,14 @@ void Machine::CheckStringSpace(const Value* top) const {
     }
     if (total > kStringSpace)
         Raise(kErrOutOfStringSpace, QStringLiteral("Out of string space"));
+}
+
+void Machine::Answered(Clock::time_point asked) {
+    if (Clock::now() - asked < kSlowRequests)
+        return;
+    m_requestCharge = kRequestChargeMost;
+    m_clockCountdown = 0;
+    ChargeTextWork(kCharsPerClockStep); // what makes the instruction look
 }
 
 bool Machine::WorkedLate() {

@@ -59,8 +59,12 @@ QString PrintExpr(const Expr& e) {
         }
         return text;
     }
-    case Expr::Negate:
-        return u'-' + Wrapped(*e.base, 5);
+    case Expr::Negate: {
+        // A minus before a minus (or a negative number) takes no parentheses: a
+        // stepped form nests no deeper than the script it was written from.
+        const QString operand = Wrapped(*e.base, 4);
+        return operand.startsWith(u'-') ? QStringLiteral("- ") + operand : u'-' + operand;
+    }
     case Expr::Binary: {
         const int s = Strength(e);
         QString text = Wrapped(*e.base, s);

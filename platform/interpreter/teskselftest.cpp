@@ -34,7 +34,7 @@ public:
         if (upper == u"ECHO")
             return u'"' + params.join(u',') + u'"';
         if (upper == u"TWICE")
-            return QString::number(params.value(0).toDouble() * 2);
+            return FormatNumber(params.value(0).toDouble() * 2);
         if (upper == u"ARLEN.GREET")
             return QStringLiteral("\"Hail, ") + params.value(0) + u'"';
         if (name.startsWith(u"Event_"))

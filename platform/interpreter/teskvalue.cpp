@@ -6,8 +6,12 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <string_view>
 
 namespace tesk {
 
@@ -99,6 +103,17 @@ constexpr int kKeptDigits = 800;
 // kept digits are.
 constexpr long long kExponentBeyond = 100000;
 
+// The number a checked decimal text of Latin-1 characters reads as, correctly
+// rounded; not ok past the largest number or below the smallest.
+double FromChars(const char* begin, const char* end, bool* ok) {
+    if (begin != end && *begin == '+')
+        ++begin;
+    double n = 0;
+    const auto read = std::from_chars(begin, end, n);
+    *ok = read.ec == std::errc() && read.ptr == end;
+    return n;
+}
+
 // The number a checked decimal text (sign, digits, fraction, exponent) reads as,
 // read the way a short text is read: a long one first becomes a short one of the
 // same value as far as rounding can tell (its first digits, a last digit 1 when
@@ -120,8 +135,12 @@ double ReadDecimal(QStringView text, bool* ok) {
             return text.front() == u'-' ? -n : n;
         }
     }
-    if (text.size() <= kKeptDigits)
-        return text.toDouble(ok);
+    if (text.size() <= kKeptDigits) {
+        char chars[kKeptDigits];
+        for (qsizetype i = 0; i < text.size(); ++i)
+            chars[i] = static_cast<char>(text[i].unicode());
+        return FromChars(chars, chars + text.size(), ok);
+    }
     QByteArray kept;
     kept.reserve(kKeptDigits + 32);
     qsizetype i = 0;
@@ -171,7 +190,7 @@ double ReadDecimal(QStringView text, bool* ok) {
     exponent = std::clamp(exponent + written, -kExponentBeyond, kExponentBeyond);
     kept.append('e');
     kept.append(QByteArray::number(exponent));
-    return QString::fromLatin1(kept).toDouble(ok);
+    return FromChars(kept.constData(), kept.constData() + kept.size(), ok);
 }
 
 } // namespace
@@ -237,11 +256,51 @@ QStringView WholeNumberDigits(double n, char16_t (&room)[kWholeDigits]) {
     return QStringView(at, end - at);
 }
 
-QString FormatNumber(double n) {
+QString FormatNumber(double n, NumberDigits kept) {
     char16_t room[kWholeDigits];
     if (const QStringView digits = WholeNumberDigits(n, room); !digits.isEmpty())
         return digits.toString();
-    return QString::number(n, 'g', QLocale::FloatingPointShortest);
+    if (!std::isfinite(n)) // no value holds one; said plainly all the same
+        return QString::number(n);
+    // The significant digits and the power of ten of the first, from the
+    // scientific form: d.ddde±x.
+    char scientific[40];
+    const auto written =
+        kept == NumberDigits::Shown
+            ? std::to_chars(scientific, std::end(scientific), n, std::chars_format::scientific,
+                            kShownDigits - 1)
+            : std::to_chars(scientific, std::end(scientific), n, std::chars_format::scientific);
+    const std::string_view form(scientific, static_cast<size_t>(written.ptr - scientific));
+    const size_t e = form.find('e');
+    const bool negative = form.front() == '-';
+    std::string digits;
+    for (size_t i = negative ? 1 : 0; i < e; ++i) {
+        if (form[i] != '.')
+            digits += form[i];
+    }
+    int exponent = 0;
+    std::from_chars(form.data() + e + 1 + (form[e + 1] == '+'), form.data() + form.size(),
+                    exponent);
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    if (digits == "0")
+        return QStringLiteral("0");
+    // In decimal: no exponent, no needless zero, no point for a whole number.
+    std::string text = negative ? "-" : "";
+    const int count = static_cast<int>(digits.size());
+    if (exponent < 0) {
+        text += "0.";
+        text.append(static_cast<size_t>(-exponent - 1), '0');
+        text += digits;
+    } else if (exponent + 1 >= count) {
+        text += digits;
+        text.append(static_cast<size_t>(exponent + 1 - count), '0');
+    } else {
+        text.append(digits, 0, static_cast<size_t>(exponent + 1));
+        text += '.';
+        text.append(digits, static_cast<size_t>(exponent + 1));
+    }
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QString QuoteText(const QString& text) {
@@ -264,7 +323,9 @@ QString Value::ToText() const {
 }
 
 QString Value::ToLiteral() const {
-    if (IsNumber() || IsBoolean())
+    if (IsNumber())
+        return FormatNumber(m_n, NumberDigits::Exact);
+    if (IsBoolean())
         return ToText();
     return QuoteText(ToText());
 }

@@ -177,7 +177,14 @@ void CheckTextLength(qsizetype length);
 
 // Decimal digits with an optional sign, fraction and exponent (what the lexer reads).
 bool LooksNumeric(QStringView text, double* value = nullptr);
-QString FormatNumber(double n);
+// A number's text, wherever a number becomes one (a join, an answer, a host's
+// argument, a data name, a comparison of texts): at most 15 significant digits,
+// rounded, in decimal (no exponent), without needless zeros or point. The
+// literal of a stepped form keeps the digits that read back as the very same
+// number, so that stepping answers as the script does.
+enum class NumberDigits { Shown, Exact };
+inline constexpr int kShownDigits = 15;
+QString FormatNumber(double n, NumberDigits kept = NumberDigits::Shown);
 // A whole number below 10^15 in decimal as FormatNumber writes it, made in `room`;
 // empty for any other number.
 inline constexpr int kWholeDigits = 24;

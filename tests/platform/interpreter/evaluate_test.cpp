@@ -71,6 +71,14 @@ TEST_F(Evaluate, SteppedFormGivesTheSameAnswer) {
         QStringLiteral("neg = -5: z = neg - -2: z"),
         QStringLiteral("e = 1e300 * 10: e"),
         QStringLiteral("s = \"line\r\nbreak <PAREN>\": s + FirstUp(\"x\")"),
+        // Minus signs as deep as a script may nest them, written back no deeper.
+        QStringLiteral("x = D7: ") + QString(201, u'-') + QStringLiteral("x"),
+        QStringLiteral("x = 7: y = ") + QString(399, u'-') + QStringLiteral("x: y"),
+        QStringLiteral("x = -(-(-2) - -3): x"),
+        // Numbers carried as literals keep every digit they have.
+        QStringLiteral("x = 0.1 + 0.2: x * 10"),
+        QStringLiteral("x = 1 / 3: y = x * 3: (y == 1) + \"|\" + (x * 3 - 1)"),
+        QStringLiteral("x = 12345678901234567890: x - 12345678901234567000"),
     };
     for (const QString& target_ :
          {QString(), QStringLiteral("Grumble"), runbench::kSampleCharacterName}) {

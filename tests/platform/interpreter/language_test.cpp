@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -39,9 +40,59 @@ TEST_F(Language, PrecedenceAndArithmetic) {
                             {"1 / 3 * 3", "1"},
                             {"FLOOR( 7 / 4 ) + 4", "5"},
                             {"Floor(-1.5)", "-2"},
-                            {"0.1 + 0.2", "0.30000000000000004"},
+                            {"0.1 + 0.2", "0.3"},
                             {"2.5e3 + 1", "2501"},
                         });
+}
+
+// A number becomes text by one rule wherever it does (an answer, a join, a host's
+// argument, a data name, a Run's result): at most 15 significant digits, rounded,
+// in decimal, without needless zeros or point.
+TEST_F(Language, NumbersBecomeTextByOneRule) {
+    const struct {
+        const char* number;
+        std::string text;
+    } cases[] = {
+        {"1e15", "1000000000000000"},
+        {"1e15 + 0.5", "1000000000000000"},
+        {"12345678901234567890", "12345678901234600000"},
+        {"1 / 10000", "0.0001"},
+        {"0.00012", "0.00012"},
+        {"1e-20", "0.00000000000000000001"},
+        {"0.1 + 0.2", "0.3"},
+        {"1 / 3", "0.333333333333333"},
+        {"-2 / 3", "-0.666666666666667"},
+        {"123456.7890123456", "123456.789012346"},
+        {"999999999999999.9", "1000000000000000"},
+        {"-2e20", "-200000000000000000000"},
+        {"7 / 2", "3.5"},
+        {"2.5e3 + 1", "2501"},
+        {"-0", "0"},
+        {"1e300 * 1e8", "1" + std::string(308, '0')},
+    };
+    host.functions.insert(QStringLiteral("ECHO"), [](const QStringList& p) {
+        return TeskInterpreter::QuoteText(p.value(0));
+    });
+    for (const auto& c : cases) {
+        const QString number = QString::fromUtf8(c.number);
+        const QString text = QString::fromStdString(c.text);
+        EXPECT_EQ(host.Eval(number), text) << "the answer of " << c.number;
+        EXPECT_EQ(host.Eval(QStringLiteral("\"<\" + (%1) + \">\"").arg(number)), u'<' + text + u'>')
+            << "a join of " << c.number;
+        EXPECT_EQ(host.Eval(QStringLiteral("s = \"\": s = s + (%1): s").arg(number)), text)
+            << "a text grown by " << c.number;
+        EXPECT_EQ(host.Eval(QStringLiteral("ECHO(%1)").arg(number)), text)
+            << "the argument " << c.number;
+        host.dataAsked.clear();
+        host.Eval(QStringLiteral("v = %1: v.Size").arg(number));
+        EXPECT_EQ(host.dataAsked, QStringList{text + QStringLiteral(".Size")})
+            << "the data name of " << c.number;
+        host.finished.clear();
+        in.StartInstance(number);
+        host.RunAll();
+        ASSERT_EQ(host.finished.size(), 1);
+        EXPECT_EQ(host.finished.first().section(u'=', 1), text) << "a Run's result " << c.number;
+    }
 }
 
 // A text appended to where it stands (its own, with room after it) leaves every
@@ -70,7 +121,8 @@ TEST_F(Language, TextsGrownInPlaceLeaveTheirOtherHoldersAlone) {
          QStringLiteral("-3-2-10123")},
         {QStringLiteral(
              "s = \"x\": s = s + 0.5 + -0 + 1e15 + 123456789012345 + -2e20 + (1 / 3): s"),
-         QStringLiteral("x0.501e+15123456789012345-2e+200.3333333333333333")},
+         QStringLiteral("x0.501000000000000000123456789012345-200000000000000000000"
+                        "0.333333333333333")},
         {QStringLiteral("s = \"ab\": t = s: s = s + 7: t + \"|\" + s"), QStringLiteral("ab|ab7")},
         {QStringLiteral("s = \"a\": for(i = 1, i <= 12, i = i + 1, s = s + s): t = s: "
                         "s = s + \"b\": (t + \"b\" == s) + \"|\" + (t == s)"),
@@ -283,7 +335,7 @@ TEST_F(Language, EachRequestReadsItsOwnAnswer) {
                                           "v = Level: t = t + \"|\" + (v + 1)): t")
                                .arg(answers.size());
     EXPECT_EQ(host.Eval(script), QStringLiteral("|71|8|abc1|1|8|-2|1001|123456789012346|"
-                                                "1234567890123457|True1|3.5|1|12a1|1|1"));
+                                                "1234567890123460|True1|3.5|1|12a1|1|1"));
     EXPECT_EQ(asked, answers.size());
 }
 
@@ -296,7 +348,7 @@ TEST_F(Language, AHostFunctionIsHandedTheCallAsWritten) {
         {"Zero()", "Zero()"},
         {"One(7)", "One(7)"},
         {"Two(-1.5, \"a,b\")", "Two(-1.5,a,b)"},
-        {"x = 12: Three(\"\", True, 1e20 + x)", "Three(,True,1e+20)"},
+        {"x = 12: Three(\"\", True, 1e20 + x)", "Three(,True,100000000000000000000)"},
         {"A.B.F(123456789012345, -0)", "A.B.F(123456789012345,0)"},
         {"Four(1, 2, 3, \"four\")", "Four(1,2,3,four)"},
     };

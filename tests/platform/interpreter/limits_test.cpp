@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <ctime>
 
@@ -247,6 +249,95 @@ TEST(Limits, RequestsThatTurnSlowAreLookedAtAfterEachAgain) {
     }
     EXPECT_EQ(in.RunningCount(), 1);
     EXPECT_TRUE(host.errors.isEmpty());
+}
+
+// A loop whose counter is a text of digits, grown by a digit a round and read as
+// a number by each test: a step costs more the longer the loop runs, and is
+// charged for it. Every Run keeps close to its slice (by this thread's time;
+// reading a few hundred digits once cost a hundred times what it was charged,
+// and a Run two to three slices).
+const SlowStep kGrowingDigits[] = {
+    {"a counter of digits from the start",
+     QStringLiteral("i = \"-3\": for(, i != 0, i = i + 2, )")},
+    {"a counter of digits from its loop", QStringLiteral("for(i = \"1\", i <> -10, i = i + 1, )")},
+};
+
+TEST(Limits, RunsOverGrowingDigitTextsKeepTheirSlice) {
+    // A Run's time by this thread, judged on nine in ten of them: a machine shared
+    // with others may charge it now and then for time it lost (a slice and a half
+    // leaves room for the step after which a look comes).
+    constexpr qint64 kBoundMs = 3 * TeskInterpreter::kRunSliceMs / 2;
+    for (const SlowStep& c : kGrowingDigits) {
+        TeskInterpreter in;
+        ScriptHost host{in};
+        in.StartInstance(c.script);
+        std::vector<qint64> took;
+        QElapsedTimer all;
+        all.start();
+        while (took.size() < 30 && all.elapsed() < 1500 && in.RunningCount() > 0) {
+            const qint64 ran = ThreadRunMs();
+            in.Run(INT_MAX);
+            took.push_back(ThreadRunMs() - ran);
+        }
+        ASSERT_GE(took.size(), 20u) << c.what;
+        std::sort(took.begin(), took.end());
+        const qint64 ninth = took[took.size() * 9 / 10];
+        EXPECT_LE(ninth, kBoundMs)
+            << c.what << ": nine in ten of " << took.size() << " runs took up to " << ninth
+            << " ms, the longest " << took.back() << " ms";
+        EXPECT_TRUE(host.errors.isEmpty()) << c.what << ": " << host.errors.value(0).toStdString();
+    }
+}
+
+// A request that takes long ends its Run, whatever it carries, also the first
+// slow one after many quick ones (before, a second one followed it in that Run
+// when the looks had found requests quick).
+TEST(Limits, ASlowRequestEndsItsRun) {
+    for (const int doublings : {0, 10, 20}) {
+        TeskInterpreter in;
+        ScriptHost host{in};
+        bool slow = false;
+        int slowOnes = 0;
+        host.onFunction = [&](const QString&, const QStringList& params, QString& value,
+                              const QString&) {
+            if (slow) {
+                ++slowOnes;
+                QThread::msleep(24);
+            }
+            value = params.value(0);
+        };
+        in.StartInstance(QStringLiteral("s = \"1\": for(i = 1, i <= %1, i = i + 1, s = s + s): "
+                                        "for(k = 0, True, k = k + 1, x = ECHO(s))")
+                             .arg(doublings));
+        for (int run = 0; run < 3; ++run)
+            in.Run(1 << 30);
+        slow = true;
+        int most = 0;
+        for (int run = 0; run < 8; ++run) {
+            slowOnes = 0;
+            in.Run(10);
+            most = std::max(most, slowOnes);
+        }
+        EXPECT_EQ(most, 1) << "a text of 2^" << doublings << " characters";
+        EXPECT_TRUE(host.errors.isEmpty()) << host.errors.value(0).toStdString();
+    }
+}
+
+// A value within the limit passes wherever it goes: to the host as a function's
+// argument too, though the call as written is longer than a text may be.
+TEST(Limits, ATextOfTheLongestLengthPassesToTheHost) {
+    TeskInterpreter in;
+    ScriptHost host{in};
+    qsizetype handed = 0;
+    host.onFunction = [&](const QString&, const QStringList& params, QString& value,
+                          const QString&) {
+        handed = params.value(0).size();
+        value = params.value(0);
+    };
+    EXPECT_EQ(host.Eval(QStringLiteral("s = \"x\": for(i = 1, i <= 21, i = i + 1, s = s + s): "
+                                       "t = Echo(s): (t == s) + \"|\" + (Echo(s, 1) == s)")),
+              QStringLiteral("True|True"));
+    EXPECT_EQ(handed, tesk::kMaxTextLength);
 }
 
 // A long digit text reads as exactly the number that the whole of it rounds to.
