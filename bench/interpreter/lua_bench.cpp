@@ -248,7 +248,7 @@ void RatioToLua(benchmark::State& state, const Script& s) {
     state.SetLabel(std::string(s.name) + ": ours is x_lua times Lua 5.4's time");
 }
 
-// Runs after the suite: the geometric mean of its ratios.
+// Runs after the suite and the macros: the geometric mean of their ratios.
 void BM_SuiteGeometricMean(benchmark::State& state) {
     for (auto _ : state) {
     }
@@ -270,7 +270,6 @@ void RegisterSuite() {
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.3);
     }
-    benchmark::RegisterBenchmark("BM_SuiteGeometricMean", BM_SuiteGeometricMean)->Iterations(1);
 }
 
 [[maybe_unused]] const bool kRegistered = (RegisterSuite(), true);
@@ -306,5 +305,275 @@ void BM_TextSlicedToUnlimited(benchmark::State& state) {
     SlicedToUnlimited(state, kText);
 }
 BENCHMARK(BM_TextSlicedToUnlimited)->Unit(benchmark::kMillisecond);
+
+// Macro-sized scripts, the interpreter's everyday work: a macro on a button or
+// an event runs once, start (its text parsed) to answer, a few statements with
+// a roll, a text and a request or two. Their input (what the host answers for
+// Input) changes from one iteration to the next, and so does the answer.
+struct Macro {
+    const char* name;
+    QString module;
+    QString tesk;
+    const char* lua;
+    QString (*answer)(int input);
+};
+
+QString Number(long long n) {
+    return QString::number(n);
+}
+
+// The loop that touches 70 variables: one more than a loop routine holds.
+QString SeventyVariables(bool lua) {
+    QStringList names;
+    for (int v = 0; v < 70; ++v)
+        names << QStringLiteral("v%1").arg(v);
+    QStringList body;
+    QStringList sum;
+    for (const QString& v : names) {
+        body << QStringLiteral("%1 = %1 + i").arg(v);
+        sum << v;
+    }
+    if (lua)
+        return QStringLiteral("local n = tonumber(Input())\n") +
+               QStringLiteral("local %1 = %2\n")
+                   .arg(names.join(u','), QStringLiteral("0,").repeated(69) + u'0') +
+               QStringLiteral("for i = 1, n do\n  ") + body.join(QStringLiteral("\n  ")) +
+               QStringLiteral("\nend\nreturn ") + sum.join(u'+') + u'\n';
+    QStringList init;
+    for (const QString& v : names)
+        init << v + QStringLiteral(" = 0");
+    return QStringLiteral("n = Input: ") + init.join(QStringLiteral(": ")) +
+           QStringLiteral(": for(i = 1, i <= n, i = i + 1, ") + body.join(QStringLiteral(": ")) +
+           QStringLiteral("): ") + sum.join(QStringLiteral(" + "));
+}
+
+const std::vector<Macro>& Macros() {
+    static const QString seventyTesk = SeventyVariables(false);
+    static const QByteArray seventyLua = SeventyVariables(true).toUtf8();
+    static const std::vector<Macro> macros = {
+        {"macro: a roll and a text", QString(),
+         QStringLiteral("r = FLOOR(Input * 7 / 11) + 1: n = Name: s = n + \" rolls \" + r: "
+                        "if(r >= 15, s + \", a hit!\", s + \", a miss.\")"),
+         "local r = math.floor(tonumber(Input()) * 7 / 11) + 1\nlocal n = Name()\n"
+         "local s = n .. \" rolls \" .. r\n"
+         "if r >= 15 then return s .. \", a hit!\" else return s .. \", a miss.\" end\n",
+         [](int input) {
+             const long long r = input * 7 / 11 + 1;
+             return QStringLiteral("Bob rolls %1%2")
+                 .arg(r)
+                 .arg(r >= 15 ? QStringLiteral(", a hit!") : QStringLiteral(", a miss."));
+         }},
+        {"macro: damage of a few dice", QString(),
+         QStringLiteral("d = Input: t = 0: for(k = 1, k <= 3, k = k + 1, "
+                        "t = t + FLOOR(d * k / 3) + 1): \"Damage: \" + t"),
+         "local d = tonumber(Input())\nlocal t = 0\nfor k = 1, 3 do\n"
+         "  t = t + math.floor(d * k / 3) + 1\nend\nreturn \"Damage: \" .. t\n",
+         [](int input) {
+             long long t = 0;
+             for (int k = 1; k <= 3; ++k)
+                 t += input * k / 3 + 1;
+             return QStringLiteral("Damage: ") + Number(t);
+         }},
+        {"macro: a shape for a value", QString(),
+         QStringLiteral("v = Input: s = if(v < 20, \"small\", if(v < 60, \"medium\", \"large\")): "
+                        "s + \" \" + v"),
+         "local v = tonumber(Input())\nlocal s\nif v < 20 then s = \"small\" "
+         "elseif v < 60 then s = \"medium\" else s = \"large\" end\nreturn s .. \" \" .. v\n",
+         [](int input) {
+             return QStringLiteral("%1 %2")
+                 .arg(input < 20   ? QStringLiteral("small")
+                      : input < 60 ? QStringLiteral("medium")
+                                   : QStringLiteral("large"))
+                 .arg(input);
+         }},
+        {"macro: a counter added to a total", QString(),
+         QStringLiteral("n = Input: t = 0: for(i = 1, i <= n, i = i + 1, t = t + i): t"),
+         "local n = tonumber(Input())\nlocal t = 0\nfor i = 1, n do\n  t = t + i\nend\nreturn t\n",
+         [](int input) { return Number(static_cast<long long>(input) * (input + 1) / 2); }},
+        {"macro: a module function in a loop",
+         QStringLiteral("Function Bonus(x)\r\n  FLOOR(x / 2) - 5\r\nEnd Function"),
+         QStringLiteral("n = Input: t = 0: for(i = 1, i <= n, i = i + 1, t = t + Bonus(i)): t"),
+         "local function bonus(x)\n  return math.floor(x / 2) - 5\nend\n"
+         "local n = tonumber(Input())\nlocal t = 0\nfor i = 1, n do\n  t = t + bonus(i)\nend\n"
+         "return t\n",
+         [](int input) {
+             long long t = 0;
+             for (int i = 1; i <= input; ++i)
+                 t += i / 2 - 5;
+             return Number(t);
+         }},
+        {"macro: a loop of 70 variables", QString(), seventyTesk, seventyLua.constData(),
+         [](int input) { return Number(70LL * input * (input + 1) / 2); }},
+    };
+    return macros;
+}
+
+// The input of an iteration: 1 to 97, a different one each time.
+int InputOf(long long iteration) {
+    return static_cast<int>(iteration % 97) + 1;
+}
+
+// A macro in our interpreter, started from its text each time, answered by a host
+// that gives the input and a name.
+class TeskMacro {
+public:
+    TeskMacro(const Macro& m, int slice) : m_slice(slice) {
+        if (!m.module.isEmpty()) {
+            TeskCodeModule module;
+            module.AddCode(m.module);
+            m_in.AddModule(module);
+        }
+        QObject::connect(&m_in, &TeskInterpreter::InstanceFinished,
+                         [this](const QString&, const QString& result) { m_result = result; });
+        QObject::connect(&m_in, &TeskInterpreter::RequestingData,
+                         [this](const QString& name, QString& value, const QString&) {
+                             if (name == u"Input")
+                                 value = QString::number(m_input);
+                             else if (name == u"Name")
+                                 value = QStringLiteral("\"Bob\"");
+                         });
+    }
+    void Run(const QString& script, int input) {
+        m_input = input;
+        m_result.clear();
+        m_in.StartInstance(script);
+        while (m_in.RunningCount() > 0)
+            m_in.Run(m_slice);
+    }
+    const QString& Result() const { return m_result; }
+
+private:
+    const int m_slice;
+    TeskInterpreter m_in;
+    QString m_result;
+    int m_input = 0;
+};
+
+class LuaMacro {
+public:
+    LuaMacro() : m_state(luaL_newstate(), lua_close) {
+        lua_State* L = m_state.get();
+        luaL_openlibs(L);
+        lua_pushlightuserdata(L, this);
+        lua_pushcclosure(
+            L,
+            [](lua_State* L) {
+                auto* self = static_cast<LuaMacro*>(lua_touserdata(L, lua_upvalueindex(1)));
+                lua_pushstring(L, std::to_string(self->m_input).c_str());
+                return 1;
+            },
+            1);
+        lua_setglobal(L, "Input");
+        lua_register(L, "Name", [](lua_State* L) {
+            lua_pushstring(L, "Bob");
+            return 1;
+        });
+    }
+    void Run(const char* script, int input) {
+        m_input = input;
+        lua_State* L = m_state.get();
+        lua_settop(L, 0);
+        if (luaL_loadstring(L, script) != LUA_OK || lua_pcall(L, 0, 1, 0) != LUA_OK)
+            throw std::runtime_error(lua_tostring(L, -1));
+    }
+    QString Result() const { return QString::fromUtf8(lua_tostring(m_state.get(), -1)); }
+
+private:
+    std::unique_ptr<lua_State, void (*)(lua_State*)> m_state;
+    int m_input = 0;
+};
+
+template <typename Engine, typename Text>
+double MacroSeconds(Engine& engine, const Macro& m, const Text& script, int input) {
+    const auto start = Clock::now();
+    engine.Run(script, input);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (engine.Result() != m.answer(input))
+        throw std::runtime_error(std::string(m.name) + " answered " +
+                                 engine.Result().left(80).toStdString() + " for " +
+                                 std::to_string(input));
+    return seconds;
+}
+
+// A macro start to answer, ours beside Lua's, interleaved, inputs varied; each
+// engine's fastest run at each input counts (the input changes the work), and
+// x_lua is the ratio of their sums.
+void MacroToLua(benchmark::State& state, const Macro& m) {
+    TeskMacro tesk(m, INT_MAX);
+    LuaMacro lua;
+    std::map<int, std::pair<double, double>> fastest;
+    long long iteration = 0;
+    try {
+        for (auto _ : state) {
+            const int input = InputOf(iteration++);
+            auto& [ours, theirs] = fastest.try_emplace(input, 1e9, 1e9).first->second;
+            ours = std::min(ours, MacroSeconds(tesk, m, m.tesk, input));
+            theirs = std::min(theirs, MacroSeconds(lua, m, m.lua, input));
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    double ours = 0;
+    double theirs = 0;
+    for (const auto& [input, times] : fastest) {
+        ours += times.first;
+        theirs += times.second;
+    }
+    const double n = static_cast<double>(fastest.size());
+    state.counters["tesk_ms"] = ours / n * 1000;
+    state.counters["lua_ms"] = theirs / n * 1000;
+    state.counters["x_lua"] = ours / theirs;
+    Ratios()[m.name] = ours / theirs;
+    state.SetLabel(std::string(m.name) + ": start to answer, ours is x_lua times Lua 5.4's");
+}
+
+// The same macro in the chat room's 10-step slices beside one unlimited run.
+void MacroSlicedToUnlimited(benchmark::State& state, const Macro& m) {
+    TeskMacro sliced(m, 10);
+    TeskMacro whole(m, INT_MAX);
+    std::map<int, std::pair<double, double>> fastest;
+    long long iteration = 0;
+    try {
+        for (auto _ : state) {
+            const int input = InputOf(iteration++);
+            auto& [inSlices, unlimited] = fastest.try_emplace(input, 1e9, 1e9).first->second;
+            inSlices = std::min(inSlices, MacroSeconds(sliced, m, m.tesk, input));
+            unlimited = std::min(unlimited, MacroSeconds(whole, m, m.tesk, input));
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    double inSlices = 0;
+    double unlimited = 0;
+    for (const auto& [input, times] : fastest) {
+        inSlices += times.first;
+        unlimited += times.second;
+    }
+    const double n = static_cast<double>(fastest.size());
+    state.counters["path_ms"] = inSlices / n * 1000;
+    state.counters["floor_ms"] = unlimited / n * 1000;
+    state.counters["x_floor"] = inSlices / unlimited;
+    state.SetLabel(std::string(m.name) + ": 10-step slices are x_floor times one unlimited run");
+}
+
+void RegisterMacros() {
+    for (const Macro& m : Macros()) {
+        std::string name = m.name;
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+        benchmark::RegisterBenchmark(("BM_Macro/" + name).c_str(), MacroToLua, m)
+            ->Unit(benchmark::kMicrosecond)
+            ->MinTime(0.3);
+        benchmark::RegisterBenchmark(("BM_MacroSliced/" + name).c_str(), MacroSlicedToUnlimited, m)
+            ->Unit(benchmark::kMicrosecond)
+            ->MinTime(0.3);
+    }
+    // After every script beside Lua, the suite's and the macros'.
+    benchmark::RegisterBenchmark("BM_SuiteGeometricMean", BM_SuiteGeometricMean)->Iterations(1);
+}
+
+[[maybe_unused]] const bool kMacrosRegistered = (RegisterMacros(), true);
 
 } // namespace
