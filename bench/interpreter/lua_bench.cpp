@@ -497,8 +497,10 @@ double MacroSeconds(Engine& engine, const Macro& m, const Text& script, int inpu
 
 // A macro start to answer, ours beside Lua's, interleaved, inputs varied; each
 // engine's fastest run at each input counts (the input changes the work), and
-// x_lua is the ratio of their sums.
-void MacroToLua(benchmark::State& state, const Macro& m) {
+// x_lua is the ratio of their sums. Warm: the same macro text again, as a button
+// or an event starts it (Lua compiles it each time, we keep what we compiled).
+// Cold: a text never started before (a comment of its own), each compiling it.
+void MacroToLua(benchmark::State& state, const Macro& m, bool cold) {
     TeskMacro tesk(m, INT_MAX);
     LuaMacro lua;
     std::map<int, std::pair<double, double>> fastest;
@@ -507,6 +509,14 @@ void MacroToLua(benchmark::State& state, const Macro& m) {
         for (auto _ : state) {
             const int input = InputOf(iteration++);
             auto& [ours, theirs] = fastest.try_emplace(input, 1e9, 1e9).first->second;
+            if (cold) {
+                const QString note = QStringLiteral(": ' %1").arg(iteration);
+                const QByteArray luaNote =
+                    QByteArray(m.lua) + "-- " + QByteArray::number(iteration);
+                ours = std::min(ours, MacroSeconds(tesk, m, m.tesk + note, input));
+                theirs = std::min(theirs, MacroSeconds(lua, m, luaNote.constData(), input));
+                continue;
+            }
             ours = std::min(ours, MacroSeconds(tesk, m, m.tesk, input));
             theirs = std::min(theirs, MacroSeconds(lua, m, m.lua, input));
         }
@@ -524,8 +534,9 @@ void MacroToLua(benchmark::State& state, const Macro& m) {
     state.counters["tesk_ms"] = ours / n * 1000;
     state.counters["lua_ms"] = theirs / n * 1000;
     state.counters["x_lua"] = ours / theirs;
-    Ratios()[m.name] = ours / theirs;
-    state.SetLabel(std::string(m.name) + ": start to answer, ours is x_lua times Lua 5.4's");
+    Ratios()[std::string(m.name) + (cold ? " (cold)" : "")] = ours / theirs;
+    state.SetLabel(std::string(m.name) + (cold ? ", cold" : ", warm") +
+                   ": start to answer, ours is x_lua times Lua 5.4's");
 }
 
 // The same macro in the chat room's 10-step slices beside one unlimited run.
@@ -563,9 +574,12 @@ void RegisterMacros() {
         std::string name = m.name;
         std::replace_if(
             name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
-        benchmark::RegisterBenchmark(("BM_Macro/" + name).c_str(), MacroToLua, m)
-            ->Unit(benchmark::kMicrosecond)
-            ->MinTime(0.3);
+        for (const bool cold : {false, true}) {
+            benchmark::RegisterBenchmark(((cold ? "BM_MacroCold/" : "BM_Macro/") + name).c_str(),
+                                         MacroToLua, m, cold)
+                ->Unit(benchmark::kMicrosecond)
+                ->MinTime(0.3);
+        }
         benchmark::RegisterBenchmark(("BM_MacroSliced/" + name).c_str(), MacroSlicedToUnlimited, m)
             ->Unit(benchmark::kMicrosecond)
             ->MinTime(0.3);

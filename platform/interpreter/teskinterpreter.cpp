@@ -130,14 +130,31 @@ QString TeskInterpreter::StartInstance(const QString& script) {
     const QString id = tesk::NewId(QStringLiteral("Instance"));
     std::shared_ptr<TeskInstance> instance;
     try {
-        instance = std::make_shared<TeskInstance>(
-            id, script, Machine(tesk::CompileScript(tesk::ParseScript(script), script)));
+        instance = std::make_shared<TeskInstance>(id, script, Machine(Compiled(script)));
     } catch (...) {
         instance =
             std::make_shared<TeskInstance>(id, script, Machine(CurrentAsScriptError(), script));
     }
     m_instances.push_back(std::move(instance));
     return id;
+}
+
+std::shared_ptr<const tesk::Program> TeskInterpreter::Compiled(const QString& script) {
+    // A program is never changed once made, and the same text always makes the
+    // same one (with the same quick ways): a macro or event started again (the
+    // everyday case) is not parsed and compiled again.
+    const unsigned paths = tesk::FastPaths();
+    if (paths != m_compiledPaths) {
+        m_compiled.clear();
+        m_compiledPaths = paths;
+    }
+    if (const auto known = m_compiled.constFind(script); known != m_compiled.cend())
+        return *known;
+    auto program = tesk::CompileScript(tesk::ParseScript(script), script);
+    if (m_compiled.size() >= kCompiledKept)
+        m_compiled.clear();
+    m_compiled.insert(script, program);
+    return program;
 }
 
 void TeskInterpreter::Remove(const QString& id) {

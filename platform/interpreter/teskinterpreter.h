@@ -9,6 +9,7 @@
 #include "platform/interpreter/teskmachine.h"
 #include "platform/interpreter/teskscripterror.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <algorithm>
@@ -112,6 +113,9 @@ private:
     // Run from the instance `first` on, which has `firstSteps` left.
     void RunFrom(size_t first, int firstSteps, int steps);
     void Remove(const QString& id);
+    // The script's program, compiled once for the scripts started lately.
+    std::shared_ptr<const tesk::Program> Compiled(const QString& script);
+    static constexpr qsizetype kCompiledKept = 256;
     std::shared_ptr<tesk::StaticStore> StaticsFor(const QString& key, int vars);
     void Fail(const std::shared_ptr<TeskInstance>& instance, const TeskScriptError& error);
     static void EvaluateWith(tesk::MachineHost& host, const QString& script, int mode, bool& bDone,
@@ -126,4 +130,6 @@ private:
     std::uint64_t m_generation = tesk::NewFunctionGeneration();
     tesk::StaticStores m_statics;
     bool m_running = false;
+    QHash<QString, std::shared_ptr<const tesk::Program>> m_compiled;
+    unsigned m_compiledPaths = tesk::kEveryFastPath;
 };
