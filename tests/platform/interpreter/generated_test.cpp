@@ -16,6 +16,7 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -465,7 +466,18 @@ std::uint64_t BaseSeed() {
 }
 
 constexpr int kBatches = 12;
-constexpr int kScriptsPerBatch = 200;
+// Scripts per batch: a sanitised build runs them some fifty times slower, and
+// takes fewer so that the program keeps to its minute; TESK_GENERATOR_SCRIPTS=<n>
+// asks for n (for a longer search).
+int ScriptsPerBatch() {
+    if (const char* given = std::getenv("TESK_GENERATOR_SCRIPTS"); given && *given)
+        return std::max(1, std::atoi(given) / kBatches);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return 50;
+#else
+    return 200;
+#endif
+}
 
 class Generator : public ::testing::TestWithParam<int> {};
 
@@ -474,7 +486,8 @@ TEST_P(Generator, EveryQuickWayEndsAsTheGeneralInstructions) {
     const auto restore = qScopeGuard([] { tesk::SetFastPaths(tesk::kEveryFastPath); });
     std::mt19937_64 slices(base + static_cast<std::uint64_t>(GetParam()));
     int failed = 0;
-    for (int n = 0; n < kScriptsPerBatch && failed < 3; ++n) {
+    const int scripts = ScriptsPerBatch();
+    for (int n = 0; n < scripts && failed < 3; ++n) {
         const std::uint64_t seed = base + static_cast<std::uint64_t>(GetParam()) * 1000003u +
                                    static_cast<std::uint64_t>(n);
         const Generated g = Grammar(seed).Make();

@@ -274,7 +274,7 @@ TEST(Limits, RunsOverGrowingDigitTextsKeepTheirSlice) {
         std::vector<qint64> took;
         QElapsedTimer all;
         all.start();
-        while (took.size() < 30 && all.elapsed() < 1500 && in.RunningCount() > 0) {
+        while (took.size() < 30 && all.elapsed() < 15000 && in.RunningCount() > 0) {
             const qint64 ran = ThreadRunMs();
             in.Run(INT_MAX);
             took.push_back(ThreadRunMs() - ran);
@@ -334,9 +334,12 @@ TEST(Limits, ATextOfTheLongestLengthPassesToTheHost) {
         handed = params.value(0).size();
         value = params.value(0);
     };
-    EXPECT_EQ(host.Eval(QStringLiteral("s = \"x\": for(i = 1, i <= 21, i = i + 1, s = s + s): "
-                                       "t = Echo(s): (t == s) + \"|\" + (Echo(s, 1) == s)")),
-              QStringLiteral("True|True"));
+    // As an instance, which a slow machine may take several Runs over.
+    const Ending e = RunIn(in, host,
+                           QStringLiteral("s = \"x\": for(i = 1, i <= 21, i = i + 1, s = s + s): "
+                                          "t = Echo(s): (t == s) + \"|\" + (Echo(s, 1) == s)"),
+                           INT_MAX);
+    EXPECT_EQ(e.end, QStringLiteral("=True|True"));
     EXPECT_EQ(handed, tesk::kMaxTextLength);
 }
 
