@@ -4,6 +4,7 @@
 #include "platform/basic.h"
 #include "platform/errors.h"
 #include "platform/textfile.h"
+#include "platform/writefailure.h"
 
 namespace veld::bm {
 namespace {
@@ -13,15 +14,13 @@ QString Quoted(QString text) {
 }
 } // namespace
 
-void WriteSetupFile(const QString& path, const QString& background, std::int32_t scale,
+bool WriteSetupFile(const QString& path, const QString& background, std::int32_t scale,
                     const clsBMShapes& shapes) {
     QString text = Quoted(kSetupHeader) + u',' + Quoted(background) + u',' +
                    QString::number(scale) + QStringLiteral("\r\n");
     for (const clsBMShapes::Shape& shape : shapes.Col())
         text += Quoted(shape->Serialize()) + QStringLiteral("\r\n");
-    if (!WriteTextFile(path, text))
-        throw VeldError(75, QStringLiteral("Path/File access error"),
-                        QStringLiteral("Veldmoran.frmBattleMap.Save"));
+    return SaveFileWhole(path, text.toUtf8(), WriteKind::Save);
 }
 
 SetupFile ReadSetupFile(const QString& path) {

@@ -16,8 +16,9 @@ inline const QString kDefaultSetupFile = QStringLiteral("BattleMapSetup.BMS");
 inline const QString kSetupFilter =
     QStringLiteral("BattleMap Files (*.BMS)|*.BMS|All Files (*.*)|*.*");
 
-// Writes the file; raises an error when it cannot be written.
-void WriteSetupFile(const QString& path, const QString& background, std::int32_t scale,
+// Writes the file whole or not at all; false when it could not be written,
+// the user told in a box naming the file and the reason.
+bool WriteSetupFile(const QString& path, const QString& background, std::int32_t scale,
                     const clsBMShapes& shapes);
 
 struct SetupFile {

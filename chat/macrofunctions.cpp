@@ -26,6 +26,7 @@
 #include "platform/teskerrorhandler.h"
 #include "platform/textfile.h"
 #include "platform/trap.h"
+#include "platform/writefailure.h"
 #include "refdata/clsitem.h"
 
 #include <QFile>
@@ -96,9 +97,8 @@ void SaveCharToFile(const Request& r, const clsCharacter& who) {
     const QString path = CharacterFilePath(r.P(1), &error);
     if (path.isEmpty())
         return r.FailEmpty(r.P(1), error);
-    if (!WriteTextFile(path, who.Serialize(false) + QStringLiteral("\r\n")))
-        RaiseError(QStringLiteral("Unable to write the character file <") + r.P(1) + u'>',
-                   QStringLiteral("Veldmoran.frmChatRoom_3_0_0.SaveCharToFile"));
+    // A failure is told in a box; the script goes on with an empty result.
+    SaveFileWhole(path, (who.Serialize(false) + QStringLiteral("\r\n")).toUtf8(), WriteKind::Save);
     r.sValue.clear();
 }
 

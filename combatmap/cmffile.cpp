@@ -11,9 +11,9 @@
 #include "platform/logs.h"
 #include "platform/textfile.h"
 #include "platform/trap.h"
+#include "platform/writefailure.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 using namespace veld::cm;
 
@@ -98,11 +98,9 @@ bool clsCM_Map::Save(const QString& sFileName) const {
             text += PairLine(character->sGUID, character->Serialize(false));
             text += PairLine(token->GUID(), token->Serialize());
         }
-        // Written whole or not at all: an existing file is replaced only by a complete one.
-        QSaveFile file(veld::ResolvePath(g_sAppPath + name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(EncodeFile(text)) < 0 || !file.commit())
-            veld::RaiseError(file.errorString(), source);
-        written = true;
+        // Written whole or not at all; a failure is told in a box.
+        written = veld::SaveFileWhole(veld::ResolvePath(g_sAppPath + name), EncodeFile(text),
+                                      veld::WriteKind::Save);
     });
     return written;
 }

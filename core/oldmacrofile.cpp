@@ -4,6 +4,7 @@
 #include "platform/logs.h"
 #include "platform/teskmacrostore.h"
 #include "platform/textfile.h"
+#include "platform/writefailure.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,7 +42,8 @@ FileContent ReadFile(const QString& path, const QString& source) {
     return content;
 }
 
-// Appends whole lines after what the file holds, creating a missing file.
+// Adds whole lines after what the file holds, creating a missing file. The
+// file is replaced whole, so that a failure leaves it as it was.
 void AppendLines(const QString& path, const FileContent& content, const QStringList& lines,
                  const QString& source) {
     if (lines.isEmpty())
@@ -51,8 +53,11 @@ void AppendLines(const QString& path, const FileContent& content, const QStringL
         text += QStringLiteral("\r\n");
     for (const QString& line : lines)
         text += line + QStringLiteral("\r\n");
-    if (!veld::WriteTextFile(path, text, true))
-        veld::RaiseError(QStringLiteral("Unable to write the old macro file ") + path, source);
+    QString why;
+    if (!veld::SaveFileWhole(path, content.bytes + text.toUtf8(), veld::WriteKind::Save, &why))
+        veld::RaiseError(QStringLiteral("Unable to write the old macro file ") + path +
+                             QStringLiteral(": ") + why,
+                         source);
 }
 
 bool SameMacro(const TeskMacroStoreItem& item, const QString& name, const QString& code) {

@@ -10,6 +10,7 @@
 #include "platform/logs.h"
 #include "platform/teskerrorhandler.h"
 #include "platform/textfile.h"
+#include "platform/writefailure.h"
 
 #include <memory>
 #include <vector>
@@ -66,7 +67,7 @@ QString MinionFileText() {
 }
 
 bool SaveMinionFile(const QString& path) {
-    return WriteTextFile(path, MinionFileText());
+    return SaveFileWhole(path, MinionFileText().toUtf8(), WriteKind::Save);
 }
 
 std::optional<QStringList> MinionFileFields(const QString& text) {

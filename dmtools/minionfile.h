@@ -20,7 +20,8 @@ inline const QString kMinionFileFilter =
 
 // The file's text for the registered minions.
 QString MinionFileText();
-// Writes the file; false (and nothing else) when it cannot be written.
+// Writes the file whole or not at all; false when it cannot be written, the
+// user told in a box naming the file and the reason.
 bool SaveMinionFile(const QString& path);
 
 // The minion texts of a file's text; nothing when the text is broken (a quote

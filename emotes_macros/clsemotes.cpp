@@ -147,6 +147,17 @@ void clsEmotes::LoadEmotes() {
         if (!ok)
             veld::RaiseError(QStringLiteral("Unable to read Emotes.ini"),
                              QStringLiteral("Veldmoran.clsEmotes.LoadEmotes"));
+        // A file that is no text at all would read as emotes made of its
+        // bytes: it is refused whole, and left as it is for the user to mend.
+        if (const auto at = veld::FirstNonTextCharacter(text)) {
+            const QString problem = iniPath + QStringLiteral(" is not an emote table: ") +
+                                    veld::NonTextCharacterDescription(text, *at);
+            GlobalFunctions::WriteErrorOut(QStringLiteral("clsEmotes.LoadEmotes.") + problem);
+            veld::Dialogs().MsgBox(problem + QStringLiteral(".  No Emotes will be available "
+                                                            "until it is mended or removed."),
+                                   veld::vbCritical, QStringLiteral("Error Loading Emotes!"));
+            return;
+        }
         veld::ItemReader reader(text);
         while (!reader.AtEnd()) {
             Row row;

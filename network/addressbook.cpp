@@ -3,8 +3,10 @@
 #include "platform/basic.h"
 #include "platform/logs.h"
 #include "platform/textfile.h"
+#include "platform/writefailure.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace veld::addressbook {
@@ -62,9 +64,20 @@ QStringList ReadListLines() {
 }
 
 bool Append(const Entry& entry) {
+    // The book is written whole with the record at its end, not appended to
+    // in place: a failed add leaves the file as it was, never a torn record.
     const QString existing = ExistingFile();
-    return WriteTextFile(existing.isEmpty() ? g_sAppPath + kFileName : existing, Record(entry),
-                         true);
+    QByteArray bytes;
+    if (!existing.isEmpty()) {
+        QFile file(existing);
+        if (!file.open(QIODevice::ReadOnly)) {
+            SayWriteFailed(existing, file.errorString(), WriteKind::Save);
+            return false;
+        }
+        bytes = file.readAll();
+    }
+    return SaveFileWhole(existing.isEmpty() ? g_sAppPath + kFileName : existing,
+                         bytes + Record(entry).toUtf8(), WriteKind::Save);
 }
 
 bool Rewrite(const QStringList& listLines) {
@@ -72,7 +85,8 @@ bool Rewrite(const QStringList& listLines) {
     for (const QString& line : listLines)
         text += Record(FromListLine(line));
     const QString existing = ExistingFile();
-    return WriteTextFile(existing.isEmpty() ? g_sAppPath + kFileName : existing, text);
+    return SaveFileWhole(existing.isEmpty() ? g_sAppPath + kFileName : existing, text.toUtf8(),
+                         WriteKind::Save);
 }
 
 } // namespace veld::addressbook

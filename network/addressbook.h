@@ -34,9 +34,10 @@ Entry FromListLine(const QString& line);
 QString ExistingFile();
 // The entries of the file as list lines, in file order (none without a file).
 QStringList ReadListLines();
-// Appends one record, creating the file when it is missing.
+// Appends one record, creating the file when it is missing. The file is
+// replaced whole; false when it could not be, the user told (a box).
 bool Append(const Entry& entry);
-// Rewrites the file with these list lines' entries, in order.
+// Rewrites the file with these list lines' entries, in order; as Append.
 bool Rewrite(const QStringList& listLines);
 
 } // namespace veld::addressbook

@@ -1,6 +1,7 @@
 #include "platform/database.h"
 #include "platform/errors.h"
 #include "platform/logs.h"
+#include "platform/writefailure.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -31,23 +32,59 @@ QSqlDatabase handle(const QString& connectionName) {
     RaiseError(text, kSource);
 }
 
-// CREATE, ALTER or DROP as the statement's first word: the tables' layout may change.
-bool ChangesLayout(const QString& sql) {
+QStringView FirstWord(const QString& sql) {
     qsizetype start = 0;
     while (start < sql.size() && sql[start].isSpace())
         ++start;
     qsizetype end = start;
     while (end < sql.size() && sql[end].isLetter())
         ++end;
-    const QStringView word = QStringView(sql).mid(start, end - start);
-    for (const char* verb : {"CREATE", "ALTER", "DROP"})
-        if (word.compare(QLatin1String(verb), Qt::CaseInsensitive) == 0)
+    return QStringView(sql).mid(start, end - start);
+}
+
+bool FirstWordIsOneOf(const QString& sql, std::initializer_list<const char*> words) {
+    const QStringView word = FirstWord(sql);
+    for (const char* w : words)
+        if (word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
 
+// CREATE, ALTER or DROP as the statement's first word: the tables' layout may change.
+bool ChangesLayout(const QString& sql) {
+    return FirstWordIsOneOf(sql, {"CREATE", "ALTER", "DROP"});
+}
+
 // Prepared statements kept for reuse, at most this many (the rest prepared anew).
 constexpr size_t kMaxPreparedStatements = 128;
+
+// Whether a statement can change the file: anything but a query.
+bool Writes(const QString& sql) {
+    return !FirstWordIsOneOf(sql, {"SELECT", "WITH"});
+}
+
+// Whether a statement that ran put changes into the file: a commit, or a
+// change made outside a transaction (not the transaction's own statements).
+bool Lands(const QString& sql, int transactionDepth) {
+    if (FirstWordIsOneOf(sql, {"COMMIT", "END"}))
+        return true;
+    return transactionDepth == 0 && Writes(sql) &&
+           !FirstWordIsOneOf(sql, {"BEGIN", "ROLLBACK", "SAVEPOINT", "RELEASE", "PRAGMA"});
+}
+
+// SQLite's result codes for a file that could not be written (not for a
+// statement at fault): busy or locked past the timeout, no memory, read-only,
+// a disk error, damaged, cannot be opened, a locking failure, the disk full.
+bool IsStorageFailure(const QSqlError& error) {
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric) & 0xff;
+    if (!numeric)
+        return false;
+    for (const int storage : {5, 6, 7, 8, 10, 11, 13, 14, 15})
+        if (code == storage)
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -68,9 +105,11 @@ QSqlQuery& Connection::run(const QString& sql, const QVariantList& values, Prepa
         } else {
             query = std::make_shared<QSqlQuery>(db);
             query->setForwardOnly(true);
-            if (!query->prepare(sql))
+            if (!query->prepare(sql)) {
+                sayIfNotWritten(sql, query->lastError());
                 raiseDatabaseError(QStringLiteral("Invalid SQL statement"), query->lastError(),
                                    sql);
+            }
             if (m_statements.size() >= kMaxPreparedStatements)
                 m_statements.clear();
             m_statements.emplace(sql, query);
@@ -88,13 +127,28 @@ QSqlQuery& Connection::run(const QString& sql, const QVariantList& values, Prepa
     if (!query->exec()) {
         const QSqlError error = query->lastError();
         m_statements.erase(sql); // prepared afresh next time
+        sayIfNotWritten(sql, error);
         raiseDatabaseError(QStringLiteral("The statement failed"), error, sql);
+    }
+    if (m_writeFailureSaid && Lands(sql, m_transactionDepth)) {
+        m_writeFailureSaid = false;
+        NoteWriteWorked(m_path, WriteKind::Background);
     }
     // The connection's list keeps the statement (the caller's hold does not).
     return *query;
 }
 
-namespace {} // namespace
+// A change that the file could not take is told to the user (once, until a
+// change lands again), whatever the caller does with the error: no save is
+// dropped without a word.
+void Connection::sayIfNotWritten(const QString& sql, const QSqlError& error) {
+    if (!Writes(sql) || !IsStorageFailure(error))
+        return;
+    m_writeFailureSaid = true;
+    const QString reason = error.databaseText().trimmed();
+    SayWriteFailed(m_path, reason.isEmpty() ? error.text().trimmed() : reason,
+                   WriteKind::Background);
+}
 
 QVariant DefaultForDeclaredType(const QString& declaredType) {
     // SQLite's own affinity rules, in its order.
@@ -159,6 +213,9 @@ ConnectionPtr Connection::openFile(const QString& path, bool mustExist) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
+        // A file another program (or connection) is writing is waited for,
+        // not failed at once.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
         if (!db.open()) {
             const QSqlError error = db.lastError();
             db = QSqlDatabase();
@@ -256,8 +313,11 @@ qint64 Connection::LastInsertRowId() const {
 }
 
 void Connection::BeginTrans() {
+    // The write lock is taken at the start, where SQLite waits for a busy
+    // file; a transaction that first reads and then finds the file locked
+    // when it writes would fail at once instead.
     if (m_transactionDepth == 0)
-        Execute(QStringLiteral("BEGIN"));
+        Execute(QStringLiteral("BEGIN IMMEDIATE"));
     else
         Execute(QStringLiteral("SAVEPOINT veld_%1").arg(m_transactionDepth));
     ++m_transactionDepth;

@@ -11,6 +11,7 @@
 // upgrade's step rolls back only its own writes, never the step's.
 
 #include <QHash>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -75,6 +76,9 @@ struct TableLayout {
 
 class Connection {
 public:
+    // How long a statement waits for a file another connection holds locked
+    // before it fails (and the failure is told to the user).
+    static constexpr int kBusyTimeoutMs = 5000;
     // Opens an existing database file; raises when it is missing or not a database.
     static ConnectionPtr Open(const QString& path);
     // Creates (or opens) the file; used to build a new template database.
@@ -120,10 +124,12 @@ private:
     QSqlQuery& run(const QString& sql, const QVariantList& values, PreparedRef* prepared = nullptr,
                    const QStringList* names = nullptr);
     int execute(QSqlQuery& query);
+    void sayIfNotWritten(const QString& sql, const QSqlError& error);
     void forgetLayout();
     QString m_path;
     QString m_connectionName;
     int m_transactionDepth = 0;
+    bool m_writeFailureSaid = false; // a failed change was told and none landed since
     qint64 m_lastInsertId = 0;
     // Columns by table (as the caller spells it), dropped whenever the layout
     // may change.

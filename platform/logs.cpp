@@ -2,6 +2,7 @@
 #include "platform/basic.h"
 #include "platform/textfile.h"
 #include "platform/trap.h"
+#include "platform/writefailure.h"
 
 #include <QDateTime>
 
@@ -11,8 +12,14 @@ bool g_bDebugOn = false;
 namespace {
 
 void appendLine(const QString& fileName, const QString& line) {
-    // A lost log line must never break its caller, so the result is not checked.
-    veld::WriteTextFile(g_sAppPath + fileName, line + QStringLiteral("\r\n"), true);
+    // A lost log line never breaks its caller; it is said once (not with
+    // every line) until the log can be written again.
+    const QString path = g_sAppPath + fileName;
+    QString why;
+    if (veld::AppendTextFile(path, line + QStringLiteral("\r\n"), &why))
+        veld::NoteWriteWorked(path, veld::WriteKind::Append);
+    else
+        veld::SayWriteFailed(path, why, veld::WriteKind::Append);
 }
 
 QString traceLine(const char* word, const QString& traceName,

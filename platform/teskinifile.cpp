@@ -2,10 +2,10 @@
 #include "platform/errors.h"
 #include "platform/keyedcollection.h"
 #include "platform/textfile.h"
+#include "platform/writefailure.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 const QString kHeading = QStringLiteral("[Veldmoran]");
@@ -58,10 +58,11 @@ void TeskIniFile::Save(const QString& path) const {
     QString text = kHeading + QStringLiteral("\r\n");
     for (qsizetype i = 0; i < m_keys.size(); ++i)
         text += m_keys[i] + u'=' + m_values[i] + QStringLiteral("\r\n");
-    // Written to a temporary file and renamed, so a failed write never leaves a
-    // truncated settings file behind.
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
-        throw veld::VeldError(75, QStringLiteral("Path/File access error: ") + path,
-                              QStringLiteral("TeskIniFile.Save"));
+    // Written whole or not at all; a failure is told once (the settings are
+    // saved without the user asking) and raised with its reason.
+    QString why;
+    if (!veld::SaveFileWhole(path, text.toUtf8(), veld::WriteKind::Background, &why))
+        throw veld::VeldError(
+            75, QStringLiteral("Path/File access error: ") + path + QStringLiteral(": ") + why,
+            QStringLiteral("TeskIniFile.Save"));
 }

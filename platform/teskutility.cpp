@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/random.h"
 #include "platform/windowregistry.h"
+#include "platform/writefailure.h"
 
 #include <QDateTime>
 #include <QFontDatabase>
@@ -40,6 +41,15 @@ void SaveUserSetting(const QString& application, const QString& key, const QStri
     auto store = openStore(application);
     store->setValue(key, value);
     store->sync();
+    // The store replaces its file whole itself; a failure is told once.
+    if (store->status() == QSettings::NoError)
+        veld::NoteWriteWorked(store->fileName(), veld::WriteKind::Background);
+    else
+        veld::SayWriteFailed(store->fileName(),
+                             store->status() == QSettings::AccessError
+                                 ? QStringLiteral("the file or its folder cannot be written")
+                                 : QStringLiteral("the file is not a valid settings file"),
+                             veld::WriteKind::Background);
 }
 
 void SetUserSettingsFile(const QString& path) {

@@ -1,4 +1,5 @@
 #include "platform/textfile.h"
+#include "platform/wholefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,6 +93,23 @@ QString DecodeText(const QByteArray& bytes) {
     return DecodeWindows1252(body);
 }
 
+std::optional<qsizetype> FirstNonTextCharacter(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\t' || c == u'\r' || c == u'\n')
+            continue;
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+            return i;
+    }
+    return std::nullopt;
+}
+
+QString NonTextCharacterDescription(const QString& text, qsizetype at) {
+    return QStringLiteral("it holds the character of code %1 at line %2, which no text file holds")
+        .arg(static_cast<int>(text[at].unicode()))
+        .arg(QStringView(text).first(at).count(u'\n') + 1);
+}
+
 QString ReadTextFile(const QString& path, bool* ok) {
     QFile f(ResolvePath(path));
     if (!f.open(QIODevice::ReadOnly)) {
@@ -104,14 +122,32 @@ QString ReadTextFile(const QString& path, bool* ok) {
     return DecodeText(f.readAll());
 }
 
-bool WriteTextFile(const QString& path, const QString& text, bool append) {
-    const QString target = append ? ResolvePath(path) : path;
-    QFile f(target);
-    if (!f.open(append ? (QIODevice::WriteOnly | QIODevice::Append)
-                       : (QIODevice::WriteOnly | QIODevice::Truncate)))
-        return false;
+bool WriteTextFile(const QString& path, const QString& text, QString* why) {
+    return ReplaceFileWhole(path, text.toUtf8(), why);
+}
+
+bool AppendTextFile(const QString& path, const QString& text, QString* why) {
+    QFile f(ResolvePath(path));
     const QByteArray data = text.toUtf8();
-    return f.write(data) == data.size();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        if (why)
+            *why = f.errorString();
+        return false;
+    }
+    const qint64 before = f.size();
+    // A short write, or an error that shows only at the flush or the close,
+    // counts as failed; what did land is cut away again, so that the next
+    // append starts on a line of its own instead of after a torn one.
+    if (f.write(data) == data.size() && f.flush()) {
+        f.close();
+        if (f.error() == QFileDevice::NoError)
+            return true;
+    }
+    if (why)
+        *why = f.errorString();
+    f.close();
+    f.resize(before);
+    return false;
 }
 
 namespace {

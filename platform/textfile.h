@@ -28,10 +28,22 @@ QString BareFileName(const QString& name);
 QString DecodeText(const QByteArray& bytes);
 QString DecodeWindows1252(const QByteArray& bytes);
 
+// Where a text holds a character no text file holds (a control character
+// other than tab, carriage return and line feed): a file of random bytes, a
+// program, a picture. Nothing when every character may stand in text.
+std::optional<qsizetype> FirstNonTextCharacter(const QString& text);
+// The same said for a message: "it holds the character of code N at line L".
+QString NonTextCharacterDescription(const QString& text, qsizetype at);
+
 // Reads a whole text file (resolved case-insensitively); ok=false when it cannot be read.
 QString ReadTextFile(const QString& path, bool* ok = nullptr);
-// Writes (or appends) UTF-8 without BOM; false on failure.
-bool WriteTextFile(const QString& path, const QString& text, bool append = false);
+// Makes `text` (UTF-8 without BOM) the whole content of the file, written
+// whole or not at all (ReplaceFileWhole); false on failure, the old file then
+// as it was and `why` (when given) saying what failed.
+bool WriteTextFile(const QString& path, const QString& text, QString* why = nullptr);
+// Adds `text` at the end of the file (resolved case-insensitively), creating
+// it when missing; false on failure or a short write, `why` saying why.
+bool AppendTextFile(const QString& path, const QString& text, QString* why = nullptr);
 
 // Where an item's characters are in a text. A plain pair of numbers (a
 // vector of them is made without writing each one twice).

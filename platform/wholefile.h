@@ -2,7 +2,7 @@
 // Replacing a file whole: the new bytes go to a temporary file beside it, are
 // synced to disk and then renamed over the old file. A stop at any point (a
 // kill, a power cut, a full disk) leaves either the old file or the new one,
-// never a mixture of both.
+// never a mixture of both. Every file the program replaces is written here.
 
 #include <QByteArrayView>
 #include <QString>
@@ -19,7 +19,11 @@ bool ReplaceFileWhole(const QString& path, QByteArrayView bytes, QString* why = 
 // happens there. Fail: that call fails (the temporary file is removed, as
 // after a real failure). Stop: the replacement ends right there as if the
 // program had died: half the bytes written at Write, nothing cleaned up.
-enum class ReplaceStage { Write, Sync, Rename };
+enum class ReplaceStage { Open, Write, Flush, Sync, Close, Rename };
+inline constexpr ReplaceStage kReplaceStages[] = {ReplaceStage::Open,  ReplaceStage::Write,
+                                                  ReplaceStage::Flush, ReplaceStage::Sync,
+                                                  ReplaceStage::Close, ReplaceStage::Rename};
+const char* ReplaceStageName(ReplaceStage stage);
 enum class ReplaceFault { None, Fail, Stop };
 using ReplaceFaultHook = std::function<ReplaceFault(ReplaceStage)>;
 // Sets (or, with an empty hook, clears) the hook every replacement asks.

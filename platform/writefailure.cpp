@@ -2,10 +2,13 @@
 
 #include "platform/dialogs.h"
 #include "platform/logs.h"
+#include "platform/wholefile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <QThread>
 #include <mutex>
 
 namespace veld {
@@ -37,7 +40,26 @@ void SayWriteFailed(const QString& path, const QString& reason, WriteKind kind) 
                          QStringLiteral(" could not be written: ") + reason;
     if (!isErrorLog(path))
         GlobalFunctions::WriteErrorOut(what);
-    Dialogs().MsgBox(what, vbExclamation, QStringLiteral("Veldmoran"));
+    const auto box = [what] { Dialogs().MsgBox(what, vbExclamation, QStringLiteral("Veldmoran")); };
+    // Boxes belong to the window thread; a write failing on another thread
+    // (a log line written there) has its box come up there in turn.
+    QCoreApplication* const app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        box();
+    else
+        QMetaObject::invokeMethod(app, box, Qt::QueuedConnection);
+}
+
+bool SaveFileWhole(const QString& path, QByteArrayView bytes, WriteKind kind, QString* why) {
+    QString reason;
+    if (ReplaceFileWhole(path, bytes, &reason)) {
+        NoteWriteWorked(path, kind);
+        return true;
+    }
+    SayWriteFailed(path, reason, kind);
+    if (why)
+        *why = reason;
+    return false;
 }
 
 void NoteWriteWorked(const QString& path, WriteKind kind) {

@@ -6,6 +6,7 @@
 // that kind to that file succeeds again: a full disk must not bring a box with
 // every chat line.
 
+#include <QByteArrayView>
 #include <QString>
 
 namespace veld {
@@ -19,6 +20,12 @@ enum class WriteKind {
 // Says that writing `path` failed for `reason` (an error log line and a box),
 // unless a Background or Append failure of that file was said already.
 void SayWriteFailed(const QString& path, const QString& reason, WriteKind kind);
+
+// The program's one way of replacing a file: ReplaceFileWhole, and when that
+// fails, SayWriteFailed; false then, the old file as it was and `why` (when
+// given) the reason.
+bool SaveFileWhole(const QString& path, QByteArrayView bytes, WriteKind kind,
+                   QString* why = nullptr);
 
 // A write of that kind to that file worked: its next failure is said again.
 void NoteWriteWorked(const QString& path, WriteKind kind);

@@ -215,6 +215,11 @@ void frmCombatMap::ReadItemsFile() {
         if (!ok)
             veld::RaiseError(QStringLiteral("File not found: ") + kItemsFile,
                              Trace("ReadItemsFile"));
+        // A file that is no text would give nodes made of its bytes.
+        if (const auto at = veld::FirstNonTextCharacter(text))
+            veld::RaiseError(kItemsFile + QStringLiteral(" is not a combat map items list: ") +
+                                 veld::NonTextCharacterDescription(text, *at),
+                             Trace("ReadItemsFile"));
         QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
         if (!lines.isEmpty() && lines.back().isEmpty())
             lines.removeLast(); // the end of the last line, not an empty line

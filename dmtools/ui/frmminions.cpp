@@ -390,10 +390,7 @@ void frmMinions_3_27_0::cmdSaveMinions_Click() {
                                                       true, dm::kMinionFileFilter, false);
         if (path.trimmed().isEmpty())
             return;
-        if (!dm::SaveMinionFile(path))
-            Dialogs().MsgBox(QStringLiteral("The minion file ") + path +
-                                 QStringLiteral(" could not be written."),
-                             vbOKOnly | vbExclamation, QStringLiteral("File Error"));
+        dm::SaveMinionFile(path); // a failure is told in a box
     });
 }
 

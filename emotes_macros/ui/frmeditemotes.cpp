@@ -11,6 +11,7 @@
 #include "platform/widgets/tesklistcontrol.h"
 #include "platform/widgets/wholeentries.h"
 #include "platform/windowregistry.h"
+#include "platform/writefailure.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -142,6 +143,18 @@ void frmEditEmotes::Form_Load() {
             const QString text = veld::ReadTextFile(IniPath(), &ok);
             if (!ok)
                 veld::RaiseError(QStringLiteral("Unable to read Emotes.ini"), Trace("Form_Load"));
+            // A file that is no emote table is not read, and not saved over:
+            // what it holds is the user's to mend.
+            if (const auto at = veld::FirstNonTextCharacter(text)) {
+                cmdSave->setEnabled(false);
+                veld::Dialogs().MsgBox(
+                    IniPath() + QStringLiteral(" is not an emote table: ") +
+                        veld::NonTextCharacterDescription(text, *at) +
+                        QStringLiteral(".  It cannot be edited here until it is mended or "
+                                       "removed, and it is not saved over."),
+                    veld::vbExclamation, QStringLiteral("Emote Editing"));
+                return;
+            }
             std::vector<EmoteEntry> records = veld::emotes::ReadEmoteEntries(text);
             for (EmoteEntry& record : records) {
                 if (m_nEntryCount == kEmoteSlots) {
@@ -277,8 +290,12 @@ void frmEditEmotes::cmdSave_Click() {
         hide();
         std::vector<EmoteEntry> records(m_aEntries.begin(), m_aEntries.begin() + m_nEntryCount);
         records.insert(records.end(), m_overflow.begin(), m_overflow.end());
-        if (!veld::WriteTextFile(IniPath(), veld::emotes::WriteEmoteEntries(records)))
-            veld::RaiseError(QStringLiteral("Unable to write Emotes.ini"), Trace("cmdSave_Click"));
+        // Written whole or not at all; after a failure (told in a box) the
+        // table is not reloaded and the window keeps the edits, hidden until
+        // it is opened again.
+        if (!veld::SaveFileWhole(IniPath(), veld::emotes::WriteEmoteEntries(records).toUtf8(),
+                                 veld::WriteKind::Save))
+            return;
         GlobalFunctions::ReloadEmotes();
         close();
     });

@@ -177,8 +177,7 @@ void frmViewer::cmdSaveAsRTF_Click() {
         if (answer.trimmed().isEmpty())
             return;
         if (!rtbLog->SaveFile(answer))
-            throw veld::VeldError(75, QStringLiteral("Path/File access error: ") + answer,
-                                  QStringLiteral("Veldmoran.") + Trace("cmdSaveAsRTF_Click"));
+            return; // the box said which file and why
         veld::Dialogs().MsgBox(QStringLiteral("Log File Saved As '") + answer + u'\'',
                                veld::vbInformation, QStringLiteral("File Saved"));
     });

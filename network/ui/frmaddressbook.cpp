@@ -115,8 +115,7 @@ void frmAddressBook::cmdAddNew_Click() {
             parts << part->text();
         const ab::Entry entry = ab::NewEntry(txtAddName->text(), parts, chkHost->isChecked());
         if (!ab::Append(entry))
-            veld::RaiseError(QStringLiteral("Unable to write ") + ab::kFileName,
-                             QStringLiteral("Veldmoran.frmAddressBook.cmdAddNew_Click"));
+            return; // the user was told; the list keeps showing what the file holds
         AddListLine(ab::AssembleString(entry.name, entry.address, entry.hostFlag));
     });
 }
@@ -126,10 +125,12 @@ void frmAddressBook::cmdDelete_Click() {
         const int selected = lstName->indexOfTopLevelItem(lstName->currentItem());
         if (selected < 0 || !lstName->currentItem()->isSelected() || ab::ExistingFile().isEmpty())
             return;
-        delete lstName->takeTopLevelItem(selected);
-        if (!ab::Rewrite(ListLines()))
-            veld::RaiseError(QStringLiteral("Unable to write ") + ab::kFileName,
-                             QStringLiteral("Veldmoran.frmAddressBook.cmdDelete_Click"));
+        // The line goes only once the file is written without it (the user
+        // is told when it cannot be).
+        QStringList remaining = ListLines();
+        remaining.removeAt(selected);
+        if (ab::Rewrite(remaining))
+            delete lstName->takeTopLevelItem(selected);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/widgets/keycodes.h"
+#include "platform/writefailure.h"
 
 #include "platform/colors.h"
 #include "platform/richtext/boxpositions.h"
@@ -427,7 +428,7 @@ bool TeskRichTextBox::LoadFile(const QString& path) {
 }
 
 bool TeskRichTextBox::SaveFile(const QString& path) const {
-    return veld::WriteTextFile(path, TextRTF());
+    return veld::SaveFileWhole(path, TextRTF().toUtf8(), veld::WriteKind::Save);
 }
 
 void TeskRichTextBox::SetAutoVerbMenu(bool on) {

@@ -81,6 +81,8 @@ public:
     bool LoadLogFile(const QString& path);
     // A text or RTF file into the box; SaveFile writes the contents as RTF.
     bool LoadFile(const QString& path);
+    // Written whole or not at all; false when it could not be, the user told
+    // in a box naming the file and the reason.
     bool SaveFile(const QString& path) const;
 
     // A click highlights the whole clicked line (the emote list).

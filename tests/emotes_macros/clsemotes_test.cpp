@@ -1,5 +1,6 @@
 #include "emotes_macros/clsemotes.h"
 #include "platform/dialogs.h"
+#include "platform/logs.h"
 #include "platform/random.h"
 #include "platform/richtext/boxpositions.h"
 #include "platform/richtext/makertf.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 #include "tests/support/qtprinters.h"
 
@@ -65,6 +67,33 @@ TEST_F(EmotesTest, MissingEmotesIniLeavesTheTableEmptyWithItsMessage) {
     EXPECT_TRUE(e->EmoteEOF());
     EXPECT_EQ(e->GetEmoteName(), QStringLiteral("Invalid"));
     EXPECT_EQ(e->ConvertEmotes(QStringLiteral("a[TAB]b")), QStringLiteral("a\tb"));
+}
+
+TEST_F(EmotesTest, AnEmotesIniOfRandomBytesIsRefusedWithABoxAndLeftAsItIs) {
+    const QString appPath = std::exchange(g_sAppPath, app);
+    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        QByteArray bytes(300, '\0');
+        std::mt19937 random(seed);
+        for (char& b : bytes)
+            b = static_cast<char>(random() & 0xFF);
+        ini(bytes);
+        const std::size_t asked = dialogs->asked().size();
+        auto e = load();
+        EXPECT_EQ(e->Count(), 0) << "no emote made of the bytes";
+        ASSERT_EQ(dialogs->asked().size(), asked + 1);
+        EXPECT_EQ(dialogs->asked().back().title, QStringLiteral("Error Loading Emotes!"));
+        EXPECT_TRUE(
+            dialogs->asked().back().prompt.contains(QStringLiteral("is not an emote table")))
+            << dialogs->asked().back().prompt.toStdString();
+        QFile file(app + QStringLiteral("Emotes.ini"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), bytes);
+    }
+    QFile log(app + QStringLiteral("Error.OUT"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().count("is not an emote table"), 4);
+    g_sAppPath = appPath;
 }
 
 TEST_F(EmotesTest, LoadReadsRecordsFilesAndFlagsInvalidEmotes) {

@@ -5,8 +5,10 @@
 #include "platform/teskerrorhandler.h"
 #include "platform/textfile.h"
 #include "platform/trap.h"
+#include "platform/writefailure.h"
 #include "tests/support/qtprinters.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -199,6 +201,44 @@ TEST_F(Logs, AnExistingLogInAnotherLetterCaseIsAppendedTo) {
     EXPECT_FALSE(QFile::exists(g_sAppPath + veld::kErrorLogName));
     EXPECT_TRUE(veld::ReadTextFile(g_sAppPath + QStringLiteral("ERROR.out"))
                     .endsWith(QStringLiteral(" - new\r\n")));
+}
+
+} // namespace
+
+namespace {
+
+// A log that cannot be added to (here a folder stands where the file would):
+// the failure is told once, however many lines are lost, and told again
+// after a line of it landed.
+TEST_F(Logs, AFailedAppendIsToldOnceNotWithEveryLine) {
+    g_bDebugOn = false;
+    veld::ForgetWriteFailuresForTests();
+    veld::ScopedScriptedDialogs dialogs;
+    ASSERT_TRUE(QDir().mkpath(g_sAppPath + veld::kErrorLogName));
+    for (int i = 0; i < 5; ++i)
+        GlobalFunctions::WriteErrorOut(QStringLiteral("lost %1").arg(i));
+    ASSERT_EQ(dialogs->asked().size(), 1u);
+    EXPECT_TRUE(dialogs->asked().front().prompt.contains(g_sAppPath + veld::kErrorLogName))
+        << dialogs->asked().front().prompt.toStdString();
+
+    // The debug log failing is told in the error log as well as in a box.
+    ASSERT_TRUE(QDir(g_sAppPath + veld::kErrorLogName).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(g_sAppPath + veld::kDebugLogName));
+    g_bDebugOn = true;
+    for (int i = 0; i < 5; ++i)
+        GlobalFunctions::WriteDebugLine(1, QStringLiteral("lost %1").arg(i));
+    g_bDebugOn = false;
+    ASSERT_EQ(dialogs->asked().size(), 2u);
+    EXPECT_TRUE(dialogs->asked().back().prompt.contains(veld::kDebugLogName));
+    EXPECT_EQ(errorLog().count(veld::kDebugLogName), 1) << errorLog().toStdString();
+
+    // Once the error log takes a line again, its next failure is told again.
+    GlobalFunctions::WriteErrorOut(QStringLiteral("landed"));
+    ASSERT_TRUE(QFile::remove(g_sAppPath + veld::kErrorLogName));
+    ASSERT_TRUE(QDir().mkpath(g_sAppPath + veld::kErrorLogName));
+    GlobalFunctions::WriteErrorOut(QStringLiteral("lost again"));
+    EXPECT_EQ(dialogs->asked().size(), 3u);
+    veld::ForgetWriteFailuresForTests();
 }
 
 } // namespace

@@ -108,8 +108,8 @@ TEST(TextFiles, WriteAppendAndReadBack) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Notes.txt"));
     EXPECT_TRUE(veld::WriteTextFile(path, QStringLiteral("¶ one\r\n")));
-    EXPECT_TRUE(veld::WriteTextFile(dir.filePath(QStringLiteral("NOTES.TXT")),
-                                    QStringLiteral("two"), true)); // appends to the same file
+    EXPECT_TRUE(veld::AppendTextFile(dir.filePath(QStringLiteral("NOTES.TXT")),
+                                     QStringLiteral("two"))); // appends to the same file
     bool ok = false;
     EXPECT_EQ(veld::ReadTextFile(dir.filePath(QStringLiteral("notes.txt")), &ok),
               QStringLiteral("¶ one\r\ntwo"));

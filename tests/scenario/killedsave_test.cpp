@@ -6,76 +6,22 @@
 // save or as the save made it; the copy starts again on it.
 #include "platform/database.h"
 #include "tests/network/peerprocess.h"
+#include "tests/scenario/killoncreate.h"
 #include "tests/scenario/tableseats.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlRecord>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/inotify.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
+using veldtest::KillOnCreate;
 using veldtest::Night;
 using veldtest::Seat;
-
-// Kills the process as soon as (plus a delay) a file of that name is created
-// in the folder; watched on a thread of its own, so that the kill follows the
-// creation by microseconds, not by a turn of an event loop.
-class KillOnCreate {
-public:
-    KillOnCreate(const QString& folder, const QString& name, pid_t pid,
-                 std::chrono::microseconds delay)
-        : m_fd(inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
-        if (m_fd < 0 ||
-            inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_CREATE) < 0)
-            return;
-        m_thread = std::thread([this, name = name.toUtf8(), pid, delay] {
-            alignas(inotify_event) char buffer[4096];
-            while (!m_stop) {
-                pollfd watched{m_fd, POLLIN, 0};
-                if (poll(&watched, 1, 50) <= 0)
-                    continue;
-                const ssize_t size = read(m_fd, buffer, sizeof buffer);
-                for (ssize_t at = 0; at < size;) {
-                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                    if (event->len > 0 && name == event->name) {
-                        if (delay.count() > 0)
-                            std::this_thread::sleep_for(delay);
-                        // Marked first: the test may see the copy gone
-                        // before this thread runs again.
-                        m_killed = true;
-                        ::kill(pid, SIGKILL);
-                        return;
-                    }
-                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-                }
-            }
-        });
-    }
-    ~KillOnCreate() {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    bool Watching() const { return m_thread.joinable(); }
-    bool Killed() const { return m_killed; }
-
-private:
-    int m_fd;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_killed{false};
-    std::thread m_thread;
-};
 
 struct Stored {
     QString name;

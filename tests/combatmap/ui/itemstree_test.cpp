@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <random>
+
 namespace {
 
 class ItemsTree : public CombatMapWindow {
@@ -105,6 +107,28 @@ TEST_F(ItemsTree, ListsOwnCharactersShownMinionsAndTheItemsFileAndSurvivesADupli
 TEST_F(ItemsTree, AnEntryBeforeAnyCategoryStopsTheRebuildThere) {
     frmCombatMap* window = OpenWith("Chest, CM_Obj_Chest.bmp\r\nFurniture\r\n");
     EXPECT_EQ(Children(window), (QStringList{"CHAR=Characters", "MINION=Minions"}));
+}
+
+TEST_F(ItemsTree, AnItemsFileOfRandomBytesIsRefusedWithAClearErrorAndLeftAsItIs) {
+    frmCombatMap* window = Open();
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        QByteArray bytes(300, '\0');
+        std::mt19937 random(seed);
+        for (char& b : bytes)
+            b = static_cast<char>(random() & 0xFF);
+        QFile file(path(QStringLiteral("CMItems.ini")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        window->RefreshPlayerTreeView();
+        EXPECT_EQ(Children(window), (QStringList{"CHAR=Characters", "MINION=Minions"}))
+            << "no node made of the bytes";
+        EXPECT_TRUE(read(QStringLiteral("Error.OUT"))
+                        .contains(QStringLiteral("CMItems.ini is not a combat map items list")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), bytes) << "the file is never written";
+    }
 }
 
 TEST_F(ItemsTree, ATableLoadsEveryRowOnFirstExpansionThoughItsPictureCellsAreEmpty) {

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <random>
+
 namespace {
 
 using veld::emotes::EmoteEntry;
@@ -53,6 +55,31 @@ protected:
 
     QPointer<frmEditEmotes> editor;
 };
+
+TEST_F(EditEmotes, AnEmotesIniOfRandomBytesIsNotReadAndNeverSavedOver) {
+    QByteArray bytes(300, '\0');
+    std::mt19937 random(7);
+    for (char& b : bytes)
+        b = static_cast<char>(random() & 0xFF);
+    {
+        QFile file(path(QStringLiteral("Emotes.ini")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    const std::size_t asked = dialogs->asked().size();
+    frmEditEmotes* e = OpenEditor();
+    EXPECT_EQ(e->lstEmotes->ListCount(), 0);
+    ASSERT_EQ(dialogs->asked().size(), asked + 1);
+    EXPECT_TRUE(dialogs->asked().back().prompt.contains(QStringLiteral("is not an emote table")))
+        << dialogs->asked().back().prompt.toStdString();
+    EXPECT_FALSE(e->cmdSave->isEnabled());
+    e->cmdAdd->click();
+    QTest::keyClicks(e->txtSearch, QStringLiteral("lol"));
+    e->cmdSave->click();
+    QFile file(path(QStringLiteral("Emotes.ini")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes) << "the user's file as it was";
+}
 
 TEST_F(EditEmotes, AddThenTypingLolShowsThreeColumnsAndSaveCreatesTheFile) {
     ASSERT_FALSE(exists(QStringLiteral("Emotes.ini")));

@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "core/windowinterfaces.h"
 #include "emotes_macros/clsemotes.h"
+#include "emotes_macros/ui/frmeditemotes.h"
 #include "emotes_macros/ui/frmmanagemacros.h"
 #include "mainwindow/ui/frmmain.h"
 #include "mainwindow/ui/mainwindowhooks.h"
@@ -24,6 +25,7 @@
 #include "platform/database.h"
 #include "platform/dialogs.h"
 #include "platform/teskutility.h"
+#include "platform/wholefile.h"
 #include "platform/widgets/teskcombobox.h"
 #include "platform/widgets/tesklistcontrol.h"
 #include "platform/widgets/teskrichtextbox.h"
@@ -38,6 +40,9 @@
 #include <QSqlRecord>
 #include <QTabWidget>
 #include <QTest>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace veldtest {
 namespace {
@@ -230,6 +235,38 @@ Lines Windows() {
     return out;
 }
 
+// Manage Emotes..., Add, the three boxes typed, Save.
+Lines Emote(const QString& search, const QString& replace, const QString& comment) {
+    frmEditEmotes* editor = veld::OpenEmoteEditor();
+    if (!editor)
+        return Error("no emote editor");
+    editor->cmdAdd->click();
+    editor->txtComment->setText(comment);
+    editor->txtSearch->setText(search);
+    editor->txtReplace->setText(replace);
+    editor->cmdSave->click();
+    return {{"night", "emote", search}};
+}
+
+// The copy dies (kill -9) the moment its next replaced file is opened and
+// before a byte of it is written.
+Lines DieAtWrite() {
+    veld::SetReplaceFaultForTests([](veld::ReplaceStage stage) {
+        if (stage == veld::ReplaceStage::Write)
+            ::kill(::getpid(), SIGKILL);
+        return veld::ReplaceFault::None;
+    });
+    return {{"night", "dying"}};
+}
+
+Lines Emotes() {
+    QStringList line{"night", "emotes", QString::number(g_oEmotes ? g_oEmotes->Count() : -1)};
+    const auto& asked = Scripted().asked();
+    for (const auto& box : asked)
+        line << box.title;
+    return {line};
+}
+
 Lines Exit() {
     Scripted().QueueMsgBox(veld::vbYes);
     veld::MainWindow().close();
@@ -282,6 +319,12 @@ QList<QStringList> NightCommand(const QStringList& args) {
              veld::WindowRegistry::Instance().AllNamed<frmChatRoom_3_0_0>(veld::kFrmChatRoom))
             out << QStringList{"night", "room", room->ChatRoomName(),
                                room->isVisible() ? "1" : "0"};
+    else if (verb == "emote")
+        out = Emote(args.value(1), args.value(2), args.value(3));
+    else if (verb == "dieatwrite")
+        out = DieAtWrite();
+    else if (verb == "emotes")
+        out = Emotes();
     else if (verb == "exit")
         out = Exit();
     else
