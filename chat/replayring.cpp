@@ -80,7 +80,7 @@ bool ReplayRing::AddLineToReplay(const QString& sName, const QString& sMsg, bool
     entry.sMsg = sMsg;
     entry.nSerial = ++lastSerial;
     m_nReplayNext = (m_nReplayNext + 1) % kSize;
-    return m_nReplayNext % 10 == 0 && !bNoSave;
+    return !bNoSave;
 }
 
 std::vector<ReplayLine> ReplayRing::LastLines(int xLines) const {
@@ -152,10 +152,15 @@ void ReplayRing::Load(const QString& path) {
                    QStringLiteral("Veldmoran.ReplayRing.Load"));
     // Every record is written whole, CR LF ended, its two fields quoted and
     // holding no quote of their own. Anything else (a record cut short, the
-    // middle of one, a last line without its end) is a file that was not
-    // written whole, and its lines are no history to show.
-    const QStringList lines = text.split(QStringLiteral("\r\n"));
-    for (int i = 0; i + 1 < lines.size(); ++i) {
+    // middle of one) is a file that was not written whole, and its lines are
+    // no history to show. A last record that lacks only its line end (or the
+    // LF of it) is whole all the same.
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (lines.last().endsWith(u'\r'))
+        lines.last().chop(1);
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (int i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
         const qsizetype comma = line.indexOf(QStringLiteral("\",\""));
         if (line.size() < 5 || !line.startsWith(u'"') || !line.endsWith(u'"') || comma < 0 ||
@@ -163,8 +168,6 @@ void ReplayRing::Load(const QString& path) {
             Unreadable(i + 1);
         AddLineToReplay(line.mid(1, comma - 1), line.mid(comma + 3, line.size() - comma - 4), true);
     }
-    if (!lines.last().isEmpty())
-        Unreadable(static_cast<int>(lines.size()));
 }
 
 } // namespace veld::chat

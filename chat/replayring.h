@@ -36,12 +36,17 @@ QString UnescapeReplayField(QString text);
 // How many lines a room replays and writes: the setting bounded to the ring.
 int ClampReplayXLines(int nReplayXLines);
 
+// How long after a line enters the ring the file is rewritten at the latest:
+// the history on disk never lags the room by more, and a burst of lines costs
+// one save.
+inline constexpr int kReplaySaveDelayMs = 1000;
+
 class ReplayRing {
 public:
     static constexpr int kSize = 100;
 
-    // Stores the line at the next position. True when the ring position
-    // has just reached a multiple of ten and bNoSave is clear: time to save.
+    // Stores the line at the next position. True when bNoSave is clear: the
+    // file lacks the line, a save is due.
     bool AddLineToReplay(const QString& sName, const QString& sMsg, bool bNoSave);
 
     int Next() const { return m_nReplayNext; }

@@ -1,7 +1,11 @@
 #include "chat/replaywriter.h"
 
 #include "platform/wholefile.h"
+#include "platform/writefailure.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
 #include <utility>
 
 namespace veld::chat {
@@ -10,6 +14,8 @@ ReplayWriter& ReplayWriter::Instance() {
     static ReplayWriter writer;
     return writer;
 }
+
+ReplayWriter::ReplayWriter() : m_reports(std::make_unique<QObject>()) {}
 
 ReplayWriter::~ReplayWriter() {
     {
@@ -38,17 +44,32 @@ void ReplayWriter::Write(const QString& path, std::function<QByteArray()> bytes)
     m_changed.notify_all();
 }
 
-bool ReplayWriter::Wait() {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
-    const bool ok = !m_failed;
-    m_failed = false;
-    return ok;
+bool ReplayWriter::Wait(QString* why) {
+    QString failure;
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+        failure = std::exchange(m_failure, {});
+    }
+    if (m_reports->thread() == QThread::currentThread())
+        QCoreApplication::sendPostedEvents(m_reports.get(), QEvent::MetaCall);
+    if (why)
+        *why = failure;
+    return failure.isEmpty();
 }
 
-bool ReplayWriter::TakeFailure() {
-    std::lock_guard lock(m_mutex);
-    return std::exchange(m_failed, false);
+void ReplayWriter::Report(const QString& path, const QString& why) {
+    // Posted even when it worked: a failure said later than a success that
+    // followed it would be taken for the file's state.
+    QMetaObject::invokeMethod(
+        m_reports.get(),
+        [path, why] {
+            if (why.isEmpty())
+                NoteWriteWorked(path, WriteKind::Background);
+            else
+                SayWriteFailed(path, why, WriteKind::Background);
+        },
+        Qt::QueuedConnection);
 }
 
 void ReplayWriter::Work() {
@@ -64,10 +85,14 @@ void ReplayWriter::Work() {
         lock.unlock();
         // Replaced whole: a stop halfway leaves the file before this save, never
         // the new lines followed by the old file's tail.
-        const bool ok = veld::ReplaceFileWhole(job.path, job.bytes());
+        QString why;
+        if (!veld::ReplaceFileWhole(job.path, job.bytes(), &why) && why.isEmpty())
+            why = QStringLiteral("the write failed");
+        Report(job.path, why);
         lock.lock();
         m_busy = false;
-        m_failed = m_failed || !ok;
+        if (!why.isEmpty())
+            m_failure = why;
         m_changed.notify_all();
     }
 }

@@ -1,13 +1,17 @@
 #pragma once
 // Writes the replay file away from the window's thread: one writer thread, the
 // files written in the order they were asked for, and every write done before
-// the program ends.
+// the program ends. The program writes the file by itself, so a write that
+// fails is said to the user (once, until one works again) on the window's
+// thread, whoever asked for it.
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -18,7 +22,7 @@ public:
     // The program's one writer.
     static ReplayWriter& Instance();
 
-    ReplayWriter() = default;
+    ReplayWriter();
     // Waits for every write asked for, then ends the thread.
     ~ReplayWriter();
     ReplayWriter(const ReplayWriter&) = delete;
@@ -29,11 +33,10 @@ public:
     void Write(const QString& path, const QString& text);
     // The same with the file's bytes made on the writer's thread.
     void Write(const QString& path, std::function<QByteArray()> bytes);
-    // Waits until every write asked for is done. False when one of them failed
-    // since the last call (the caller reports it).
-    bool Wait();
-    // True, once, when a write failed since the last look; does not wait.
-    bool TakeFailure();
+    // Waits until every write asked for is done, and says at once what failed
+    // (on the writer's owner's thread). False when a write failed since the
+    // last call, `why` (when given) then saying what failed.
+    bool Wait(QString* why = nullptr);
 
 private:
     struct Job {
@@ -41,14 +44,19 @@ private:
         std::function<QByteArray()> bytes;
     };
     void Work();
+    // Has the result of writing `path` told on the owner's thread.
+    void Report(const QString& path, const QString& why);
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Job> m_jobs;
-    bool m_busy = false;   // a job is being written
-    bool m_failed = false; // a write failed since the last Wait
+    bool m_busy = false; // a job is being written
+    QString m_failure;   // what failed since the last Wait, "" for nothing
     bool m_stop = false;
     std::thread m_thread;
+    // Lives on the thread that made the writer: the results are told there,
+    // in the order the writes were done.
+    std::unique_ptr<QObject> m_reports;
 };
 
 } // namespace veld::chat

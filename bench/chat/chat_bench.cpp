@@ -1,4 +1,6 @@
-// A chat room's display: 1,000 chat lines, each with two emote pictures, shown
+// A chat room's display: 1,000 chat lines of five speakers taking turns in an
+// order that differs every run, each speaker in a font and colour of his own
+// (other ones every run), each line with two emote pictures of eight, shown
 // through the room's AddRTFMessage (name prefix, emote conversion, rich text
 // reading, replay ring and its saves, the daily log), beside the floor of a bare
 // QTextDocument inserting the very same 1,000 rich lines (the same text, formats
@@ -17,6 +19,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -39,8 +42,41 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kLines = 1000;
 
+// The speakers, their prefixes as the room shows them.
+const QStringList& Speakers() {
+    static const QStringList names = {QStringLiteral("Kara: "), QStringLiteral("Bors: "),
+                                      QStringLiteral("Mira: "), QStringLiteral("Tobin: "),
+                                      QStringLiteral("Old Wenna: ")};
+    return names;
+}
+
+// One speaker's font and colour in one run.
+struct Voice {
+    QFont font;
+    long color;
+};
+
+std::vector<Voice> Voices(int run) {
+    static const char* const families[] = {"Times New Roman", "Courier New", "Liberation Sans",
+                                           "DejaVu Serif", "Liberation Mono"};
+    std::vector<Voice> voices;
+    for (int s = 0; s < Speakers().size(); ++s) {
+        QFont font(QString::fromLatin1(families[(s + run) % 5]), 9 + (s * 3 + run) % 6);
+        font.setBold((s + run) % 3 == 0);
+        font.setItalic((s + run) % 4 == 1);
+        voices.push_back(
+            {font, (0x1F * (s + 1) + 0x2300 * ((run + s) % 7) + 0x410000 * ((run * 3 + s) % 4)) &
+                       0xFFFFFF});
+    }
+    return voices;
+}
+
+// A line with two emote pictures, other for every number.
 QString PlainLine(int i) {
-    return QStringLiteral("Kara waves :) at the innkeeper <3 and orders ale number %1 lol").arg(i);
+    static const char* const pictures[] = {":)", ";)", ":(", ":D", ":O", "<3", "(d6)", "(skull)"};
+    return QStringLiteral("waves %1 at the innkeeper %2 and orders ale number %3 lol")
+        .arg(QLatin1StringView(pictures[i % 8]), QLatin1StringView(pictures[(i / 8 + 3) % 8]))
+        .arg(i);
 }
 
 // One piece of a shown line: text in its format, or a picture (an image format).
@@ -63,7 +99,8 @@ int Pictures(const QTextDocument& doc) {
 void Check(const QTextDocument& doc, const char* who) {
     int lines = 0;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
-        lines += b.text().startsWith(QStringLiteral("Kara: ")) ? 1 : 0;
+        for (const QString& speaker : Speakers())
+            lines += b.text().startsWith(speaker) ? 1 : 0;
     if (lines != kLines || Pictures(doc) != 2 * kLines)
         throw std::runtime_error(std::string(who) + " shows " + std::to_string(lines) +
                                  " lines with " + std::to_string(Pictures(doc)) + " pictures");
@@ -88,7 +125,7 @@ std::vector<QByteArray> LogRecords(const QString& path, qint64 from) {
 
 // The room's time for the 1,000 lines; its document is left in `shown`, its
 // plain text in `text`, the records it wrote to the daily log in `logged`.
-double RoomSeconds(const QStringList& lines, std::vector<Line>* shown,
+double RoomSeconds(const std::vector<std::pair<QString, QString>>& lines, std::vector<Line>* shown,
                    std::map<qint64, QImage>* pictures, QString* text = nullptr,
                    std::vector<QByteArray>* logged = nullptr) {
     // A room replays the lines of the last one: this one starts empty.
@@ -99,8 +136,8 @@ double RoomSeconds(const QStringList& lines, std::vector<Line>* shown,
     const QString log = room->rtbChat->LogFile();
     const qint64 logged0 = QFileInfo(log).size();
     const auto start = Clock::now();
-    for (const QString& line : lines)
-        room->AddRTFMessage(QStringLiteral("Kara: "), line);
+    for (const auto& [speaker, line] : lines)
+        room->AddRTFMessage(speaker, line);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const QTextDocument& doc = *room->rtbChat->document();
     Check(doc, "the room");
@@ -196,7 +233,6 @@ double FloorSeconds(const std::vector<Line>& shown, const std::map<qint64, QImag
 }
 
 void BM_RoomShows1000LinesWithEmotes(benchmark::State& state) {
-    const QFont font(QStringLiteral("Times New Roman"), 10);
     const QTemporaryDir floorFolder;
     const QString floorLog = floorFolder.filePath(QStringLiteral("floor.VM2"));
     int run = 0;
@@ -208,16 +244,23 @@ void BM_RoomShows1000LinesWithEmotes(benchmark::State& state) {
     veld::bench::RatioOfMinima(
         state,
         [&] {
-            // Other lines each run.
-            QStringList lines;
-            for (int i = 0; i < kLines; ++i)
-                lines << TeskUtility::MakeRTF(PlainLine(run * kLines + i), 128, font);
+            // Other lines, voices and order of speakers each run.
+            const std::vector<Voice> voices = Voices(run);
+            QRandomGenerator order(static_cast<quint32>(run));
+            std::vector<std::pair<QString, QString>> lines;
+            for (int i = 0; i < kLines; ++i) {
+                const int s = static_cast<int>(order.bounded(Speakers().size()));
+                lines.emplace_back(Speakers()[s],
+                                   TeskUtility::MakeRTF(PlainLine(run * kLines + i),
+                                                        voices[s].color, voices[s].font));
+            }
             ++run;
             pictures.clear();
             return RoomSeconds(lines, &shown, &pictures, &roomText, &logged);
         },
         [&] { return FloorSeconds(shown, pictures, roomText, logged, floorLog); });
-    state.SetLabel("the room's 1,000 lines with pictures and daily log against a bare document's");
+    state.SetLabel("the room's 1,000 lines of five speakers with pictures and daily log against a "
+                   "bare document's");
 }
 BENCHMARK(BM_RoomShows1000LinesWithEmotes)
     ->UseManualTime()

@@ -358,6 +358,10 @@ void frmChatRoom_3_0_0::buildControls() {
     tmrEmoteLoad = new QTimer(this);
     tmrEmoteLoad->setSingleShot(true);
     tmrEmoteLoad->setInterval(1);
+    tmrSaveReplay = new QTimer(this);
+    tmrSaveReplay->setSingleShot(true);
+    tmrSaveReplay->setTimerType(Qt::PreciseTimer); // a coarse one may end 5% late
+    tmrSaveReplay->setInterval(veld::chat::kReplaySaveDelayMs);
 
     connect(cmdSend, &QPushButton::clicked, this, &frmChatRoom_3_0_0::cmdSend_Click);
     connect(cboCharacterList, &TeskComboBox::Click, this, &frmChatRoom_3_0_0::cboCharacters_Click);
@@ -378,6 +382,7 @@ void frmChatRoom_3_0_0::buildControls() {
     connect(cmdFontColor, &QPushButton::clicked, this, &frmChatRoom_3_0_0::cmdFontColor_Click);
     connect(tmrEnterHitFix, &QTimer::timeout, this, &frmChatRoom_3_0_0::tmrEnterHitFix_Timer);
     connect(tmrEmoteLoad, &QTimer::timeout, this, &frmChatRoom_3_0_0::tmrEmoteLoad_Timer);
+    connect(tmrSaveReplay, &QTimer::timeout, this, [this] { SaveReplay(); });
     connect(rtbEmotes, &TeskRichTextBox::Click, this, &frmChatRoom_3_0_0::rtbEmotes_Click);
     connect(rtbPlayers, &TeskRichTextBox::MouseUp, this,
             [this](int button, int, int, int) { rtbPlayers_MouseUp(button); });
@@ -471,23 +476,23 @@ void frmChatRoom_3_0_0::Form_Unload() {
         tmrTaskBar->stop();
         MsgHandling::MakeProcessSendMsg(veld::codes::kQuitChat, ChatRoomName(),
                                         static_cast<int>(g_nMyPlayerNumber));
+        tmrSaveReplay->stop();
         SaveReplay(true);
     });
 }
 
 void frmChatRoom_3_0_0::SaveReplay(bool bWait) {
     veld::Trap(Trace("SaveReplay"), [&] {
-        // The writer's thread writes the file; a failed write is reported by the
-        // next save (at once when waiting for it).
+        // The writer's thread writes the file and has a failed write said to
+        // the user, once until a write works again (at once when waiting).
         auto& writer = veld::chat::ReplayWriter::Instance();
         writer.Write(ReplayPath(),
                      [records = m_replayRecords,
                       lines = m_replay.LastLines(veld::chat::ClampReplayXLines(g_nReplayXLines))] {
                          return records->FileBytes(lines);
                      });
-        if (bWait ? !writer.Wait() : writer.TakeFailure())
-            veld::RaiseError(QStringLiteral("Unable to write Replay.DAT"),
-                             QStringLiteral("Veldmoran.frmChatRoom_3_0_0.SaveReplay"));
+        if (bWait)
+            writer.Wait();
     });
 }
 
@@ -533,8 +538,11 @@ void frmChatRoom_3_0_0::AddRTFMessage(const QString& sName, const QString& sMsg,
                 m_followEnd->JumpToEnd();
             }
             step = 13;
-            if (bAddToReplay && m_replay.AddLineToReplay(name, message, false))
-                SaveReplay();
+            // The file follows within a second however few lines come, and a
+            // burst of lines is written in one save.
+            if (bAddToReplay && m_replay.AddLineToReplay(name, message, false) &&
+                !tmrSaveReplay->isActive())
+                tmrSaveReplay->start();
             step = 16;
             Blinky();
         },

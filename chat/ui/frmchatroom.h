@@ -103,6 +103,9 @@ public:
     TeskRichTextBox* rtbInterpreter = nullptr; // hidden: a roll's rich text as plain text
     QTimer* tmrEnterHitFix = nullptr;
     QTimer* tmrTaskBar = nullptr;
+    // Runs from the first line the replay file lacks; the file is rewritten
+    // when it ends.
+    QTimer* tmrSaveReplay = nullptr;
 
     // ---- scripts (frmchatroom_scripthost.cpp, frmchatroom_macrobuttons.cpp) -----
     // The room's interpreter; nullptr when creating it failed (the room then

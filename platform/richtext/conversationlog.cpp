@@ -1,22 +1,33 @@
 #include "platform/richtext/conversationlog.h"
 
 #include "platform/richtext/findfirstof.h"
+#include "platform/richtext/makertf.h"
 #include "platform/richtext/rtflexer.h"
 #include "platform/textfile.h"
+#include "platform/writefailure.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFont>
 #include <QObject>
 #include <QStringEncoder>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 namespace veld::ConversationLog {
 
 namespace {
+
+// The grey of the log's own notices (R + 256*G + 65536*B).
+constexpr long kNoticeColor = 0x808080;
 
 using rtf::IsAsciiLetter;
 using rtf::IsDigit;
@@ -162,6 +173,7 @@ Writer::Writer(QString path) : m_path(std::move(path)), m_context(std::make_uniq
 Writer::~Writer() {
     if (!m_held.isEmpty())
         write({});
+    close();
 }
 
 QByteArray Writer::Record(const QString& rtf) {
@@ -194,30 +206,118 @@ void Writer::Hold(const QString& rtf) {
     });
 }
 
+bool Writer::open(QString* why) {
+    // Unbuffered: each write goes to the file at once, at its end whoever
+    // else appends to it.
+    m_fd = ::open(QFile::encodeName(ResolvePath(m_path)).constData(),
+                  O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (m_fd < 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat info {};
+    m_headerDue = ::fstat(m_fd, &info) == 0 && info.st_size == 0;
+    return true;
+}
+
+void Writer::close() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+void Writer::lost(const QString& why) {
+    const QByteArray now = LocalTimeNow();
+    m_lostTo = now;
+    if (m_lostLines++ > 0)
+        return;
+    m_lostFrom = now;
+    m_lostWhy = why;
+    tell(why);
+}
+
+void Writer::tell(const QString& why) {
+    // After the line's turn, not in the middle of showing it (a box runs an
+    // event loop of its own); a failure and the write that works after it in
+    // the order they happened.
+    const auto told = [path = m_path, why] {
+        if (why.isEmpty())
+            NoteWriteWorked(path, WriteKind::Append);
+        else
+            SayWriteFailed(path, why, WriteKind::Append);
+    };
+    if (QCoreApplication::instance())
+        QTimer::singleShot(0, QCoreApplication::instance(), told);
+    else
+        told();
+}
+
 bool Writer::write(const QByteArray& record) {
     QByteArray out = std::exchange(m_held, {});
     out += record;
     // A file removed meanwhile (the day's logs cleared) is made again rather
-    // than written on unseen.
-    if (m_file && ::access(m_nativePath.constData(), F_OK) != 0)
-        m_file.reset();
-    if (!m_file) {
-        // Unbuffered: each write goes to the file at once, at its end
-        // whoever else appends to it.
-        auto file = std::make_unique<QFile>(ResolvePath(m_path));
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-            return false;
-        m_headerDue = file->size() == 0;
-        m_nativePath = QFile::encodeName(file->fileName());
-        m_file = std::move(file);
+    // than written on unseen. Asked of the open file: no path is looked up.
+    struct stat info {};
+    if (m_fd >= 0 && (::fstat(m_fd, &info) != 0 || info.st_nlink == 0)) {
+        close();
+        m_tornEnd = false;
     }
+    QString why;
+    if (m_fd < 0 && !open(&why)) {
+        lost(why);
+        return false;
+    }
+    if (m_lostLines > 0) {
+        const auto at = [](const QByteArray& time) {
+            return QString::fromLatin1(time.mid(time.indexOf('T') + 1));
+        };
+        const QString notice =
+            m_lostLines == 1
+                ? QStringLiteral("[1 line shown at %1 could not be written to this log: %2]")
+                      .arg(at(m_lostFrom), m_lostWhy)
+                : QStringLiteral(
+                      "[%1 lines shown from %2 to %3 could not be written to this log: %4]")
+                      .arg(m_lostLines)
+                      .arg(at(m_lostFrom), at(m_lostTo), m_lostWhy);
+        QFont italic;
+        italic.setItalic(true);
+        out.prepend(Record(TeskUtility::MakeRTF(notice, kNoticeColor, italic)));
+    }
+    if (m_tornEnd)
+        out.prepend("\r\n");
     if (m_headerDue)
         out.prepend(kHeader.toUtf8() + "\r\n");
-    if (m_file->write(out) == out.size()) {
+    qsizetype done = 0;
+    int error = 0;
+    while (done < out.size()) {
+        const ssize_t n =
+            ::write(m_fd, out.constData() + done, static_cast<size_t>(out.size() - done));
+        if (n > 0)
+            done += n;
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else {
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
+    }
+    if (done == out.size()) {
         m_headerDue = false;
+        m_tornEnd = false;
+        if (m_lostLines > 0) {
+            m_lostLines = 0;
+            tell({});
+        }
         return true;
     }
-    m_file.reset();
+    // What did fit is cut off again: the next record starts where this one
+    // would have. Where that fails, the next write first ends the line.
+    if (done > 0) {
+        const off_t end = ::lseek(m_fd, 0, SEEK_END);
+        if (end < done || ::ftruncate(m_fd, end - done) != 0)
+            m_tornEnd = true;
+    }
+    lost(QString::fromLocal8Bit(std::strerror(error)));
     return false;
 }
 

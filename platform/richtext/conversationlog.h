@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 
-class QFile;
 class QObject;
 
 namespace veld::ConversationLog {
@@ -20,6 +19,11 @@ inline constexpr QStringView kHeader = u"Veldmoran Conversation Log 1";
 // the same file shares one Writer: records go to the file one at a time and
 // whole, in the order they were shown. Each record is handed to the system as
 // it is appended, so what was shown is in the file even if the program stops.
+//
+// A record that cannot be written (a full disk, a folder gone) is said once
+// (an error log line and a box, after the line's turn), and a record cut short
+// is cut back off the file, so the next one starts on its own line. Once
+// records are written again, one notice in the log names those it lacks.
 class Writer {
 public:
     // The writer of that file, shared with the other boxes writing to it.
@@ -40,14 +44,25 @@ private:
     explicit Writer(QString path);
     static QByteArray Record(const QString& rtf);
     bool write(const QByteArray& record);
+    // Opens the file for appending; the reason when it cannot.
+    bool open(QString* why);
+    void close();
+    // Counts the write that failed for `why`; the first of a run is said.
+    void lost(const QString& why);
+    // Has the failure (`why`), or a write that worked after one (""), told.
+    void tell(const QString& why);
 
     QString m_path;
-    std::unique_ptr<QFile> m_file;
-    QByteArray m_nativePath;            // the open file's path, for seeing it removed
-    bool m_headerDue = false;           // the open file is empty
-    QByteArray m_held;                  // records held for the next write
-    bool m_flushDue = false;            // a write of the held records is queued
-    std::unique_ptr<QObject> m_context; // the queued write's, gone with the writer
+    int m_fd = -1;
+    bool m_headerDue = false; // the open file is empty
+    bool m_tornEnd = false;   // the file ends inside a record it could not cut back
+    QByteArray m_held;        // records held for the next write
+    bool m_flushDue = false;  // a write of the held records is queued
+    // Writes lost since the last that worked: how many, and when.
+    int m_lostLines = 0;
+    QByteArray m_lostFrom, m_lostTo;
+    QString m_lostWhy;
+    std::unique_ptr<QObject> m_context; // the queued calls', gone with the writer
 };
 
 // Appends one record to that file through its writer.

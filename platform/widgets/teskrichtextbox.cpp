@@ -317,7 +317,7 @@ void TeskRichTextBox::AddTextMessage(const QString& text, long color,
         QTextCharFormat format;
         format.setFont(useFont);
         format.setForeground(veld::ColorFromNumber(color));
-        m_textFormat = TextFormat{useFont, color, format, {}, {}};
+        m_textFormat = TextFormat{useFont, color, format, {}};
     }
     const QTextCharFormat& format = m_textFormat->format;
     QString plain = text;
@@ -327,14 +327,19 @@ void TeskRichTextBox::AddTextMessage(const QString& text, long color,
     QTextCursor c = endCursor();
     c.insertText(plain, format);
     if (!m_logFile.isEmpty()) {
-        if (m_textFormat->loggedRtf.isEmpty() || m_textFormat->loggedText != text) {
-            m_textFormat->loggedText = text;
-            m_textFormat->loggedRtf = TeskUtility::MakeRTF(text, format, useFont);
+        // Bounded: other texts than names (joins, notices) come once each.
+        constexpr qsizetype kKeptTexts = 64;
+        QHash<QString, QString>& logged = m_textFormat->loggedRtf[bNewLine ? 1 : 0];
+        auto known = logged.constFind(text);
+        if (known == logged.cend()) {
+            if (logged.size() >= kKeptTexts)
+                logged.clear();
+            QString rtf = TeskUtility::MakeRTF(text, format, useFont);
+            if (!bNewLine)
+                rtf.remove(rtf.lastIndexOf(QStringLiteral("\\par")), 4);
+            known = logged.insert(text, rtf);
         }
-        QString rtf = m_textFormat->loggedRtf;
-        if (!bNewLine)
-            rtf.replace(rtf.lastIndexOf(QStringLiteral("\\par")), 4, QString());
-        appendToLog(rtf, !bNewLine);
+        appendToLog(*known, !bNewLine);
     }
 }
 

@@ -5,10 +5,12 @@
 // Change is raised when the text changes, never by formatting alone.
 
 #include <QFont>
+#include <QHash>
 #include <QPoint>
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextEdit>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -126,10 +128,10 @@ private:
         QFont font;
         long color;
         QTextCharFormat format;
-        // The last text logged in it (a speaker's name, line after line) and
-        // its rich text for the log.
-        QString loggedText;
-        QString loggedRtf;
+        // The rich text for the log of texts logged in it, whole lines and
+        // texts a line goes on after: the names of the speakers, who come
+        // again and again in turns.
+        std::array<QHash<QString, QString>, 2> loggedRtf;
     };
     std::optional<TextFormat> m_textFormat;
     QPoint m_lastMouse;

@@ -1,12 +1,15 @@
 // The replay ring and its file: escaping, the save schedule, wrapping, bounds.
 #include "chat/replayring.h"
 #include "chat/replaywriter.h"
+#include "platform/dialogs.h"
 #include "platform/wholefile.h"
+#include "platform/writefailure.h"
 #include "tests/core/programfolder.h"
 #include "tests/support/raised.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QThread>
 
 namespace {
@@ -37,13 +40,14 @@ TEST_F(Replay, EscapesRoundTripAndTheWordsThemselvesComeBackAsCharacters) {
     EXPECT_EQ(veld::chat::UnescapeReplayField(QStringLiteral("<PAREN><VBLF>")), "\"\n");
 }
 
-TEST_F(Replay, ASaveIsDueAtEveryTenthPositionButNotWhileLoading) {
+// Every line stored makes the file due (the room writes it within a second),
+// but not the lines read from the file.
+TEST_F(Replay, ASaveIsDueAfterEveryLineButNotWhileLoading) {
     ReplayRing ring;
-    QList<int> due;
     for (int i = 1; i <= 25; ++i)
-        if (ring.AddLineToReplay(QStringLiteral("N: "), QStringLiteral("m%1").arg(i), false))
-            due << i;
-    EXPECT_EQ(due, (QList<int>{10, 20}));
+        EXPECT_TRUE(
+            ring.AddLineToReplay(QStringLiteral("N: "), QStringLiteral("m%1").arg(i), false))
+            << i;
     ReplayRing loading;
     for (int i = 1; i <= 10; ++i)
         EXPECT_FALSE(loading.AddLineToReplay(QString(), QStringLiteral("m"), true));
@@ -198,8 +202,8 @@ TEST_F(Replay, AFileNotWrittenWholeIsRefusedAtTheFirstDamagedRecord) {
         {"\"A: \",\"new 1\"\r\n\"A: \",\"ne\"B: \",\"old 12\"\r\n", 1},
         // The file ends inside its last record.
         {"\"A: \",\"new 1\"\r\n\"A: \",\"new", 1},
-        {"\"A: \",\"new 1\"\r\n\"A: \",\"new 2\"", 1},
-        {"\"A: \",\"new 1\"\r\n\"A: \",\"new 2\"\r", 1},
+        {"\"A: \",\"new 1\"\r\n\"A: \",\"", 1},
+        {"\"A: \",\"new 1\"\r\n\"A: \"", 1},
         // A record with a field too many, a line break alone, a blank line.
         {"\"A: \",\"new 1\",\"x\"\r\n", 0},
         {"\"A: \",\"new 1\"\n\"A: \",\"new 2\"\r\n", 0},
@@ -220,6 +224,27 @@ TEST_F(Replay, AFileNotWrittenWholeIsRefusedAtTheFirstDamagedRecord) {
     ASSERT_EQ(ring.Next(), 2);
     EXPECT_EQ(ring.At(0).sName, QStringLiteral("A, the bold: "));
     EXPECT_EQ(ring.At(0).sMsg, QStringLiteral("{\\rtf1 a,b <PAREN>c<PAREN>\\par}"));
+}
+
+// A last record that lacks only its line end, or the LF of it (a file that
+// another program wrote), is whole: read with the others and written again
+// by the next save with its end.
+TEST_F(Replay, ALastRecordLackingOnlyItsLineEndIsReadWhole) {
+    for (const char* end : {"", "\r"}) {
+        SCOPED_TRACE(testing::Message() << "ends with " << static_cast<int>(qstrlen(end)));
+        write(QStringLiteral("Replay.DAT"),
+              QStringLiteral("\"A: \",\"{\\rtf1 one\\par}\"\r\n\"B: \",\"{\\rtf1 two\\par}\"") +
+                  QString::fromLatin1(end));
+        ReplayRing ring;
+        ring.Load(file());
+        ASSERT_EQ(ring.Next(), 2);
+        EXPECT_EQ(ring.At(1).sName, QStringLiteral("B: "));
+        EXPECT_EQ(ring.At(1).sMsg, QStringLiteral("{\\rtf1 two\\par}"));
+        ASSERT_TRUE(ring.Save(file(), 50));
+        EXPECT_EQ(
+            read(QStringLiteral("Replay.DAT")),
+            QStringLiteral("\"A: \",\"{\\rtf1 one\\par}\"\r\n\"B: \",\"{\\rtf1 two\\par}\"\r\n"));
+    }
 }
 
 // Saves after saves keep the bytes of lines already written: every save still
@@ -261,9 +286,13 @@ TEST_F(Replay, TheReplayedLineCountIsBoundedToTheRing) {
 
 namespace {
 
-// The writer's thread: writes land in the order asked, whole, and a failure is
-// told once, to whoever waits or looks next.
-TEST_F(Replay, TheWriterWritesInOrderAndTellsAFailureOnce) {
+// The writer's thread: writes land in the order asked, whole. A failure is
+// told to whoever waits next, with its reason, and said to the user once
+// (an error log line and a box naming the file) until a write of that file
+// works again, whether anyone waits or not.
+TEST_F(Replay, TheWriterWritesInOrderAndSaysAFailureOnceUntilAWriteWorks) {
+    veld::ScopedScriptedDialogs dialogs;
+    veld::ForgetWriteFailuresForTests();
     veld::chat::ReplayWriter writer;
     const QString other = path(QStringLiteral("Other.DAT"));
     for (int i = 1; i <= 50; ++i) {
@@ -273,19 +302,43 @@ TEST_F(Replay, TheWriterWritesInOrderAndTellsAFailureOnce) {
     EXPECT_TRUE(writer.Wait());
     EXPECT_EQ(read(QStringLiteral("Replay.DAT")), QStringLiteral("replay 50\r\n"));
     EXPECT_EQ(read(QStringLiteral("Other.DAT")), QStringLiteral("other 50\r\n"));
+    EXPECT_TRUE(dialogs->asked().empty());
 
-    writer.Write(path(QStringLiteral("no such folder/Replay.DAT")), QStringLiteral("x"));
-    EXPECT_FALSE(writer.Wait());
+    const auto boxes = [&] { return static_cast<int>(dialogs->asked().size()); };
+    veld::SetReplaceFaultForTests([](veld::ReplaceStage at) {
+        return at == veld::ReplaceStage::Sync ? veld::ReplaceFault::Fail : veld::ReplaceFault::None;
+    });
+    for (int i = 0; i < 3; ++i)
+        writer.Write(file(), QStringLiteral("x\r\n"));
+    QString why;
+    EXPECT_FALSE(writer.Wait(&why));
+    EXPECT_TRUE(why.contains(QStringLiteral("cannot sync"))) << why.toStdString();
     EXPECT_TRUE(writer.Wait()) << "told once";
-    // Without waiting, the failure is there to take once the write is done.
-    writer.Write(path(QStringLiteral("no such folder/Replay.DAT")), QStringLiteral("x"));
-    QElapsedTimer waited;
-    waited.start();
-    bool failed = false;
-    while (!(failed = writer.TakeFailure()) && waited.elapsed() < 5000)
-        QThread::msleep(1);
-    EXPECT_TRUE(failed);
-    EXPECT_FALSE(writer.TakeFailure()) << "told once";
+    ASSERT_EQ(boxes(), 1);
+    EXPECT_TRUE(dialogs->asked()[0].prompt.contains(file()))
+        << dialogs->asked()[0].prompt.toStdString();
+    EXPECT_EQ(errorLines().filter(QStringLiteral("Replay.DAT")).size(), 1);
+    // Failing again: not said again.
+    writer.Write(file(), QStringLiteral("x\r\n"));
+    EXPECT_FALSE(writer.Wait());
+    EXPECT_EQ(boxes(), 1) << "a failure already said";
+    EXPECT_EQ(read(QStringLiteral("Replay.DAT")), QStringLiteral("replay 50\r\n"));
+
+    veld::SetReplaceFaultForTests({});
+    writer.Write(file(), QStringLiteral("back\r\n"));
+    EXPECT_TRUE(writer.Wait());
+    veld::SetReplaceFaultForTests([](veld::ReplaceStage at) {
+        return at == veld::ReplaceStage::Rename ? veld::ReplaceFault::Fail
+                                                : veld::ReplaceFault::None;
+    });
+    // Nobody waits: said when the window's thread turns.
+    writer.Write(file(), QStringLiteral("y\r\n"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return boxes() == 2; }, 5000))
+        << "a write that worked lets the next failure be said";
+    veld::SetReplaceFaultForTests({});
+    EXPECT_FALSE(writer.Wait());
+    EXPECT_EQ(read(QStringLiteral("Replay.DAT")), QStringLiteral("back\r\n"));
+    veld::ForgetWriteFailuresForTests();
 }
 
 // Saves close together or far apart, each longer or shorter than the file it

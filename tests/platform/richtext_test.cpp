@@ -1,4 +1,6 @@
 #include "platform/colors.h"
+#include "platform/dialogs.h"
+#include "platform/logs.h"
 #include "platform/richtext/boxpositions.h"
 #include "platform/richtext/conversationlog.h"
 #include "platform/richtext/makertf.h"
@@ -7,6 +9,8 @@
 #include "platform/richtext/rtfreader.h"
 #include "platform/richtext/rtftextmap.h"
 #include "platform/richtext/rtfwriter.h"
+#include "platform/textfile.h"
+#include "platform/writefailure.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -23,6 +27,10 @@
 #include <QTextImageFormat>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 
 #include "tests/support/qtprinters.h"
 
@@ -798,6 +806,35 @@ TEST(ConversationLog, RecordsReadBackInOrderWithProgress) {
     EXPECT_EQ(lastPercent, 100);
 }
 
+// The records of a conversation log, in order.
+QStringList LogRecords(const QString& path) {
+    QStringList read;
+    veld::ConversationLog::Read(path, [&](const QString& r) { read << r; });
+    return read;
+}
+
+// A program folder for the error log while a test runs, and scripted boxes.
+struct ProgramFolderForLog {
+    ProgramFolderForLog() : saved(g_sAppPath) {
+        g_sAppPath = dir.path() + u'/';
+        veld::ForgetWriteFailuresForTests();
+    }
+    ~ProgramFolderForLog() {
+        veld::ForgetWriteFailuresForTests();
+        g_sAppPath = saved;
+    }
+    // Waits for the boxes said after a turn of the event loop.
+    void waitForBoxes(std::size_t n) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs->asked().size() >= n; }, 5000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs->asked().size(), n);
+    }
+    QString errorLog() const { return veld::ReadTextFile(g_sAppPath + veld::kErrorLogName); }
+    QTemporaryDir dir;
+    QString saved;
+    veld::ScopedScriptedDialogs dialogs;
+};
+
 // The log stays open while a box writes to it, shared by every box of that
 // day, yet each record is in the file the moment it is appended; a log that
 // cannot be opened yet is written once it can.
@@ -812,16 +849,18 @@ TEST(ConversationLog, AnOpenLogHasEveryRecordInTheFileAsItIsAppended) {
             n += !target.isEmpty() && QFileInfo(fds.filePath(fd)).symLinkTarget() == target;
         return n;
     };
-    const auto records = [&] {
-        QStringList read;
-        veld::ConversationLog::Read(path, [&](const QString& r) { read << r; });
-        return read;
-    };
+    const auto records = [&] { return LogRecords(path); };
+    ProgramFolderForLog folder;
     auto one = veld::ConversationLog::Writer::For(path);
     EXPECT_FALSE(one->Append(QStringLiteral("{\\rtf1 lost}"))) << "no Logs folder yet";
+    folder.waitForBoxes(1);
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Logs")));
     auto two = veld::ConversationLog::Writer::For(path);
     EXPECT_EQ(one, two) << "one writer per file";
+    ASSERT_TRUE(one->Append(QStringLiteral("{\\rtf1 line 0}")));
+    ASSERT_EQ(records().size(), 2);
+    EXPECT_TRUE(records()[0].contains(QStringLiteral("could not be written to this log")));
+    ASSERT_TRUE(QFile::remove(path));
     QStringList expected;
     for (int i = 0; i < 50; ++i) {
         const QString record = QStringLiteral("{\\rtf1 line %1}").arg(i);
@@ -849,11 +888,7 @@ TEST(ConversationLog, AnOpenLogHasEveryRecordInTheFileAsItIsAppended) {
 TEST(ConversationLog, AHeldRecordGoesOutWithTheNextOneOrAtTheEndOfTheTurn) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("log.VM2"));
-    const auto records = [&] {
-        QStringList read;
-        veld::ConversationLog::Read(path, [&](const QString& r) { read << r; });
-        return read;
-    };
+    const auto records = [&] { return LogRecords(path); };
     const QString kara = QStringLiteral("{\\rtf1 Kara: }");
     const QString line = QStringLiteral("{\\rtf1 hello}");
     const QString bob = QStringLiteral("{\\rtf1 Bob: }");
@@ -868,6 +903,65 @@ TEST(ConversationLog, AHeldRecordGoesOutWithTheNextOneOrAtTheEndOfTheTurn) {
     writer->Hold(kara);
     writer.reset(); // a writer let go of writes what it held
     EXPECT_EQ(records(), QStringList({kara, line, bob, kara}));
+}
+
+// A record the file takes only part of (here the file's size limit; a full
+// disk alike) is cut back off the file, so the next record starts its own
+// line; the failure is said once, not once a record, and once records are
+// written again, one notice names those missing. A failure after that is
+// said again. A header cut short is written again with the next record.
+TEST(ConversationLog, ARecordCutShortIsCutBackAndTheLostOnesAreNamedInOneNotice) {
+    ProgramFolderForLog folder;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.VM2"));
+    const auto records = [&] { return LogRecords(path); };
+    struct rlimit original {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &original), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    const auto limitTo = [&](rlim_t bytes) {
+        struct rlimit limit = original;
+        limit.rlim_cur = std::min<rlim_t>(bytes, original.rlim_max);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    };
+    const QString big = QStringLiteral("{\\rtf1 ") + QString(3000, u'x') + u'}';
+    auto writer = veld::ConversationLog::Writer::For(path);
+    limitTo(20); // inside the header
+    EXPECT_FALSE(writer->Append(QStringLiteral("{\\rtf1 first}")));
+    EXPECT_EQ(QFileInfo(path).size(), 0) << "the header cut back too";
+    ::setrlimit(RLIMIT_FSIZE, &original);
+    folder.waitForBoxes(1);
+    ASSERT_TRUE(writer->Append(QStringLiteral("{\\rtf1 one}")));
+    const qint64 whole = QFileInfo(path).size();
+    limitTo(whole + 1000);
+    for (int i = 0; i < 3; ++i) {
+        writer->Hold(QStringLiteral("{\\rtf1 Kara: }"));
+        EXPECT_FALSE(writer->Append(big));
+        EXPECT_EQ(QFileInfo(path).size(), whole) << i;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &original);
+    folder.waitForBoxes(2);
+    EXPECT_TRUE(folder.dialogs->asked()[1].prompt.contains(path));
+    EXPECT_TRUE(
+        folder.dialogs->asked()[1].prompt.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << folder.dialogs->asked()[1].prompt.toStdString();
+    EXPECT_EQ(folder.errorLog().count(path), 2);
+    ASSERT_TRUE(writer->Append(QStringLiteral("{\\rtf1 two}")));
+    QStringList read = records();
+    ASSERT_EQ(read.size(), 4) << read.join(u'\n').toStdString();
+    EXPECT_TRUE(read[0].contains(QStringLiteral("[1 line shown at "))) << read[0].toStdString();
+    EXPECT_EQ(read[1], QStringLiteral("{\\rtf1 one}"));
+    EXPECT_TRUE(read[2].contains(QStringLiteral("[3 lines shown from "))) << read[2].toStdString();
+    EXPECT_EQ(read[3], QStringLiteral("{\\rtf1 two}"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count(veld::ConversationLog::kHeader.toUtf8()), 1);
+    file.close();
+
+    limitTo(QFileInfo(path).size() + 10);
+    EXPECT_FALSE(writer->Append(big));
+    ::setrlimit(RLIMIT_FSIZE, &original);
+    folder.waitForBoxes(3);
+    std::signal(SIGXFSZ, oldSignal);
 }
 
 TEST(ConversationLog, ARecordKeepsOnOneLineWhatItsLineBreaksMeant) {

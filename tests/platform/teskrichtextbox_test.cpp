@@ -302,6 +302,34 @@ TEST_F(RichTextBoxTest, ConversationLogKeepsEachNamesFontAndColour) {
     }
 }
 
+// Speakers taking turns, more of them than the box keeps the log's rich text
+// of, and the same texts as whole lines between them: every record in the
+// log reads as the text shown, with or without its line end as shown.
+TEST_F(RichTextBoxTest, ConversationLogHasEveryTextOfSpeakersTakingTurns) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("2024-05-03_Veldmoran.VM2"));
+    box.SetLogFile(path);
+    const QFont arial(QStringLiteral("Arial"), 8);
+    QStringList expected;
+    for (int i = 0; i < 300; ++i) {
+        const QString name = QStringLiteral("P%1: ").arg(i * 7 % 70);
+        if (i % 5 == 0) {
+            box.AddTextMessage(name, 255, arial, true);
+            expected << name.trimmed();
+        }
+        box.AddTextMessage(name, 255, arial, false);
+        box.AppendRTF(TeskUtility::MakeRTF(QStringLiteral("line %1").arg(i), 0, box.font()));
+        expected << name + QStringLiteral("line %1").arg(i);
+    }
+    TeskRichTextBox viewer;
+    ASSERT_TRUE(viewer.LoadLogFile(path));
+    QStringList lines;
+    for (QTextBlock b = viewer.document()->begin(); b.isValid(); b = b.next())
+        if (!b.text().isEmpty())
+            lines << b.text().trimmed();
+    EXPECT_EQ(lines, expected);
+}
+
 TEST_F(RichTextBoxTest, SaveFileAndLoadFile) {
     QTemporaryDir dir;
     box.SetTextRTF(TeskUtility::MakeRTF(QStringLiteral("saved"), 255, box.font()));

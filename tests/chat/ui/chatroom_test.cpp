@@ -7,7 +7,10 @@
 #include "network/messagecodes.h"
 #include "network/refusallog.h"
 #include "platform/colors.h"
+#include "platform/wholefile.h"
+#include "platform/writefailure.h"
 #include "tests/support/clippedtext.h"
+#include "tests/support/ownnamespace.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -323,7 +327,10 @@ TEST_F(ChatRoom, TheReplayRoundTripsQuotesAndLineBreaksIntoTheNextRoom) {
     EXPECT_EQ(second->Replay().Next(), 1) << "replayed lines are not remembered twice";
 }
 
-TEST_F(ChatRoom, TheReplayIsRewrittenAtEveryTenthRingPositionCountedFromTheLoadedLines) {
+// The file follows the room within a second of a line, however few lines
+// come (a room killed a second after a burst has it all on disk), and a
+// burst of lines costs one save.
+TEST_F(ChatRoom, TheReplayFollowsTheRoomWithinASecondInOneSaveForABurst) {
     g_nReplayXLines = 100;
     QString records;
     for (int i = 1; i <= 37; ++i)
@@ -331,13 +338,69 @@ TEST_F(ChatRoom, TheReplayIsRewrittenAtEveryTenthRingPositionCountedFromTheLoade
     write(QStringLiteral("Replay.DAT"), records);
     frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
     EXPECT_EQ(Lines(*room).size(), 37);
-    for (int i = 1; i <= 2; ++i)
-        room->AddRTFMessage(QStringLiteral("Kara: "), Rtf(QStringLiteral("new %1").arg(i)));
-    EXPECT_EQ(read(QStringLiteral("Replay.DAT")), records) << "not yet";
-    room->AddRTFMessage(QStringLiteral("Kara: "), Rtf(QStringLiteral("new 3")));
-    // The writer's thread writes the file.
-    EXPECT_TRUE(veld::chat::ReplayWriter::Instance().Wait());
-    EXPECT_EQ(read(QStringLiteral("Replay.DAT")).count(QStringLiteral("\r\n")), 40);
+    EXPECT_FALSE(room->tmrSaveReplay->isActive()) << "replayed lines are in the file";
+    for (int burst = 1; burst <= 2; ++burst) {
+        for (int i = 1; i <= 3; ++i) {
+            room->AddRTFMessage(QStringLiteral("Kara: "),
+                                Rtf(QStringLiteral("new %1 %2").arg(burst).arg(i)));
+            ASSERT_TRUE(room->tmrSaveReplay->isActive());
+            EXPECT_LE(room->tmrSaveReplay->remainingTime(), 1000);
+        }
+        EXPECT_TRUE(room->tmrSaveReplay->isSingleShot());
+        const int expected = 37 + 3 * burst;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return read(QStringLiteral("Replay.DAT")).count(QStringLiteral("\r\n")) == expected;
+            },
+            20000));
+        EXPECT_TRUE(veld::chat::ReplayWriter::Instance().Wait());
+        EXPECT_EQ(read(QStringLiteral("Replay.DAT")),
+                  veld::chat::ReplayRing::FileText(room->Replay().LastLines(100)));
+        EXPECT_FALSE(room->tmrSaveReplay->isActive()) << "nothing more to save";
+    }
+}
+
+// A save of the replay that fails is said to the user once (a box naming
+// the file and why, an error log line), not once a second while it keeps
+// failing; once a save works, the next failure is said again.
+TEST_F(ChatRoom, AFailingReplaySaveIsSaidOnceUntilASaveWorks) {
+    veld::ForgetWriteFailuresForTests();
+    frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+    room->tmrSaveReplay->setInterval(10); // how often, not when, is looked at here
+    const auto saysReplay = [&] {
+        int n = 0;
+        for (const auto& box : dialogs->asked())
+            n += box.prompt.contains(path(QStringLiteral("Replay.DAT"))) ? 1 : 0;
+        return n;
+    };
+    veld::SetReplaceFaultForTests([](veld::ReplaceStage at) {
+        return at == veld::ReplaceStage::Write ? veld::ReplaceFault::Fail
+                                               : veld::ReplaceFault::None;
+    });
+    for (int save = 1; save <= 3; ++save) {
+        room->AddRTFMessage(QStringLiteral("Kara: "), Rtf(QStringLiteral("line %1").arg(save)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !room->tmrSaveReplay->isActive(); }, 20000));
+        veld::chat::ReplayWriter::Instance().Wait();
+        EXPECT_EQ(saysReplay(), 1) << save;
+    }
+    EXPECT_FALSE(exists(QStringLiteral("Replay.DAT")));
+    EXPECT_EQ(errorLines().filter(QStringLiteral("Replay.DAT")).size(), 1);
+    EXPECT_TRUE(dialogs->asked().back().prompt.contains(QStringLiteral("No space left on device")))
+        << dialogs->asked().back().prompt.toStdString();
+
+    veld::SetReplaceFaultForTests({});
+    room->AddRTFMessage(QStringLiteral("Kara: "), Rtf(QStringLiteral("space again")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !room->tmrSaveReplay->isActive(); }, 20000));
+    ASSERT_TRUE(veld::chat::ReplayWriter::Instance().Wait());
+    EXPECT_EQ(read(QStringLiteral("Replay.DAT")).count(QStringLiteral("\r\n")), 4);
+    veld::SetReplaceFaultForTests([](veld::ReplaceStage at) {
+        return at == veld::ReplaceStage::Rename ? veld::ReplaceFault::Fail
+                                                : veld::ReplaceFault::None;
+    });
+    veld::UnloadForm(room); // the closing save fails: said at once
+    veld::SetReplaceFaultForTests({});
+    EXPECT_EQ(saysReplay(), 2);
+    veld::ForgetWriteFailuresForTests();
 }
 
 // Each save holds exactly the room's last lines escaped, past the ring's wrap
@@ -345,12 +408,14 @@ TEST_F(ChatRoom, TheReplayIsRewrittenAtEveryTenthRingPositionCountedFromTheLoade
 TEST_F(ChatRoom, EverySaveHoldsExactlyTheLastLinesOfTheRoom) {
     g_nReplayXLines = 100;
     frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+    room->tmrSaveReplay->setInterval(10); // what is saved is looked at here, not when
     for (int i = 1; i <= 130; ++i) {
         const QString text =
             i % 3 == 0 ? QStringLiteral("said \"again\"") : QStringLiteral("line %1").arg(i);
         room->AddRTFMessage(QStringLiteral("P%1: ").arg(i % 2), Rtf(text));
         if (i % 10 != 0)
             continue;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !room->tmrSaveReplay->isActive(); }, 20000));
         ASSERT_TRUE(veld::chat::ReplayWriter::Instance().Wait());
         const auto last = room->Replay().LastLines(100);
         ASSERT_EQ(last.size(), std::min<std::size_t>(i, 100));
@@ -398,7 +463,8 @@ TEST_F(ChatRoom, AnUnreadableReplayEndsTheLoadButTheRoomOpens) {
                   errorsBefore + 1);
         ASSERT_EQ(dialogs->asked().size(), boxesBefore + 1);
         const auto& box = dialogs->asked().back();
-        EXPECT_TRUE(box.prompt.contains(path(QStringLiteral("Replay.DAT")))) << box.prompt.toStdString();
+        EXPECT_TRUE(box.prompt.contains(path(QStringLiteral("Replay.DAT"))))
+            << box.prompt.toStdString();
         EXPECT_TRUE(box.prompt.contains(QStringLiteral("line 2"))) << box.prompt.toStdString();
         veld::UnloadForm(room);
     }
@@ -441,6 +507,86 @@ TEST_F(ChatRoom, LinesComingFasterThanTheBlinkStillShowTheBubble) {
     }
     EXPECT_TRUE(icons.contains(QVariantList{QStringLiteral("BubbleI.ico")}))
         << "a line every 200 ms kept the icon from blinking";
+}
+
+// A chat evening while the disk fills: lines said before the disk is full and
+// after space returns are in the daily log whole, each on its own line (the
+// record cut short when the disk filled is cut back off the file); the lines
+// said meanwhile are named in one notice in the log where they are missing,
+// and the user is told once (a box, an error log line), not once a line.
+TEST_F(ChatRoom, OnAFullDiskTheDailyLogKeepsEveryOtherLineWholeAndNamesTheLostOnes) {
+    bool inner = false;
+    veldtest::RerunInOwnNamespace(
+        QStringLiteral("-rm"),
+        "ChatRoom.OnAFullDiskTheDailyLogKeepsEveryOtherLineWholeAndNamesTheLostOnes", &inner);
+    if (!inner || HasFatalFailure())
+        return;
+    veld::ForgetWriteFailuresForTests();
+    ASSERT_TRUE(QDir().mkpath(g_sLogsPath));
+    QString output;
+    ASSERT_TRUE(veldtest::RunTool(QStringLiteral("mount"),
+                                  {"-t", "tmpfs", "-o", "size=1m", "tmpfs", g_sLogsPath}, &output))
+        << output.toStdString();
+    g_bSave = true;
+    frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+    const QString log = room->rtbChat->LogFile();
+    ASSERT_FALSE(log.isEmpty());
+    // Each record longer than a page of the file system: none fits in what
+    // is left of the log's last page.
+    const auto say = [&](const char* word) {
+        for (int i = 1; i <= 10; ++i)
+            Say(*room, QStringLiteral("%1 %2 ").arg(QLatin1StringView(word)).arg(i) +
+                           QStringList(700, QStringLiteral("dragon")).join(u' '));
+    };
+    say("before");
+    QFile filler(g_sLogsPath + QStringLiteral("filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray page(4096, 'f');
+    while (filler.write(page) == page.size()) {
+    }
+    filler.close();
+    say("during");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs->asked().empty(); }, 10000));
+    ASSERT_TRUE(filler.remove());
+    say("after");
+    QTest::qWait(0);
+
+    ASSERT_EQ(dialogs->asked().size(), 1u) << "told once, not once a line";
+    EXPECT_TRUE(dialogs->asked()[0].prompt.contains(log))
+        << dialogs->asked()[0].prompt.toStdString();
+    EXPECT_TRUE(dialogs->asked()[0].prompt.contains(QStringLiteral("No space left on device")))
+        << dialogs->asked()[0].prompt.toStdString();
+    EXPECT_EQ(errorLines().filter(log).size(), 1);
+
+    // The log read back: the room's lines, those said while the disk was full
+    // replaced by one notice naming them.
+    TeskRichTextBox viewer;
+    ASSERT_TRUE(viewer.LoadLogFile(log));
+    QStringList logged;
+    for (QTextBlock b = viewer.document()->begin(); b.isValid(); b = b.next())
+        if (!b.text().isEmpty())
+            logged << b.text();
+    QStringList expected;
+    for (const QString& line : Lines(*room)) {
+        if (!line.startsWith(QStringLiteral("Kara: during ")))
+            expected << line;
+        else if (line.startsWith(QStringLiteral("Kara: during 1 ")))
+            expected << QStringLiteral("(notice)");
+    }
+    ASSERT_EQ(logged.size(), expected.size()) << logged.join(u'\n').left(2000).toStdString();
+    EXPECT_EQ(expected.filter(QStringLiteral("Kara: ")).size(), 20);
+    const QRegularExpression notice(QStringLiteral(
+        "^\\[10 lines shown from \\d\\d:\\d\\d:\\d\\d to \\d\\d:\\d\\d:\\d\\d could not be "
+        "written to this log: No space left on device\\]$"));
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        if (expected[i] == QStringLiteral("(notice)"))
+            EXPECT_TRUE(notice.match(logged[i]).hasMatch()) << logged[i].toStdString();
+        else
+            EXPECT_EQ(logged[i], expected[i]) << i;
+    }
+    veld::UnloadForm(room);
+    veld::ForgetWriteFailuresForTests();
+    veldtest::RunTool(QStringLiteral("umount"), {g_sLogsPath});
 }
 
 TEST_F(ChatRoom, TheDailyLogIsNamedByTheDayOnlyWhenSavingIsOn) {
