@@ -713,7 +713,9 @@ TEST_F(Hostile, MapHandlersLogShortLinesAndRefusalsOnceAndThenCounted) {
         const QStringList errors = p->Errors();
         EXPECT_LT(errors.join(u'\n').size() - before[p], 4000)
             << errors.join(u'\n').right(600).toStdString();
-        EXPECT_EQ(linesWith(errors, codes::kCMRemoveItem), 3) << "the first, then at 100 and 1000";
+        // The host's rate passes the first 500 messages (the ten tokens among
+        // them) and holds back the rest: the first refusal, then its count at 100.
+        EXPECT_EQ(linesWith(errors, codes::kCMRemoveItem), 2) << "the first, then at 100";
     }
 }
 
@@ -850,7 +852,11 @@ TEST_F(Hostile, ALineFloodIsHeldToTheRateAndOnlyTheSenderIsTold) {
                 flooded, seconds, hostCost.Spent(), bCost.Spent(), bCost.Grown() / 1e6);
     EXPECT_GE(flooded, static_cast<int>(limits.burstLines) - 1);
     EXPECT_LE(flooded, limits.burstLines + limits.linesPerSecond * seconds);
-    EXPECT_LE(told(), 1 + static_cast<int>(seconds / 10)) << "told once in a while, not per line";
+    // Told of each run of lines held back: once at first, again only after a
+    // line passed (or ten seconds went by), never once per line.
+    EXPECT_LE(told(),
+              2 + (flooded - static_cast<int>(limits.burstLines)) + static_cast<int>(seconds / 10))
+        << "told once per run held back, not per line";
     EXPECT_TRUE(veldtest::RoomLines(*b, "Hall").filter("Too Fast").isEmpty())
         << "the notice is Mallory's alone";
     EXPECT_LT(bCost.Spent(), 10 * kSanitizerSlowdown);
@@ -864,6 +870,46 @@ TEST_F(Hostile, ALineFloodIsHeldToTheRateAndOnlyTheSenderIsTold) {
     ASSERT_TRUE(host->WaitUntil(
         [&] { return veldtest::RoomLines(*host, "Hall").filter("macro line").size() == 25; }));
     EXPECT_EQ(veldtest::RoomLines(*host, "Hall").filter("Too Fast").size(), 0);
+}
+
+// A player who sends a burst beyond the rate, pauses and sends another is told
+// of each run of lines the others did not see: a refusal that follows a line
+// that passed is told again. Before, he was told once in ten seconds, whatever
+// passed between.
+TEST_F(Hostile, EachRunOfLinesHeldBackIsToldToItsSender) {
+    const auto told = [&] {
+        int n = 0;
+        for (const veld::net::Frame& f : m.received)
+            n += f.kind == veld::net::FrameKind::Message && f.code == codes::kSendChatMsg &&
+                 f.number == 1 && f.values.value(2).contains("Too Fast");
+        return n;
+    };
+    const veld::net::LineRate::Limits limits;
+    const int burst = static_cast<int>(limits.burstLines) + 20;
+    const auto send = [&](const QString& what) {
+        QByteArray bytes;
+        for (int i = 0; i < burst; ++i)
+            bytes += veld::net::EncodeFrame({veld::net::FrameKind::Message,
+                                             3,
+                                             {},
+                                             {},
+                                             codes::kSendChatMsg,
+                                             {kMal, "", "{\\rtf1 " + what + u'}'}});
+        m.SendRaw(bytes);
+    };
+    send("first burst");
+    ASSERT_TRUE(m.WaitUntil([&] { return told() == 1; }));
+    // Long enough for some lines' allowance, short of the ten seconds.
+    QTest::qWait(2500);
+    send("second burst");
+    EXPECT_TRUE(m.WaitUntil([&] { return told() == 2; }))
+        << told() << " notices: the second run was not told";
+    EXPECT_EQ(told(), 2) << "one notice per run, not one per line";
+    QTest::qWait(1000); // an allowance for the line below
+    sync("after the bursts");
+    // The burst less the line Mallory joined with.
+    EXPECT_EQ(b->CountLines({"msg", "3", codes::kSendChatMsg, kMal, "", "{\\rtf1 first burst}"}),
+              static_cast<int>(limits.burstLines) - 1);
 }
 
 // 64 connections that never say hello, opened again and again: from one
