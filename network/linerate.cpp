@@ -20,34 +20,21 @@ LineRate::Kind LineRate::KindOf(const NetMessage& message) {
     return Kind::Other;
 }
 
-double LineRate::Burst(Kind kind) const {
+LineRate::Allowed LineRate::AllowedFor(Kind kind) const {
     switch (kind) {
     case Kind::Line:
-        return m_limits.burstLines;
+        return {m_limits.burstLines, m_limits.linesPerSecond};
     case Kind::Drawing:
-        return m_limits.burstDrawings;
+        return {m_limits.burstDrawings, m_limits.drawingsPerSecond};
     case Kind::Other:
         break;
     }
-    return m_limits.burstMessages;
-}
-
-double LineRate::PerSecond(Kind kind) const {
-    switch (kind) {
-    case Kind::Line:
-        return m_limits.linesPerSecond;
-    case Kind::Drawing:
-        return m_limits.drawingsPerSecond;
-    case Kind::Other:
-        break;
-    }
-    return m_limits.messagesPerSecond;
+    return {m_limits.burstMessages, m_limits.messagesPerSecond};
 }
 
 LineRate::Verdict LineRate::Take(std::int32_t player, Kind kind, qsizetype chars, qint64 nowMs) {
     const bool line = kind == Kind::Line;
-    const double burst = Burst(kind);
-    const double perSecond = PerSecond(kind);
+    const auto [burst, perSecond] = AllowedFor(kind);
     QHash<std::int32_t, Allowance>& players = m_players[static_cast<int>(kind)];
     auto it = players.find(player);
     if (it == players.end())

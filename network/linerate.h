@@ -49,8 +49,13 @@ public:
 
     static Kind KindOf(const NetMessage& message);
     // The messages of that kind a player may send at once, and then each second.
-    double Burst(Kind kind) const;
-    double PerSecond(Kind kind) const;
+    struct Allowed {
+        double burst;
+        double perSecond;
+    };
+    Allowed AllowedFor(Kind kind) const;
+    double Burst(Kind kind) const { return AllowedFor(kind).burst; }
+    double PerSecond(Kind kind) const { return AllowedFor(kind).perSecond; }
     // Takes one message of that kind (a line of that many characters) from
     // the player's allowance.
     Verdict Take(std::int32_t player, Kind kind, qsizetype chars, qint64 nowMs);

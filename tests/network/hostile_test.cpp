@@ -998,6 +998,14 @@ protected:
         for (PeerProcess* p : {host.get(), b.get()})
             EXPECT_LE(drawings(*p), clsBMShapes::kMaxShapes);
         EXPECT_EQ(linesWith(host->Errors(), "Held back messages from player 3"), 1);
+        int told = 0; // Mallory alone hears that the others did not see them
+        for (const veld::net::Frame& f : m.received)
+            told += f.kind == veld::net::FrameKind::Message && f.number == 1 &&
+                    f.values.value(2).contains("Your Changes Come Too Fast");
+        EXPECT_GE(told, 1);
+        for (const QStringList& line : b->Lines())
+            EXPECT_FALSE(line.value(0) == "msg" && line.join(u' ').contains("Too Fast"))
+                << "the notice is Mallory's alone";
     }
 };
 
