@@ -191,7 +191,9 @@ RelayJudgement& relayJudgement() {
 // when it made none.
 std::optional<Admitted> TakeRelayJudgement(const NetMessage& message) {
     RelayJudgement& held = relayJudgement();
-    if (held.message != &message || held.values.constData() != message.Values().constData())
+    if (held.message != &message || held.values.constData() != message.Values().constData() ||
+        !held.admitted || held.admitted->entry->code != message.Code() ||
+        held.admitted->values.Sender() != message.SenderNumber())
         return std::nullopt;
     return std::exchange(held, {}).admitted;
 }
@@ -257,6 +259,7 @@ void ProcessSingleMessage(const NetMessage& message, bool local) {
 void SetNetwork(TeskNetwork* net) {
     if (TeskNetwork* old = network(); old && old != net)
         old->RelayCheck = nullptr;
+    relayJudgement() = {}; // a judgement is of one network's message
     network() = net;
     if (net) {
         // The host holds back what goes beyond its sender's rate, and drops
