@@ -40,36 +40,39 @@ QString clsBMShape::DeSerialize(const QString& sShape) {
     return rest;
 }
 
+// A drawing is found by its key, whatever the map holds; only one that is
+// there is looked for in the drawing order.
 void clsBMShapes::Remove(const QString& sGUID) {
-    for (qsizetype i = 0; i < m_col.size(); ++i)
-        if (m_col[i]->m_sGUID == sGUID) {
-            m_col.removeAt(i);
-            m_keys.removeAt(i);
-            return;
-        }
+    const auto it = m_byKey.constFind(sGUID);
+    if (it == m_byKey.cend())
+        return;
+    m_col.removeOne(*it);
+    m_byKey.erase(it);
 }
 
 void clsBMShapes::RemoveAll() {
     m_col.clear();
-    m_keys.clear();
+    m_byKey.clear();
 }
 
 clsBMShapes::Shape clsBMShapes::Item(const QString& sGUID) const {
-    for (const Shape& shape : m_col)
-        if (shape->m_sGUID == sGUID)
-            return shape;
-    return nullptr;
+    return m_byKey.value(sGUID);
 }
 
-void clsBMShapes::Add(const Shape& oBMShape) {
+bool clsBMShapes::Add(const Shape& oBMShape) {
+    bool added = false;
     veld::Trap(QStringLiteral("clsBMShapes.Add"), [&] {
         if (!oBMShape)
             return;
-        if (m_keys.contains(oBMShape->m_sGUID))
+        if (m_byKey.contains(oBMShape->m_sGUID))
             throw veld::VeldError(457,
                                   QStringLiteral("This key is already associated with an element "
                                                  "of this collection"));
+        if (m_col.size() >= kMaxShapes)
+            return;
         m_col << oBMShape;
-        m_keys << oBMShape->m_sGUID;
+        m_byKey.insert(oBMShape->m_sGUID, oBMShape);
+        added = true;
     });
+    return added;
 }

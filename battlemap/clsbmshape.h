@@ -3,6 +3,7 @@
 // drawing is known on every copy by its GUID and stored in setup files as its
 // ShapeRecord: nine fields, each followed by "[S ¶]".
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -47,17 +48,25 @@ public:
 class clsBMShapes {
 public:
     using Shape = std::shared_ptr<clsBMShape>;
+    // The most drawings a map holds: more than a table draws in a night or a
+    // setup file brings, few enough that a repaint of them all stays quick.
+    static constexpr qsizetype kMaxShapes = 1000;
 
-    // The first drawing whose GUID equals sGUID (whole, case-sensitive text).
+    // The drawing added under that GUID (whole, case-sensitive text) leaves.
     void Remove(const QString& sGUID);
     void RemoveAll();
     Shape Item(const QString& sGUID) const;
-    // Appends; a GUID already held is logged and reported and changes nothing.
-    void Add(const Shape& oBMShape);
+    // Appends. A GUID already held is logged and reported and changes
+    // nothing; a drawing beyond kMaxShapes is not added. Answers whether it was.
+    bool Add(const Shape& oBMShape);
+    // Whether the map holds that drawing or has room for one more.
+    bool HoldsOrHasRoomFor(const QString& sGUID) const {
+        return m_byKey.contains(sGUID) || m_col.size() < kMaxShapes;
+    }
     const QList<Shape>& Col() const { return m_col; }
     QString Name() const { return QStringLiteral("clsBMShapes"); }
 
 private:
-    QList<Shape> m_col;
-    QList<QString> m_keys; // the GUID each drawing was added under
+    QList<Shape> m_col;            // in the order drawn (the later above)
+    QHash<QString, Shape> m_byKey; // each drawing under the GUID it was added with
 };

@@ -243,6 +243,9 @@ public:
                             std::int32_t nBorderColor, std::int32_t nFillColor, std::int32_t nWidth,
                             std::int32_t nType) = 0;
     virtual void DelBMDraw(const QString& sGUID, std::int32_t nType, bool bRedraw) = 0;
+    // Whether the map holds that drawing or has room for one more (a map
+    // holds a bounded number of drawings).
+    virtual bool MayHoldDrawing(const QString&) const { return true; }
     // The label of a character's token: whether it lies on the map (not in the
     // waiting area), and its caption.
     virtual bool TokenLabelOnMap(const QString& sGUID) = 0;

@@ -131,9 +131,16 @@ void SendChatMsg(const MessageValues& v) {
     const QString& speakerGUID = v.Text(QStringLiteral("speaker"));
     const QString& room = v.Text(QStringLiteral("room"));
     const QString& text = v.Text(QStringLiteral("text"));
+    const bool everyRoom = room.trimmed().isEmpty();
+    QList<ChatRoomConversation*> showing;
+    for (ChatRoomConversation* open : OpenChatRooms())
+        if (everyRoom || open->ChatRoomName() == room)
+            showing << open;
     // A line from another copy that cannot be shown is logged and dropped here:
-    // it never reaches a room, so it never raises a box on this copy.
-    if (!v.Local())
+    // it never reaches a room, so it never raises a box on this copy. A copy
+    // where no room shows it (the host relaying it, a player not in the room)
+    // need not read it.
+    if (!v.Local() && !showing.isEmpty())
         if (const auto why = chat::PeerLineProblem(text)) {
             net::LogRefusal(
                 v.Sender(), QStringLiteral("chat line"),
@@ -145,22 +152,14 @@ void SendChatMsg(const MessageValues& v) {
     if (const auto owner = GlobalFunctions::GetPlayerForCharacter(speakerGUID))
         owner->LastCharToTalk(speaker);
     const QString& sound = v.Sender() == g_nMyPlayerNumber ? g_sSendSound : g_sReceiveSound;
-    if (room.trimmed().isEmpty()) {
-        for (ChatRoomConversation* open : OpenChatRooms()) {
-            open->AddRTFMessage(QString(), text);
-            PlaySound(sound);
-        }
-        return;
-    }
-    const QString name =
-        speaker ? speaker->sName + QStringLiteral(": ") : QStringLiteral("ERROR/UNKNOWN: ");
-    for (ChatRoomConversation* open : OpenChatRooms()) {
-        if (open->ChatRoomName() != room)
-            continue;
+    QString name; // a line for every room shows no speaker's name
+    if (!everyRoom)
+        name = speaker ? speaker->sName + QStringLiteral(": ") : QStringLiteral("ERROR/UNKNOWN: ");
+    for (ChatRoomConversation* open : showing) {
         open->AddRTFMessage(name, text);
         PlaySound(sound);
     }
-    if (!speaker)
+    if (!everyRoom && !speaker)
         RaiseError(
             QStringLiteral("Chat room message was received from a character we could not find"),
             QStringLiteral("MsgHandling.ProcessSingleMessage"));

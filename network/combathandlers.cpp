@@ -5,6 +5,7 @@
 #include "core/messagesender.h"
 #include "network/messagecodes.h"
 #include "network/msghandling.h"
+#include "network/refusallog.h"
 
 #include "core/hiddenwindows.h"
 #include "core/openwindows.h"
@@ -177,12 +178,26 @@ void LoadBM(const MessageValues& v) {
 }
 
 void UpdateBMDraw(const MessageValues& v) {
-    if (BattleMapMessages* map = OpenBattleMap())
-        map->MoveBMDraw(v.Text(QStringLiteral("guid")), v.Double(QStringLiteral("x1")),
-                        v.Double(QStringLiteral("y1")), v.Double(QStringLiteral("x2")),
-                        v.Double(QStringLiteral("y2")), v.Long(QStringLiteral("border")),
-                        v.Long(QStringLiteral("fill")), v.Long(QStringLiteral("width")),
-                        v.Long(QStringLiteral("type")));
+    BattleMapMessages* map = OpenBattleMap();
+    if (!map)
+        return;
+    // A map holds a bounded number of drawings: one more is refused on every
+    // copy alike (its sender's own copy has told its user).
+    if (!map->MayHoldDrawing(v.Text(QStringLiteral("guid")))) {
+        if (!v.Local())
+            net::LogRefusal(v.Sender(), v.Code(),
+                            QStringLiteral("MsgHandling.ProcessSingleMessage"),
+                            QStringLiteral("Refused %1 from player %2: the battle map holds as "
+                                           "many drawings as it can")
+                                .arg(v.Code())
+                                .arg(v.Sender()));
+        return;
+    }
+    map->MoveBMDraw(v.Text(QStringLiteral("guid")), v.Double(QStringLiteral("x1")),
+                    v.Double(QStringLiteral("y1")), v.Double(QStringLiteral("x2")),
+                    v.Double(QStringLiteral("y2")), v.Long(QStringLiteral("border")),
+                    v.Long(QStringLiteral("fill")), v.Long(QStringLiteral("width")),
+                    v.Long(QStringLiteral("type")));
 }
 
 void DelBMDraw(const MessageValues& v) {

@@ -11,23 +11,44 @@ LineRate& LineRate::Instance() {
     return rate;
 }
 
-bool LineRate::Counts(const NetMessage& message) {
-    return message.Code() == codes::kSendChatMsg || message.Code() == codes::kSendMsg;
+LineRate::Kind LineRate::KindOf(const NetMessage& message) {
+    const QString& code = message.Code();
+    if (code == codes::kSendChatMsg || code == codes::kSendMsg)
+        return Kind::Line;
+    if (code == codes::kUpdateBMDraw || code == codes::kDelBMDraw)
+        return Kind::Drawing;
+    return Kind::Other;
 }
 
-LineRate::Verdict LineRate::Take(std::int32_t player, qsizetype chars, qint64 nowMs) {
-    auto it = m_players.find(player);
-    if (it == m_players.end())
-        it = m_players.insert(player, {m_limits.burstLines, m_limits.burstChars, nowMs, -1});
+LineRate::Allowed LineRate::AllowedFor(Kind kind) const {
+    switch (kind) {
+    case Kind::Line:
+        return {m_limits.burstLines, m_limits.linesPerSecond};
+    case Kind::Drawing:
+        return {m_limits.burstDrawings, m_limits.drawingsPerSecond};
+    case Kind::Other:
+        break;
+    }
+    return {m_limits.burstMessages, m_limits.messagesPerSecond};
+}
+
+LineRate::Verdict LineRate::Take(std::int32_t player, Kind kind, qsizetype chars, qint64 nowMs) {
+    const bool line = kind == Kind::Line;
+    const auto [burst, perSecond] = AllowedFor(kind);
+    QHash<std::int32_t, Allowance>& players = m_players[static_cast<int>(kind)];
+    auto it = players.find(player);
+    if (it == players.end())
+        it = players.insert(player, {burst, m_limits.burstChars, nowMs, -1});
     Allowance& a = *it;
     const double seconds = std::max<qint64>(0, nowMs - a.atMs) / 1000.0;
-    a.lines = std::min(m_limits.burstLines, a.lines + seconds * m_limits.linesPerSecond);
+    a.count = std::min(burst, a.count + seconds * perSecond);
     a.chars = std::min(m_limits.burstChars, a.chars + seconds * m_limits.charsPerSecond);
     a.atMs = std::max(a.atMs, nowMs);
-    const double need = std::min(static_cast<double>(chars), m_limits.burstChars);
-    if (a.lines >= 1 && a.chars >= need) {
-        a.lines -= 1;
+    const double need = line ? std::min(static_cast<double>(chars), m_limits.burstChars) : 0;
+    if (a.count >= 1 && a.chars >= need) {
+        a.count -= 1;
         a.chars -= need;
+        a.toldAtMs = -1; // the next refusal is told again
         return Verdict::Pass;
     }
     if (a.toldAtMs >= 0 && nowMs - a.toldAtMs < m_limits.noticeEveryMs)

@@ -18,6 +18,8 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <optional>
+#include <utility>
 
 namespace MsgHandling {
 namespace {
@@ -75,40 +77,56 @@ void RestateTheDM(std::int32_t claimant) {
     net->SendMessageTo(claimant, restated);
 }
 
-// The host passes a player's lines on only within his rate; the player alone
-// is told, in his rooms, that the others did not see them.
-bool WithinLineRate(const NetMessage& message) {
+// The host passes on what a player sends only within his rate; the player
+// alone is told, in his rooms, that the others did not see it.
+bool WithinRate(const NetMessage& message) {
     using veld::net::LineRate;
-    if (!LineRate::Counts(message))
-        return true;
     static QElapsedTimer clock;
     if (!clock.isValid())
         clock.start();
+    const LineRate::Kind kind = LineRate::KindOf(message);
+    const bool line = kind == LineRate::Kind::Line;
     qsizetype chars = 0;
-    for (const QString& value : message.Values())
-        chars += value.size();
+    if (line)
+        for (const QString& value : message.Values())
+            chars += value.size();
     const std::int32_t sender = message.SenderNumber();
-    const auto verdict = LineRate::Instance().Take(sender, chars, clock.elapsed());
+    const auto verdict = LineRate::Instance().Take(sender, kind, chars, clock.elapsed());
     if (verdict == LineRate::Verdict::Pass)
         return true;
-    veld::net::LogRefusal(sender, QStringLiteral("line rate"),
-                          QStringLiteral("MsgHandling.ProcessSingleMessage"),
-                          QStringLiteral("Held back %1 from player %2: more lines than the rate")
-                              .arg(message.Code())
-                              .arg(sender));
+    const QString where = QStringLiteral("MsgHandling.ProcessSingleMessage");
+    if (line)
+        veld::net::LogRefusal(
+            sender, QStringLiteral("line rate"), where,
+            QStringLiteral("Held back %1 from player %2: more lines than the rate")
+                .arg(message.Code())
+                .arg(sender));
+    else
+        veld::net::LogRefusal(
+            sender, QStringLiteral("message rate"), where,
+            QStringLiteral("Held back messages from player %1: more than the rate").arg(sender));
     TeskNetwork* net = network();
     if (verdict == LineRate::Verdict::RefuseAndTell && net) {
-        const QString text =
-            TeskUtility::MakeRTF(kTooFastNotice, g_nSystemFontColor, g_oSystemFont, true);
+        const QString text = TeskUtility::MakeRTF(line ? kTooFastNotice : kTooFastChangesNotice,
+                                                  g_nSystemFontColor, g_oSystemFont, true);
         NetMessage notice(veld::codes::kSendChatMsg, QStringList{QString(), QString(), text});
         net->SendMessageTo(sender, notice);
     }
     return false;
 }
 
-} // namespace
+// A message from another copy, decoded once into its catalog entry and named
+// values, and accepted.
+struct Admitted {
+    const veld::msg::CatalogEntry* entry;
+    veld::msg::MessageValues values;
+};
 
-bool AcceptFromPeer(const NetMessage& message) {
+// Decodes and judges a message from another copy: a known code with its
+// values, each within its kind's length, from a sender its rule accepts, and
+// (on the host) through its room's doors. A refusal is logged (briefly, see
+// refusallog.h).
+std::optional<Admitted> Admit(const NetMessage& message) {
     using veld::net::ForLog;
     const QString where = QStringLiteral("MsgHandling.ProcessSingleMessage");
     const std::int32_t sender = message.SenderNumber();
@@ -118,7 +136,7 @@ bool AcceptFromPeer(const NetMessage& message) {
                               QStringLiteral("Dropped the unknown code %1 from player %2")
                                   .arg(ForLog(message.Code()))
                                   .arg(sender));
-        return false;
+        return std::nullopt;
     }
     if (message.ValueCount() < entry->values.size()) {
         veld::net::LogRefusal(sender, message.Code() + QStringLiteral(" values"), where,
@@ -127,12 +145,12 @@ bool AcceptFromPeer(const NetMessage& message) {
                                   .arg(sender)
                                   .arg(message.ValueCount())
                                   .arg(entry->values.size()));
-        return false;
+        return std::nullopt;
     }
+    Admitted admitted{entry, veld::msg::MessageValues(entry->values, message, false)};
     std::optional<QString> why = veld::msg::ValueProblem(*entry, message);
     if (!why)
-        why = veld::msg::RefusalReason(*entry,
-                                       veld::msg::MessageValues(entry->values, message, false));
+        why = veld::msg::RefusalReason(*entry, admitted.values);
     // The host has seen every room's invitations, joins and leaves; a client
     // receives only what the host let through.
     if (!why && network() && network()->IsHost())
@@ -148,21 +166,81 @@ bool AcceptFromPeer(const NetMessage& message) {
                                   .arg(*why));
         if (message.Code() == veld::codes::kIAmTheDM)
             RestateTheDM(sender);
-        return false;
+        return std::nullopt;
     }
+    return admitted;
+}
+
+// The host's relay check judges a client's message before relaying it, and
+// the network control's message event then hands that very message to the
+// dispatcher: the dispatcher takes the judgement made, not judging twice.
+// The values are held so that the message cannot be another one at the same
+// place: while they are, its buffers are not reused.
+struct RelayJudgement {
+    const NetMessage* message = nullptr;
+    QStringList values;
+    std::optional<Admitted> admitted;
+};
+
+RelayJudgement& relayJudgement() {
+    static RelayJudgement judgement;
+    return judgement;
+}
+
+// The judgement the relay check made of this very message, taken; nothing
+// when it made none.
+std::optional<Admitted> TakeRelayJudgement(const NetMessage& message) {
+    RelayJudgement& held = relayJudgement();
+    if (held.message != &message || held.values.constData() != message.Values().constData() ||
+        !held.admitted || held.admitted->entry->code != message.Code() ||
+        held.admitted->values.Sender() != message.SenderNumber())
+        return std::nullopt;
+    return std::exchange(held, {}).admitted;
+}
+
+// The host's check of a client's message before relaying it: within the
+// sender's rate, then decoded and judged (once: the dispatcher takes the
+// judgement).
+bool RelayCheck(const NetMessage& message) {
+    relayJudgement() = {};
+    if (!WithinRate(message))
+        return false;
+    std::optional<Admitted> admitted = Admit(message);
+    if (!admitted)
+        return false;
+    relayJudgement() = {&message, message.Values(), std::move(admitted)};
     return true;
+}
+
+// Runs the handler of a message from another copy, decoded and accepted.
+void Handle(const NetMessage& message, const Admitted& admitted) {
+    veld::net::RoomDoors::Instance().Note(message);
+    admitted.entry->handler(admitted.values);
+}
+
+} // namespace
+
+bool AcceptFromPeer(const NetMessage& message) {
+    return Admit(message).has_value();
 }
 
 void ProcessSingleMessage(const NetMessage& message, bool local) {
     veld::Trap(QStringLiteral("MsgHandling.ProcessSingleMessage"), [&] {
-        // The own copy's messages come from this program; others are checked.
-        if (!local && !AcceptFromPeer(message))
+        // The own copy's messages come from this program; others are checked,
+        // on the host once, before relaying.
+        if (!local) {
+            std::optional<Admitted> admitted = TakeRelayJudgement(message);
+            if (!admitted)
+                admitted = Admit(message);
+            if (admitted)
+                Handle(message, *admitted);
             return;
+        }
         const veld::msg::CatalogEntry* entry = veld::msg::FindEntry(message.Code());
         if (!entry)
             return; // a code of no catalog entry changes nothing
         veld::net::RoomDoors::Instance().Note(message);
-        if (entry->handledOn == veld::msg::HandledOn::Others && local)
+        if (entry->handledOn == veld::msg::HandledOn::Others)
             return;
         if (message.ValueCount() < entry->values.size()) {
             GlobalFunctions::WriteErrorOut(
@@ -174,20 +252,19 @@ void ProcessSingleMessage(const NetMessage& message, bool local) {
                     .arg(entry->values.size()));
             return;
         }
-        entry->handler(veld::msg::MessageValues(entry->values, message, local));
+        entry->handler(veld::msg::MessageValues(entry->values, message, true));
     });
 }
 
 void SetNetwork(TeskNetwork* net) {
     if (TeskNetwork* old = network(); old && old != net)
         old->RelayCheck = nullptr;
+    relayJudgement() = {}; // a judgement is of one network's message
     network() = net;
     if (net) {
-        // The host drops what it would refuse itself before relaying it, and
-        // holds back lines beyond their sender's rate.
-        net->RelayCheck = [](const NetMessage& message) {
-            return AcceptFromPeer(message) && WithinLineRate(message);
-        };
+        // The host holds back what goes beyond its sender's rate, and drops
+        // what it would refuse itself, before relaying it.
+        net->RelayCheck = RelayCheck;
         // Rooms are the session's: a new session starts without, and a player
         // who leaves is in none.
         QObject::connect(net, &TeskNetwork::PlayerAdded, net, [](const NetPlayer&, bool me) {

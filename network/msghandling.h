@@ -17,6 +17,10 @@ inline const QString kNoValue = QStringLiteral("<NoValue>");
 // What the host tells a player whose lines it holds back (beyond his rate).
 inline const QString kTooFastNotice =
     QStringLiteral("<Your Lines Come Too Fast: The Others Did Not See Your Last Line>");
+// What the host tells a player whose other messages (drawings, moves, records)
+// it holds back.
+inline const QString kTooFastChangesNotice =
+    QStringLiteral("<Your Changes Come Too Fast: The Others Did Not See Your Last Change>");
 
 // One value of a message: a text, a number or a Boolean, turned into the text
 // that travels. Only a text can be the filler "<NoValue>".
@@ -47,9 +51,11 @@ void MakeProcessSendMsg(const QString& code, const MsgValue& v1 = kNoValue,
 
 // Runs the handler of the message's code. local: the message is this copy's own.
 void ProcessSingleMessage(const NetMessage& message, bool local);
-// Whether a message from another copy may be handled (and, on the host,
-// relayed): a known code with its values, each within its kind's length, from
-// a sender its rule accepts. A refusal is logged (briefly, see refusallog.h).
+// Whether a message from another copy may be handled: a known code with its
+// values, each within its kind's length, from a sender its rule accepts. A
+// refusal is logged (briefly, see refusallog.h). The host's relay check
+// (installed by SetNetwork) holds a message to its sender's rate and judges it
+// so before relaying it; the dispatcher then handles it as judged.
 bool AcceptFromPeer(const NetMessage& message);
 
 // The network control that carries the messages (the connection status

@@ -340,6 +340,48 @@ void frmBattleMap::buildWindow() {
     connect(tmrSelectedItem, &QTimer::timeout, this, &frmBattleMap::tmrSelectedItem_Timer);
     tmrTaskBar = new QTimer(this);
     connect(tmrTaskBar, &QTimer::timeout, this, &frmBattleMap::tmrTaskBar_Timer);
+    m_repaintTimer = new QTimer(this);
+    m_repaintTimer->setSingleShot(true);
+    connect(m_repaintTimer, &QTimer::timeout, this, &frmBattleMap::repaintNow);
+}
+
+namespace {
+// The least time between two repaints of what messages changed (a frame).
+constexpr qint64 kRepaintEveryMs = 40;
+} // namespace
+
+void frmBattleMap::scheduleRepaint() {
+    if (m_bInRedraw || m_repaintTimer->isActive())
+        return;
+    const qint64 since = m_lastRepaint.isValid() ? m_lastRepaint.elapsed() : kRepaintEveryMs;
+    m_repaintTimer->start(static_cast<int>(std::max<qint64>(0, kRepaintEveryMs - since)));
+}
+
+void frmBattleMap::repaintNow() {
+    m_repaintTimer->stop();
+    m_lastRepaint.start();
+    renderView();
+    UpdateGlobalMap();
+}
+
+const QImage& frmBattleMap::ViewImage() {
+    if (m_repaintTimer->isActive())
+        repaintNow();
+    return m_viewImage;
+}
+
+const QImage& frmBattleMap::MiniMapImage() {
+    if (m_repaintTimer->isActive())
+        repaintNow();
+    return m_miniImage;
+}
+
+void frmBattleMap::tellMapFull() {
+    veld::Dialogs().MsgBox(
+        QStringLiteral("The battle map holds %1 drawings, as many as it can. Delete one to draw "
+                       "another.")
+            .arg(clsBMShapes::kMaxShapes),
+        veld::vbExclamation, QStringLiteral("Battle Map Full"));
 }
 
 bool frmBattleMap::IsDMCopy() const {
@@ -715,9 +757,7 @@ void frmBattleMap::MoveBMPeice(const QString& sGUID, double nXPos, double nYPos,
         if (!m_oTokens[i].onMap)
             ArrangeUnUsedTokens();
         ArrangeUsedTokens();
-        if (bRedrawWorld)
-            UpdateGlobalMap();
-        renderView();
+        scheduleRepaint();
     });
 }
 
@@ -1065,8 +1105,12 @@ void frmBattleMap::picMap_MouseDown(Qt::MouseButton button, double x, double y) 
         const PointF p = View().ScreenToWorld(x, y);
         const int t = CurrentTool();
         if (button == Qt::LeftButton && t != kSelectTool && !m_oSelectedShape) {
-            m_oSelectedShape = std::make_shared<clsBMShape>();
-            m_oBMShapes.Add(m_oSelectedShape);
+            auto shape = std::make_shared<clsBMShape>();
+            if (!m_oBMShapes.Add(shape)) {
+                tellMapFull();
+                return;
+            }
+            m_oSelectedShape = shape;
             MoveBMDraw(m_oSelectedShape->m_sGUID, p.x, p.y, p.x, p.y, m_nSwatchBorder,
                        m_nSwatchFill, WidthOf(cboWidth->currentText()), t);
         } else if (button == Qt::LeftButton && t == kSelectTool) {
@@ -1155,37 +1199,41 @@ void frmBattleMap::MoveBMDraw(const QString& sGUID, double nWX1, double nWY1, do
         if (!d) {
             d = std::make_shared<clsBMShape>();
             d->m_sGUID = sGUID;
-            m_oBMShapes.Add(d);
+            if (!m_oBMShapes.Add(d))
+                return; // the map is full (the handler has said so)
         }
-        d->m_nX1 = nWX1;
-        d->m_nY1 = nWY1;
-        d->m_nWidth = nWidth;
-        d->m_nType = nType;
-        d->m_nBorderColor = nBorderColor;
-        d->m_nFillColor = nFillColor;
+        clsBMShape moved = *d;
+        moved.m_nX1 = nWX1;
+        moved.m_nY1 = nWY1;
+        moved.m_nWidth = nWidth;
+        moved.m_nType = nType;
+        moved.m_nBorderColor = nBorderColor;
+        moved.m_nFillColor = nFillColor;
         if (nType == kLine) {
-            d->m_nX2 = nWX2;
-            d->m_nY2 = nWY2;
+            moved.m_nX2 = nWX2;
+            moved.m_nY2 = nWY2;
         } else {
-            d->m_nX2 = std::abs(nWX2 - nWX1);
-            d->m_nY2 = std::abs(nWY2 - nWY1);
+            moved.m_nX2 = std::abs(nWX2 - nWX1);
+            moved.m_nY2 = std::abs(nWY2 - nWY1);
         }
-        renderView();
-        UpdateGlobalMap();
+        if (moved.Serialize() == d->Serialize())
+            return; // nothing to show anew
+        *d = moved;
+        scheduleRepaint();
     });
 }
 
 void frmBattleMap::DelBMDraw(const QString& sGUID, std::int32_t, bool bRedrawScreen) {
     veld::Trap(QStringLiteral("frmBattleMap.DelBMDraw"), [&] {
-        m_oBMShapes.Remove(sGUID);
         if (m_oSelectedShape && m_oSelectedShape->m_sGUID == sGUID) {
             m_oSelectedShape.reset();
             lblDistanceLabel->hide();
         }
-        if (bRedrawScreen) {
-            UpdateGlobalMap();
-            UpdateLargeMapDisplay();
-        }
+        if (!m_oBMShapes.Item(sGUID))
+            return; // no such drawing: nothing changes
+        m_oBMShapes.Remove(sGUID);
+        if (bRedrawScreen)
+            scheduleRepaint();
     });
 }
 
@@ -1243,6 +1291,8 @@ void frmBattleMap::mnuFile_Load_Click() {
                                                 shape.m_nBorderColor, shape.m_nFillColor,
                                                 shape.m_nWidth, shape.m_nType);
             }
+            if (setup.shapeRecords.size() > clsBMShapes::kMaxShapes)
+                tellMapFull();
         }
         UpdateLargeMapDisplay();
     });

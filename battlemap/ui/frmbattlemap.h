@@ -12,6 +12,7 @@
 #include "battlemap/keyedelements.h"
 #include "core/windowinterfaces.h"
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -88,6 +89,9 @@ public:
     void SetTokenLabel(const QString& sGUID, const QString& caption) override;
     void SetScaleControlsVisible(bool visible) override;
     QStringList TokensInUse() const override;
+    bool MayHoldDrawing(const QString& sGUID) const override {
+        return m_oBMShapes.HoldsOrHasRoomFor(sGUID);
+    }
 
     // ---- the window's own events (public so tests drive them as a user would) ----
     void cmdHide_Click();
@@ -122,8 +126,9 @@ public:
 
     // ---- state tests and the other windows read ----------------------------------
     veld::bm::ViewState View() const;
-    const QImage& ViewImage() const { return m_viewImage; }
-    const QImage& MiniMapImage() const { return m_miniImage; }
+    // The view and the mini-map as shown, a repaint that waits done first.
+    const QImage& ViewImage();
+    const QImage& MiniMapImage();
     QSize MiniMapSize() const;
     bool ShowsSelectionBlue() const { return m_bBlinkBlue; }
     int CurrentTool() const;
@@ -230,4 +235,15 @@ private:
     QHash<QString, QAction*> mnuConditions;
     QTimer* tmrSelectedItem = nullptr;
     QTimer* tmrTaskBar = nullptr;
+
+private:
+    // Drawings and tokens changed by messages are shown by one repaint of the
+    // view and the mini-map, at most one a frame however many arrive: a flood
+    // of them costs a frame's repaint, not one per message.
+    void scheduleRepaint();
+    void repaintNow();
+    // Tells the user that the map holds as many drawings as it can.
+    void tellMapFull();
+    QTimer* m_repaintTimer = nullptr;
+    QElapsedTimer m_lastRepaint;
 };

@@ -1,13 +1,23 @@
 // Messages between copies over 127.0.0.1: the round trip client -> host ->
 // client and back through the network control, beside the floor of a raw socket
-// echo; 10,000 chat lines relayed by the host to four clients, beside a plain
-// relay framing and delivering the same messages along the same route. The
-// floors run in the same run and, like the copies, on the one event loop.
+// echo; four speakers' chat lines through a host as it ships (dispatcher,
+// relay check, rate) to seven other clients, beside a plain relay framing and
+// delivering the same messages along the same route; and what the host's check
+// and dispatch cost per line. The floors run in the same run and, like the
+// copies, on the one event loop.
 // Files: file_bench.cpp.
 #include "bench/floorratio.h"
 #include "bench/network/benchsession.h"
+#include "characters/clscharacter.h"
+#include "characters/clsplayer.h"
+#include "core/registry.h"
+#include "core/sessionglobals.h"
+#include "network/linerate.h"
+#include "network/messagecatalog.h"
 #include "network/messagecodes.h"
+#include "network/msghandling.h"
 #include "network/netframe.h"
+#include "network/roomdoors.h"
 #include "network/tesknetwork.h"
 
 #include <QCoreApplication>
@@ -20,6 +30,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -138,169 +149,322 @@ bool ReadPlainMessage(QByteArrayView frame, PlainMessage& m) {
 }
 
 // The floor of the fan-out: the same messages framed and delivered along the
-// same route, plainly. The sender writes each message's frame (its length,
-// then its payload as the host relays it); the host splits what it reads into
-// frames and writes the whole frames it has to each of the four readers at
-// once; each reader splits what it reads into frames, takes each message's
-// texts out of it and checks the line. One event loop, as the copies.
+// same route, plainly. Each speaker writes its messages' frames (their length,
+// then their payload as the host relays it); the host splits what it reads from
+// each connection into frames and writes the whole frames it has to every other
+// member at once; each member splits what it reads into frames, takes each
+// message's texts out of it and checks the line against its speaker's next one.
+// One event loop, as the copies.
 struct RawRoute {
-    explicit RawRoute(int readers) {
+    RawRoute(int members, int speakers) {
         server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server, &QTcpServer::newConnection, [&] {
             while (QTcpSocket* s = server.nextPendingConnection())
                 accepted.push_back(s);
         });
-        sender.connectToHost(QHostAddress::LocalHost, server.serverPort());
-        RunUntil([&] { return accepted.size() == 1; });
-        hostIn = accepted.front();
-        for (int i = 0; i < readers; ++i) {
-            auto reader = std::make_unique<Reader>();
-            reader->socket.connectToHost(QHostAddress::LocalHost, server.serverPort());
-            Reader* r = reader.get();
+        for (int i = 0; i < members; ++i) {
+            auto member = std::make_unique<Member>();
+            member->socket.connectToHost(QHostAddress::LocalHost, server.serverPort());
+            Member* r = member.get();
+            r->got.assign(static_cast<size_t>(speakers), 0);
             QObject::connect(&r->socket, &QTcpSocket::readyRead, [this, r] {
                 r->frames.pending += r->socket.readAll();
                 const qsizetype taken = r->frames.Split([&](QByteArrayView frame) {
-                    r->same = r->same && r->got < lines.size() &&
-                              ReadPlainMessage(frame, r->message) &&
-                              r->message.code == veld::codes::kSendChatMsg &&
-                              r->message.values.value(2) == lines[r->got] &&
-                              r->message.sender == senderNumber;
-                    ++r->got;
+                    const bool read = ReadPlainMessage(frame, r->message);
+                    const qsizetype s = r->message.sender - 2;
+                    const bool known = read && s >= 0 && s < lines.size();
+                    r->same = r->same && known && r->message.code == veld::codes::kSendChatMsg &&
+                              r->got[s] < lines[s].size() &&
+                              r->message.values.value(2) == lines[s][r->got[s]];
+                    if (known)
+                        ++r->got[s];
                 });
                 r->frames.pending.remove(0, taken);
             });
-            this->readers.push_back(std::move(reader));
+            this->members.push_back(std::move(member));
+            // Numbered in the order they connect, as the host numbers players.
+            RunUntil([&] { return accepted.size() == static_cast<size_t>(i) + 1; });
         }
-        RunUntil([&] { return accepted.size() == static_cast<size_t>(readers) + 1; });
-        hostOut.assign(accepted.begin() + 1, accepted.end());
-        for (QTcpSocket* s : accepted)
+        for (QTcpSocket* s : accepted) {
             s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        sender.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        for (auto& r : this->readers)
+            auto splitter = std::make_shared<FrameSplitter>();
+            QObject::connect(s, &QTcpSocket::readyRead, [this, s, splitter] {
+                splitter->pending += s->readAll();
+                const qsizetype whole = splitter->Split([](QByteArrayView) {});
+                if (whole == 0)
+                    return;
+                const QByteArray run = splitter->pending.left(whole);
+                for (QTcpSocket* out : accepted)
+                    if (out != s)
+                        out->write(run);
+                splitter->pending.remove(0, whole);
+            });
+        }
+        for (auto& r : this->members)
             r->socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        QObject::connect(hostIn, &QTcpSocket::readyRead, [this] {
-            host.pending += hostIn->readAll();
-            const qsizetype whole = host.Split([](QByteArrayView) {});
-            if (whole == 0)
-                return;
-            const QByteArray run = host.pending.left(whole);
-            for (QTcpSocket* out : hostOut)
-                out->write(run);
-            host.pending.remove(0, whole);
-        });
     }
-    // Sends every payload as a frame; returns once each reader has them all.
-    void Send(const std::vector<QByteArray>& payloads) {
-        for (auto& r : readers) {
-            r->got = 0;
+    // Each speaker sends its payloads as frames; returns once every member has
+    // every other speaker's lines.
+    void Send(const std::vector<std::vector<QByteArray>>& payloads) {
+        for (auto& r : members) {
+            std::fill(r->got.begin(), r->got.end(), 0);
             r->same = true;
         }
-        for (const QByteArray& payload : payloads) {
-            const quint32 size = qToBigEndian(static_cast<quint32>(payload.size()));
-            sender.write(reinterpret_cast<const char*>(&size), 4);
-            sender.write(payload);
-        }
+        for (size_t s = 0; s < payloads.size(); ++s)
+            for (const QByteArray& payload : payloads[s]) {
+                const quint32 size = qToBigEndian(static_cast<quint32>(payload.size()));
+                members[s]->socket.write(reinterpret_cast<const char*>(&size), 4);
+                members[s]->socket.write(payload);
+            }
         RunUntil([&] {
-            return std::all_of(readers.begin(), readers.end(),
-                               [&](const auto& r) { return r->got >= lines.size(); });
+            for (size_t i = 0; i < members.size(); ++i)
+                if (!Complete(i))
+                    return false;
+            return true;
         });
     }
-    struct Reader {
+    // Whether member i has every line of every speaker but its own.
+    bool Complete(size_t i) const {
+        for (qsizetype s = 0; s < lines.size(); ++s)
+            if (static_cast<size_t>(s) != i && members[i]->got[s] != lines[s].size())
+                return false;
+        return true;
+    }
+    struct Member {
         QTcpSocket socket;
         FrameSplitter frames;
         PlainMessage message;
-        qsizetype got = 0;
+        std::vector<qsizetype> got; // lines taken, per speaker
         bool same = true;
     };
     QTcpServer server;
     std::vector<QTcpSocket*> accepted; // the host's ends (the server's children)
-    QTcpSocket sender;
-    QTcpSocket* hostIn = nullptr;
-    std::vector<QTcpSocket*> hostOut;
-    FrameSplitter host;
-    std::vector<std::unique_ptr<Reader>> readers;
-    QStringList lines;             // the lines the readers must get, in order
-    std::int32_t senderNumber = 0; // and their sender
+    std::vector<std::unique_ptr<Member>> members;
+    QList<QStringList> lines; // per speaker (numbered from 2), the lines in order
 };
 
-// A chat line, other for each message and run.
-QString ChatLine(int run, int i) {
+// A chat line, other for each speaker, message and run.
+QString ChatLine(int speaker, int run, int i) {
     return QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}{\\colortbl;\\red0"
-                          "\\green0\\blue128;}\\f0\\fs20\\cf1 The orc swings its axe (round %1) "
-                          "and misses the paladin by %2 hairs.\\par}")
+                          "\\green0\\blue128;}\\f0\\fs20\\cf1 Speaker %1: the orc swings its axe "
+                          "(round %2) and misses the paladin by %3 hairs.\\par}")
+        .arg(speaker)
         .arg(run)
         .arg(i);
 }
 
-void BM_TenThousandChatLinesToFourClients(benchmark::State& state) {
-    constexpr int kMessages = 10000;
-    Session s(5); // one sender, four receivers
-    TeskNetwork& sender = *s.members[0];
-    const QString room = QStringLiteral("Tavern");
-    std::vector<int> received(5, 0);
-    QStringList lines;
+// The host as it ships: the dispatcher takes every message from the network
+// control, and the host relays only what its relay check (the sender rules,
+// the room doors, the rate) accepts; each speaker's character is registered
+// as its copy announces it, and the speakers are in the room they talk in.
+struct ShippedHost {
+    explicit ShippedHost(Session& s, int speakers) : session(s) {
+        g_nMyPlayerNumber = s.host.MyNumber();
+        g_bIsHost = true;
+        MsgHandling::SetNetwork(&s.host);
+        QObject::connect(
+            &s.host, &TeskNetwork::MessageReceived, &s.host,
+            [](const NetMessage& m, int) { MsgHandling::ProcessSingleMessage(m, false); });
+        for (int i = 0; i < speakers; ++i) {
+            TeskNetwork& member = *s.members[static_cast<size_t>(i)];
+            auto player = GlobalFunctions::GetPlayer(member.MyNumber());
+            player->sName = member.PlayerName;
+            auto character = std::make_shared<clsCharacter>();
+            character->sName = QStringLiteral("Speaker %1").arg(i + 1);
+            character->nOwnerNumber = member.MyNumber();
+            GlobalFunctions::AddCharacter(player, character);
+            guids << character->sGUID;
+        }
+        // The first speaker opens the room and invites the others, who join.
+        const auto send = [](TeskNetwork& from, const QString& code, const QStringList& values) {
+            NetMessage m(code, values);
+            from.SendMessage(m);
+        };
+        TeskNetwork& first = *s.members[0];
+        for (int i = 0; i < speakers; ++i)
+            send(first, veld::codes::kInviteToChat,
+                 {QString::number(s.members[static_cast<size_t>(i)]->MyNumber()), kRoom});
+        for (int i = 1; i < speakers; ++i) {
+            TeskNetwork& member = *s.members[static_cast<size_t>(i)];
+            send(member, veld::codes::kJoinChat, {kRoom, QString::number(member.MyNumber())});
+        }
+        RunUntil([&] {
+            return veld::net::RoomDoors::Instance().Participants(kRoom).size() == speakers;
+        });
+        Check(veld::net::RoomDoors::Instance().Participants(kRoom).size() == speakers,
+              "the speakers are not in the room");
+    }
+    ~ShippedHost() {
+        MsgHandling::SetNetwork(nullptr);
+        for (const QString& guid : guids)
+            GlobalFunctions::RemoveCharacter(guid);
+    }
+    ShippedHost(const ShippedHost&) = delete;
+    ShippedHost& operator=(const ShippedHost&) = delete;
+
+    static inline const QString kRoom = QStringLiteral("Tavern");
+    Session& session;
+    QStringList guids; // each speaker's character
+};
+
+// Four players talk in one room, each a burst of 100 real lines (as fast as
+// the shipped rate passes them at once), through a host as it ships to three
+// other speakers and four listeners; the floor delivers the same lines along
+// the same route plainly. Between runs each speaker's allowance is filled
+// again, as the ten seconds a player waits would fill it.
+void BM_ChatLinesOfFourSpeakersThroughTheShippedHost(benchmark::State& state) {
+    constexpr int kSpeakers = 4;
+    constexpr int kMembers = 8;
+    const int perSpeaker = static_cast<int>(veld::net::LineRate::Limits{}.burstLines);
+    Session s(kMembers);
+    ShippedHost shipped(s, kSpeakers);
+    QList<QStringList> lines(kSpeakers);
+    // Per member, per speaker: the lines taken; and whether each was as sent.
+    std::vector<std::vector<int>> got(kMembers, std::vector<int>(kSpeakers, 0));
     bool same = true;
-    for (int i = 1; i < 5; ++i)
-        QObject::connect(s.members[i].get(), &TeskNetwork::MessageReceived,
-                         [&received, &same, &sender, &lines, i](const NetMessage& m, int) {
-                             same = same && m.Code() == veld::codes::kSendChatMsg &&
-                                    received[i] < lines.size() &&
-                                    m.Values().value(2) == lines[received[i]] &&
-                                    m.SenderNumber() == sender.MyNumber();
-                             ++received[i];
+    std::map<std::int32_t, int> speakerOf;
+    for (int i = 0; i < kSpeakers; ++i)
+        speakerOf[s.members[static_cast<size_t>(i)]->MyNumber()] = i;
+    for (int m = 0; m < kMembers; ++m)
+        QObject::connect(s.members[static_cast<size_t>(m)].get(), &TeskNetwork::MessageReceived,
+                         [&, m](const NetMessage& msg, int) {
+                             const auto it = speakerOf.find(msg.SenderNumber());
+                             if (it == speakerOf.end()) {
+                                 same = false;
+                                 return;
+                             }
+                             const int k = it->second;
+                             int& n = got[static_cast<size_t>(m)][static_cast<size_t>(k)];
+                             same = same && msg.Code() == veld::codes::kSendChatMsg &&
+                                    n < lines[k].size() && msg.Values().value(2) == lines[k][n] &&
+                                    msg.Values().value(0) == shipped.guids[k];
+                             ++n;
                          });
-    RawRoute raw(4);
+    const auto complete = [&] {
+        for (int m = 0; m < kMembers; ++m)
+            for (int k = 0; k < kSpeakers; ++k)
+                if (k != m && got[static_cast<size_t>(m)][static_cast<size_t>(k)] < perSpeaker)
+                    return false;
+        return true;
+    };
+    RawRoute raw(kMembers, kSpeakers);
     int run = 0;
     RatioOfMinima(
         state,
         [&] {
             // Other lines each run, made before either side is timed.
-            lines.clear();
-            for (int i = 0; i < kMessages; ++i)
-                lines << ChatLine(run, i);
+            for (int k = 0; k < kSpeakers; ++k) {
+                lines[k].clear();
+                for (int i = 0; i < perSpeaker; ++i)
+                    lines[k] << ChatLine(k + 1, run, i);
+            }
             ++run;
-            std::fill(received.begin(), received.end(), 0);
+            for (auto& member : got)
+                std::fill(member.begin(), member.end(), 0);
+            veld::net::LineRate::Instance().Reset();
             const double seconds = Seconds([&] {
-                for (int i = 0; i < kMessages; ++i) {
-                    NetMessage m(veld::codes::kSendChatMsg, {QString(), room, lines[i]});
-                    sender.SendMessage(m);
-                }
-                RunUntil([&] {
-                    for (int i = 1; i < 5; ++i)
-                        if (received[i] < kMessages)
-                            return false;
-                    return true;
-                });
+                for (int i = 0; i < perSpeaker; ++i)
+                    for (int k = 0; k < kSpeakers; ++k) {
+                        NetMessage m(veld::codes::kSendChatMsg,
+                                     {shipped.guids[k], ShippedHost::kRoom, lines[k][i]});
+                        s.members[static_cast<size_t>(k)]->SendMessage(m);
+                    }
+                RunUntil(complete);
             });
-            for (int i = 1; i < 5; ++i)
-                Check(received[i] == kMessages, "a client missed lines");
+            Check(complete(), "a member missed lines");
             Check(same, "a line arrived changed");
             return seconds;
         },
         [&] {
             // The payloads as the host relays them, made before the floor is timed.
             raw.lines = lines;
-            raw.senderNumber = sender.MyNumber();
-            std::vector<QByteArray> payloads;
-            payloads.reserve(lines.size());
-            for (const QString& line : lines)
-                payloads.push_back(veld::net::EncodeFrame({veld::net::FrameKind::Message,
-                                                           sender.MyNumber(),
-                                                           {},
-                                                           {},
-                                                           veld::codes::kSendChatMsg,
-                                                           {QString(), room, line}})
-                                       .mid(4));
+            std::vector<std::vector<QByteArray>> payloads(kSpeakers);
+            for (int k = 0; k < kSpeakers; ++k)
+                for (const QString& line : lines[k])
+                    payloads[static_cast<size_t>(k)].push_back(
+                        veld::net::EncodeFrame({veld::net::FrameKind::Message,
+                                                k + 2,
+                                                {},
+                                                {},
+                                                veld::codes::kSendChatMsg,
+                                                {shipped.guids[k], ShippedHost::kRoom, line}})
+                            .mid(4));
             const double seconds = Seconds([&] { raw.Send(payloads); });
-            for (const auto& r : raw.readers)
-                Check(r->got == lines.size() && r->same, "a raw reader missed lines");
+            for (size_t i = 0; i < raw.members.size(); ++i)
+                Check(raw.Complete(i) && raw.members[i]->same, "a raw member missed lines");
             return seconds;
         });
-    state.SetItemsProcessed(state.iterations() * kMessages);
+    state.SetItemsProcessed(state.iterations() * kSpeakers * perSpeaker);
 }
-BENCHMARK(BM_TenThousandChatLinesToFourClients)
+BENCHMARK(BM_ChatLinesOfFourSpeakersThroughTheShippedHost)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30);
+
+// What the host does with one chat line of a client beyond reading and writing
+// its frame: its relay check (the sender rule, the room doors, the rate), then
+// the dispatcher handing the line to its handler, as the network control's
+// message event does. The floor decides the same plainly (the speaker's owner
+// and the room's participants from two hash tables) and runs the same handler.
+void BM_HostRelayCostPerLine(benchmark::State& state) {
+    constexpr int kSpeakers = 4;
+    constexpr int kBatch = 50; // within each speaker's burst
+    Session s(kSpeakers);
+    ShippedHost shipped(s, kSpeakers);
+    TeskNetwork& host = s.host;
+    QHash<QString, std::int32_t> owners;
+    for (int k = 0; k < kSpeakers; ++k)
+        owners[shipped.guids[k]] = s.members[static_cast<size_t>(k)]->MyNumber();
+    const QSet<std::int32_t> participants =
+        veld::net::RoomDoors::Instance().Participants(ShippedHost::kRoom);
+    const veld::msg::CatalogEntry* entry = veld::msg::FindEntry(veld::codes::kSendChatMsg);
+    std::vector<NetMessage> messages;
+    int run = 0;
+    const auto make = [&] {
+        messages.clear();
+        for (int i = 0; i < kBatch; ++i) {
+            const int k = i % kSpeakers;
+            messages.emplace_back(
+                veld::codes::kSendChatMsg,
+                QStringList{shipped.guids[k], ShippedHost::kRoom, ChatLine(k + 1, run, i)},
+                s.members[static_cast<size_t>(k)]->MyNumber());
+        }
+        ++run;
+    };
+    RatioOfMinima(
+        state,
+        [&] {
+            make();
+            veld::net::LineRate::Instance().Reset();
+            int passed = 0;
+            const double seconds = Seconds([&] {
+                for (const NetMessage& m : messages)
+                    if (host.RelayCheck(m)) {
+                        ++passed;
+                        MsgHandling::ProcessSingleMessage(m, false);
+                    }
+            });
+            Check(passed == kBatch, "the host refused an honest line");
+            return seconds;
+        },
+        [&] {
+            make();
+            int passed = 0;
+            const double seconds = Seconds([&] {
+                for (const NetMessage& m : messages) {
+                    const auto owner = owners.constFind(m.Values().at(0));
+                    if (owner == owners.cend() || *owner != m.SenderNumber() ||
+                        !participants.contains(m.SenderNumber()))
+                        continue;
+                    ++passed;
+                    entry->handler(veld::msg::MessageValues(entry->values, m, false));
+                }
+            });
+            Check(passed == kBatch, "the floor refused an honest line");
+            return seconds;
+        },
+        kBatch);
+}
+BENCHMARK(BM_HostRelayCostPerLine)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
 
 } // namespace

@@ -68,22 +68,51 @@ TEST_F(ShapeRecord, AMarkerInsideAGUIDCannotShiftTheFields) {
     EXPECT_EQ(read.m_nType, 3);
 }
 
-TEST_F(ShapeRecord, CollectionFindsAndRemovesTheEarlierOfEqualGUIDs) {
+// A drawing is found and removed by the GUID it was added under, whatever the
+// collection holds: no lookup walks the drawings.
+TEST_F(ShapeRecord, CollectionFindsAndRemovesByTheKeyADrawingWasAddedUnder) {
     clsBMShapes shapes;
     EXPECT_EQ(shapes.Item("x"), nullptr);
     shapes.Remove("x");
     shapes.RemoveAll();
     auto a = std::make_shared<clsBMShape>();
     auto b = std::make_shared<clsBMShape>();
-    shapes.Add(a);
-    shapes.Add(b);
-    shapes.Add(a); // a key already held: refused and logged
+    EXPECT_TRUE(shapes.Add(a));
+    EXPECT_TRUE(shapes.Add(b));
+    EXPECT_FALSE(shapes.Add(a)); // a key already held: refused and logged
     EXPECT_EQ(shapes.Col().size(), 2);
     EXPECT_FALSE(errorLines().isEmpty());
-    b->m_sGUID = a->m_sGUID; // two drawings now carry one GUID
+    const QString bKey = b->m_sGUID;
     EXPECT_EQ(shapes.Item(a->m_sGUID), a);
     shapes.Remove(a->m_sGUID);
-    EXPECT_EQ(shapes.Item(b->m_sGUID), b);
+    EXPECT_EQ(shapes.Item(a->m_sGUID), nullptr);
+    EXPECT_EQ(shapes.Item(bKey), b);
+    EXPECT_EQ(shapes.Col(), QList<clsBMShapes::Shape>{b});
     shapes.RemoveAll();
     EXPECT_TRUE(shapes.Col().isEmpty());
+    EXPECT_EQ(shapes.Item(bKey), nullptr);
+}
+
+// A map holds at most kMaxShapes drawings: one more is not added (nor logged,
+// since a peer could send it again and again), the ones held still change and
+// leave, and a place freed takes a new one.
+TEST_F(ShapeRecord, CollectionHoldsABoundedNumberOfDrawings) {
+    clsBMShapes shapes;
+    QList<clsBMShapes::Shape> added;
+    for (qsizetype i = 0; i < clsBMShapes::kMaxShapes; ++i) {
+        added << std::make_shared<clsBMShape>();
+        ASSERT_TRUE(shapes.Add(added.last()));
+    }
+    const qsizetype logged = errorLines().size();
+    auto extra = std::make_shared<clsBMShape>();
+    EXPECT_FALSE(shapes.HoldsOrHasRoomFor(extra->m_sGUID));
+    EXPECT_TRUE(shapes.HoldsOrHasRoomFor(added[7]->m_sGUID));
+    EXPECT_FALSE(shapes.Add(extra));
+    EXPECT_EQ(shapes.Col().size(), clsBMShapes::kMaxShapes);
+    EXPECT_EQ(shapes.Item(extra->m_sGUID), nullptr);
+    EXPECT_EQ(errorLines().size(), logged);
+    shapes.Remove(added[7]->m_sGUID);
+    EXPECT_TRUE(shapes.Add(extra));
+    EXPECT_EQ(shapes.Col().last(), extra) << "drawn last, above the others";
+    EXPECT_EQ(shapes.Item(extra->m_sGUID), extra);
 }

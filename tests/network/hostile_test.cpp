@@ -2,6 +2,7 @@
 // its own, and a raw client on 127.0.0.1 that says what no honest copy would.
 // Each attempt is refused on the host, never reaches the honest client, and
 // leaves one log line per kind of refusal.
+#include "battlemap/clsbmshape.h"
 #include "characters/clscharacter.h"
 #include "combatmap/clscm_item.h"
 #include "core/registry.h"
@@ -713,7 +714,9 @@ TEST_F(Hostile, MapHandlersLogShortLinesAndRefusalsOnceAndThenCounted) {
         const QStringList errors = p->Errors();
         EXPECT_LT(errors.join(u'\n').size() - before[p], 4000)
             << errors.join(u'\n').right(600).toStdString();
-        EXPECT_EQ(linesWith(errors, codes::kCMRemoveItem), 3) << "the first, then at 100 and 1000";
+        // The host's rate passes the first 500 messages (the ten tokens among
+        // them) and holds back the rest: the first refusal, then its count at 100.
+        EXPECT_EQ(linesWith(errors, codes::kCMRemoveItem), 2) << "the first, then at 100";
     }
 }
 
@@ -850,7 +853,11 @@ TEST_F(Hostile, ALineFloodIsHeldToTheRateAndOnlyTheSenderIsTold) {
                 flooded, seconds, hostCost.Spent(), bCost.Spent(), bCost.Grown() / 1e6);
     EXPECT_GE(flooded, static_cast<int>(limits.burstLines) - 1);
     EXPECT_LE(flooded, limits.burstLines + limits.linesPerSecond * seconds);
-    EXPECT_LE(told(), 1 + static_cast<int>(seconds / 10)) << "told once in a while, not per line";
+    // Told of each run of lines held back: once at first, again only after a
+    // line passed (or ten seconds went by), never once per line.
+    EXPECT_LE(told(),
+              2 + (flooded - static_cast<int>(limits.burstLines)) + static_cast<int>(seconds / 10))
+        << "told once per run held back, not per line";
     EXPECT_TRUE(veldtest::RoomLines(*b, "Hall").filter("Too Fast").isEmpty())
         << "the notice is Mallory's alone";
     EXPECT_LT(bCost.Spent(), 10 * kSanitizerSlowdown);
@@ -864,6 +871,189 @@ TEST_F(Hostile, ALineFloodIsHeldToTheRateAndOnlyTheSenderIsTold) {
     ASSERT_TRUE(host->WaitUntil(
         [&] { return veldtest::RoomLines(*host, "Hall").filter("macro line").size() == 25; }));
     EXPECT_EQ(veldtest::RoomLines(*host, "Hall").filter("Too Fast").size(), 0);
+}
+
+// A player who sends a burst beyond the rate, pauses and sends another is told
+// of each run of lines the others did not see: a refusal that follows a line
+// that passed is told again. Before, he was told once in ten seconds, whatever
+// passed between.
+TEST_F(Hostile, EachRunOfLinesHeldBackIsToldToItsSender) {
+    const auto told = [&] {
+        int n = 0;
+        for (const veld::net::Frame& f : m.received)
+            n += f.kind == veld::net::FrameKind::Message && f.code == codes::kSendChatMsg &&
+                 f.number == 1 && f.values.value(2).contains("Too Fast");
+        return n;
+    };
+    const veld::net::LineRate::Limits limits;
+    const int burst = static_cast<int>(limits.burstLines) + 20;
+    const auto send = [&](const QString& what) {
+        QByteArray bytes;
+        for (int i = 0; i < burst; ++i)
+            bytes += veld::net::EncodeFrame({veld::net::FrameKind::Message,
+                                             3,
+                                             {},
+                                             {},
+                                             codes::kSendChatMsg,
+                                             {kMal, "", "{\\rtf1 " + what + u'}'}});
+        m.SendRaw(bytes);
+    };
+    send("first burst");
+    ASSERT_TRUE(m.WaitUntil([&] { return told() == 1; }));
+    // Long enough for some lines' allowance, short of the ten seconds.
+    QTest::qWait(2500);
+    send("second burst");
+    EXPECT_TRUE(m.WaitUntil([&] { return told() == 2; }))
+        << told() << " notices: the second run was not told";
+    EXPECT_EQ(told(), 2) << "one notice per run, not one per line";
+    QTest::qWait(1000); // an allowance for the line below
+    sync("after the bursts");
+    // The burst less the line Mallory joined with.
+    EXPECT_EQ(b->CountLines({"msg", "3", codes::kSendChatMsg, kMal, "", "{\\rtf1 first burst}"}),
+              static_cast<int>(limits.burstLines) - 1);
+}
+
+// What 100,000 frames of one battle-map code from Mallory cost the honest
+// copies, both showing the battle map, and how late an honest line arrives
+// behind them: each copy takes what passes the host's rate, a drawing is found
+// by its key and a map holds a bounded number, and what changes is shown by
+// one repaint a frame. Before, 20,000 new drawings cost a client 1.4 s, 80,000
+// more cost minutes, and a line arrived 281 s late.
+class BattleMapFlood : public Hostile {
+protected:
+    void SetUp() override {
+        Hostile::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (PeerProcess* p : {host.get(), b.get()}) {
+            p->Send({"bm", "setup"});
+            ASSERT_FALSE(p->WaitForLine({"bm", "ready"}).isEmpty());
+        }
+        host->Send({"send", codes::kLoadBM, "Map_Blank.bmp"});
+        ASSERT_FALSE(b->WaitForLine({"msg", "1", codes::kLoadBM, "Map_Blank.bmp"}).isEmpty());
+    }
+    int drawings(PeerProcess& p) {
+        const int from = static_cast<int>(p.Lines().size());
+        p.Send({"bm", "drawings"});
+        return p.WaitForLine({"bm", "drawings"}, from).value(2).toInt();
+    }
+    // How long a line of `from` (player `number`) takes to reach `to`, in ms;
+    // -1 when it does not arrive within a minute.
+    static qint64 lineDelay(PeerProcess& from, const QString& number, const QString& marker,
+                            PeerProcess& to) {
+        QElapsedTimer clock;
+        clock.start();
+        from.Send({"speak", marker});
+        const QString line = QStringLiteral("{\\rtf1 ") + marker + u'}';
+        const bool arrived = to.WaitUntil(
+            [&] {
+                for (const QStringList& l : to.Lines())
+                    if (l.value(0) == "msg" && l.value(1) == number && l.value(5) == line)
+                        return true;
+                return false;
+            },
+            60000);
+        return arrived ? clock.elapsed() : -1;
+    }
+    // Mallory floods with 100,000 frames of the code, then both honest players
+    // speak; their lines must arrive within the bound, and the flood costs the
+    // two honest copies a few seconds of processor time in all.
+    void flood(const QString& code, const std::function<QStringList(int)>& values) {
+        for (PeerProcess* p : {host.get(), b.get()}) {
+            p->Send({"mute", code});
+            drawings(*p); // the mute is in force once the copy answers
+        }
+        Cost hostCost(*host), bCost(*b);
+        constexpr int kFrames = 100'000;
+        QByteArray bytes;
+        for (int i = 0; i < kFrames; ++i) {
+            bytes +=
+                veld::net::EncodeFrame({veld::net::FrameKind::Message, 3, {}, {}, code, values(i)});
+            if (bytes.size() > 1024 * 1024) {
+                m.SendRaw(std::exchange(bytes, {}));
+                m.socket.waitForBytesWritten(PeerProcess::kTimeoutMs);
+            }
+        }
+        m.SendRaw(bytes);
+        m.socket.waitForBytesWritten(PeerProcess::kTimeoutMs);
+        const qint64 zedToAnn = lineDelay(*b, "2", "Zed behind the flood", *host);
+        const qint64 annToZed = lineDelay(*host, "1", "Ann behind the flood", *b);
+        sync("after the flood", 300000);
+        if (HasFatalFailure())
+            std::printf("host: %s\nclient: %s\n", host->Errors().join(u'\n').toStdString().c_str(),
+                        b->Errors().join(u'\n').toStdString().c_str());
+        const double spent = hostCost.Spent() + bCost.Spent();
+        std::printf("%s: lines %lld and %lld ms late; host %.2f s, client %.2f s of processor "
+                    "time\n",
+                    code.toStdString().c_str(), static_cast<long long>(zedToAnn),
+                    static_cast<long long>(annToZed), hostCost.Spent(), bCost.Spent());
+        // A second for the line on a quiet machine; a loaded or sanitized one
+        // is given more.
+        EXPECT_GE(zedToAnn, 0);
+        EXPECT_GE(annToZed, 0);
+        EXPECT_LT(zedToAnn, 3000 * kSanitizerSlowdown);
+        EXPECT_LT(annToZed, 3000 * kSanitizerSlowdown);
+        EXPECT_LT(spent, 6 * kSanitizerSlowdown) << "host and client together";
+        EXPECT_LT(bCost.Grown(), kFloodGrowthLimit);
+        for (PeerProcess* p : {host.get(), b.get()})
+            EXPECT_LE(drawings(*p), clsBMShapes::kMaxShapes);
+        EXPECT_EQ(linesWith(host->Errors(), "Held back messages from player 3"), 1);
+        int told = 0; // Mallory alone hears that the others did not see them
+        for (const veld::net::Frame& f : m.received)
+            told += f.kind == veld::net::FrameKind::Message && f.number == 1 &&
+                    f.values.value(2).contains("Your Changes Come Too Fast");
+        EXPECT_GE(told, 1);
+        for (const QStringList& line : b->Lines())
+            EXPECT_FALSE(line.value(0) == "msg" && line.join(u' ').contains("Too Fast"))
+                << "the notice is Mallory's alone";
+    }
+};
+
+TEST_F(BattleMapFlood, NewDrawingsEachWithANewGUID) {
+    flood(codes::kUpdateBMDraw, [](int i) {
+        return QStringList{QStringLiteral("<BMShape:flood %1>").arg(i),
+                           "100",
+                           "100",
+                           "300",
+                           "300",
+                           "0",
+                           "255",
+                           "1",
+                           "0"};
+    });
+    for (PeerProcess* p : {host.get(), b.get()})
+        EXPECT_EQ(drawings(*p), clsBMShapes::kMaxShapes) << "the map is full, no fuller";
+    // The DM clears one drawing; every copy follows.
+    host->Send({"send", codes::kDelBMDraw, "<BMShape:flood 0>", "0"});
+    ASSERT_FALSE(b->WaitForLine({"msg", "1", codes::kDelBMDraw}).isEmpty());
+    EXPECT_EQ(drawings(*b), clsBMShapes::kMaxShapes - 1);
+}
+
+TEST_F(BattleMapFlood, DeletionsOfNoDrawingBesideAFullMap) {
+    // Mallory fills the map first, as far as it goes.
+    QByteArray fill;
+    for (int i = 0; i < clsBMShapes::kMaxShapes; ++i)
+        fill += veld::net::EncodeFrame({veld::net::FrameKind::Message,
+                                        3,
+                                        {},
+                                        {},
+                                        codes::kUpdateBMDraw,
+                                        {QStringLiteral("<BMShape:held %1>").arg(i), "100", "100",
+                                         "300", "300", "0", "255", "1", "0"}});
+    m.SendRaw(fill);
+    sync("filled");
+    ASSERT_EQ(drawings(*b), clsBMShapes::kMaxShapes);
+    flood(codes::kDelBMDraw, [](int i) {
+        return QStringList{QStringLiteral("<BMShape:none %1>").arg(i), "0"};
+    });
+    EXPECT_EQ(drawings(*b), clsBMShapes::kMaxShapes) << "no drawing was named";
+}
+
+TEST_F(BattleMapFlood, MovesOfTheSendersOwnToken) {
+    flood(codes::kUpdateBMPeice, [](int i) {
+        return QStringList{
+            kMal, "BM_Token_Normal.bmp", "0", QString::number(200 + i % 500), "300", "Normal"};
+    });
 }
 
 // 64 connections that never say hello, opened again and again: from one

@@ -137,18 +137,60 @@ TEST(LineRateTest, AFloodPassesABurstThenTheSteadyRate) {
     }
 }
 
-// A flood that goes on for a minute, with a line passing now and then: the
-// sender is told at most once in ten seconds.
-TEST(LineRateTest, TheSenderIsToldAtMostOnceInTenSeconds) {
+constexpr LineRate::Kind kKinds[] = {LineRate::Kind::Line, LineRate::Kind::Drawing,
+                                     LineRate::Kind::Other};
+
+// A run of refusals with no message passing between is told once in ten
+// seconds: a sender whose allowance never fills again hears of it six times a
+// minute.
+TEST(LineRateTest, ARunOfRefusalsIsToldAtMostOnceInTenSeconds) {
+    for (const LineRate::Kind kind : kKinds) {
+        LineRate rate;
+        LineRate::Limits limits;
+        limits.linesPerSecond = limits.drawingsPerSecond = limits.messagesPerSecond = 0;
+        rate.SetLimits(limits);
+        QList<LineRate::Verdict> verdicts;
+        for (int i = 0; i < rate.Burst(kind); ++i) // the whole allowance at once
+            verdicts << rate.Take(7, kind, 10, 0);
+        for (qint64 ms = 0; ms < 60'000; ms += 10)
+            verdicts << rate.Take(7, kind, 10, ms);
+        EXPECT_EQ(verdicts.count(LineRate::Verdict::RefuseAndTell), 6);
+        EXPECT_EQ(verdicts.count(LineRate::Verdict::Pass), rate.Burst(kind));
+        EXPECT_EQ(rate.Take(8, kind, 10, 60'000), LineRate::Verdict::Pass)
+            << "another player's own rate";
+    }
+}
+
+// A burst beyond the rate, a pause of a few seconds, another burst: each run
+// of refusals that follows a message that passed is told, whatever the kind.
+// Before, after the first notice nothing was told for ten seconds.
+TEST(LineRateTest, EveryRefusalThatFollowsAPassIsTold) {
+    for (const LineRate::Kind kind : kKinds) {
+        LineRate rate;
+        QList<LineRate::Verdict> verdicts;
+        const int burst = static_cast<int>(rate.Burst(kind)) + 20;
+        for (qint64 at : {0, 2500, 2600})
+            for (int i = 0; i < burst; ++i)
+                verdicts << rate.Take(7, kind, 100, at);
+        EXPECT_EQ(verdicts.count(LineRate::Verdict::RefuseAndTell), 3);
+        EXPECT_EQ(verdicts.count(LineRate::Verdict::Pass),
+                  rate.Burst(kind) + 2.6 * rate.PerSecond(kind));
+        // The notices come right after the passes, never two in a run.
+        for (qsizetype i = 1; i < verdicts.size(); ++i)
+            if (verdicts[i] == LineRate::Verdict::RefuseAndTell)
+                EXPECT_EQ(verdicts[i - 1], LineRate::Verdict::Pass) << i;
+    }
+}
+
+// Each kind has an allowance of its own: a player who used up his drawings
+// still talks and moves his token.
+TEST(LineRateTest, EachKindHasItsOwnAllowance) {
     LineRate rate;
-    QList<LineRate::Verdict> verdicts;
-    for (qint64 ms = 0; ms < 60'000; ms += 10)
-        verdicts << rate.Take(7, 10, ms);
-    EXPECT_EQ(verdicts.count(LineRate::Verdict::RefuseAndTell), 6);
-    const LineRate::Limits limits;
-    EXPECT_NEAR(verdicts.count(LineRate::Verdict::Pass),
-                limits.burstLines + 60 * limits.linesPerSecond, 1);
-    EXPECT_EQ(rate.Take(8, 10, 60'000), LineRate::Verdict::Pass) << "another player's own rate";
+    for (int i = 0; i < 5000; ++i)
+        rate.Take(7, LineRate::Kind::Drawing, 0, 0);
+    EXPECT_EQ(rate.Take(7, LineRate::Kind::Drawing, 0, 0), LineRate::Verdict::Refuse);
+    EXPECT_EQ(rate.Take(7, LineRate::Kind::Line, 100, 0), LineRate::Verdict::Pass);
+    EXPECT_EQ(rate.Take(7, LineRate::Kind::Other, 0, 0), LineRate::Verdict::Pass);
 }
 
 } // namespace

@@ -29,6 +29,8 @@ QList<QStringList> BattleMapCommand(const QStringList& args) {
                                  0, 0);
         return {{"bm", "dropped"}};
     }
+    if (verb == QStringLiteral("drawings"))
+        return {{"bm", "drawings", QString::number(map ? map->m_oBMShapes.Col().size() : -1)}};
     if (verb == QStringLiteral("close")) {
         if (map)
             map->close();

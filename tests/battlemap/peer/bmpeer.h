@@ -4,6 +4,7 @@
 //   bm setup                 the shipped blank background into the peer's maps folder
 //   bm drop <guid> <x> <y>   the token dropped on the view at (x, y) view twips
 //   bm close                 the battle map's close box
+//   bm drawings              "bm drawings <n>": how many drawings the map holds (-1: no map)
 //   bm dump                  "bm open <name> <loaded> <visible>" or "bm none", then
 //                            "token <guid> <x> <y> <state> <onMap> <label>" per token, then
 //                            "bm end"

@@ -91,6 +91,37 @@ TEST_F(BattleMap, AShapeIsDrawnReshapedAndDeleted) {
     EXPECT_NE(At(250, 200), kRed);
 }
 
+// A map holds a bounded number of drawings: once full, a new drawing is
+// refused and the user told; the drawings held still change and leave, and a
+// place freed takes a new one. A repaint shows every change at once.
+TEST_F(BattleMap, AFullMapRefusesANewDrawingAndSaysSo) {
+    for (qsizetype i = 0; i < clsBMShapes::kMaxShapes; ++i)
+        map->MoveBMDraw(QStringLiteral("d%1").arg(i), 100, 100, 200, 200, 0, 0, 1, kRectangle);
+    ASSERT_EQ(map->m_oBMShapes.Col().size(), clsBMShapes::kMaxShapes);
+    EXPECT_FALSE(map->MayHoldDrawing(QStringLiteral("new")));
+    EXPECT_TRUE(map->MayHoldDrawing(QStringLiteral("d5")));
+    map->MoveBMDraw(QStringLiteral("new"), 100, 100, 200, 200, 0, 0, 1, kRectangle);
+    EXPECT_EQ(map->m_oBMShapes.Item(QStringLiteral("new")), nullptr);
+
+    map->SetTool(kRectangle);
+    map->picMap_MouseDown(Qt::LeftButton, 1500, 1500);
+    ASSERT_EQ(dialogs->asked().size(), 1u);
+    EXPECT_EQ(dialogs->asked()[0].title, QStringLiteral("Battle Map Full"));
+    EXPECT_EQ(map->m_oSelectedShape, nullptr);
+    map->picMap_MouseUp(3000, 2400);
+    EXPECT_EQ(map->m_oBMShapes.Col().size(), clsBMShapes::kMaxShapes);
+
+    // A drawing held moves; one deleted makes room.
+    map->MoveBMDraw(QStringLiteral("d5"), 1000, 1000, 3000, 3000, 0, 0x0000FF, 1, kRectangle);
+    EXPECT_EQ(At(130, 130), kRed);
+    map->DelBMDraw(QStringLiteral("d5"), kRectangle, true);
+    EXPECT_NE(At(130, 130), kRed);
+    map->picMap_MouseDown(Qt::LeftButton, 1500, 1500);
+    map->picMap_MouseUp(3000, 2400);
+    EXPECT_EQ(map->m_oBMShapes.Col().size(), clsBMShapes::kMaxShapes);
+    EXPECT_EQ(dialogs->asked().size(), 1u);
+}
+
 TEST_F(BattleMap, TheSelectionBlinkPaintsBlueButNeverStoresIt) {
     map->MoveBMDraw("s1", 1000, 1000, 3000, 3000, 0, 0x00FF00, 1, kRectangle);
     map->SetTool(kSelectTool);
