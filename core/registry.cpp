@@ -101,16 +101,22 @@ std::shared_ptr<clsCharacter> GetCharacter(const QString& guid) {
         }
         WriteProcStart(traceName);
         for (const auto& player : g_colPlayers) {
-            for (const auto& character : player.second->m_colCharacters) {
-                if (character.second->sGUID == guid) {
-                    result = character.second;
-                    return;
-                }
+            if (auto character = player.second->GetCharacter(guid)) {
+                result = std::move(character);
+                return;
             }
         }
         WriteProcStop(traceName);
     });
     return result;
+}
+
+QString CanonicalGUID(const QString& guid) {
+    if (guid.isEmpty())
+        return guid;
+    if (const auto character = GetCharacter(guid))
+        return character->sGUID;
+    return guid;
 }
 
 std::shared_ptr<clsCharacter> GetCharacterByName(const QString& name) {
@@ -251,11 +257,9 @@ std::shared_ptr<clsCharacter> GetMinion(const QString& guid) {
     const QString traceName = QStringLiteral("GlobalFunctions.GetMinion");
     veld::Trap(traceName, veld::kNoTrace, [&] {
         WriteProcStart(traceName);
-        for (const auto& minion : g_colMinions) {
-            if (minion.second->sGUID == guid) {
-                result = minion.second;
-                return;
-            }
+        if (auto* minion = g_colMinions.Find(MinionKey(guid))) {
+            result = *minion;
+            return;
         }
         WriteProcStop(traceName);
     });

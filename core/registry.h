@@ -30,6 +30,15 @@ namespace GlobalFunctions {
 void AddPlayerToCollection(std::shared_ptr<clsPlayer> player);
 // The registered player of that number, or a new empty one registered under it.
 std::shared_ptr<clsPlayer> GetPlayer(std::int32_t number);
+// GUIDs are found without regard to letter case, as the registries key them:
+// every lookup below compares the same folded form, so no two of them can
+// disagree about which record a GUID names.
+//
+// The GUID of the registered character or minion that the text names, in the
+// registered spelling; a GUID of nothing registered comes back as given. The
+// decoder of received messages puts every GUID into this form once, so that
+// sender rules, token rights and handlers compare one text.
+QString CanonicalGUID(const QString& guid);
 // The first player holding that character GUID (never a minion's), or none.
 std::shared_ptr<clsPlayer> GetPlayerForCharacter(const QString& guid);
 // The minion with that GUID, else the first player character with it, or none.
@@ -48,7 +57,7 @@ void RemoveCharacter(const QString& guid);
 // minions window and, when shown to users, lists it. The flag only chooses a
 // trace line (false when the DM's pseudo-character is registered again).
 void AddMinion(const std::shared_ptr<clsCharacter>& minion, bool announced);
-// The first minion whose sGUID equals the GUID exactly, or none.
+// The minion registered under that GUID, or none.
 std::shared_ptr<clsCharacter> GetMinion(const QString& guid);
 // Removes the minion everywhere and refreshes the minions window.
 void RemoveMinion(const QString& guid);

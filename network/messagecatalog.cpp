@@ -1,6 +1,5 @@
 #include "network/messagecatalog.h"
 
-#include "characters/playbounds.h"
 #include "core/registry.h"
 #include "core/sessionglobals.h"
 #include "core/tokenrights.h"
@@ -330,7 +329,7 @@ std::optional<QString> RefusalReason(const CatalogEntry& entry, const MessageVal
         clsItem scratch;
         if (!scratch.DeSerializeWhole(v.Text(QStringLiteral("record"))))
             return QString(QStringLiteral("the item record does not read whole"));
-        if (auto beyond = rules::BeyondPlay(scratch))
+        if (auto beyond = ItemRecordBeyondPlay(v.Text(QStringLiteral("record"))))
             return beyond;
         const QString giver = v.Text(QStringLiteral("giver"));
         if (IsDM(sender))

@@ -3,9 +3,9 @@
 #include "characters/playbounds.h"
 #include "network/messagecatalog.h"
 #include "network/messagecodes.h"
+#include "network/refusallog.h"
 #include "platform/basic.h"
 #include "platform/errors.h"
-#include "refdata/clsitems.h"
 #include "refdata/recordtext.h"
 
 #include <QHash>
@@ -15,21 +15,40 @@ namespace {
 
 // The owner is the 58th field of a character record.
 constexpr int kOwnerField = 57;
-// Each weapon's dice, die sides and attacks a round, and the item part.
-constexpr int kWeapon1Fields[] = {38, 39, 42};
-constexpr int kWeapon2Fields[] = {44, 45, 48};
+// Each weapon's dice, die sides, attacks a round and plus, and the item part.
+constexpr int kWeapon1Fields[] = {38, 39, 42, 40};
+constexpr int kWeapon2Fields[] = {44, 45, 48, 46};
 constexpr int kItemsField = 76;
+// An item record's dice, die sides and plus.
+constexpr int kItemWeaponFields[] = {19, 20, 21};
 
-// A record's number as the record's reader takes it; 0 when it is none (the
-// reader then fails on its own).
-std::int32_t RecordNumber(const QStringList& fields, int index) {
+// A bounded field of a record: a whole number, or the reason it is none.
+// A field the record does not have is left to the record's reader.
+std::optional<QString> Whole(const QStringList& fields, int index, std::int64_t& number) {
+    number = 0;
     if (fields.size() <= index)
-        return 0;
-    try {
-        return vb::CLng(fields[index]);
-    } catch (const VeldError&) {
-        return 0;
-    }
+        return std::nullopt;
+    const auto whole = rules::WholeNumber(fields[index]);
+    if (!whole)
+        return QStringLiteral("its field %1 (%2) is no whole number")
+            .arg(index + 1)
+            .arg(veld::net::ForLog(fields[index]));
+    number = *whole;
+    return std::nullopt;
+}
+
+// Why the weapon whose fields stand at these places goes beyond the game.
+template <size_t N>
+std::optional<QString> WeaponBeyondPlay(const QStringList& fields, const int (&at)[N],
+                                        const QString& what) {
+    std::int64_t numbers[4] = {};
+    for (size_t i = 0; i < N; ++i)
+        if (auto why = Whole(fields, at[i], numbers[i]))
+            return why;
+    if constexpr (N == 4)
+        return rules::BeyondPlay({numbers[0], numbers[1], numbers[2], numbers[3]}, what);
+    else
+        return rules::BeyondPlay({numbers[0], numbers[1], 0, numbers[2]}, what);
 }
 
 const QHash<QString, qsizetype>& Limits() {
@@ -93,20 +112,21 @@ std::int32_t CharacterRecordOwner(const QStringList& fields) {
     }
 }
 
+std::optional<QString> ItemRecordBeyondPlay(const QString& record) {
+    return WeaponBeyondPlay(CharacterRecordFields(record), kItemWeaponFields,
+                            QStringLiteral("the item"));
+}
+
 std::optional<QString> CharacterRecordBeyondPlay(const QStringList& fields) {
-    int number = 1;
-    for (const auto& at : {kWeapon1Fields, kWeapon2Fields}) {
-        const rules::WeaponNumbers weapon{RecordNumber(fields, at[0]), RecordNumber(fields, at[1]),
-                                          RecordNumber(fields, at[2])};
-        if (auto why = rules::BeyondPlay(weapon, number++))
-            return why;
-    }
+    if (auto why = WeaponBeyondPlay(fields, kWeapon1Fields, QStringLiteral("weapon 1")))
+        return why;
+    if (auto why = WeaponBeyondPlay(fields, kWeapon2Fields, QStringLiteral("weapon 2")))
+        return why;
     if (fields.size() <= kItemsField)
         return std::nullopt;
-    clsItems items;
-    items.DeSerialize(vb::ReplaceAll(fields[kItemsField], veld::kItemFieldEnd, veld::kFieldEnd));
-    for (const auto& [key, item] : items.Col())
-        if (auto why = rules::BeyondPlay(*item))
+    const QString items = vb::ReplaceAll(fields[kItemsField], veld::kItemFieldEnd, veld::kFieldEnd);
+    for (const QString& item : items.split(veld::kItemEnd, Qt::SkipEmptyParts))
+        if (auto why = ItemRecordBeyondPlay(item))
             return why;
     return std::nullopt;
 }

@@ -32,9 +32,12 @@ QStringList CharacterRecordFields(const QString& record);
 // The owner number a character record carries; -1 when it has none or it is
 // no number.
 std::int32_t CharacterRecordOwner(const QStringList& fields);
-// Why a character record asks for more dice or attacks than the game ever
-// uses (its item weapons included), or nothing: every copy that holds the
-// character may roll them, the DM's for every minion in every round.
+// Why a character record's weapons (its item weapons included) go beyond the
+// game, from above or below, or are no whole numbers, or nothing: every copy
+// that holds the character may roll them, the DM's for every minion in every
+// round.
 std::optional<QString> CharacterRecordBeyondPlay(const QStringList& fields);
+// The same for one item's record (its weapon's dice, die sides and plus).
+std::optional<QString> ItemRecordBeyondPlay(const QString& record);
 
 } // namespace veld::msg

@@ -1,14 +1,26 @@
 #include "network/messagevalues.h"
 
+#include "core/registry.h"
 #include "platform/basic.h"
 #include "platform/errors.h"
 
 namespace veld::msg {
 
+bool IsGUIDValue(const QString& name) {
+    static const QStringList guidNames = {
+        QStringLiteral("guid"),  QStringLiteral("speaker"),  QStringLiteral("from"),
+        QStringLiteral("to"),    QStringLiteral("attacker"), QStringLiteral("target"),
+        QStringLiteral("token"),
+    };
+    return guidNames.contains(name);
+}
+
 MessageValues::MessageValues(const QStringList& names, const NetMessage& message, bool local)
     : m_code(message.Code()), m_names(names), m_sender(message.SenderNumber()), m_local(local) {
-    for (int i = 1; i <= names.size(); ++i)
-        m_values << message.Value(i);
+    for (int i = 1; i <= names.size(); ++i) {
+        const QString value = message.Value(i);
+        m_values << (IsGUIDValue(names.at(i - 1)) ? GlobalFunctions::CanonicalGUID(value) : value);
+    }
 }
 
 const QString& MessageValues::Text(const QString& name) const {

@@ -3,6 +3,12 @@
 // catalog names each position of a code, and handlers ask for values by name
 // in the form they need. Reading a number that is none raises the Basic error,
 // which the dispatcher's trap logs.
+//
+// Every value that names a GUID is put into its canonical form here, once: the
+// spelling of the registered character or minion it names (the registries find
+// GUIDs without regard to letter case). Sender rules, token rights and
+// handlers then all compare that one text, so a GUID in another letter case
+// can never pass a rule as one record and reach another.
 
 #include "network/netmessage.h"
 
@@ -11,6 +17,9 @@
 #include <cstdint>
 
 namespace veld::msg {
+
+// Does a value of that name (the catalog's names) carry a GUID?
+bool IsGUIDValue(const QString& name);
 
 class MessageValues {
 public:

@@ -231,8 +231,12 @@ QByteArray EncodeFrame(const Frame& frame) {
     case FrameKind::Hello:
         payload.text(frame.name);
         payload.text(frame.version);
+        payload.text(frame.code);
         break;
     case FrameKind::Welcome:
+        payload.int32(frame.number);
+        payload.text(frame.code);
+        break;
     case FrameKind::PlayerLeft:
     case FrameKind::Refused:
         payload.int32(frame.number);
@@ -321,8 +325,12 @@ bool DecodePayload(QByteArrayView payload, Frame& frame, QString& error, SentTex
     case FrameKind::Hello:
         frame.name = in.text();
         frame.version = in.text();
+        frame.code = in.text();
         break;
     case FrameKind::Welcome:
+        frame.number = in.int32();
+        frame.code = in.text();
+        break;
     case FrameKind::PlayerLeft:
     case FrameKind::Refused:
         frame.number = in.int32();

@@ -28,8 +28,8 @@ inline constexpr qsizetype kMaxVersionLength = 64;
 inline constexpr qsizetype kMaxCodeLength = 64;
 
 enum class FrameKind : std::uint8_t {
-    Hello = 1,        // client -> host: name, version
-    Welcome = 2,      // host -> client: the client's player number
+    Hello = 1,        // client -> host: name, version, rejoin token (may be empty)
+    Welcome = 2,      // host -> client: the client's player number, its rejoin token
     PlayerJoined = 3, // host -> client: number, name, version
     PlayerLeft = 4,   // host -> client: number
     Message = 5,      // either way: sender number, code, values
@@ -42,7 +42,8 @@ struct Frame {
     std::int32_t number = 0; // player number (Welcome, PlayerJoined/Left) or sender
     QString name;            // Hello, PlayerJoined
     QString version;         // Hello, PlayerJoined
-    QString code;            // Message; File: the operation
+    QString code;            // Message; File: the operation; Hello, Welcome: the rejoin
+                             // token (rejointoken.h), never logged
     QStringList values;      // Message, File
     std::int32_t target = 0; // File: the one player the frame is for
     QByteArray data;         // File: a piece of the file

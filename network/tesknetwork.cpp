@@ -3,6 +3,7 @@
 
 #include "network/playernames.h"
 #include "network/refusallog.h"
+#include "network/rejointoken.h"
 #include "platform/errors.h"
 #include "platform/logs.h"
 
@@ -55,6 +56,8 @@ struct TeskNetwork::Peer {
     QHostAddress address;         // where the connection comes from (host side)
     quint64 arrival = 0;          // the how-manieth connection it was (host side)
     qint64 arrivedMs = 0;         // when it came, on m_clock (host side)
+    qint64 heardMs = 0;           // when it last sent anything, on m_clock (host side)
+    QString rejoinToken;          // the player's proof of his name (host side; never logged)
     QTimer* helloTimer = nullptr; // runs until the hello (host side; the socket's child)
     QTimer* frameTimer = nullptr; // runs while a frame is half-received (the socket's child)
     // Host side: a newcomer whose name a connected player holds waits, said
@@ -223,7 +226,7 @@ void TeskNetwork::Connect() {
                        0,
                        PlayerName.left(veld::net::kMaxNameLength),
                        Version.left(veld::net::kMaxVersionLength),
-                       {},
+                       veld::net::RejoinTokenFor(RemoteHost, Port, PlayerName),
                        {}});
     });
     connect(socket, &QTcpSocket::readyRead, this, [this, host] { onReadyRead(host); });
@@ -658,6 +661,7 @@ void TeskNetwork::onReadyRead(Peer* peer) {
     if (peer->reading)
         return; // a handler's own event loop; the outer turn goes on
     peer->reading = true;
+    peer->heardMs = m_clock.elapsed();
     // What the turn relayed is handed over however it ends.
     const auto handOver = qScopeGuard([this] { handOverDue(); });
     // Every complete frame is taken; a handler may end the peer (a kick, a
@@ -779,9 +783,13 @@ void TeskNetwork::hostHandleFrame(Peer* peer, Frame& frame, std::span<char> payl
             dropPeer(peer, QStringLiteral("a frame before its hello"));
             return;
         }
-        const auto refusal = veld::net::CheckJoiningName(frame.name, m_players);
-        if (refusal == veld::net::NameRefusal::Taken && startNameClaim(peer, frame))
-            return;
+        auto refusal = veld::net::CheckJoiningName(frame.name, m_players);
+        if (refusal == veld::net::NameRefusal::Taken) {
+            if (startNameClaim(peer, frame))
+                return;
+            // A holder whose link was dead has gone: the name may be free.
+            refusal = veld::net::CheckJoiningName(frame.name, m_players);
+        }
         if (refusal != veld::net::NameRefusal::None) {
             refuseName(peer, static_cast<std::int32_t>(refusal), frame.name);
             return;
@@ -827,7 +835,8 @@ void TeskNetwork::admit(Peer* peer, const QString& name, const QString& version)
     peer->helloTimer->stop();
     peer->reader.SetMaxFrameSize(m_maxFrameSize);
     peer->socket->setReadBufferSize(kReadBlock);
-    sendTo(*peer, {FrameKind::Welcome, joined.Number, {}, {}, {}, {}});
+    peer->rejoinToken = veld::net::NewRejoinToken();
+    sendTo(*peer, {FrameKind::Welcome, joined.Number, {}, {}, peer->rejoinToken, {}});
     for (const NetPlayer& present : m_players.Items)
         sendTo(*peer,
                {FrameKind::PlayerJoined, present.Number, present.Name, present.Version, {}, {}});
@@ -841,11 +850,14 @@ void TeskNetwork::admit(Peer* peer, const QString& name, const QString& version)
 }
 
 // A player whose link died silently (no close reached the host) still holds
-// his name until the keep-alive probes give up, while his copy, started
-// again, joins under it. The holder's system is asked at once whether the
-// link still stands; the newcomer waits, unnumbered, for the answer. Only
-// one newcomer at a time waits for a name, and the host's own name is never
-// in question.
+// his name until the keep-alive probes give up, while his copy joins under it
+// again. When that copy proves it is his (the token of his welcome), the
+// holder's system is asked at once whether the link still stands; the
+// newcomer waits, unnumbered, for the answer. Anyone else gets the name only
+// from a link that is really dead: nothing received from it and no answer of
+// its system over the keep-alive's own time (a busy copy that reads nothing
+// still has its system answer). Only one newcomer at a time waits for a name,
+// and the host's own name is never in question.
 bool TeskNetwork::startNameClaim(Peer* peer, const Frame& hello) {
     const auto holder = veld::net::HolderOfName(hello.name, m_players);
     if (!holder || *holder == m_myNumber)
@@ -853,6 +865,20 @@ bool TeskNetwork::startNameClaim(Peer* peer, const Frame& hello) {
     Peer* held = peerOf(*holder);
     if (!held || !held->socket)
         return false;
+    if (!veld::net::SameRejoinToken(hello.code, held->rejoinToken)) {
+        const veld::net::KeepAlive keepAlive = veld::net::CurrentKeepAlive();
+        const std::int64_t deadAfterMs = std::max<std::int64_t>(
+            std::chrono::milliseconds(keepAlive.idle + keepAlive.interval * keepAlive.probes)
+                .count(),
+            keepAlive.unacknowledged.count());
+        const auto answered = veld::net::MsSincePeerAnswered(*held->socket);
+        const std::int64_t heard = m_clock.elapsed() - held->heardMs;
+        if (answered && *answered >= deadAfterMs && heard >= deadAfterMs)
+            dropPeer(held, QStringLiteral("nothing received and no answer for %1 ms while "
+                                          "another copy asked for its name")
+                               .arg(std::min<std::int64_t>(*answered, heard)));
+        return false;
+    }
     for (const auto& [socket, other] : m_peers)
         if (other->claim && other->claim->holder == *holder)
             return false;
@@ -928,6 +954,7 @@ void TeskNetwork::clientHandleFrame(Frame& frame) {
         }
         m_myNumber = frame.number;
         host->number = 1;
+        veld::net::KeepRejoinToken(RemoteHost, Port, PlayerName, frame.code);
         setState(StateConnected);
         addPlayer({m_myNumber, PlayerName.left(veld::net::kMaxNameLength), Version}, true);
         return;

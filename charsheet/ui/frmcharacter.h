@@ -262,6 +262,7 @@ private:
     // The weapon number boxes hold whole numbers; otherwise the user is told,
     // the boxes show the item's values again and false is answered.
     bool WeaponNumbersValid(clsItem& oItem);
+    bool OutsidePlay(const QString& tag, const QString& text);
     // Frees every weapon slot holding the item; true when one was freed.
     bool FreeWeaponSlots(const clsItem& oItem);
     void ShowWeaponChoice(int nWeapon);

@@ -11,6 +11,7 @@
 #include "charsheet/ui/frmcharacter.h"
 
 #include "characters/clscharacter.h"
+#include "characters/playbounds.h"
 #include "core/openwindows.h"
 #include "core/windowinterfaces.h"
 #include "platform/basic.h"
@@ -218,15 +219,25 @@ void frmCharacter_3_37_0::chkMagic_Click() {
 }
 
 bool frmCharacter_3_37_0::WeaponNumbersValid(clsItem& oItem) {
-    const bool valid = IsWholeNumber(txtItem_Weapon_NumDice->text()) &&
+    const bool whole = IsWholeNumber(txtItem_Weapon_NumDice->text()) &&
                        IsWholeNumber(txtItem_Weapon_DiceSides->text()) &&
                        IsWholeNumber(txtItem_Weapon_Damage->text());
-    if (valid)
+    // Every peer refuses an item beyond the game (and the record carrying it).
+    const std::optional<QString> beyond =
+        whole ? rules::BeyondPlay(rules::WeaponNumbers{vb::CLng(txtItem_Weapon_NumDice->text()),
+                                                       vb::CLng(txtItem_Weapon_DiceSides->text()),
+                                                       0, vb::CLng(txtItem_Weapon_Damage->text())},
+                                  QStringLiteral("the weapon"))
+              : std::nullopt;
+    if (whole && !beyond)
         return true;
-    veld::Dialogs().MsgBox(QStringLiteral("The weapon's damage needs a whole number in each box: "
-                                          "the number of dice, the sides of a die and the damage "
-                                          "added. The item keeps its stored damage."),
-                           veld::vbExclamation, QStringLiteral("Item Not Saved"));
+    veld::Dialogs().MsgBox(
+        whole ? QStringLiteral("The other players' copies take no ") + *beyond +
+                    QStringLiteral(". The item keeps its stored damage.")
+              : QStringLiteral("The weapon's damage needs a whole number in each box: "
+                               "the number of dice, the sides of a die and the damage "
+                               "added. The item keeps its stored damage."),
+        veld::vbExclamation, QStringLiteral("Item Not Saved"));
     const LoadingGuard showing(m_bLoadingItem);
     txtItem_Weapon_NumDice->setText(QString::number(oItem.m_nWeapon_NumDice));
     txtItem_Weapon_DiceSides->setText(QString::number(oItem.m_nWeapon_DiceSides));

@@ -5,6 +5,7 @@
 
 #include "characters/classrules.h"
 #include "characters/clscharacter.h"
+#include "characters/playbounds.h"
 #include "core/characterfanout.h"
 #include "core/dialogutils.h"
 #include "core/globals.h"
@@ -168,9 +169,31 @@ void frmCharacter_3_37_0::txtStats_LostFocus(int index) {
             box->setText(stored); // silently back to the stored value
             return;
         }
+        if (OutsidePlay(tag, box->text())) {
+            box->setText(stored);
+            return;
+        }
         if (box->text() != stored)
             StatsChanged(tag, box->text());
     });
+}
+
+// Every peer refuses a record whose weapons go beyond the game, and would then
+// miss every later record of the character; the player is told at once and
+// the field keeps its stored value.
+bool frmCharacter_3_37_0::OutsidePlay(const QString& tag, const QString& text) {
+    if (!rules::IsBoundedField(tag))
+        return false;
+    const auto number = rules::WholeNumber(text.trimmed());
+    std::optional<QString> why =
+        number ? rules::FieldBeyondPlay(*m_oCharPtr, tag, *number)
+               : std::optional<QString>(QStringLiteral("the weapon's numbers are whole numbers"));
+    if (!why)
+        return false;
+    veld::Dialogs().MsgBox(QStringLiteral("The other players' copies take no ") + *why +
+                               QStringLiteral(". The character keeps its stored value."),
+                           veld::vbExclamation, QStringLiteral("Value Not Saved"));
+    return true;
 }
 
 // A pick from a level, alignment or sex list commits it, the same value too.

@@ -16,6 +16,7 @@
 #include "network/connectionwindow.h"
 #include "network/messagecodes.h"
 #include "network/msghandling.h"
+#include "network/roomdoors.h"
 #include "platform/basic.h"
 #include "platform/colors.h"
 #include "platform/dialogs.h"
@@ -906,6 +907,15 @@ QString frmChatRoom_3_0_0::BlinkIconName() const {
 namespace veld {
 
 frmChatRoom_3_0_0* OpenChatRoom(const QString& sName) {
+    if (WindowRegistry::Instance().FindAll(kFrmChatRoom).size() >=
+        net::RoomDoors::kMaxRoomsPerPlayer) {
+        Dialogs().MsgBox(QStringLiteral("You are in %1 chat rooms, the most the other players' "
+                                        "copies let anyone be in. Leave one of them before "
+                                        "opening another.")
+                             .arg(net::RoomDoors::kMaxRoomsPerPlayer),
+                         vbExclamation, QStringLiteral("Chat Room Not Opened"));
+        return nullptr;
+    }
     auto* room = new frmChatRoom_3_0_0;
     room->show();
     room->SetChatRoomName(sName);

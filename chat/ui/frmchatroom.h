@@ -322,6 +322,8 @@ private:
 
 namespace veld {
 // Opens a new chat room modeless and names it (the two creators of rooms do
-// this: the main window's command and an accepted invitation).
+// this: the main window's command and an accepted invitation). A player is in
+// at most as many rooms as every peer lets him be: past that, nothing opens,
+// the player is told, and the answer is none.
 frmChatRoom_3_0_0* OpenChatRoom(const QString& sName);
 } // namespace veld

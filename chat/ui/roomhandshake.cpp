@@ -97,7 +97,8 @@ void ReceivedChatInvite(const QString& sRoom) {
             veld::vbYesNo + veld::vbInformation, QStringLiteral("Chat Invitation Received"));
         if (answer != veld::vbYes)
             return;
-        veld::OpenChatRoom(sRoom);
+        if (!veld::OpenChatRoom(sRoom))
+            return; // the player has been told why
         MakeProcessSendMsg(veld::codes::kJoinChat, sRoom, static_cast<int>(g_nMyPlayerNumber));
     });
 }

@@ -388,6 +388,8 @@ void frmMain::mnuCreateChat_Click() {
         const QString name = veld::chat::NewRoomName(
             GlobalFunctions::GetPlayer(g_nMyPlayerNumber)->sName, m_nChatRoomCount);
         frmChatRoom_3_0_0* room = veld::OpenChatRoom(name);
+        if (!room)
+            return; // the player has been told why
         // Only the creating copy offers the automatic invitation.
         room->chkAutoInviteIn->setChecked(true);
         room->chkAutoInviteIn->setVisible(true);

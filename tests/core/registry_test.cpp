@@ -32,7 +32,7 @@ TEST_F(RegistryTest, ADuplicatePlayerIsLoggedAndTheEarlierKept) {
                     .contains(QStringLiteral("GlobalFunctions.AddPlayerToCollection.")));
 }
 
-TEST_F(RegistryTest, LookupsPreferMinionsThenEarlierPlayers) {
+TEST_F(RegistryTest, LookupsPreferMinionsThenEarlierPlayersWhateverTheLetterCase) {
     const auto early = Character(QStringLiteral("Zed"), QStringLiteral("G1"), 2);
     const auto late = Character(QStringLiteral("Zed"), QStringLiteral("G2"), 3);
     const auto twin = Character(QStringLiteral("Orc"), QStringLiteral("G3"), 3);
@@ -49,11 +49,23 @@ TEST_F(RegistryTest, LookupsPreferMinionsThenEarlierPlayers) {
     EXPECT_EQ(GlobalFunctions::GetCharacter(QStringLiteral("G2")), late);
     EXPECT_EQ(GlobalFunctions::GetCharacter(veld::kDMMinionGUID), dm);
     EXPECT_EQ(GlobalFunctions::GetCharacter(QString()), nullptr);
-    EXPECT_EQ(GlobalFunctions::GetCharacter(QStringLiteral("g2")), nullptr); // exact compare
     EXPECT_EQ(GlobalFunctions::GetPlayerForCharacter(QStringLiteral("G3")), p3);
     EXPECT_EQ(GlobalFunctions::GetPlayerForCharacter(QStringLiteral("M1")), nullptr);
     EXPECT_EQ(GlobalFunctions::GetMinion(QStringLiteral("M1")), orc);
     EXPECT_EQ(GlobalFunctions::GetMinion(QStringLiteral("G1")), nullptr);
+    // Every lookup finds a GUID in another letter case as the registries key
+    // it, so no two of them disagree about the record it names; the
+    // canonical form is the registered spelling.
+    EXPECT_EQ(GlobalFunctions::GetCharacter(QStringLiteral("g2")), late);
+    EXPECT_EQ(GlobalFunctions::GetPlayerForCharacter(QStringLiteral("g3")), p3);
+    EXPECT_EQ(GlobalFunctions::GetCharacter(QStringLiteral("m1")), orc);
+    EXPECT_EQ(GlobalFunctions::GetMinion(QStringLiteral("m1")), orc);
+    EXPECT_EQ(GlobalFunctions::GetMinion(QStringLiteral("g1")), nullptr);
+    EXPECT_EQ(GlobalFunctions::CanonicalGUID(QStringLiteral("g2")), QStringLiteral("G2"));
+    EXPECT_EQ(GlobalFunctions::CanonicalGUID(QStringLiteral("m1")), QStringLiteral("M1"));
+    EXPECT_EQ(GlobalFunctions::CanonicalGUID(veld::kDMMinionGUID.toLower()), veld::kDMMinionGUID);
+    EXPECT_EQ(GlobalFunctions::CanonicalGUID(QStringLiteral("new")), QStringLiteral("new"));
+    EXPECT_EQ(GlobalFunctions::CanonicalGUID(QString()), QString());
     EXPECT_EQ(TeskErrorHandler::HandledCount(), 0);
 }
 

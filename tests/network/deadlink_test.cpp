@@ -8,6 +8,7 @@
 #include "network/ui/frmconnectstatus.h"
 #include "network/ui/networkhooks.h"
 #include "platform/widgets/teskrichtextbox.h"
+#include "tests/network/hostileclient.h"
 #include "tests/network/joinlocal.h"
 #include "tests/network/loopbackpair.h"
 #include "tests/network/ui/sessionwindows.h"
@@ -274,6 +275,47 @@ TEST(DeadLink, AReturningPlayerTakesHisNameFromHisGhostButNeverFromALivePlayer) 
         if (c.cut)
             ASSERT_NO_FATAL_FAILURE(MendLink());
     }
+}
+
+// Another copy asking for a ghost's name (no token of the player's welcome)
+// does not get it while the ghost's link may still stand: it is refused, the
+// ghost keeps the name until the keep-alive probes end his link, and only
+// then may the name go to someone else.
+TEST(DeadLink, AnotherCopyTakesAGhostsNameOnlyOnceTheLinkIsReallyDead) {
+    bool inner = false;
+    RerunInOwnNetwork("DeadLink.AnotherCopyTakesAGhostsNameOnlyOnceTheLinkIsReallyDead", &inner);
+    if (!inner || HasFatalFailure())
+        return;
+    veld::net::SetKeepAliveForTests({2s, 1s, 3, 5000ms});
+    TeskNetwork host;
+    host.Port = 0;
+    host.PlayerName = QStringLiteral("Ann");
+    host.Listen();
+    TeskNetwork holder;
+    holder.PlayerName = QStringLiteral("Cid");
+    ASSERT_TRUE(veldtest::JoinLocal(holder, host.ListeningPort()));
+    const std::int32_t holderNumber = holder.MyNumber();
+    QSignalSpy hostLost(&host, &TeskNetwork::PlayerRemoved);
+    ASSERT_NO_FATAL_FAILURE(CutLink(ClientPort(holder)));
+
+    const auto ask = [&] {
+        veldtest::HostileClient other;
+        EXPECT_TRUE(other.Open(host.ListeningPort()));
+        veld::net::Frame hello;
+        hello.kind = veld::net::FrameKind::Hello;
+        hello.name = QStringLiteral("Cid");
+        hello.version = QStringLiteral("1.0");
+        other.SendFrame(hello);
+        EXPECT_TRUE(other.WaitUntil([&] { return !other.received.isEmpty(); }));
+        return other.received.value(0).kind;
+    };
+    EXPECT_EQ(ask(), veld::net::FrameKind::Refused) << "the link may still stand";
+    EXPECT_TRUE(host.GetPlayer(holderNumber)) << "the ghost keeps his name for now";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !hostLost.isEmpty(); }, 20000))
+        << "the probes end the dead link";
+    EXPECT_EQ(ask(), veld::net::FrameKind::Welcome);
+    ASSERT_NO_FATAL_FAILURE(MendLink());
+    veld::net::ResetKeepAliveForTests();
 }
 
 // The program's own windows on both sides of a dead link, with the connect

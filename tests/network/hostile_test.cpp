@@ -8,7 +8,9 @@
 #include "core/registry.h"
 #include "hostileclient.h"
 #include "network/linerate.h"
+#include "network/messagecatalog.h"
 #include "network/messagecodes.h"
+#include "network/messagevalues.h"
 #include "network/playernames.h"
 #include "network/roomdoors.h"
 #include "peerprocess.h"
@@ -1101,9 +1103,10 @@ TEST_F(Hostile, SilentConnectionsNeverKeepAPlayerOut) {
     ASSERT_FALSE(b->WaitForLine({"msg", "4", codes::kSendChatMsg}).isEmpty());
 }
 
-// A name already in the session (letter case and blanks aside), empty, or with
-// a control character is refused with the reason, before it takes a number;
-// an honest copy so refused says why.
+// A name already in the session (letter case, blanks and look-alike letters
+// aside), empty, with a control, invisible or formatting character, or
+// starting with a combining mark is refused with the reason, before it takes
+// a number; an honest copy so refused says why.
 TEST_F(Hostile, ANameTakenEmptyOrWithControlCharactersIsRefused) {
     using veld::net::NameRefusal;
     struct Case {
@@ -1117,7 +1120,24 @@ TEST_F(Hostile, ANameTakenEmptyOrWithControlCharactersIsRefused) {
                                {"   ", NameRefusal::Empty},
                                {"Tab\tName", NameRefusal::ControlCharacter},
                                {"New\nLine", NameRefusal::ControlCharacter},
-                               {QStringLiteral("Line\u2028Break"), NameRefusal::ControlCharacter}};
+                               {QStringLiteral("Line\u2028Break"), NameRefusal::ControlCharacter},
+                               // invisible and formatting characters, bidirectional controls
+                               {QStringLiteral("Ze\u200bd"), NameRefusal::ControlCharacter},
+                               {QStringLiteral("Zed\u200d"), NameRefusal::ControlCharacter},
+                               {QStringLiteral("Z\u00aded"), NameRefusal::ControlCharacter},
+                               {QStringLiteral("\u202eZed"), NameRefusal::ControlCharacter},
+                               {QStringLiteral("\ufeffZed"), NameRefusal::ControlCharacter},
+                               {QStringLiteral("Kim\u2066"), NameRefusal::ControlCharacter},
+                               {QStringLiteral("\u200b\u200b"), NameRefusal::ControlCharacter},
+                               {QStringLiteral("\u202e"), NameRefusal::ControlCharacter},
+                               {QStringLiteral("\U000E0041Kim"), NameRefusal::ControlCharacter},
+                               // a combining mark first, which sits on the list's number
+                               {QStringLiteral("\u0301Kim"), NameRefusal::ControlCharacter},
+                               // look-alikes of names in the session
+                               {QStringLiteral("Z\u0435d"), NameRefusal::Taken},
+                               {QStringLiteral("\u0410nn"), NameRefusal::Taken},
+                               {QStringLiteral("MaIlory"), NameRefusal::Taken},
+                               {QStringLiteral("MALL0RY"), NameRefusal::Taken}};
     for (const Case& c : cases) {
         HostileClient joiner;
         ASSERT_TRUE(joiner.Open(port));
@@ -1157,4 +1177,184 @@ TEST_F(Hostile, ANameTakenEmptyOrWithControlCharactersIsRefused) {
         EXPECT_EQ(names, (QStringList{"Ann", "Mallory", "Zed", "Zed the Second"}));
     }
     sync("after the names");
+}
+
+// Codes any player may send whoever holds the map, the room or the token:
+// the battle map's background and drawings, initiative check marks,
+// invitations, party moves on an overland map and combat-map tokens (whose
+// maps the DM refreshes on request). Every other code of the catalog has a
+// sender rule and is judged below; a new code that anyone may send is added
+// here on purpose, or the walk fails.
+const QStringList kAnyPlayerMay = {
+    codes::kLoadBM,       codes::kUpdateBMDraw,       codes::kDelBMDraw,
+    codes::kInitCheck,    codes::kInviteToChat,       codes::kPartyUpdatedOverlandMap,
+    codes::kCMUpdateItem, codes::kCMMapUpdateRequest, codes::kCMRemoveItem,
+};
+
+// A value of that name (the catalog's names) as a player who may not send
+// the code writes it: naming another player, the other player's character
+// by the GUID given, or himself as the owner of that character.
+QString HostileValue(const QString& code, const QString& name, const QString& guid) {
+    if (veld::msg::IsGUIDValue(name))
+        return guid;
+    if (name == "player" || name == "invited")
+        return "2";
+    if (name == "owner")
+        return "3";
+    if (name == "record") {
+        if (code == codes::kGiveItem) {
+            clsItem item;
+            item.m_sGUID = "<Item:hostile>";
+            return item.Serialize();
+        }
+        return Record(guid, "Zork", 3);
+    }
+    if (name == "giver")
+        return "Zork";
+    if (name == "refresh" || name == "checked")
+        return "False";
+    if (name == "text" || name == "question")
+        return "{\\rtf1 hostile}";
+    if (name == "room" || name == "where")
+        return "hostile room";
+    if (name == "file" || name == "picture")
+        return "Map_Blank.bmp";
+    if (name == "state")
+        return "Normal";
+    return "1"; // every number of the catalog
+}
+
+// The walk over the whole catalog: every code that changes a record, a map, a
+// room or a window on another copy, sent by a player who is neither the DM nor
+// the owner of what it names, with the GUID as the owner's copy knows it and
+// in both other letter cases, is refused by the host (which does not relay
+// it) and by the honest client, should a host relay it; no copy changes.
+TEST_F(Hostile, EveryCodeOfTheCatalogIsRefusedFromAPlayerWhoMayNotSendIt) {
+    const auto before = [&](PeerProcess& p) { return p.Dump(); };
+    const auto hostBefore = before(*host);
+    const auto bBefore = before(*b);
+    const QString zork = guids["Zork"];
+    ASSERT_NE(zork, zork.toUpper());
+    ASSERT_NE(zork, zork.toLower());
+    QList<QPair<QString, QStringList>> sent;
+    for (const veld::msg::CatalogEntry& entry : veld::msg::Catalog()) {
+        if (entry.sender == veld::msg::SenderRule::Anyone) {
+            EXPECT_TRUE(kAnyPlayerMay.contains(entry.code))
+                << entry.code.toStdString() << " may come from anyone: say so in kAnyPlayerMay";
+            continue;
+        }
+        const bool namesGUID =
+            std::any_of(entry.values.begin(), entry.values.end(), veld::msg::IsGUIDValue);
+        QStringList forms{zork};
+        if (namesGUID)
+            forms << zork.toUpper() << zork.toLower();
+        for (const QString& guid : forms) {
+            QStringList values;
+            for (const QString& name : entry.values)
+                values << HostileValue(entry.code, name, guid);
+            m.Send(entry.code, values);
+            sent << qMakePair(entry.code, values);
+        }
+    }
+    ASSERT_GT(sent.size(), 30);
+    sync("after the walk");
+    // The honest client is handed each one as if the host had relayed it.
+    for (const auto& [code, values] : sent)
+        b->Send(QStringList{"inject", "3", code} + values);
+    const QStringList hostErrors = host->Errors();
+    const QStringList bErrors = b->Errors();
+    for (const auto& [code, values] : sent) {
+        SCOPED_TRACE(code.toStdString() + " " + values.value(0).toStdString());
+        EXPECT_EQ(b->CountLines(QStringList{"msg", "3", code} + values.mid(0, 2)), 0);
+        EXPECT_GE(linesWith(hostErrors, "Refused " + code + " from player 3"), 1);
+        EXPECT_GE(linesWith(bErrors, "Refused " + code + " from player 3"), 1);
+    }
+    EXPECT_EQ(host->Dump(), hostBefore);
+    EXPECT_EQ(b->Dump(), bBefore);
+    // The honest players go on.
+    b->Send({"speak", "still here"});
+    ASSERT_FALSE(host->WaitForLine({"msg", "2", codes::kSendChatMsg}).isEmpty());
+}
+
+// A player's GUID in another letter case names his character, not a new
+// one: nobody registers a minion by it and then moves the character's token
+// as that minion's, and the owner still moves his own token.
+TEST_F(Hostile, AGUIDInAnotherLetterCaseNamesTheSameCharacter) {
+    for (PeerProcess* p : {host.get(), b.get()}) {
+        p->Send({"bm", "setup"});
+        ASSERT_FALSE(p->WaitForLine({"bm", "ready"}).isEmpty());
+    }
+    host->Send({"send", codes::kLoadBM, "Map_Blank.bmp"});
+    ASSERT_FALSE(b->WaitForLine({"msg", "1", codes::kLoadBM}).isEmpty());
+    const QString zork = guids["Zork"];
+    m.Send(codes::kMinionAllStats, {zork.toUpper(), Record(zork.toUpper(), "Zork", 3)});
+    m.Send(codes::kUpdateBMPeice, {zork, "a.bmp", "0", "50", "60", "Normal"});
+    m.Send(codes::kUpdateBMPeice, {zork.toLower(), "a.bmp", "0", "50", "60", "Normal"});
+    sync("after the look-alike minion");
+    for (PeerProcess* p : {host.get(), b.get()})
+        EXPECT_EQ(Select(p->Dump(), "minion").size(), 1) << "only the DM's pseudo-character";
+    EXPECT_EQ(reachedB(codes::kMinionAllStats), 0);
+    EXPECT_EQ(reachedB(codes::kUpdateBMPeice), 0);
+    // The owner's own move still passes.
+    b->Send({"send", codes::kUpdateBMPeice, zork, "a.bmp", "0", "70", "80", "Normal"});
+    ASSERT_FALSE(host->WaitForLine({"msg", "2", codes::kUpdateBMPeice}).isEmpty());
+    EXPECT_EQ(linesWith(host->Errors(), "Refused " + codes::kUpdateBMPeice + " from player 2"), 0);
+}
+
+// A player whose copy is busy (it reads nothing for 15 s while lines queue for
+// it) keeps his name: a hostile hello under it, in any letter case or with
+// look-alike letters, is refused at once, takes no number and hears nothing
+// of the session; the busy player then reads everything that waited for him.
+TEST_F(Hostile, ABusyPlayerKeepsHisName) {
+    b->Send({"busy", "15000"});
+    for (int i = 0; i < 50; ++i)
+        m.Send(codes::kSendChatMsg, {kMal, "", QStringLiteral("{\\rtf1 queued %1}").arg(i)});
+    // The host's own lines fill the busy copy's buffers and wait at the host.
+    const QString filler(256 * 1024, u'w');
+    for (int i = 0; i < 16; ++i)
+        host->Send({"speak", filler});
+    host->Send({"speak", "secret plan for Vera"});
+    // Hellos under his name, in other letters and with a look-alike letter,
+    // one after the other for as long as the copy is busy.
+    const QStringList names = {"Zed", " zed", QStringLiteral("Z\u0435d")};
+    int tried = 0;
+    while (b->CountLines({"awake"}) == 0) {
+        const QString name = names.at(tried++ % names.size());
+        HostileClient twin;
+        ASSERT_TRUE(twin.Open(port));
+        veld::net::Frame hello;
+        hello.kind = veld::net::FrameKind::Hello;
+        hello.name = name;
+        hello.version = "1.0";
+        twin.SendFrame(hello);
+        EXPECT_TRUE(twin.WaitClosed(8000)) << name.toStdString();
+        ASSERT_EQ(twin.received.size(), 1) << name.toStdString() << " try " << tried;
+        EXPECT_EQ(twin.received[0].kind, veld::net::FrameKind::Refused);
+        EXPECT_EQ(twin.received[0].number,
+                  static_cast<std::int32_t>(veld::net::NameRefusal::Taken));
+        b->WaitUntil([&] { return b->CountLines({"awake"}) > 0; }, 500);
+    }
+    EXPECT_GE(tried, 3);
+    ASSERT_TRUE(b->WaitUntil([&] { return b->CountLines({"awake"}) == 1; }, 30000));
+    // Nothing was lost for the busy player, and he is still player 2.
+    ASSERT_TRUE(b->WaitUntil(
+        [&] {
+            return b->CountLines({"msg", "3", codes::kSendChatMsg}) >= 51;
+        },
+        20000));
+    ASSERT_TRUE(b->WaitUntil(
+        [&] {
+            return b->CountLines({"msg", "1", codes::kSendChatMsg}) == 17;
+        },
+        30000));
+    EXPECT_EQ(linesWith(host->Errors(), "no answer within"), 0);
+    for (PeerProcess* p : {host.get(), b.get()}) {
+        QStringList names;
+        for (const QStringList& player : Select(p->Dump(), "player"))
+            names << player.value(0) + u' ' + player.value(1);
+        names.sort();
+        EXPECT_EQ(names, (QStringList{"1 Ann", "2 Zed", "3 Mallory"}));
+    }
+    b->Send({"speak", "back from my nap"});
+    ASSERT_FALSE(host->WaitForLine({"msg", "2", codes::kSendChatMsg}).isEmpty());
 }

@@ -219,6 +219,40 @@ TEST_F(ItemsTest, AnEmptyDiceBoxIsRefusedWithAMessageAndTheStoredValueComesBack)
     EXPECT_EQ(stored->m_nWeapon_DiceSides, 8);
 }
 
+// Every peer refuses an item weapon beyond the game (and the record carrying
+// it): dice, die sides and plus are held to those bounds from above and below.
+TEST_F(ItemsTest, AWeaponBeyondWhatPeersAcceptIsRefusedWithAMessage) {
+    const auto sword = AddWeapon(QStringLiteral("Sword"));
+    Type(sheet->txtItem_Weapon_NumDice, QStringLiteral("2"));
+    Type(sheet->txtItem_Weapon_DiceSides, QStringLiteral("6"));
+    Type(sheet->txtItem_Weapon_Damage, QStringLiteral("1"));
+    const struct {
+        QLineEdit* box;
+        const char* typed;
+    } cases[] = {
+        {sheet->txtItem_Weapon_NumDice, "101"},   {sheet->txtItem_Weapon_NumDice, "-3"},
+        {sheet->txtItem_Weapon_DiceSides, "0"},   {sheet->txtItem_Weapon_DiceSides, "-6"},
+        {sheet->txtItem_Weapon_DiceSides, "101"}, {sheet->txtItem_Weapon_Damage, "-101"},
+        {sheet->txtItem_Weapon_Damage, "101"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const int writes = ItemWrites();
+        const size_t asked = dialogs->asked().size();
+        Type(c.box, QString::fromLatin1(c.typed));
+        ASSERT_EQ(dialogs->asked().size(), asked + 1);
+        EXPECT_EQ(dialogs->asked().back().title, QStringLiteral("Item Not Saved"));
+        EXPECT_EQ(ItemWrites(), writes);
+    }
+    const auto stored = StoredItem(sword->m_nItemID);
+    EXPECT_EQ(stored->m_nWeapon_NumDice, 2);
+    EXPECT_EQ(stored->m_nWeapon_DiceSides, 6);
+    EXPECT_EQ(stored->m_nWeapon_Damage, 1);
+    // At the bounds it is kept.
+    Type(sheet->txtItem_Weapon_Damage, QStringLiteral("-100"));
+    EXPECT_EQ(StoredItem(sword->m_nItemID)->m_nWeapon_Damage, -100);
+}
+
 TEST_F(ItemsTest, ChoosingAWeaponItemLocksTheHandEnteredBoxesAndNoneFreesThem) {
     const auto sword = AddWeapon(QStringLiteral("Sword"));
     EXPECT_EQ(sheet->cboItemWeapon1->IndexOfKey(sword->m_sGUID), 1);

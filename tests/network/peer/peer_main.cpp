@@ -27,6 +27,10 @@
 //   speak <text>                  a chat line "{\rtf1 <text>}" to no room, spoken by the own
 //                                 first character
 //   local <code> <value>...       handled on this copy only, as its own message
+//   inject <sender> <code> <value>...
+//                                 handled on this copy only, as a message the host relayed
+//                                 from that player
+//   busy <ms>                     reads nothing for that long (the copy is busy); "awake" after
 //   kick <number>                 the host's left click on that player's line, answered Yes
 //   dump                          the registries, ending with "end"
 //   room <name>                   opens a chat room of that name; answers "opened <name>"
@@ -136,6 +140,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThread>
 #include <cstdio>
 #include <unistd.h>
 #include <vector>
@@ -224,7 +229,13 @@ public:
         else if (verb == QStringLiteral("local"))
             MsgHandling::ProcessSingleMessage(
                 NetMessage(command.value(1), command.mid(2), g_nMyPlayerNumber), true);
-        else if (verb == QStringLiteral("kick"))
+        else if (verb == QStringLiteral("inject"))
+            MsgHandling::ProcessSingleMessage(
+                NetMessage(command.value(2), command.mid(3), command.value(1).toInt()), false);
+        else if (verb == QStringLiteral("busy")) {
+            QThread::msleep(command.value(1).toULong());
+            Say({QStringLiteral("awake")});
+        } else if (verb == QStringLiteral("kick"))
             Kick(command.value(1).toInt());
         else if (verb == QStringLiteral("autodamage"))
             g_bAutoAttackAutoDamage = command.value(1) == QStringLiteral("1");
@@ -519,6 +530,13 @@ private:
         }
         Say({QStringLiteral("list"),
              veld::ConnectStatusWindow().rtbPlayers->toPlainText().replace(u'\n', u'|')});
+        // Every open window by name, with what it shows of the session.
+        QStringList windows;
+        for (QObject* window : veld::WindowRegistry::Instance().Forms())
+            if (auto* widget = qobject_cast<QWidget*>(window))
+                windows << widget->objectName() + u':' + widget->windowTitle() +
+                               (widget->isVisible() ? QStringLiteral(":shown") : QString());
+        Say({QStringLiteral("windows"), windows.join(u'|')});
         Say({QStringLiteral("end")});
     }
 
