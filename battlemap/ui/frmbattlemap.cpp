@@ -682,6 +682,17 @@ void frmBattleMap::MoveBMPeice(const QString& sGUID, double nXPos, double nYPos,
             throw veld::VeldError(-1, QStringLiteral("Character with GUID(") + sGUID +
                                           QStringLiteral(") was not found.  The BattleMap has "
                                                          "not been updated."));
+        if (!veld::ShownHere(sGUID)) {
+            // A minion hidden from the players has no token here, whatever
+            // placed or moved it: a load, a join, a token message, its death.
+            if (const int held = m_oTokens.IndexOf(sGUID); held >= 0) {
+                m_oTokens.Release(held);
+                ArrangeUnUsedTokens();
+                UpdateGlobalMap();
+                renderView();
+            }
+            return;
+        }
         const auto owner = GlobalFunctions::GetPlayerForCharacter(sGUID);
         const int i = m_oTokens.Item(sGUID);
         {

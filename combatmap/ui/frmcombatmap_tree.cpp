@@ -309,6 +309,11 @@ void frmCombatMap::treItems_MouseDown(Qt::MouseButton button, const QPoint& poin
             mnuTreItems_RemoveAll->setVisible(g_nMyPlayerNumber == g_nDMPlayerNumber);
             mnuTreItemsMenu->popup(treItems->viewport()->mapToGlobal(point));
         } else if (button == Qt::LeftButton) {
+            // Another owner's minion is listed, but only its owner and the DM
+            // place its token: the press picks nothing up (its menu offers
+            // the command greyed).
+            if (character && !veld::MayHandleToken(character->sGUID, g_nMyPlayerNumber))
+                return;
             if (character) {
                 m_nMouseState = kTreeCharacter;
                 m_sSelectedGUID = character->sGUID;
