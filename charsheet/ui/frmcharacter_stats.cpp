@@ -125,6 +125,7 @@ void frmCharacter_3_37_0::StatsChanged(const QString& sTag, const QString& sVal)
         clsCharacter& c = Shown();
         if (!sTag.trimmed().isEmpty())
             c.Item(sTag, sVal);
+        rules::ClearExceptionalStrUnless18(c);
         // A record the database refused is not sent either, so the other
         // copies never hold what this player's file does not.
         if (c.Save(g_oDB))
@@ -145,8 +146,7 @@ void frmCharacter_3_37_0::EnableControl(QWidget* control, bool editable) {
 }
 
 // The chooser is editable at a strength of 18, and shows none once the
-// character has none. At another strength the stored value stays, shown
-// greyed: the rules leave it out until the strength is 18 again.
+// character has none (at any other strength it has none).
 void frmCharacter_3_37_0::ExceptStrStatus() {
     if (!m_oCharPtr)
         return;
