@@ -21,6 +21,7 @@
 #include "platform/errors.h"
 #include "platform/textfile.h"
 #include "platform/trap.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/unloadform.h"
 #include "platform/windowregistry.h"
 
@@ -517,7 +518,8 @@ void frmBattleMap::txtFeetForOneInch_Change() {
             return;
         }
         if (IsDMCopy()) {
-            MsgHandling::MakeProcessSendMsg(codes::kBMSizeChange, text);
+            // Sent plain, as every copy reads it, whatever the DM's locale.
+            MsgHandling::MakeProcessSendMsg(codes::kBMSizeChange, vb::CStr(*scale));
         } else {
             m_nScale = vb::CLng(*scale);
             UpdateLargeMapDisplay();
@@ -1048,7 +1050,7 @@ void frmBattleMap::setSwatch(std::int32_t fill, std::int32_t border) {
 }
 
 void frmBattleMap::cboWidth_Change() {
-    if (!vb::IsNumeric(cboWidth->currentText())) {
+    if (!veld::ReadTypedNumber(cboWidth->currentText())) {
         cboWidth->setCurrentText(QStringLiteral("1"));
         return;
     }
@@ -1067,7 +1069,8 @@ void frmBattleMap::cmdPickSecondaryColor_Click() {
 
 namespace {
 std::int32_t WidthOf(const QString& text) {
-    return vb::IsNumeric(text) ? vb::CLng(vb::CDbl(text)) : 1;
+    const std::optional<double> typed = veld::ReadTypedNumber(text);
+    return typed ? vb::CLng(*typed) : 1;
 }
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/trap.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/teskcombobox.h"
 
 #include <QCheckBox>
@@ -164,12 +165,22 @@ void frmCharacter_3_37_0::txtStats_LostFocus(int index) {
             return;
         const QString tag = TagOf(box);
         const QString stored = vb::CStr(m_oCharPtr->Item(tag, kNothing));
-        if (tag.startsWith(u'n') && !vb::IsNumeric(box->text())) {
-            box->setText(stored); // silently back to the stored value
+        if (!tag.startsWith(u'n')) {
+            if (box->text() != stored)
+                StatsChanged(tag, box->text());
             return;
         }
-        if (box->text() != stored)
-            StatsChanged(tag, box->text());
+        if (box->text() == stored)
+            return;
+        // A number as the user writes it ("1.000" in German); stored and sent plain.
+        const std::optional<QString> typed = veld::TypedNumberAsStored(box->text());
+        if (!typed) {
+            const QString unreadable = box->text();
+            box->setText(stored); // back to the stored value, and the user is told
+            veld::SayNotANumber(unreadable, QStringLiteral("Character Sheet"));
+            return;
+        }
+        StatsChanged(tag, *typed);
     });
 }
 
@@ -192,8 +203,18 @@ void frmCharacter_3_37_0::cboStats_Commit(int index) {
         if (!m_oCharPtr)
             return;
         const QString tag = TagOf(combo);
-        const QString value = ComboValue(combo->currentText());
-        if (value != vb::CStr(m_oCharPtr->Item(tag, kNothing)))
+        QString value = ComboValue(combo->currentText());
+        const QString stored = vb::CStr(m_oCharPtr->Item(tag, kNothing));
+        if (tag.startsWith(u'n')) { // a level, typed as the user writes numbers
+            const std::optional<QString> typed = veld::TypedNumberAsStored(value);
+            if (!typed) {
+                combo->setCurrentText(stored);
+                veld::SayNotANumber(value, QStringLiteral("Character Sheet"));
+                return;
+            }
+            value = *typed;
+        }
+        if (value != stored)
             StatsChanged(tag, value);
     });
 }

@@ -25,6 +25,7 @@
 #include "platform/teskutility.h"
 #include "platform/textfile.h"
 #include "platform/trap.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/followend.h"
 #include "platform/widgets/teskcombobox.h"
 #include "platform/widgets/tesklistcontrol.h"
@@ -719,7 +720,8 @@ void frmChatRoom_3_0_0::txtPoints_Change(QLineEdit* box, std::int32_t clsCharact
         // A box being retyped (emptied, or a minus sign so far) waits for its number.
         if (text.isEmpty() || text == u'-')
             return;
-        if (!vb::IsNumeric(text)) {
+        const std::optional<std::int32_t> typed = veld::ReadTypedWholeNumber(text);
+        if (!typed) {
             // Not a number: the box shows the points again; nothing is set or sent.
             const QSignalBlocker quiet(box);
             box->setText(m_oCharTalkingPtr ? QString::number((*m_oCharTalkingPtr).*points)
@@ -729,7 +731,7 @@ void frmChatRoom_3_0_0::txtPoints_Change(QLineEdit* box, std::int32_t clsCharact
         if (!m_oCharTalkingPtr)
             return;
         clsCharacter& speaker = *m_oCharTalkingPtr;
-        speaker.*points = vb::CLng(text);
+        speaker.*points = *typed;
         if (speaker.IsMinion())
             // A minion's record travels as a minion's; other copies refuse it as a
             // player character's.
@@ -862,8 +864,8 @@ void frmChatRoom_3_0_0::cboFontSize_Change() {
         return;
     veld::Trap(Trace("cboFontSize_Change"), [&] {
         const QString text = cboFontSize->currentText();
-        if (vb::IsNumeric(text)) {
-            const double size = vb::CDbl(text);
+        if (const std::optional<double> typed = veld::ReadTypedNumber(text)) {
+            const double size = *typed;
             if (size > 4 && size <= 45) {
                 rtbSendString->SetSelFontSize(size);
                 return;

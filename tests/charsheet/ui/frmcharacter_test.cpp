@@ -146,12 +146,15 @@ TEST_F(SheetTest, PickingAnExceptionalStrengthStoresSavesAndSendsIt) {
 
 // ---- tagged boxes -------------------------------------------------------------
 
-TEST_F(SheetTest, LeavingANumberBoxWithLettersRestoresTheStoredValueAndSendsNothing) {
+TEST_F(SheetTest, LeavingANumberBoxWithLettersRestoresTheStoredValueTellsAndSendsNothing) {
     TypeAndLeave(1, QStringLiteral("abc"));
     EXPECT_EQ(sheet->txtStats[1]->text(), QStringLiteral("10"));
     EXPECT_EQ(character->nDex, 10);
     EXPECT_TRUE(Sent().isEmpty());
-    EXPECT_TRUE(dialogs->asked().empty()) << "no message box";
+    ASSERT_EQ(dialogs->asked().size(), 1u) << "the user is told";
+    EXPECT_EQ(dialogs->asked()[0].kind, QStringLiteral("MsgBox"));
+    EXPECT_EQ(dialogs->asked()[0].title, QStringLiteral("Character Sheet"));
+    EXPECT_TRUE(dialogs->asked()[0].prompt.startsWith(QStringLiteral("\"abc\" is not a number.")));
 }
 
 TEST_F(SheetTest, ALeadingZeroDiffersAsTextStoresTheNumberAndSendsOnce) {
