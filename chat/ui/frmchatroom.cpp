@@ -27,6 +27,7 @@
 #include "platform/trap.h"
 #include "platform/typednumber.h"
 #include "platform/widgets/followend.h"
+#include "platform/widgets/tabmoveson.h"
 #include "platform/widgets/teskcombobox.h"
 #include "platform/widgets/tesklistcontrol.h"
 #include "platform/widgets/teskrichtextbox.h"
@@ -219,6 +220,7 @@ void frmChatRoom_3_0_0::buildControls() {
     cboFontSize->setMinimumContentsLength(3);
     rtbSendString = new TeskRichTextBox(framMessage);
     rtbSendString->setObjectName(QStringLiteral("rtbSendString"));
+    new veld::TabMovesOn(rtbSendString);
     rtbSendString->SetFont(
         TeskUtility::MakeFont(QStringLiteral("MS Sans Serif"), 8.25, false, false, false, false));
     rtbSendString->setMinimumHeight(veld::TwipsToPixels(700));
