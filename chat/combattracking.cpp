@@ -182,6 +182,17 @@ InitiativeList DeSerializeRound(const QString& text) {
     return list;
 }
 
+InitiativeList KnownEntries(const InitiativeList& list) {
+    InitiativeList known;
+    for (const InitiativeEntry& entry : list.Entries()) {
+        if (!entry.key.isEmpty() && !GlobalFunctions::GetCharacter(entry.key))
+            continue;
+        known.Set(entry.key, entry.initiative, entry.name);
+        known.SetChecked(entry.key, entry.checked);
+    }
+    return known;
+}
+
 void TakeTablesRound(const InitiativeList& list) {
     Record() = list;
 }

@@ -65,6 +65,10 @@ void RecordReloadedCharacters(const ReloadedCharacters& reloaded);
 // combat the table's list, whose characters his copy may not know yet.
 QString SerializeRound(const InitiativeList& list);
 InitiativeList DeSerializeRound(const QString& text);
+// The entries of characters and minions this copy knows now, and the
+// monsters': a character whose player left (and may come back under a new
+// GUID) is not handed to anyone.
+InitiativeList KnownEntries(const InitiativeList& list);
 // The round as the table has it replaces this copy's record.
 void TakeTablesRound(const InitiativeList& list);
 // Sends "<CharInitCode ä>" for each own character and each own minion shown to

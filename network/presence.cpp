@@ -77,9 +77,9 @@ void AddPlayer(const QString& sName, std::int32_t nID, const QString& sVersion) 
         // round: the DM, who runs the rounds, tells him after the claim.
         if (nID != g_nMyPlayerNumber && g_nCombatRound > 0 &&
             g_nMyPlayerNumber == g_nDMPlayerNumber)
-            MsgHandling::MakeProcessSendMsg(
-                kCombatRound, g_nCombatRound,
-                veld::combat::SerializeRound(veld::combat::ThisRound()));
+            MsgHandling::MakeProcessSendMsg(kCombatRound, g_nCombatRound,
+                                            veld::combat::SerializeRound(veld::combat::KnownEntries(
+                                                veld::combat::ThisRound())));
 
         std::vector<std::shared_ptr<clsCharacter>> minions;
         for (const auto& entry : g_colMinions) {
