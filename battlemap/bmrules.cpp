@@ -2,6 +2,7 @@
 
 #include "platform/basic.h"
 #include "platform/teskutility.h"
+#include "platform/typednumber.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -72,9 +73,10 @@ QString TokenLabel(const QString& name, std::int32_t hp, std::int32_t maxHp, boo
 }
 
 std::optional<double> ScaleFromBox(const QString& text) {
-    if (!vb::IsNumeric(text))
+    const std::optional<double> typed = ReadTypedNumber(text);
+    if (!typed)
         return std::nullopt;
-    const double value = vb::CDbl(text);
+    const double value = *typed;
     if (value < kScaleMin || value > kScaleMax)
         return std::nullopt;
     return value;

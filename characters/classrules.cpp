@@ -81,25 +81,17 @@ std::vector<SpellPointTable> SpellPointTablesOf(const clsClass& oClass) {
     return tables;
 }
 
-bool HasWarriorClass(const clsCharacter& oChar) {
-    const auto warrior = [](std::int32_t nClassID) {
-        const std::shared_ptr<clsClass> oClass = g_oClasses.GetClassByID(nClassID);
-        return oClass && IsWarriorClass(*oClass);
-    };
-    return warrior(oChar.nClassID1) || (oChar.IsDualClassed() && warrior(oChar.nClassID2));
-}
-
-bool MayHaveExceptionalStr(const clsCharacter& oChar) {
-    return oChar.nStr == 18 && HasWarriorClass(oChar);
-}
-
 bool ChoosesExceptionalStr(const clsCharacter& oChar) {
     return oChar.nStr == 18;
 }
 
+void ClearExceptionalStrUnless18(clsCharacter& oChar) {
+    if (oChar.nStr != 18)
+        oChar.sExceptionalStr.clear();
+}
+
 QString StrengthKeyOf(const clsCharacter& oChar) {
-    return MayHaveExceptionalStr(oChar) ? StrengthText(oChar.nStr, oChar.sExceptionalStr)
-                                        : StrengthText(oChar.nStr, QString());
+    return StrengthText(oChar.nStr, oChar.sExceptionalStr);
 }
 
 } // namespace rules

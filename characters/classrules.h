@@ -39,21 +39,16 @@ struct SpellPointTable {
 };
 std::vector<SpellPointTable> SpellPointTablesOf(const clsClass& oClass);
 
-// True when one of the character's classes is a warrior class (classes that
-// cannot be found count as none).
-bool HasWarriorClass(const clsCharacter& oChar);
-
-// True when the character's exceptional strength counts: a strength of 18 in a
-// warrior class. One that does not count is kept all the same (strength may be
-// 18 again, the class may change): the rules only leave it out.
-bool MayHaveExceptionalStr(const clsCharacter& oChar);
-
 // True when the exceptional strength may be chosen: at a strength of 18,
 // whatever the class.
 bool ChoosesExceptionalStr(const clsCharacter& oChar);
 
-// The Strength table's key for the character: 16, or 18/76 when its exceptional
-// strength counts.
+// Exceptional strength belongs to a strength of 18: at any other strength the
+// character has none (in memory; the caller saves when it saves).
+void ClearExceptionalStrUnless18(clsCharacter& oChar);
+
+// The Strength table's key for the character, whatever its class: 16, or
+// 18/76 when it has an exceptional strength.
 QString StrengthKeyOf(const clsCharacter& oChar);
 
 } // namespace rules

@@ -2,6 +2,7 @@
 // with one blank appended and read back trimmed; the list-like texts and the
 // attack words go as they are; Font holds the FontText of the chat font.
 
+#include "characters/classrules.h"
 #include "characters/clscharacter.h"
 
 #include "core/playerdbschema.h"
@@ -50,8 +51,8 @@ void clsCharacter::Load(const veld::ConnectionPtr& dbVLD, std::int32_t nCharacte
         nLevel2 = number("Level2");
         nExpForNextLevel2 = number("ExpForNextLevel2");
         nStr = number("Strength");
-        // Kept at any strength: the rules leave it out until the strength is 18.
         sExceptionalStr = text("ExceptionalStr");
+        rules::ClearExceptionalStrUnless18(*this);
         nDex = number("Dexterity");
         nCon = number("Constitution");
         nInt = number("Intelligence");

@@ -8,6 +8,7 @@
 #include "network/messagecodes.h"
 #include "platform/errors.h"
 #include "platform/random.h"
+#include "refdata/recordtext.h"
 
 namespace veld::combat {
 
@@ -158,6 +159,42 @@ void RecordInit(const QString& sCharGUID, int nInit) {
 
 void RecordCheck(const QString& sCharGUID, bool bValue) {
     Record().SetChecked(sCharGUID, bValue);
+}
+
+QString SerializeRound(const InitiativeList& list) {
+    RecordWriter w;
+    for (const InitiativeEntry& entry : list.Entries())
+        w.Text(entry.key).Number(entry.initiative).Text(entry.name).Bool(entry.checked);
+    return w.Result();
+}
+
+InitiativeList DeSerializeRound(const QString& text) {
+    InitiativeList list;
+    RecordReader r(text);
+    while (!r.AtEnd()) {
+        const QString key = r.NextText();
+        const std::int32_t initiative = r.NextNumber();
+        const QString name = r.NextText();
+        const bool checked = r.NextBool();
+        list.Set(key, initiative, name);
+        list.SetChecked(key, checked);
+    }
+    return list;
+}
+
+InitiativeList KnownEntries(const InitiativeList& list) {
+    InitiativeList known;
+    for (const InitiativeEntry& entry : list.Entries()) {
+        if (!entry.key.isEmpty() && !GlobalFunctions::GetCharacter(entry.key))
+            continue;
+        known.Set(entry.key, entry.initiative, entry.name);
+        known.SetChecked(entry.key, entry.checked);
+    }
+    return known;
+}
+
+void TakeTablesRound(const InitiativeList& list) {
+    Record() = list;
 }
 
 void RollOwnInitiativesOnce() {

@@ -60,6 +60,17 @@ void RecordCheck(const QString& sCharGUID, bool bValue);
 // The record's entries of characters that came back under new GUIDs take the
 // new keys; those of characters not brought back go.
 void RecordReloadedCharacters(const ReloadedCharacters& reloaded);
+// The round's entries with their names and marks as one record text, and back
+// (a reader error raises): the DM's copy hands a player who joins during
+// combat the table's list, whose characters his copy may not know yet.
+QString SerializeRound(const InitiativeList& list);
+InitiativeList DeSerializeRound(const QString& text);
+// The entries of characters and minions this copy knows now, and the
+// monsters': a character whose player left (and may come back under a new
+// GUID) is not handed to anyone.
+InitiativeList KnownEntries(const InitiativeList& list);
+// The round as the table has it replaces this copy's record.
+void TakeTablesRound(const InitiativeList& list);
 // Sends "<CharInitCode ä>" for each own character and each own minion shown to
 // the players (not the DM's pseudo-character) with its GetInit, unless this copy
 // rolled them in this round already.

@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/textfile.h"
 #include "platform/trap.h"
+#include "platform/typednumber.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -109,7 +110,7 @@ bool ValidateTxtNum(QObject* control, bool showMessage) {
         if (!control)
             veld::RaiseError(QStringLiteral("No control to validate"),
                              QStringLiteral("Veldmoran.GlobalFunctions.ValidateTxtNum"));
-        if (vb::IsNumeric(control->property("text").toString())) {
+        if (veld::ReadTypedNumber(control->property("text").toString())) {
             result = true;
             return;
         }

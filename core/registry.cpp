@@ -204,7 +204,12 @@ void RemoveCharacter(const QString& guid) {
         } else if (character) {
             owner->RemoveCharacter(*character);
         }
-        const QString key = character ? character->sGUID : guid;
+        UnlistInWindows(character ? character->sGUID : guid);
+    });
+}
+
+void UnlistInWindows(const QString& key) {
+    veld::Trap(QStringLiteral("GlobalFunctions.UnlistInWindows"), [&] {
         if (auto* sheet =
                 veld::LoadedOrCreatedWindow<veld::CharacterSheetWindow>(veld::kFrmCharacter))
             RemoveFromChooser(sheet->cboCharacter(), key);

@@ -52,6 +52,9 @@ void AddCharacter(const std::shared_ptr<clsPlayer>& player,
                   const std::shared_ptr<clsCharacter>& character);
 // Takes the character or minion out of its registry and out of the open windows.
 void RemoveCharacter(const QString& guid);
+// Takes the character or minion out of the open windows only (its token
+// included); it stays registered.
+void UnlistInWindows(const QString& key);
 
 // Gives the minion the next local id (-1, -2, ...), registers it, refreshes the
 // minions window and, when shown to users, lists it. The flag only chooses a

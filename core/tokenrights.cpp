@@ -30,4 +30,11 @@ bool SpeaksForToken(const QString& sGUID) {
     return owner && owner->nNumber == g_nMyPlayerNumber;
 }
 
+bool ShownHere(const QString& sGUID) {
+    const auto minion = GlobalFunctions::GetMinion(sGUID);
+    if (!minion || minion->bShowToUsers)
+        return true;
+    return IsDM(g_nMyPlayerNumber) || minion->nOwnerNumber == g_nMyPlayerNumber;
+}
+
 } // namespace veld

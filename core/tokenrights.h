@@ -14,5 +14,9 @@ namespace veld {
 bool MayHandleToken(const QString& sGUID, std::int32_t nPlayerNumber);
 // Does this copy announce and correct the token (one copy per token)?
 bool SpeaksForToken(const QString& sGUID);
+// Does this copy show the character or minion (its token, label and list
+// entries)? A minion hidden from the players shows only on the DM's copy and
+// its owner's; every other copy holds it for the combat rules alone.
+bool ShownHere(const QString& sGUID);
 
 } // namespace veld

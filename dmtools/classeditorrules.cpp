@@ -1,6 +1,7 @@
 #include "dmtools/classeditorrules.h"
 
 #include "platform/basic.h"
+#include "platform/typednumber.h"
 #include "refdata/clstables.h"
 
 namespace dmtools {
@@ -21,16 +22,18 @@ QString ClassValidationMessage(const ClassEditorInput& input) {
         return QStringLiteral("Please specify a THACO progression.");
     if (vb::Trim(input.critOn).isEmpty())
         return QStringLiteral("Please specify a crit on.");
-    if (!vb::IsNumeric(input.critOn))
+    const std::optional<double> typed = veld::ReadTypedNumber(input.critOn);
+    if (!typed)
         return QStringLiteral("Please specify a numeric crit on.");
-    const double value = vb::CDbl(input.critOn);
+    const double value = *typed;
     if (value < 1 || value > 20)
         return QStringLiteral("Please specify a crit on value between 1 and 20.");
     return {};
 }
 
 std::int32_t StoredCritOn(const QString& critOn) {
-    return vb::IsNumeric(critOn) ? vb::CLng(vb::CDbl(critOn)) : 20;
+    const std::optional<double> typed = veld::ReadTypedNumber(critOn);
+    return typed ? vb::CLng(*typed) : 20;
 }
 
 QString StoredProficiencies(const QStringList& checkedGroups) {

@@ -1,27 +1,31 @@
 #include "mainwindow/optionnumbers.h"
 
 #include "platform/basic.h"
+#include "platform/typednumber.h"
 
 #include <algorithm>
 
 namespace veld::OptionNumbers {
 
 std::optional<std::int32_t> WholeNumber(const QString& text) {
-    if (!vb::IsNumeric(text))
+    const std::optional<double> typed = ReadTypedNumber(text);
+    if (!typed)
         return std::nullopt;
-    return vb::CLng(text);
+    return vb::CLng(*typed);
 }
 
 std::optional<std::int32_t> Delay(const QString& text) {
-    if (!vb::IsNumeric(text))
+    const std::optional<double> typed = ReadTypedNumber(text);
+    if (!typed)
         return std::nullopt;
-    return vb::CInt(text);
+    return vb::CInt(*typed);
 }
 
 std::optional<std::int32_t> ReplayLines(const QString& text) {
-    if (!vb::IsNumeric(text))
+    const std::optional<double> typed = ReadTypedNumber(text);
+    if (!typed)
         return std::nullopt;
-    return vb::CLng(std::clamp(vb::CDbl(text), 0.0, 100.0));
+    return vb::CLng(std::clamp(*typed, 0.0, 100.0));
 }
 
 QString ReplayLinesMessage() {

@@ -6,6 +6,7 @@
 #include "core/receivedstats.h"
 #include "core/registry.h"
 #include "core/sessionglobals.h"
+#include "core/tokenrights.h"
 #include "core/windowinterfaces.h"
 #include "network/returningcharacters.h"
 #include "network/tesknetwork.h"
@@ -136,9 +137,21 @@ void MinionAllStats(const MessageValues& v) {
     const QString oldName = minion->sName;
     const QString oldPicture = minion->sPicture;
     const std::int32_t oldOwner = minion->nOwnerNumber;
+    const bool wasShown = ShownHere(minion->sGUID);
     minion->DeSerialize(record);
     if (minion->sGUID == kDMMinionGUID && !FromDM(v))
         minion->nOwnerNumber = oldOwner;
+    // The DM showed or hid the minion: this copy's windows list it, and its
+    // token stands, exactly while it is shown here.
+    const bool shown = ShownHere(minion->sGUID);
+    if (wasShown && !shown) {
+        GlobalFunctions::UnlistInWindows(minion->sGUID);
+        return;
+    }
+    if (!wasShown && shown) {
+        GlobalFunctions::AddCharacter(nullptr, minion);
+        return;
+    }
     FanOutChanges(*minion, oldName, oldPicture);
 }
 

@@ -127,6 +127,10 @@ void CombatRound(const MessageValues& v) {
     // takes it up as it opens), and its characters roll for it.
     g_nCombatRound = round;
     combat::NewRound();
+    // The table's entries of the round as the DM's copy holds them, names and
+    // marks included: the other players' rolls came before this copy joined.
+    if (const QString& list = v.Text(QStringLiteral("list")); list != MsgHandling::kNoValue)
+        combat::TakeTablesRound(combat::DeSerializeRound(list));
     for (JoinsRunningCombat* map : OpenWindows<JoinsRunningCombat>(kFrmCombatMap))
         map->JoinRunningCombat();
     if (auto* dm = LoadedWindow<DMControlActions>(kFrmDMControl))

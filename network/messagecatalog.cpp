@@ -65,7 +65,7 @@ const std::vector<CatalogEntry>& Catalog() {
         {kNextRound, names({}), S::DM, All, h::NextRound},
         {kCharInit, names({"guid", "initiative"}), S::InitiativeOwner, All, h::CharInit},
         {kInitCheck, names({"guid", "checked"}), S::Anyone, All, h::InitCheck},
-        {kCombatRound, names({"round"}), S::DM, Others, h::CombatRound},
+        {kCombatRound, names({"round", "list"}), S::DM, Others, h::CombatRound},
         {kGiveExp, names({"guid", "amount"}), S::DM, All, h::GiveExp},
         {kGiveItem, names({"giver", "guid", "record"}), S::ItemGiver, All, h::GiveItem},
         {kUpdatedOverlandMap, names({"record"}), S::DM, Others, h::UpdatedOverlandMap},

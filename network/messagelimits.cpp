@@ -63,6 +63,7 @@ const QHash<QString, qsizetype>& Limits() {
         {QStringLiteral("text"), kMaxLongValueLength},
         {QStringLiteral("question"), kMaxLongValueLength},
         {QStringLiteral("record"), kMaxLongValueLength},
+        {QStringLiteral("list"), kMaxLongValueLength},
     };
     return limits;
 }

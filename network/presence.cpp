@@ -1,5 +1,6 @@
 #include "network/presence.h"
 
+#include "chat/combattracking.h"
 #include "core/openwindows.h"
 #include "core/registry.h"
 #include "core/returningcharacters.h"
@@ -76,7 +77,9 @@ void AddPlayer(const QString& sName, std::int32_t nID, const QString& sVersion) 
         // round: the DM, who runs the rounds, tells him after the claim.
         if (nID != g_nMyPlayerNumber && g_nCombatRound > 0 &&
             g_nMyPlayerNumber == g_nDMPlayerNumber)
-            MsgHandling::MakeProcessSendMsg(kCombatRound, g_nCombatRound);
+            MsgHandling::MakeProcessSendMsg(kCombatRound, g_nCombatRound,
+                                            veld::combat::SerializeRound(veld::combat::KnownEntries(
+                                                veld::combat::ThisRound())));
 
         std::vector<std::shared_ptr<clsCharacter>> minions;
         for (const auto& entry : g_colMinions) {

@@ -21,6 +21,7 @@
 #include "platform/errors.h"
 #include "platform/textfile.h"
 #include "platform/trap.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/unloadform.h"
 #include "platform/windowregistry.h"
 
@@ -559,7 +560,8 @@ void frmBattleMap::txtFeetForOneInch_Change() {
             return;
         }
         if (IsDMCopy()) {
-            MsgHandling::MakeProcessSendMsg(codes::kBMSizeChange, text);
+            // Sent plain, as every copy reads it, whatever the DM's locale.
+            MsgHandling::MakeProcessSendMsg(codes::kBMSizeChange, vb::CStr(*scale));
         } else {
             m_nScale = vb::CLng(*scale);
             UpdateLargeMapDisplay();
@@ -724,6 +726,17 @@ void frmBattleMap::MoveBMPeice(const QString& sGUID, double nXPos, double nYPos,
             throw veld::VeldError(-1, QStringLiteral("Character with GUID(") + sGUID +
                                           QStringLiteral(") was not found.  The BattleMap has "
                                                          "not been updated."));
+        if (!veld::ShownHere(sGUID)) {
+            // A minion hidden from the players has no token here, whatever
+            // placed or moved it: a load, a join, a token message, its death.
+            if (const int held = m_oTokens.IndexOf(sGUID); held >= 0) {
+                m_oTokens.Release(held);
+                ArrangeUnUsedTokens();
+                UpdateGlobalMap();
+                renderView();
+            }
+            return;
+        }
         const auto owner = GlobalFunctions::GetPlayerForCharacter(sGUID);
         const int i = m_oTokens.Item(sGUID);
         {
@@ -1077,7 +1090,7 @@ void frmBattleMap::setSwatch(std::int32_t fill, std::int32_t border) {
 }
 
 void frmBattleMap::cboWidth_Change() {
-    if (!vb::IsNumeric(cboWidth->currentText())) {
+    if (!veld::ReadTypedNumber(cboWidth->currentText())) {
         cboWidth->setCurrentText(QStringLiteral("1"));
         return;
     }
@@ -1096,7 +1109,8 @@ void frmBattleMap::cmdPickSecondaryColor_Click() {
 
 namespace {
 std::int32_t WidthOf(const QString& text) {
-    return vb::IsNumeric(text) ? vb::CLng(vb::CDbl(text)) : 1;
+    const std::optional<double> typed = veld::ReadTypedNumber(text);
+    return typed ? vb::CLng(*typed) : 1;
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "charsheet/ui/frmcharacter.h"
 #include "charsheet/ui/frmplayertocharmap.h"
 
+#include "characters/classrules.h"
 #include "characters/clscharacter.h"
 #include "characters/clsplayer.h"
 #include "characters/ui/characterform.h"
@@ -132,6 +133,7 @@ void frmCharacter_3_37_0::cboCharacter_Click() {
         m_oCharPtr = std::move(chosen);
         clsCharacter& c = *m_oCharPtr;
         const LoadingGuard loading(m_bLoading);
+        rules::ClearExceptionalStrUnless18(c);
         CharacterForm::SetToForm(c, *this);
         // The chooser shows the stored exceptional strength; it is editable at 18 only.
         cboExceptStr->SetText(c.sExceptionalStr);

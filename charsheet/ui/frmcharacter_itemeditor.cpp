@@ -20,6 +20,7 @@
 #include "platform/errors.h"
 #include "platform/teskutility.h"
 #include "platform/trap.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/leavewatcher.h"
 #include "platform/widgets/teskcombobox.h"
 #include "platform/widgets/teskrichtextbox.h"
@@ -41,18 +42,11 @@ const QString kAlteration = QStringLiteral("Alteration");
 
 // The number a text holds, or 0 when it holds none (or one beyond the range).
 std::int32_t NumberOrZero(const QString& text) {
-    return TeskUtility::ValOrDefault(text, 0);
+    return veld::ReadTypedWholeNumber(text).value_or(0);
 }
 
 bool IsWholeNumber(const QString& text) {
-    if (!vb::IsNumeric(text))
-        return false;
-    try {
-        vb::CLng(text);
-        return true;
-    } catch (const veld::VeldError&) {
-        return false;
-    }
+    return veld::ReadTypedWholeNumber(text).has_value();
 }
 
 void SetPlain(QPlainTextEdit* box, const QString& text) {

@@ -17,6 +17,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/trap.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/teskcombobox.h"
 
 #include <QCheckBox>
@@ -126,6 +127,7 @@ void frmCharacter_3_37_0::StatsChanged(const QString& sTag, const QString& sVal)
         clsCharacter& c = Shown();
         if (!sTag.trimmed().isEmpty())
             c.Item(sTag, sVal);
+        rules::ClearExceptionalStrUnless18(c);
         // A record the database refused is not sent either, so the other
         // copies never hold what this player's file does not.
         if (c.Save(g_oDB))
@@ -146,8 +148,7 @@ void frmCharacter_3_37_0::EnableControl(QWidget* control, bool editable) {
 }
 
 // The chooser is editable at a strength of 18, and shows none once the
-// character has none. At another strength the stored value stays, shown
-// greyed: the rules leave it out until the strength is 18 again.
+// character has none (at any other strength it has none).
 void frmCharacter_3_37_0::ExceptStrStatus() {
     if (!m_oCharPtr)
         return;
@@ -165,16 +166,26 @@ void frmCharacter_3_37_0::txtStats_LostFocus(int index) {
             return;
         const QString tag = TagOf(box);
         const QString stored = vb::CStr(m_oCharPtr->Item(tag, kNothing));
-        if (tag.startsWith(u'n') && !vb::IsNumeric(box->text())) {
-            box->setText(stored); // silently back to the stored value
+        if (!tag.startsWith(u'n')) {
+            if (box->text() != stored)
+                StatsChanged(tag, box->text());
             return;
         }
-        if (OutsidePlay(tag, box->text())) {
+        if (box->text() == stored)
+            return;
+        // A number as the user writes it ("1.000" in German); stored and sent plain.
+        const std::optional<QString> typed = veld::TypedNumberAsStored(box->text());
+        if (!typed) {
+            const QString unreadable = box->text();
+            box->setText(stored); // back to the stored value, and the user is told
+            veld::SayNotANumber(unreadable, QStringLiteral("Character Sheet"));
+            return;
+        }
+        if (OutsidePlay(tag, *typed)) {
             box->setText(stored);
             return;
         }
-        if (box->text() != stored)
-            StatsChanged(tag, box->text());
+        StatsChanged(tag, *typed);
     });
 }
 
@@ -215,8 +226,18 @@ void frmCharacter_3_37_0::cboStats_Commit(int index) {
         if (!m_oCharPtr)
             return;
         const QString tag = TagOf(combo);
-        const QString value = ComboValue(combo->currentText());
-        if (value != vb::CStr(m_oCharPtr->Item(tag, kNothing)))
+        QString value = ComboValue(combo->currentText());
+        const QString stored = vb::CStr(m_oCharPtr->Item(tag, kNothing));
+        if (tag.startsWith(u'n')) { // a level, typed as the user writes numbers
+            const std::optional<QString> typed = veld::TypedNumberAsStored(value);
+            if (!typed) {
+                combo->setCurrentText(stored);
+                veld::SayNotANumber(value, QStringLiteral("Character Sheet"));
+                return;
+            }
+            value = *typed;
+        }
+        if (value != stored)
             StatsChanged(tag, value);
     });
 }

@@ -26,7 +26,9 @@
 #include "platform/teskutility.h"
 #include "platform/textfile.h"
 #include "platform/trap.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/followend.h"
+#include "platform/widgets/tabmoveson.h"
 #include "platform/widgets/teskcombobox.h"
 #include "platform/widgets/tesklistcontrol.h"
 #include "platform/widgets/teskrichtextbox.h"
@@ -219,6 +221,7 @@ void frmChatRoom_3_0_0::buildControls() {
     cboFontSize->setMinimumContentsLength(3);
     rtbSendString = new TeskRichTextBox(framMessage);
     rtbSendString->setObjectName(QStringLiteral("rtbSendString"));
+    new veld::TabMovesOn(rtbSendString);
     rtbSendString->SetFont(
         TeskUtility::MakeFont(QStringLiteral("MS Sans Serif"), 8.25, false, false, false, false));
     rtbSendString->setMinimumHeight(veld::TwipsToPixels(700));
@@ -728,7 +731,8 @@ void frmChatRoom_3_0_0::txtPoints_Change(QLineEdit* box, std::int32_t clsCharact
         // A box being retyped (emptied, or a minus sign so far) waits for its number.
         if (text.isEmpty() || text == u'-')
             return;
-        if (!vb::IsNumeric(text)) {
+        const std::optional<std::int32_t> typed = veld::ReadTypedWholeNumber(text);
+        if (!typed) {
             // Not a number: the box shows the points again; nothing is set or sent.
             const QSignalBlocker quiet(box);
             box->setText(m_oCharTalkingPtr ? QString::number((*m_oCharTalkingPtr).*points)
@@ -738,7 +742,7 @@ void frmChatRoom_3_0_0::txtPoints_Change(QLineEdit* box, std::int32_t clsCharact
         if (!m_oCharTalkingPtr)
             return;
         clsCharacter& speaker = *m_oCharTalkingPtr;
-        speaker.*points = vb::CLng(text);
+        speaker.*points = *typed;
         if (speaker.IsMinion())
             // A minion's record travels as a minion's; other copies refuse it as a
             // player character's.
@@ -871,8 +875,8 @@ void frmChatRoom_3_0_0::cboFontSize_Change() {
         return;
     veld::Trap(Trace("cboFontSize_Change"), [&] {
         const QString text = cboFontSize->currentText();
-        if (vb::IsNumeric(text)) {
-            const double size = vb::CDbl(text);
+        if (const std::optional<double> typed = veld::ReadTypedNumber(text)) {
+            const double size = *typed;
             if (size > 4 && size <= 45) {
                 rtbSendString->SetSelFontSize(size);
                 return;

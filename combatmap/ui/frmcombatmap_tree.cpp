@@ -21,6 +21,7 @@
 #include "platform/errors.h"
 #include "platform/textfile.h"
 #include "platform/trap.h"
+#include "platform/typednumber.h"
 #include "refdata/clstable.h"
 #include "refdata/clstables.h"
 
@@ -314,6 +315,11 @@ void frmCombatMap::treItems_MouseDown(Qt::MouseButton button, const QPoint& poin
             mnuTreItems_RemoveAll->setVisible(g_nMyPlayerNumber == g_nDMPlayerNumber);
             mnuTreItemsMenu->popup(treItems->viewport()->mapToGlobal(point));
         } else if (button == Qt::LeftButton) {
+            // Another owner's minion is listed, but only its owner and the DM
+            // place its token: the press picks nothing up (its menu offers
+            // the command greyed).
+            if (character && !veld::MayHandleToken(character->sGUID, g_nMyPlayerNumber))
+                return;
             if (character) {
                 m_nMouseState = kTreeCharacter;
                 m_sSelectedGUID = character->sGUID;
@@ -429,15 +435,16 @@ void frmCombatMap::mnuTreItems_AddMultiple_Click() {
             return;
         const QString text = m_oSelectedNode->text(0);
         QString answer = QStringLiteral("<Non-Blank Value>");
-        while (!vb::IsNumeric(answer) && !answer.isEmpty()) {
+        while (!veld::ReadTypedNumber(answer) && !answer.isEmpty()) {
             answer = veld::Dialogs()
                          .InputBox(QStringLiteral("How many ") + text +
                                        QStringLiteral(" do you wish to add?"),
                                    QStringLiteral("Multi-Adding Minions"), QStringLiteral("5"))
                          .value_or(QString());
-            if (!vb::IsNumeric(answer))
+            const std::optional<double> typed = veld::ReadTypedNumber(answer);
+            if (!typed)
                 continue;
-            const std::int32_t count = vb::CLng(answer); // overflow stops before any minion
+            const std::int32_t count = vb::CLng(*typed); // overflow stops before any minion
             // The new minions are numbered from 2, as the original is the first.
             for (std::int32_t k = 1; k <= count; ++k)
                 AddNewObject(text + QString::number(k + 1));

@@ -6,10 +6,10 @@
 #include "dmtools/ui/frmdmitems.h"
 
 #include "core/pickers.h"
-#include "network/experienceamount.h"
 #include "platform/database.h"
 #include "platform/dialogs.h"
 #include "platform/trap.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/tesklistcontrol.h"
 #include "platform/widgets/teskrichtextbox.h"
 #include "refdata/clsitem.h"
@@ -85,11 +85,18 @@ void frmDMItems_3_22_0::cmdGiveExp_Click() {
         const std::optional<QString> answer = veld::Dialogs().InputBox(
             QStringLiteral("How much experiance do you wish to distribute?"),
             QStringLiteral("Distribute Exp"), QStringLiteral("5,000"));
-        if (!answer || !veld::ExperienceAmount(*answer))
+        if (!answer || answer->trimmed().isEmpty())
+            return; // cancelled
+        // Read as the DM writes numbers ("1.000" in German), sent plain, so
+        // that every copy reads the same amount whatever its locale.
+        const std::optional<QString> amount = veld::TypedNumberAsStored(*answer);
+        if (!amount) {
+            veld::SayNotANumber(*answer, QStringLiteral("Distribute Exp"));
             return;
+        }
         const QList<veld::dm::Recipient> recipients =
             veld::dm::HighlightedRecipients(*lstCharacterList);
-        veld::dm::SendExpGifts(*answer, recipients);
+        veld::dm::SendExpGifts(*amount, recipients);
         if (chkAutomaticallyUpdate->isChecked())
             AppendNotesLine(veld::dm::ExpNotesLine(QDateTime::currentDateTime(), *answer,
                                                    veld::dm::RecipientNames(recipients)));

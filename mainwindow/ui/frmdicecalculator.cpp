@@ -5,6 +5,7 @@
 #include "mainwindow/ui/singlewindow.h"
 #include "platform/basic.h"
 #include "platform/trap.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/dialogwindow.h"
 #include "platform/windowregistry.h"
 
@@ -148,6 +149,15 @@ void frmDiceCalculator::buildControls() {
     connect(cmdDone, &QPushButton::clicked, this, &frmDiceCalculator::cmdDone_Click);
 }
 
+namespace {
+// A typed number as the user writes it; a text that holds none raises as the
+// plain conversion does.
+double TypedOrRaw(const QString& text) {
+    const std::optional<double> typed = veld::ReadTypedNumber(text);
+    return typed ? *typed : vb::CDbl(text);
+}
+} // namespace
+
 void frmDiceCalculator::roll(int count, int sides, int minimum, int plus, bool dropLowest) {
     QStringList lines;
     const int sum = GlobalFunctions::RollIt(count, sides, minimum, plus, dropLowest, &lines);
@@ -159,18 +169,20 @@ void frmDiceCalculator::roll(int count, int sides, int minimum, int plus, bool d
 
 void frmDiceCalculator::cmdRollIt_Click() {
     veld::Trap(Trace("cmdRollIt_Click"), [&] {
-        if (!vb::IsNumeric(cboNumber->currentText())) {
+        const auto typedCount = veld::ReadTypedNumber(cboNumber->currentText());
+        if (!typedCount) {
             cboNumber->setFocus();
             return;
         }
-        if (!vb::IsNumeric(cboDice->currentText())) {
+        const auto typedSides = veld::ReadTypedNumber(cboDice->currentText());
+        if (!typedSides) {
             cboDice->setFocus();
             return;
         }
-        const int count = vb::CLng(cboNumber->currentText());
-        const int sides = vb::CLng(cboDice->currentText());
-        const int minimum = vb::CLng(cboMin->currentText());
-        const int plus = vb::CLng(cboPlus->currentText());
+        const int count = vb::CLng(*typedCount);
+        const int sides = vb::CLng(*typedSides);
+        const int minimum = vb::CLng(TypedOrRaw(cboMin->currentText()));
+        const int plus = vb::CLng(TypedOrRaw(cboPlus->currentText()));
         // Every die is drawn one by one; beyond this many the window would
         // stop answering for a second or more, so such a roll is refused.
         if (count > kMostDice) {

@@ -11,6 +11,7 @@
 #include "platform/dialogs.h"
 #include "platform/teskutility.h"
 #include "platform/trap.h"
+#include "platform/typednumber.h"
 #include "platform/windowregistry.h"
 
 #include <QCheckBox>
@@ -205,9 +206,10 @@ void frmMaps::lblScale_DblClick() {
             QStringLiteral("Update Scale"), vb::CStr(days));
         const QString text = answer.value_or(QString()).trimmed();
         // No number, nothing or 0 days changes nothing.
-        if (!vb::IsNumeric(text))
+        const std::optional<double> typed = veld::ReadTypedNumber(text);
+        if (!typed)
             throw veld::VeldError(13, QStringLiteral("Type mismatch"));
-        const double d = vb::CDbl(text);
+        const double d = *typed;
         picMap->lblScale->setText(clsMap::GetMapScale(d));
         picMap->lblScale->adjustSize();
         if (!(d > 0))

@@ -108,7 +108,7 @@ TEST_F(CharacterRows, StoredFormsAndLoadRules) {
     EXPECT_EQ(back.nCombatDice1, 1);
     EXPECT_EQ(back.nCombatNumOfAttacks1, 1);
     EXPECT_EQ(back.nCombatDice2, 0);
-    EXPECT_EQ(back.sExceptionalStr, u"50") << "kept, though strength 17 leaves it out";
+    EXPECT_EQ(back.sExceptionalStr, QString()) << "strength 17 has no exceptional strength";
     EXPECT_EQ(back.sRace, u"Elf");
     EXPECT_EQ(back.m_nFontColor, 77); // no font text: the default font, and reading goes on
     g_oDB->Execute("UPDATE CharacterInfo SET Strength = 18");

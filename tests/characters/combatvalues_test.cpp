@@ -1,6 +1,7 @@
 // Combat values against the shipped tables: THAC0, armour class, initiative and
 // damage, each with its explanation texts.
 
+#include "characters/classrules.h"
 #include "tests/characters/rulesfixture.h"
 
 #include <gtest/gtest.h>
@@ -291,31 +292,27 @@ TEST_F(CombatValues, AbilityAdjustmentsFromTheTables) {
     EXPECT_EQ(c->GetDexACBonus(), -4);
 }
 
-TEST_F(CombatValues, ExceptionalStrengthCountsForWarriorsOnly) {
+TEST_F(CombatValues, ExceptionalStrengthCountsWhateverTheClass) {
     struct Case {
         int classId;
         int classId2;
-        int hit;
-        int damage;
-        const char* shown;
     };
-    const Case cases[] = {
-        {kFighter, -1, 3, 6, "18/00 = +6"},    {kPaladin, -1, 3, 6, "18/00 = +6"},
-        {kRanger, -1, 3, 6, "18/00 = +6"},     {kMage, -1, 1, 2, "18 = +2"},
-        {kPriest, -1, 1, 2, "18 = +2"},        {kThief, -1, 1, 2, "18 = +2"},
-        {kMage, kFighter, 3, 6, "18/00 = +6"}, // a warrior class among two
-    };
+    const Case cases[] = {{kFighter, -1}, {kPaladin, -1}, {kRanger, -1},    {kMage, -1},
+                          {kPriest, -1},  {kThief, -1},   {kMage, kFighter}};
     for (const Case& t : cases) {
         auto c = Character(t.classId, 1);
         c->nClassID2 = t.classId2;
         c->nLevel2 = t.classId2 > 0 ? 1 : 0;
         c->nStr = 18;
         c->sExceptionalStr = QStringLiteral("00");
-        EXPECT_EQ(c->GetStrTHACOBonus(), t.hit) << t.classId;
-        EXPECT_EQ(c->GetStrDamBonus(), t.damage) << t.classId;
+        EXPECT_EQ(c->GetStrTHACOBonus(), 3) << t.classId;
+        EXPECT_EQ(c->GetStrDamBonus(), 6) << t.classId;
         DamageParts p;
         c->GetDamage(1, p);
-        EXPECT_EQ(p.sStrDesc, QString::fromUtf8(t.shown)) << t.classId;
+        EXPECT_EQ(p.sStrDesc, QStringLiteral("18/00 = +6")) << t.classId;
+        c->sExceptionalStr.clear(); // the plain 18
+        EXPECT_EQ(c->GetStrTHACOBonus(), 1) << t.classId;
+        EXPECT_EQ(c->GetStrDamBonus(), 2) << t.classId;
     }
 }
 
@@ -330,16 +327,30 @@ TEST_F(CombatValues, AnUnknownStrengthIsReportedAndCountsZero) {
     EXPECT_EQ(c->GetTHACO(1, p), 20); // goes on with an adjustment of 0
 }
 
-// Exceptional strength belongs to 18 only: a warrior lowered to 17 who still
-// carries one has the plain 17's adjustments and no table failure.
-TEST_F(CombatValues, AStrengthOtherThanEighteenIgnoresTheExceptionalValue) {
+// Exceptional strength belongs to 18 only: at any other strength the
+// character has none, and then the plain strength's adjustments count.
+TEST_F(CombatValues, AStrengthOtherThanEighteenHasNoExceptionalValue) {
+    struct Case {
+        int strength;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {{18, "01-50", "01-50"}, {18, "", ""},   {17, "01-50", ""},
+                          {3, "00", ""},          {19, "76", ""}, {25, "", ""}};
+    for (const Case& t : cases) {
+        auto c = Character();
+        c->nStr = t.strength;
+        c->sExceptionalStr = QString::fromUtf8(t.before);
+        rules::ClearExceptionalStrUnless18(*c);
+        EXPECT_EQ(c->sExceptionalStr, QString::fromUtf8(t.after)) << t.strength;
+    }
     auto plain = Character();
     plain->nStr = 17;
     auto lowered = Character();
     lowered->nStr = 17;
     lowered->sExceptionalStr = QStringLiteral("01-50");
+    rules::ClearExceptionalStrUnless18(*lowered);
     EXPECT_EQ(lowered->GetStrTHACOBonus(), plain->GetStrTHACOBonus());
-    EXPECT_EQ(lowered->GetStrDamBonus(), plain->GetStrDamBonus());
     EXPECT_EQ(lowered->GetStrDamBonus(), 1);
     EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
 }

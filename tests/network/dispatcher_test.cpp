@@ -109,7 +109,7 @@ TEST_F(Dispatcher, TheCombatRoundComesFromTheDMAndSetsAnotherRoundOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.round) + " from " + std::to_string(c.sender));
         g_nCombatRound = c.before;
-        Receive(codes::kCombatRound, {QString::fromLatin1(c.round)}, c.sender);
+        Receive(codes::kCombatRound, {QString::fromLatin1(c.round), QString()}, c.sender);
         EXPECT_EQ(g_nCombatRound, c.after);
     }
 }

@@ -24,13 +24,20 @@ class PeerProcess {
 public:
     static constexpr int kTimeoutMs = 10000;
 
-    PeerProcess() {
+    // `lang`: the user's language and regional settings for this copy (LANG),
+    // as a user's session gives them; empty keeps the test's own.
+    explicit PeerProcess(const QString& lang = {}) {
         m_process.setProgram(QStringLiteral(VELD_TEST_PEER));
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         // What the peer makes in the temporary folder goes with this object,
         // also when the peer is killed or ends without cleaning up.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TMPDIR"), m_temporary.path());
+        if (!lang.isEmpty()) {
+            environment.remove(QStringLiteral("LC_ALL"));
+            environment.remove(QStringLiteral("LC_NUMERIC"));
+            environment.insert(QStringLiteral("LANG"), lang);
+        }
         m_process.setProcessEnvironment(environment);
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { take(); });
         m_process.start();

@@ -14,7 +14,6 @@ using veldtest::Ask;
 using veldtest::AskUntil;
 using veldtest::Lines;
 using veldtest::MapTable;
-using veldtest::Night;
 using veldtest::PeerProcess;
 using veldtest::Seat;
 using veldtest::Select;
@@ -46,6 +45,10 @@ protected:
                     keys << l.value(3);
             return good(keys);
         });
+        return keys;
+    }
+    static QStringList Sorted(QStringList keys) {
+        keys.sort();
         return keys;
     }
     // The token line of that GUID on the copy's battle map, waiting until `good`.
@@ -84,25 +87,6 @@ protected:
         });
         return status;
     }
-    // The DM opens a combat map; every seated copy shows it.
-    QString CombatMapForEveryone() {
-        Night(*dm.peer, {"menu", "mnuADND_LoadCombatMap"});
-        const QString map = OpenCombatMap(*dm.peer);
-        for (Seat* s : seated())
-            EXPECT_EQ(OpenCombatMap(*s->peer), map) << s->account.toStdString();
-        return map;
-    }
-    // The DM loads the battle map; every seated copy shows it.
-    void BattleMapForEveryone() {
-        Night(*dm.peer, {"menu", "mnuLoadBM"});
-        for (Seat* s : seated())
-            EXPECT_EQ(BattleMapUntil(*s->peer,
-                                     [](const Lines& l) { return l.value(0).value(1) == "open"; })
-                          .value(0)
-                          .value(1),
-                      "open")
-                << s->account.toStdString();
-    }
 };
 
 // Combat is in its second round when Bob joins: his combat map shows the
@@ -116,20 +100,44 @@ TEST_F(LateTable, APlayerWhoJoinsDuringCombatIsInTheTablesRound) {
     for (Seat* s : seated())
         EXPECT_EQ(RoundShown(*s->peer, "1 2nd Round"), "1 2nd Round") << s->account.toStdString();
 
+    // The table's list before Bob: the DM's and Ann's characters and the monsters.
+    const QStringList before = Sorted(InitiativeKeys(*dm.peer, [&](const QStringList& keys) {
+        return keys.contains(ann.guid) && keys.contains(dm.guid) && keys.contains(QString());
+    }));
+    ASSERT_EQ(before.size(), 3) << before.join(u' ').toStdString();
+
     BobJoinsLate();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(OpenCombatMap(*bob.peer), map);
     EXPECT_EQ(RoundShown(*bob.peer, "1 2nd Round"), "1 2nd Round");
+    const QStringList withBob = Sorted(before + QStringList{bob.guid});
     for (Seat* s : seated())
-        EXPECT_TRUE(InitiativeKeys(*s->peer,
-                                   [&](const QStringList& keys) { return keys.contains(bob.guid); })
-                        .contains(bob.guid))
-            << s->account.toStdString() << " shows no initiative of Bob's character";
+        EXPECT_EQ(Sorted(InitiativeKeys(
+                      *s->peer, [&](const QStringList& keys) { return Sorted(keys) == withBob; })),
+                  withBob)
+            << s->account.toStdString() << " shows another list than the table's";
 
+    // The next round reaches Bob's room as every room: the monsters' entry too.
+    Ask(*bob.peer, {"room", "Tavern"}, "opened");
     Ask(*dm.peer, {"combat", "mapnext"}, "combat-done");
     Settle(dm, "round three");
     for (Seat* s : seated())
         EXPECT_EQ(RoundShown(*s->peer, "1 3rd Round"), "1 3rd Round") << s->account.toStdString();
+    for (Seat* s : seated())
+        EXPECT_EQ(Sorted(InitiativeKeys(
+                      *s->peer, [&](const QStringList& keys) { return Sorted(keys) == withBob; })),
+                  withBob)
+            << s->account.toStdString() << " in round three";
+    QStringList inRoom;
+    AskUntil(*bob.peer, {"combat", "dump"}, "combat-end", [&](const Lines& lines) {
+        inRoom.clear();
+        for (const QStringList& l : lines)
+            if (l.value(0) == "rinit" && l.value(1) == "Tavern")
+                inRoom << l.value(3);
+        inRoom = Sorted(inRoom);
+        return inRoom == withBob;
+    });
+    EXPECT_EQ(inRoom, withBob) << "Bob's room";
 }
 
 // The DM adds an orc from the reference while every battle map is open: every

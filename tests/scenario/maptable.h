@@ -164,6 +164,26 @@ protected:
         return shown;
     }
 
+    // The DM opens a combat map; every seated copy shows it.
+    QString CombatMapForEveryone() {
+        Night(*dm.peer, {"menu", "mnuADND_LoadCombatMap"});
+        const QString map = OpenCombatMap(*dm.peer);
+        for (Seat* s : seated())
+            EXPECT_EQ(OpenCombatMap(*s->peer), map) << s->account.toStdString();
+        return map;
+    }
+    // The DM loads the battle map; every seated copy shows it.
+    void BattleMapForEveryone() {
+        Night(*dm.peer, {"menu", "mnuLoadBM"});
+        for (Seat* s : seated())
+            EXPECT_EQ(BattleMapUntil(*s->peer,
+                                     [](const Lines& l) { return l.value(0).value(1) == "open"; })
+                          .value(0)
+                          .value(1),
+                      "open")
+                << s->account.toStdString();
+    }
+
     // No copy logged an error since the last look.
     void EXPECT_NO_NEW_ERRORS() {
         for (Seat* s : seated()) {

@@ -326,9 +326,10 @@ TEST_F(RejoinTable, PointsChangedInARoomAreStoredWhenTheCopyStops) {
     EXPECT_EQ(Saved(*ann.peer, "SELECT HP, MaxHP FROM CharacterInfo"), QStringList{"10|12"});
 }
 
-// A priest's exceptional strength: chosen at strength 18, kept (and ignored)
-// at 17, back at 18; every copy holds it, and Add Character copies it.
-TEST_F(RejoinTable, AnExceptionalStrengthIsChosenAt18WhateverTheClassAndKeptBelow) {
+// A priest's exceptional strength: chosen at strength 18, gone at 17 (not
+// back at 18 until chosen again); every copy holds it, and Add Character
+// copies it.
+TEST_F(RejoinTable, AnExceptionalStrengthIsChosenAt18WhateverTheClassAndGoneBelow) {
     const QString priest = "3";
     veldtest::Ask(*ann.peer, {"class", ann.character, priest}, "classed");
     struct Step {
@@ -340,8 +341,9 @@ TEST_F(RejoinTable, AnExceptionalStrengthIsChosenAt18WhateverTheClassAndKeptBelo
     const Step steps[] = {
         {"18", "1  ", "18 ", "18|"},
         {"", "1 76-90 76-90", "18 76-90", "18|76-90"},
-        {"17", "0 76-90 76-90", "17 76-90", "17|76-90"},
-        {"18", "1 76-90 76-90", "18 76-90", "18|76-90"},
+        {"17", "0  ", "17 ", "17|"},
+        {"18", "1  ", "18 ", "18|"},
+        {"", "1 76-90 76-90", "18 76-90", "18|76-90"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string("typed ") + step.typed);

@@ -50,6 +50,7 @@ struct Seat {
     std::unique_ptr<PeerProcess> peer;
     QString guid;       // his character's GUID
     int errorsSeen = 0; // lines of his copy's Error.OUT already looked at
+    QString lang;       // his session's LANG; empty: the test's own
 };
 
 // The table of the scenarios: Dora (Warden) the DM, Ann (Kara) and Bob
@@ -100,7 +101,7 @@ inline QStringList Rows(PeerProcess& p, const QString& sql) {
 
 // Starts the seat's program on its folder and logs in (creating the account).
 inline void StartCopy(Seat& s, bool create) {
-    s.peer = std::make_unique<PeerProcess>();
+    s.peer = std::make_unique<PeerProcess>(s.lang);
     s.peer->Send({QStringLiteral("folder"), s.folder.path() + u'/'});
     Night(*s.peer, {QStringLiteral("program"), s.folder.path()});
     s.peer->Send(

@@ -224,6 +224,36 @@ TEST_F(BattleMap, TokenMovesAreAcceptedFromTheOwnerOrTheDMOnly) {
     EXPECT_EQ(zork->nX, 5000);
 }
 
+// A DM's minion shown to the players has a token on a player's battle map;
+// hidden, it has none (its records and token messages place nothing), shown
+// again it is back. The DM's copy shows it hidden too.
+TEST_F(BattleMap, AMinionHiddenFromThePlayersHasNoTokenOnAPlayersCopy) {
+    g_nMyPlayerNumber = 3; // a player, neither the DM nor the minion's owner
+    clsCharacter wolf;
+    wolf.sGUID = QStringLiteral("m-wolf");
+    wolf.sName = QStringLiteral("Wolf");
+    wolf.nOwnerNumber = 1;
+    const auto sendRecord = [&](bool shown) {
+        wolf.bShowToUsers = shown;
+        Receive(codes::kMinionAllStats, {wolf.sGUID, wolf.Serialize(false)}, 1);
+    };
+    const auto shown = [&] { return map->TokensInUse().contains(QStringLiteral("m-wolf")); };
+    sendRecord(true);
+    EXPECT_TRUE(shown());
+    sendRecord(false);
+    EXPECT_FALSE(shown()) << "hidden: its token goes";
+    Receive(codes::kUpdateBMPeice, {"m-wolf", kDead, "0", "3000", "3000", kStateNormal}, 1);
+    EXPECT_FALSE(shown()) << "a token message places nothing";
+    map->LoadNewBackground(QStringLiteral("Map_Blank.bmp"));
+    EXPECT_FALSE(shown());
+    sendRecord(true);
+    EXPECT_TRUE(shown()) << "shown again";
+    sendRecord(false);
+    g_nMyPlayerNumber = 1; // the DM's copy
+    Receive(codes::kUpdateBMPeice, {"m-wolf", kNormal, "0", "3000", "3000", kStateNormal}, 1);
+    EXPECT_TRUE(shown());
+}
+
 TEST_F(BattleMap, OnlyTheOwnerOrTheDMMayHandleAToken) {
     const int zorkToken = map->m_oTokens.IndexOf("g-zork");
     ASSERT_GE(zorkToken, 0) << "the DM's copy has every player's tokens";

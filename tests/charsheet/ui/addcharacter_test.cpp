@@ -62,9 +62,9 @@ TEST_F(SheetTest, AddCharacterWithoutCharactersMakesADefaultNoNameAndSendsItOnce
 
 namespace {
 
-// The new character carries the first one's exceptional strength, whatever
-// its class and strength: the rules leave out one that does not count.
-TEST_F(SheetTest, AddCharacterKeepsTheExceptionalStrengthWhateverTheClassAndStrength) {
+// The new character carries the first one's exceptional strength at strength
+// 18, whatever its class; at another strength there is none to carry.
+TEST_F(SheetTest, AddCharacterCarriesTheExceptionalStrengthAt18WhateverTheClass) {
     const struct {
         std::int32_t classID;
         std::int32_t strength;
@@ -72,7 +72,7 @@ TEST_F(SheetTest, AddCharacterKeepsTheExceptionalStrengthWhateverTheClassAndStre
     } cases[] = {
         {4, 18, "76-90"}, // fighter
         {1, 18, "76-90"}, // mage
-        {4, 17, "76-90"},
+        {4, 17, ""},
     };
     frmMain main;
     for (const auto& c : cases) {

@@ -100,7 +100,7 @@ TEST_F(SheetTest, StrengthEighteenMakesTheExceptionalChooserEditableAndOtherValu
     EXPECT_EQ(character->nStr, 17);
 }
 
-TEST_F(SheetTest, TheExceptionalChooserShowsTheStoredValueAndALoadKeepsIt) {
+TEST_F(SheetTest, TheExceptionalChooserShowsTheStoredValueAndALoadBelow18ClearsIt) {
     auto strong = Fixture(QStringLiteral("Strong"));
     strong->nStr = 18;
     strong->sExceptionalStr = QStringLiteral("51-75");
@@ -113,12 +113,13 @@ TEST_F(SheetTest, TheExceptionalChooserShowsTheStoredValueAndALoadKeepsIt) {
     EXPECT_TRUE(sheet->cboExceptStr->isEnabled());
     sheet->SelectCharacter(weak->sGUID);
     EXPECT_FALSE(sheet->cboExceptStr->isEnabled());
-    EXPECT_EQ(weak->sExceptionalStr, QStringLiteral("91-99")) << "a load changes nothing stored";
+    EXPECT_EQ(weak->sExceptionalStr, QString()) << "strength 17 has none";
+    EXPECT_EQ(sheet->cboExceptStr->Text(), QString());
 }
 
-// A priest of 18 chooses it too; at 17 the chooser is read-only and the value
-// stays (the rules leave it out), and 18 gives it back.
-TEST_F(SheetTest, AnExceptionalStrengthIsChosenAt18WhateverTheClassAndKeptBelow) {
+// A priest of 18 chooses it too; at 17 the chooser is read-only and the
+// character has none (stored and sent so), and 18 does not give it back.
+TEST_F(SheetTest, AnExceptionalStrengthIsChosenAt18WhateverTheClassAndGoneBelow) {
     character->nClassID1 = 3; // the schema's priest
     TypeAndLeave(0, QStringLiteral("18"));
     ASSERT_TRUE(sheet->cboExceptStr->isEnabled());
@@ -126,12 +127,12 @@ TEST_F(SheetTest, AnExceptionalStrengthIsChosenAt18WhateverTheClassAndKeptBelow)
     EXPECT_EQ(Stored()->sExceptionalStr.trimmed(), QStringLiteral("51-75"));
     TypeAndLeave(0, QStringLiteral("17"));
     EXPECT_FALSE(sheet->cboExceptStr->isEnabled());
-    EXPECT_EQ(character->sExceptionalStr, QStringLiteral("51-75"));
-    EXPECT_EQ(Stored()->sExceptionalStr.trimmed(), QStringLiteral("51-75"));
+    EXPECT_EQ(character->sExceptionalStr, QString());
+    EXPECT_EQ(Stored()->sExceptionalStr.trimmed(), QString());
     TypeAndLeave(0, QStringLiteral("18"));
     EXPECT_TRUE(sheet->cboExceptStr->isEnabled());
-    EXPECT_EQ(sheet->cboExceptStr->Text(), QStringLiteral("51-75"));
-    EXPECT_EQ(character->sExceptionalStr, QStringLiteral("51-75"));
+    EXPECT_EQ(sheet->cboExceptStr->Text(), QString());
+    EXPECT_EQ(character->sExceptionalStr, QString());
 }
 
 TEST_F(SheetTest, PickingAnExceptionalStrengthStoresSavesAndSendsIt) {
@@ -145,12 +146,15 @@ TEST_F(SheetTest, PickingAnExceptionalStrengthStoresSavesAndSendsIt) {
 
 // ---- tagged boxes -------------------------------------------------------------
 
-TEST_F(SheetTest, LeavingANumberBoxWithLettersRestoresTheStoredValueAndSendsNothing) {
+TEST_F(SheetTest, LeavingANumberBoxWithLettersRestoresTheStoredValueTellsAndSendsNothing) {
     TypeAndLeave(1, QStringLiteral("abc"));
     EXPECT_EQ(sheet->txtStats[1]->text(), QStringLiteral("10"));
     EXPECT_EQ(character->nDex, 10);
     EXPECT_TRUE(Sent().isEmpty());
-    EXPECT_TRUE(dialogs->asked().empty()) << "no message box";
+    ASSERT_EQ(dialogs->asked().size(), 1u) << "the user is told";
+    EXPECT_EQ(dialogs->asked()[0].kind, QStringLiteral("MsgBox"));
+    EXPECT_EQ(dialogs->asked()[0].title, QStringLiteral("Character Sheet"));
+    EXPECT_TRUE(dialogs->asked()[0].prompt.startsWith(QStringLiteral("\"abc\" is not a number.")));
 }
 
 TEST_F(SheetTest, ALeadingZeroDiffersAsTextStoresTheNumberAndSendsOnce) {

@@ -138,9 +138,9 @@ TEST_F(TypedSheet, TypedStatBoxesAreKeptOnTabEnterAndHiding) {
 }
 
 // A fighter 5 of strength 18/01-50 typed down to 17 has the plain 17's THAC0
-// and damage and no table failure; the exceptional strength is kept (stored,
-// sent, shown greyed) and counts again at 18.
-TEST_F(TypedSheet, StrengthTypedBelowEighteenIgnoresTheExceptionalStrengthAndKeepsIt) {
+// and damage and no table failure; the exceptional strength is gone (stored
+// and sent so) and is chosen again at 18.
+TEST_F(TypedSheet, StrengthTypedBelowEighteenClearsTheExceptionalStrength) {
     const auto derivedFor = [&](const std::shared_ptr<clsCharacter>& c) {
         sheet->SelectCharacter(c->sGUID);
         return QStringList{sheet->lblTHACO[0].total->text(), sheet->lblDamage[0].total->text()};
@@ -166,8 +166,8 @@ TEST_F(TypedSheet, StrengthTypedBelowEighteenIgnoresTheExceptionalStrengthAndKee
     LeaveBy(Leave::Tab);
 
     EXPECT_EQ(character->nStr, 17);
-    EXPECT_EQ(character->sExceptionalStr, QStringLiteral("01-50"));
-    EXPECT_EQ(Stored()->sExceptionalStr.trimmed(), QStringLiteral("01-50"));
+    EXPECT_EQ(character->sExceptionalStr, QString());
+    EXPECT_EQ(Stored()->sExceptionalStr.trimmed(), QString());
     const QList<NetMessage> sent = Sent();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(QStringList({sheet->lblTHACO[0].total->text(), sheet->lblDamage[0].total->text()}),
@@ -175,15 +175,16 @@ TEST_F(TypedSheet, StrengthTypedBelowEighteenIgnoresTheExceptionalStrengthAndKee
     EXPECT_EQ(static_cast<int>(errorLines().size()), errorsBefore)
         << errorLines().join(u'\n').toStdString();
     EXPECT_FALSE(sheet->cboExceptStr->isEnabled());
-    EXPECT_EQ(sheet->cboExceptStr->Text(), QStringLiteral("01-50"));
+    EXPECT_EQ(sheet->cboExceptStr->Text(), QString());
 
-    // Back to 18: the chooser is free again, and 18/01-50 counts again.
+    // Back to 18: the chooser is free again, and 18/01-50 counts once chosen.
     TypeOver(sheet->txtStats[0], QStringLiteral("18"));
     LeaveBy(Leave::Tab);
     EXPECT_TRUE(sheet->cboExceptStr->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), sheet->cboExceptStr) << "Tab goes to the chooser";
     EXPECT_EQ(Stored()->nStr, 18);
-    EXPECT_EQ(sheet->cboExceptStr->Text(), QStringLiteral("01-50"));
+    EXPECT_EQ(sheet->cboExceptStr->Text(), QString());
+    sheet->cboExceptStr->SetListIndex(0);
     EXPECT_EQ(QStringList({sheet->lblTHACO[0].total->text(), sheet->lblDamage[0].total->text()}),
               strong);
 }

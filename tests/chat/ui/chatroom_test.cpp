@@ -125,6 +125,29 @@ TEST_F(ChatRoom, ANewRoomTakesTypingInItsInputBox) {
     EXPECT_EQ(Lines(*room), QStringList{"Kara: well met"});
 }
 
+// Tab leaves the input box for the next control, Shift+Tab for the one
+// before; Ctrl+Tab types a tab character where the caret is.
+TEST_F(ChatRoom, TabMovesOnFromTheInputBoxAndCtrlTabTypesATab) {
+    frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
+    room->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(room));
+    room->rtbSendString->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), room->rtbSendString);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("b"));
+    EXPECT_EQ(room->rtbSendString->Text(), QStringLiteral("a\tb"));
+    EXPECT_EQ(QApplication::focusWidget(), room->rtbSendString);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), room->rtbSendString) << "Tab stayed in the box";
+    EXPECT_EQ(room->rtbSendString->Text(), QStringLiteral("a\tb")) << "Tab typed into the box";
+    room->rtbSendString->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_NE(QApplication::focusWidget(), room->rtbSendString);
+    EXPECT_EQ(room->rtbSendString->Text(), QStringLiteral("a\tb"));
+}
+
 TEST_F(ChatRoom, ATypedNewNameBecomesOneMinionOfTheUserAndAnotherCaseAnother) {
     frmChatRoom_3_0_0* room = Open(QStringLiteral("Tavern"));
     frmChatRoom_3_0_0* other = Open(QStringLiteral("Camp"));

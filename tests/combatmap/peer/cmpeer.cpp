@@ -1,5 +1,6 @@
 #include "tests/combatmap/peer/cmpeer.h"
 
+#include "characters/clscharacter.h"
 #include "combatmap/cmview.h"
 #include "combatmap/combatmapwindows.h"
 #include "combatmap/ui/cmboxes.h"
@@ -13,6 +14,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace veldtest {
 
@@ -64,6 +67,84 @@ bool OpenTokenMenu(frmCombatMap* map, QPoint at) {
     return open;
 }
 
+namespace {
+
+QTreeWidgetItem* TreeNodeKeyed(QTreeWidget* tree, const QString& key) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toString() == key)
+            return *it;
+    return nullptr;
+}
+
+// A press of that button on the node, as the user presses it in the tree.
+void PressNode(frmCombatMap* map, QTreeWidgetItem* node, Qt::MouseButton button) {
+    map->treItems->scrollToItem(node);
+    const QPoint at = map->treItems->visualItemRect(node).center();
+    Mouse(map->treItems->viewport(), QEvent::MouseButtonPress, at, button, button);
+    Mouse(map->treItems->viewport(), QEvent::MouseButtonRelease, at, button, Qt::NoButton);
+}
+
+// "cmmenu <caption> <enabled>" per visible entry of the tree's open menu,
+// which then closes as the user leaves it.
+QList<QStringList> TreeMenuShown(frmCombatMap* map) {
+    QList<QStringList> out;
+    if (!map->mnuTreItemsMenu->isVisible())
+        return out;
+    for (QAction* entry : map->mnuTreItemsMenu->actions())
+        if (entry->isVisible() && !entry->isSeparator())
+            out << QStringList{"cmmenu", entry->text(), entry->isEnabled() ? "1" : "0"};
+    map->mnuTreItemsMenu->hide();
+    return out;
+}
+
+QList<QStringList> TreeCommand(frmCombatMap* map, const QStringList& args) {
+    const QString verb = args.value(0);
+    if (verb == QStringLiteral("tree")) { // the minions branch
+        QList<QStringList> out;
+        if (QTreeWidgetItem* minions = TreeNodeKeyed(map->treItems, QStringLiteral("MINION")))
+            for (int i = 0; i < minions->childCount(); ++i)
+                out << QStringList{"cmtree", minions->child(i)->data(0, Qt::UserRole).toString(),
+                                   minions->child(i)->text(0)};
+        out << QStringList{"cm-done"};
+        return out;
+    }
+    if (verb == QStringLiteral("treepress")) { // treepress <map> <key> left|right
+        QTreeWidgetItem* node = TreeNodeKeyed(map->treItems, args.value(2));
+        if (!node)
+            return {{"cm-error", "no node " + args.value(2)}};
+        PressNode(map, node,
+                  args.value(3) == QStringLiteral("right") ? Qt::RightButton : Qt::LeftButton);
+        QList<QStringList> out = TreeMenuShown(map);
+        out << QStringList{"cmstate", QString::number(map->m_nMouseState)};
+        out << QStringList{"cm-done"};
+        return out;
+    }
+    // treeadd <map> <table key> <row text>: the row's menu, "Add ... To Map";
+    // answers "cmadded <guid>" of the minion it made.
+    QTreeWidgetItem* table = TreeNodeKeyed(map->treItems, args.value(2));
+    if (!table)
+        return {{"cm-error", "no table " + args.value(2)}};
+    table->setExpanded(true);
+    QTreeWidgetItem* row = nullptr;
+    for (int i = 0; i < table->childCount() && !row; ++i)
+        if (table->child(i)->text(0) == args.value(3))
+            row = table->child(i);
+    if (!row)
+        return {{"cm-error", "no row " + args.value(3)}};
+    QStringList before;
+    for (const auto& entry : g_colMinions)
+        before << entry.second->sGUID;
+    PressNode(map, row, Qt::RightButton);
+    map->mnuTreItems_AddChar->trigger();
+    map->mnuTreItemsMenu->hide();
+    for (const auto& entry : g_colMinions)
+        if (!before.contains(entry.second->sGUID))
+            return {{"cmadded", entry.second->sGUID}, {"cm-done"}};
+    return {{"cm-error", "no minion made"}};
+}
+
+} // namespace
+
 QList<QStringList> CombatMapCommand(const QStringList& args) {
     const QString verb = args.value(0);
     if (verb == QStringLiteral("dump")) {
@@ -86,7 +167,10 @@ QList<QStringList> CombatMapCommand(const QStringList& args) {
     frmCombatMap* map = MapOf(args.value(1));
     if (!map)
         return {{"cm-error", "no map " + args.value(1)}};
-    map->ReDrawAllOfMap();                  // the view's extent for the conversions
+    map->ReDrawAllOfMap(); // the view's extent for the conversions
+    if (verb == QStringLiteral("tree") || verb == QStringLiteral("treepress") ||
+        verb == QStringLiteral("treeadd"))
+        return TreeCommand(map, args);
     if (verb == QStringLiteral("addall")) { // the items tree's "Add All Chars"
         map->mnuTreItems_AddAllChars->trigger();
         return {{"cm-done"}};

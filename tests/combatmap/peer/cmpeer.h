@@ -9,6 +9,11 @@
 //   cm fogfill <map>                   the Fog Of War button, Fill, Apply, then closes the editor
 //   cm fogopen <map>                   the same, with a right press (clear) at the middle of the
 //                                      editor's map between Fill and Apply
+//   cm tree <map>                      "cmtree <key> <text>" per node of the items tree's minions
+//   cm treepress <map> <key> left|right a press on the tree's node of that key: "cmmenu <caption>
+//                                      <enabled>" per entry of the menu it opened, "cmstate <n>"
+//   cm treeadd <map> <table> <row>     the table row's menu in the tree, "Add ... To Map";
+//                                      answers "cmadded <guid>" of the minion made
 //   cm dump                            "cmfog <map> <fogged blocks>" and "cmgrid <map> <name>
 //                                      <background> <width> <height> <fog text>" per open map,
 //                                      then "cm-end"

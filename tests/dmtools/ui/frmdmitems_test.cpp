@@ -306,14 +306,15 @@ TEST_F(DMItems, GiveItemCopiesThePoolItemToEachHighlightedRecipient) {
                     .contains(QStringLiteral("given to Ann, Bo")));
 }
 
-TEST_F(DMItems, GiveExpSendsTheAmountAsTypedAndTheOwnerSavesIt) {
+TEST_F(DMItems, GiveExpSendsTheTypedAmountPlainAndTheOwnerSavesIt) {
     frmDMItems_3_22_0& w = Open();
     Highlight(w.lstCharacterList, {QStringLiteral("Ann")});
     dialogs->QueueInput(QStringLiteral("5,000"));
     w.cmdGiveExp->click();
     const auto gifts = SentWith(veld::codes::kGiveExp);
     ASSERT_EQ(gifts.size(), 1u);
-    EXPECT_EQ(gifts[0].values, (QStringList{ann->sGUID, QStringLiteral("5,000")}));
+    // Read as the DM writes numbers, sent in the plain form every copy reads.
+    EXPECT_EQ(gifts[0].values, (QStringList{ann->sGUID, QStringLiteral("5000")}));
     EXPECT_EQ(ann->nExperience1, 5000);
     EXPECT_EQ(Column(QStringLiteral("SELECT Experience1 FROM CharacterInfo WHERE CharacterID = ?"),
                      {ann->nCharID}),
@@ -321,7 +322,8 @@ TEST_F(DMItems, GiveExpSendsTheAmountAsTypedAndTheOwnerSavesIt) {
     EXPECT_TRUE(Asked().contains(QStringLiteral("Finished: 5,000 Exp has been distributed.")));
     EXPECT_TRUE(w.rtbItemNotes->Text().endsWith(QStringLiteral(": 5,000 EXP given to Ann")));
 
-    // Letters, an empty answer and Cancel: nothing sent, noted or shown.
+    // Letters: the DM is told, nothing is sent. An empty answer and Cancel:
+    // nothing sent, noted or shown.
     const auto asked = dialogs->asked().size();
     for (const std::optional<QString>& answer :
          {std::optional<QString>(QStringLiteral("lots")), std::optional<QString>(QString()),
@@ -330,7 +332,10 @@ TEST_F(DMItems, GiveExpSendsTheAmountAsTypedAndTheOwnerSavesIt) {
         w.cmdGiveExp->click();
     }
     EXPECT_EQ(SentWith(veld::codes::kGiveExp).size(), 1u);
-    EXPECT_EQ(dialogs->asked().size(), asked + 3); // the three input boxes only
+    ASSERT_EQ(dialogs->asked().size(), asked + 4); // three input boxes, one message
+    EXPECT_EQ(dialogs->asked()[asked + 1].kind, QStringLiteral("MsgBox"));
+    EXPECT_EQ(dialogs->asked()[asked + 1].title, QStringLiteral("Distribute Exp"));
+    EXPECT_TRUE(dialogs->asked()[asked + 1].prompt.startsWith(QStringLiteral("\"lots\"")));
 }
 
 TEST_F(DMItems, APlayerWhoIsNotTheDMIsToldAndGivesNothing) {
