@@ -174,6 +174,8 @@ void frmChatRoom_3_0_0::buildControls() {
     rtbChat = new TeskRichTextBox(framFrame1);
     rtbChat->setObjectName(QStringLiteral("rtbChat"));
     rtbChat->setReadOnly(true);
+    // Also ends the undo history, which would keep every line ever shown.
+    rtbChat->document()->setMaximumBlockCount(kShownLines);
     // Every line shown, talk or notice, stays in sight while the reader is at the end.
     m_followEnd = new veld::EndFollower(*rtbChat);
     auto* chatLayout = new QVBoxLayout(framFrame1);

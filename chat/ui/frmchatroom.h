@@ -237,6 +237,10 @@ public:
 
     // The talking character as a shared object.
     const std::shared_ptr<clsCharacter>& TalkingCharacter() const { return m_oCharTalkingPtr; }
+    // The lines the conversation keeps in view: the oldest go as new ones come,
+    // so that an evening's talk does not fill the memory (the daily log and the
+    // log viewer keep them all).
+    static constexpr int kShownLines = 2000;
     const veld::chat::ReplayRing& Replay() const { return m_replay; }
 
 signals:
