@@ -40,7 +40,7 @@ TEST_F(ChatRoom, TenThousandLinesShownKeepTheCopysMemoryBoundedAndTheNewestInVie
             QStringLiteral("Line %1: the goblin swings its rusty blade at Kara and misses").arg(n));
     };
     // Past the lines kept in view, the replay ring filled and saved many times.
-    const int warm = frmChatRoom_3_0_0::kShownLines + 1000;
+    const int warm = frmChatRoom_3_0_0::kShownLines + frmChatRoom_3_0_0::kDroppedLines + 500;
     for (int n = 1; n <= warm; ++n)
         say(n);
     QCoreApplication::processEvents();
@@ -56,13 +56,22 @@ TEST_F(ChatRoom, TenThousandLinesShownKeepTheCopysMemoryBoundedAndTheNewestInVie
     EXPECT_LT(grown, 2 * 1024 * 1024) << "grew by " << grown << " bytes";
 
     const QStringList shown = Lines(*room);
-    EXPECT_LE(shown.size(), frmChatRoom_3_0_0::kShownLines);
+    EXPECT_LE(shown.size(), frmChatRoom_3_0_0::kShownLines + frmChatRoom_3_0_0::kDroppedLines);
     EXPECT_GE(shown.size(), frmChatRoom_3_0_0::kShownLines - 1);
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_TRUE(shown.last().startsWith(QStringLiteral("Kara: Line %1:").arg(kLines)))
         << shown.last().toStdString();
-    EXPECT_EQ(room->rtbChat->verticalScrollBar()->value(),
-              room->rtbChat->verticalScrollBar()->maximum());
+    QScrollBar& bar = *room->rtbChat->verticalScrollBar();
+    EXPECT_EQ(bar.value(), bar.maximum());
+
+    // A reader scrolled back to a line keeps it in view while old lines go.
+    bar.setValue(bar.maximum() / 2);
+    const QTextCursor read = room->rtbChat->cursorForPosition(QPoint(5, 5));
+    const QString line = read.block().text();
+    for (int n = kLines + 1; n <= kLines + frmChatRoom_3_0_0::kDroppedLines + 10; ++n)
+        say(n);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(room->rtbChat->cursorForPosition(QPoint(5, 5)).block().text(), line);
 }
 
 } // namespace
