@@ -9,6 +9,7 @@
 #include "platform/teskmacrostore.h"
 #include "platform/textfile.h"
 #include "platform/widgets/qtdialogs.h"
+#include "platform/widgets/textstart.h"
 #include "platform/widgets/windowplacement.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Veldmoran"));
     veld::SetDialogService(std::make_unique<veld::QtDialogs>());
     veld::InstallWindowPlacement(app);
+    veld::InstallTextStarts(app);
     veld::InstallWindowHooks();
     veld::Hooks().loadOldMacros = [](const QString& path) { TeskMacroStore::Global().Load(path); };
     veld::Hooks().createEmotes = [] { CreateGlobalEmotes(g_sAppPath, g_sEmotesPath); };

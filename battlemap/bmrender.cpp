@@ -67,20 +67,52 @@ QColor PaintColor(std::int32_t number) {
     return ColorFromNumber(number);
 }
 
+namespace {
+
+// The lines of `text` within `width` (the font's units), broken between words,
+// at most `most` of them: a word longer than a line, and the last line when
+// the text goes on, cut short with "…".
+QStringList WrappedLines(const QString& text, const QFont& font, double width, int most) {
+    const QFontMetricsF metrics(font);
+    const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+    QStringList lines;
+    qsizetype next = 0;
+    while (next < words.size()) {
+        if (lines.size() + 1 == most) {
+            lines << metrics.elidedText(words.mid(next).join(u' '), Qt::ElideRight, width);
+            break;
+        }
+        QString line = words[next++];
+        while (next < words.size() && metrics.horizontalAdvance(line + u' ' + words[next]) <= width)
+            line += u' ' + words[next++];
+        lines << metrics.elidedText(line, Qt::ElideRight, width);
+    }
+    return lines;
+}
+
+} // namespace
+
 TokenLabelBox LabelBox(const PaintedToken& token, const QFont& font) {
     const QFontMetricsF metrics(font); // a font sized in the painter's units (twips)
-    const double padding = 4 * kTwipsPerPixel;
     const bool bounded = token.labelRight > token.labelLeft;
     const double room = token.labelRight - token.labelLeft;
-    QString text = token.label;
-    if (bounded && metrics.horizontalAdvance(text) + padding > room)
-        text = metrics.elidedText(text, Qt::ElideRight, room - padding);
-    const double w = metrics.horizontalAdvance(text) + padding;
-    const double h = metrics.height() + 2 * kTwipsPerPixel;
+    // A label has a margin of two pixels each side; one kept to a narrow
+    // stretch, half a pixel, so that a short name stays whole on its line.
+    double padding = 4 * kTwipsPerPixel;
+    QStringList lines{token.label};
+    if (bounded && metrics.horizontalAdvance(token.label) + padding > room) {
+        padding = kTwipsPerPixel;
+        lines = WrappedLines(token.label, font, room - padding, kLabelLines);
+    }
+    double widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const double w = widest + padding;
+    const double h = lines.size() * metrics.height() + 2 * kTwipsPerPixel;
     double left = token.rect.center().x() - w / 2;
     if (bounded)
         left = std::clamp(left, token.labelLeft, std::max(token.labelLeft, token.labelRight - w));
-    return {QRectF(left, token.rect.top() - h, w, h), text};
+    return {QRectF(left, token.rect.top() - h, w, h), lines.join(u'\n')};
 }
 
 namespace {

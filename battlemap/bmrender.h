@@ -45,10 +45,12 @@ inline const QColor kLabelBackColor(0xE0, 0xE0, 0xE0);
 inline constexpr std::int32_t kBlue = 0xFF0000;
 inline constexpr double kTwipsPerPixel = 15.0;
 
-// A token's label as painted: its text, cut short with an ellipsis where the
-// token's stretch is narrower than the text needs, and its box, centred just
-// above the token square but moved into that stretch. The font is sized in the
-// same units as the square.
+// A token's label as painted: its text, on as many lines as the token's
+// stretch needs, up to kLabelLines (line breaks between them), the last cut
+// short with an ellipsis when the text goes on; and its box, centred just above
+// the token square but moved into that stretch. The font is sized in the same
+// units as the square.
+inline constexpr int kLabelLines = 3;
 struct TokenLabelBox {
     QRectF rect;
     QString text;

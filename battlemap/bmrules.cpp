@@ -29,17 +29,12 @@ TwipPoint WaitingTokenPlace(int frameWidth, int labelHeight, int n) {
     return {firstLeft + (n % 2) * step, rowGap + 300 + (n / 2) * (kWaitingTokenSide + rowGap)};
 }
 
-int WaitingFrameWidth(int widestLabel) {
-    constexpr int gap = 30; // as WaitingLabelSpan leaves beside the middle
-    return std::max(1380, 2 * (std::min(widestLabel, kLongestWaitingLabel) + gap));
-}
-
 TwipSpan WaitingLabelSpan(int frameWidth, int n, int count) {
     const bool shared = n % 2 == 1 || n + 1 < count;
     if (!shared)
         return {0, frameWidth};
     const int half = RoundEven(frameWidth / 2.0);
-    constexpr int gap = 30; // two pixels each side of the middle
+    constexpr int gap = 15; // a pixel each side of the middle
     return n % 2 == 0 ? TwipSpan{0, half - gap} : TwipSpan{half + gap, frameWidth};
 }
 

@@ -58,12 +58,6 @@ struct TwipSpan {
     bool operator==(const TwipSpan&) const = default;
 };
 TwipSpan WaitingLabelSpan(int frameWidth, int n, int count);
-// The frame's width for waiting labels whose widest (text and its padding) is
-// `widestLabel` twips: the designed 1380, or wider, so that each label has
-// room in its half of the frame. Labels wider than a long name's label do not
-// widen it further; they show shortened.
-int WaitingFrameWidth(int widestLabel);
-inline constexpr int kLongestWaitingLabel = 2400; // about twenty letters
 
 // The keep-inside pass for one token on the map: the corrected centre, or
 // nothing when it may stay. A picture less than two feet across (or none) has

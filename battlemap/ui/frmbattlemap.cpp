@@ -60,6 +60,7 @@ const QString kLess = QStringLiteral("Less  <<<");
 const QString kMore = QStringLiteral("More  >>>");
 constexpr int kPanelTwips = 2601;
 constexpr int kLabelHeightTwips = 195;
+constexpr int kWaitingFrameTwips = 1380; // the "Players" frame's width
 
 struct Tool {
     const char* caption;
@@ -122,7 +123,7 @@ void frmBattleMap::buildWindow() {
 
     // Left: the tokens waiting to be placed.
     framSitting = new QGroupBox(QStringLiteral("Players"));
-    framSitting->setFixedWidth(1380 / kTw);
+    framSitting->setFixedWidth(kWaitingFrameTwips / kTw);
     framSittingView = new PaintedPanel;
     auto* sittingLayout = new QVBoxLayout(framSitting);
     sittingLayout->setContentsMargins(0, 0, 0, 0);
@@ -784,32 +785,30 @@ void frmBattleMap::KillCharacter(const QString& sGUID) {
 
 void frmBattleMap::ArrangeUnUsedTokens() {
     veld::Trap(QStringLiteral("frmBattleMap.ArrangeUnUsedTokens"), [&] {
-        // The frame widens until every label shows whole in its half (up to a
-        // long name's label).
-        const QFontMetricsF metrics(waitingFont());
-        double widest = 0;
-        for (int i = 0; i < m_oTokens.Count(); ++i)
-            if (m_oTokens.InUse(i) && !m_oTokens[i].onMap)
-                widest = std::max(widest, metrics.horizontalAdvance(m_oTokens[i].label) +
-                                              4 * kTwipsPerPixel);
-        // The frame's own border lies outside the room its view gives the labels.
-        const int frameWidth = veld::bm::WaitingFrameWidth(RoundEven(widest));
-        const int border = framSitting->width() - framSitting->contentsRect().width();
-        const int wanted = RoundEven(frameWidth / kTw) + border;
-        if (framSitting->width() != wanted)
-            framSitting->setFixedWidth(wanted); // arranged again once resized
-        // The labels keep within what the frame shows of them.
+        // The frame keeps its designed width whatever the names: a long label
+        // takes more lines in its half of the frame, and the rows make room
+        // for the tallest.
         const int shownWidth = RoundEven(framSittingView->width() * kTw);
         int count = 0;
         for (int i = 0; i < m_oTokens.Count(); ++i)
             count += m_oTokens.InUse(i) && !m_oTokens[i].onMap;
+        const QFont font = waitingFont();
+        const double lineHeight = QFontMetricsF(font).height();
+        int labelHeight = kLabelHeightTwips;
         int n = 0;
         for (int i = 0; i < m_oTokens.Count(); ++i) {
             if (!m_oTokens.InUse(i) || m_oTokens[i].onMap)
                 continue;
-            const TwipPoint place = WaitingTokenPlace(frameWidth, kLabelHeightTwips, n);
-            m_oTokens[i].rect = QRectF(place.x, place.y, kWaitingTokenSide, kWaitingTokenSide);
             m_oTokens[i].waitingLabel = WaitingLabelSpan(shownWidth, n++, count);
+            const int lines = static_cast<int>(LabelBox(waitingToken(i), font).text.count(u'\n'));
+            labelHeight = std::max(labelHeight, RoundEven(kLabelHeightTwips + lines * lineHeight));
+        }
+        n = 0;
+        for (int i = 0; i < m_oTokens.Count(); ++i) {
+            if (!m_oTokens.InUse(i) || m_oTokens[i].onMap)
+                continue;
+            const TwipPoint place = WaitingTokenPlace(kWaitingFrameTwips, labelHeight, n++);
+            m_oTokens[i].rect = QRectF(place.x, place.y, kWaitingTokenSide, kWaitingTokenSide);
         }
         framSittingView->update();
     });
@@ -826,8 +825,11 @@ PaintedToken frmBattleMap::waitingToken(int index) const {
 }
 
 QFont frmBattleMap::waitingFont() const {
-    QFont font = framSittingView->font(); // sized in twips, as the frame paints
-    font.setPointSizeF(font.pointSizeF() * kTw);
+    // Small enough that a name of a table's size ("NoName", "Bear (Black)")
+    // shows whole in its half of the frame's designed width, a line within the
+    // label template's 13 pixels; sized in twips as the frame paints.
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(7 * kTw);
     return font;
 }
 

@@ -37,6 +37,7 @@
 #include "platform/widgets/windowplacement.h"
 #include "platform/windowregistry.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -177,6 +178,8 @@ void frmChatRoom_3_0_0::buildControls() {
     rtbChat = new TeskRichTextBox(framFrame1);
     rtbChat->setObjectName(QStringLiteral("rtbChat"));
     rtbChat->setReadOnly(true);
+    // Nothing to undo in what others said; the history would keep every line.
+    rtbChat->document()->setUndoRedoEnabled(false);
     // Every line shown, talk or notice, stays in sight while the reader is at the end.
     m_followEnd = new veld::EndFollower(*rtbChat);
     auto* chatLayout = new QVBoxLayout(framFrame1);
@@ -531,6 +534,7 @@ void frmChatRoom_3_0_0::AddRTFMessage(const QString& sName, const QString& sMsg,
             veld::rtf::EndOpenParagraph(*rtbChat->document());
             endEdit.dismiss();
             edit.endEditBlock();
+            keepShownLinesBounded();
             step = 8;
             if (focus && QApplication::focusWidget() != focus)
                 focus->setFocus();
@@ -566,6 +570,26 @@ void frmChatRoom_3_0_0::CheckIfWeHaveThisFont(const QString& sMsg) {
 
 void frmChatRoom_3_0_0::AddChatLine(const QString& text, long color, const QFont& font) {
     rtbChat->AddTextMessage(text, color, font);
+    keepShownLinesBounded();
+}
+
+void frmChatRoom_3_0_0::keepShownLinesBounded() {
+    QTextDocument* conversation = rtbChat->document();
+    if (conversation->blockCount() <= kShownLines + kDroppedLines)
+        return;
+    const int dropped = conversation->blockCount() - kShownLines;
+    // A reader scrolled back keeps his place: the view moves up with the lines.
+    QScrollBar* bar = rtbChat->verticalScrollBar();
+    const int height = qRound(conversation->documentLayout()
+                                  ->blockBoundingRect(conversation->findBlockByNumber(dropped))
+                                  .top());
+    const int place = bar->value();
+    const bool atEnd = place >= bar->maximum();
+    QTextCursor oldest(conversation);
+    oldest.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, dropped);
+    oldest.removeSelectedText();
+    if (!atEnd) // at the end, the view follows the newest line
+        bar->setValue(std::max(0, place - height));
 }
 
 void frmChatRoom_3_0_0::RemoveParticipant(const QString& playerLine) {

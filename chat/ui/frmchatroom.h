@@ -240,6 +240,12 @@ public:
 
     // The talking character as a shared object.
     const std::shared_ptr<clsCharacter>& TalkingCharacter() const { return m_oCharTalkingPtr; }
+    // The lines the conversation keeps in view: past kShownLines + kDroppedLines
+    // the oldest kDroppedLines go at once (one edit, not one per line shown),
+    // so that an evening's talk does not fill the memory (the daily log and the
+    // log viewer keep them all).
+    static constexpr int kShownLines = 2000;
+    static constexpr int kDroppedLines = 500;
     const veld::chat::ReplayRing& Replay() const { return m_replay; }
 
 signals:
@@ -257,6 +263,8 @@ private:
     // Has the replay file rewritten; waits for the write when bWait is set.
     void SaveReplay(bool bWait = false);
     void AddNewDMName();
+    // Drops the oldest lines of the conversation past its bound.
+    void keepShownLinesBounded();
 
     void cboCharacters_Click();
     void txtPoints_Change(QLineEdit* box, std::int32_t clsCharacter::*points, const char* name);

@@ -22,7 +22,6 @@
 #include "platform/teskutility.h"
 #include "platform/textfile.h"
 #include "platform/trap.h"
-#include "platform/widgets/elidedlabel.h"
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/widgets/unloadform.h"
 #include "platform/windowregistry.h"
@@ -87,13 +86,14 @@ frmConnectStatus::frmConnectStatus(QWidget* parent) : QWidget(parent) {
     for (int panel = 1; panel <= 4; ++panel) {
         m_panels[panel] = new QLabel(this);
         StatusBar->addWidget(m_panels[panel], panel <= 2 ? 1 : 0);
-        if (panel == 1) {
-            // Why the last connection failed or ended, beside the state it left.
-            lblNetworkError = new veld::ElidedLabel(this);
-            lblNetworkError->setObjectName(QStringLiteral("lblNetworkError"));
-            StatusBar->addWidget(lblNetworkError, 2);
-        }
     }
+    // Why the last connection failed or ended, whole above the state it left:
+    // on as many lines as the window's width needs.
+    lblNetworkError = new QLabel(this);
+    lblNetworkError->setObjectName(QStringLiteral("lblNetworkError"));
+    lblNetworkError->setWordWrap(true);
+    lblNetworkError->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblNetworkError->hide();
     setPanel(1, QStringLiteral("Status Message... Trying Port"));
     setPanel(2, QStringLiteral("15 / 15"));
 
@@ -104,6 +104,7 @@ frmConnectStatus::frmConnectStatus(QWidget* parent) : QWidget(parent) {
     layout->addLayout(top);
     layout->addWidget(rtbPlayers, 1);
     layout->addWidget(cmdHide);
+    layout->addWidget(lblNetworkError);
     layout->addWidget(StatusBar);
 
     connect(chkIAmTheDM, &QCheckBox::toggled, this, [this] { chkIAmTheDM_Click(); });
@@ -154,6 +155,11 @@ void frmConnectStatus::setPanel(int panel, const QString& text) {
     m_panels[panel]->setText(text);
 }
 
+void frmConnectStatus::showReason(const QString& text) {
+    lblNetworkError->setText(text);
+    lblNetworkError->setVisible(!text.isEmpty());
+}
+
 void frmConnectStatus::setIcon(int panel, const QString& icon) {
     m_icons[panel] = icon;
     QStyle::StandardPixmap pixmap = QStyle::SP_DialogCancelButton;
@@ -175,7 +181,7 @@ void frmConnectStatus::fNet_NetworkStateChange(int, int newState) {
         setPanel(1, veld::NetworkStateText(newState, g_nMyPlayerNumber));
         m_panels[1]->setToolTip({}); // a refusal's reason belongs to the refused attempt
         if (newState >= TeskNetwork::StateListening && newState <= TeskNetwork::StateConnected)
-            lblNetworkError->SetWholeText({}); // trying again, or in a session
+            showReason({}); // trying again, or in a session
         showPlayerCount();
         setIcon(3, g_bIsHost ? kHostIcon : kClientIcon);
         setIcon(4, connected ? kConnectedIcon : kNotConnectedIcon);
@@ -234,7 +240,7 @@ void frmConnectStatus::fNet_PlayerRemoved(const NetPlayer& player) {
 }
 
 void frmConnectStatus::fNet_Error(int number, const QString& description, const QString& source) {
-    lblNetworkError->SetWholeText(description);
+    showReason(description);
     veld::Trap(QStringLiteral("frmConnectStatus.fNet_Error"),
                [&] { throw veld::VeldError(number, description, source); });
 }
@@ -245,7 +251,7 @@ void frmConnectStatus::fNet_JoinRefused(const QString& text) {
     veld::Trap(QStringLiteral("frmConnectStatus.fNet_JoinRefused"), [&] {
         setPanel(1, QStringLiteral("Refused By The Host"));
         m_panels[1]->setToolTip(text);
-        lblNetworkError->SetWholeText(text);
+        showReason(text);
         veld::Dialogs().MsgBox(text, veld::vbOKOnly + veld::vbExclamation,
                                QStringLiteral("Connection Refused"));
     });

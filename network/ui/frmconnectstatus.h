@@ -18,9 +18,6 @@ class QLineEdit;
 class QPushButton;
 class QSoundEffect;
 class QStatusBar;
-namespace veld {
-class ElidedLabel;
-}
 class TeskRichTextBox;
 
 class frmConnectStatus : public QWidget,
@@ -38,9 +35,9 @@ public:
     TeskRichTextBox* rtbPlayers = nullptr;
     QPushButton* cmdHide = nullptr;
     QStatusBar* StatusBar = nullptr;
-    // Beside the state: the reason the network control gave for its last error
-    // ("Connection refused"), until the next connection starts.
-    veld::ElidedLabel* lblNetworkError = nullptr;
+    // Above the state: the reason the network control gave for its last error
+    // ("Connection refused"), whole, until the next connection starts.
+    QLabel* lblNetworkError = nullptr;
     // The status bar's panels, 1 to 4 (index 0 unused).
     QString PanelText(int panel) const;
     // Panels 3 and 4 show an icon; this names it ("Host", "Client",
@@ -93,6 +90,8 @@ protected:
 private:
     void chkIAmTheDM_Click();
     void setPanel(int panel, const QString& text);
+    // The last error's reason, shown whole; none hides it.
+    void showReason(const QString& text);
     void showPlayerCount();
     void setIcon(int panel, const QString& icon);
 

@@ -128,6 +128,9 @@ std::optional<QString> QtDialogs::FileDialog(const FileRequest& request) {
         dialog.selectFile(request.fileName);
     // The details' columns (size, kind, date) as wide as what they show, the
     // name taking the rest.
+    // A name too long for its column shows its start, as the user reads it.
+    for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>())
+        view->setTextElideMode(Qt::ElideRight);
     if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
         QHeaderView* header = details->header();
         header->setStretchLastSection(false);

@@ -57,18 +57,34 @@ void CentreIn(QWidget* window, const QRect& area) {
     window->move(area.center() - QPoint(outer.width() / 2, outer.height() / 2));
 }
 
+// Set while a shown window's real frame is not known yet: the window manager
+// tells it once the window is mapped, and the window is placed again with it.
+const char* const kAwaitingFrame = "veldAwaitingFrame";
+
 class Placement : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Show || !watched->isWidgetType())
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize) ||
+            !watched->isWidgetType())
             return false;
         auto* window = static_cast<QWidget*>(watched);
         if (!IsPlaced(window))
             return false;
+        if (type == QEvent::Show)
+            Shown(window);
+        else if (window->isVisible())
+            Changed(window);
+        return false;
+    }
+
+private:
+    static void Shown(QWidget* window) {
         Place(window);
+        window->setProperty(kAwaitingFrame, true);
         // A box sizes itself while it shows: placed again once it stands.
         QTimer::singleShot(0, window, [window] {
             if (!window->isVisible())
@@ -79,10 +95,27 @@ protected:
                 window->activateWindow();
             }
         });
-        return false;
     }
 
-private:
+    // A window that grew past the screen (its contents filled in, a frame
+    // showed), or whose real frame the window manager has just told, is made
+    // to fit again. A window the user moves is left where he puts it.
+    static void Changed(QWidget* window) {
+        const bool framed = window->frameGeometry() != window->geometry();
+        const bool firstFrame = framed && window->property(kAwaitingFrame).toBool();
+        if (firstFrame)
+            window->setProperty(kAwaitingFrame, false);
+        const QRect area = ProgramScreenArea();
+        if (area.isEmpty())
+            return;
+        const QSize outer = window->size().grownBy(EstimatedFrame(window));
+        const bool tooLarge = outer.width() > area.width() || outer.height() > area.height();
+        if (!firstFrame && !tooLarge)
+            return;
+        FitToArea(window, area, EstimatedFrame(window));
+        KeepOnScreen(window, area);
+    }
+
     static void Place(QWidget* window) {
         if (auto* box = qobject_cast<QMessageBox*>(window))
             WidenBoxForTitle(*box);

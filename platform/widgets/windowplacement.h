@@ -1,8 +1,10 @@
 #pragma once
 // Where and how wide a window opens: every top-level window opens wholly on the
-// screen that holds the main window, at least as wide as its title needs in the
-// title bar, and a window the user must answer first (a modal box, the login)
-// comes to the front with the focus.
+// screen that holds the main window, its frame inside the work area (placed
+// again once the window manager has told its real frame, and whenever it grows
+// past the screen), at least as wide as its title needs in the title bar, and a
+// window the user must answer first (a modal box, the login) comes to the front
+// with the focus.
 
 #include <QRect>
 #include <QString>

@@ -5,6 +5,8 @@
 #include "battlemap/bmrender.h"
 #include "battlemap/bmrules.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <functional>
@@ -207,3 +209,52 @@ TEST(BattleMapRepaint, KeptDrawingsGiveThePixelsOfAPlainRedrawThroughEveryChange
 }
 
 } // namespace
+
+// Waiting tokens side by side share the frame's designed width: a label too
+// wide for its half takes up to three lines there, broken between words,
+// rather than showing a few letters; only a longer one is cut short.
+TEST(BattleMapWaitingLabels, ALabelTooWideForItsHalfTakesMoreLines) {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(7 * kTwipsPerPixel); // the waiting frame's, sized in twips
+    const QFontMetricsF metrics(font);
+    const TwipSpan left = WaitingLabelSpan(1380, 0, 2);
+    const TwipSpan right = WaitingLabelSpan(1380, 1, 2);
+    const struct {
+        const char* name;
+        bool whole;
+    } cases[] = {{"NoName", true},
+                 {"Bear (Black)", true},
+                 {"Noor the Wise", true},
+                 {"Bartholomew Ironfist of the Northern Marches and the Southern Isles", false}};
+    for (const auto& c : cases)
+        for (const TwipSpan& span : {left, right}) {
+            const QString name = QString::fromLatin1(c.name);
+            SCOPED_TRACE(c.name);
+            PaintedToken token;
+            token.rect = QRectF(span.left == 0 ? 177 : 767, 522, 436, 436);
+            token.label = name;
+            token.labelLeft = span.left;
+            token.labelRight = span.right;
+            const TokenLabelBox box = LabelBox(token, font);
+            const QStringList lines = box.text.split(u'\n');
+            EXPECT_LE(lines.size(), kLabelLines);
+            EXPECT_GE(box.rect.left(), span.left);
+            EXPECT_LE(box.rect.right(), span.right);
+            EXPECT_DOUBLE_EQ(box.rect.bottom(), token.rect.top());
+            EXPECT_GE(box.rect.height(), lines.size() * metrics.height());
+            for (const QString& line : lines)
+                EXPECT_LE(metrics.horizontalAdvance(line), box.rect.width()) << line.toStdString();
+            if (c.whole) {
+                EXPECT_EQ(QString(box.text).remove(u'\n').remove(u' '), QString(name).remove(u' '));
+                EXPECT_FALSE(box.text.contains(QChar(0x2026)));
+            } else {
+                EXPECT_EQ(lines.size(), kLabelLines);
+                EXPECT_TRUE(box.text.endsWith(QChar(0x2026)));
+            }
+            // Lines break between words, each starting one.
+            for (const QString& line : lines)
+                EXPECT_TRUE(name.startsWith(line.chopped(line.endsWith(QChar(0x2026)))) ||
+                            name.contains(u' ' + QString(line).remove(QChar(0x2026))))
+                    << line.toStdString();
+        }
+}

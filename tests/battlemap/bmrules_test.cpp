@@ -23,8 +23,8 @@ TEST(BattleMapWaitingTokens, ALabelHasItsHalfOfTheFrameUnlessItsTokenStandsAlone
         int n, count;
         TwipSpan span;
     } cases[] = {
-        {0, 1, {0, 1380}}, {0, 2, {0, 660}}, {1, 2, {720, 1380}},
-        {2, 3, {0, 1380}}, {2, 4, {0, 660}}, {3, 4, {720, 1380}},
+        {0, 1, {0, 1380}}, {0, 2, {0, 675}}, {1, 2, {705, 1380}},
+        {2, 3, {0, 1380}}, {2, 4, {0, 675}}, {3, 4, {705, 1380}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WaitingLabelSpan(1380, c.n, c.count), c.span) << c.n << " of " << c.count;
@@ -126,21 +126,4 @@ TEST(BattleMapBorders, WidthGrowsWithTheZoom) {
     EXPECT_EQ(ViewBorderWidth(0, 9600, 9600), 1);
 }
 
-namespace {
-
-TEST(BattleMapWaitingTokens, TheFrameWidensForItsLabelsUpToALongName) {
-    const struct {
-        int widest, frame;
-    } cases[] = {{0, 1380}, {660, 1380}, {700, 1460}, {1800, 3660}, {2400, 4860}, {9000, 4860}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(WaitingFrameWidth(c.widest), c.frame) << c.widest;
-        // Each label that fits the limit has room in its half of that frame.
-        const int label = std::min(c.widest, kLongestWaitingLabel);
-        const TwipSpan left = WaitingLabelSpan(c.frame, 0, 2),
-                       right = WaitingLabelSpan(c.frame, 1, 2);
-        EXPECT_GE(left.right - left.left, label) << c.widest;
-        EXPECT_GE(right.right - right.left, label) << c.widest;
-    }
-}
-
-} // namespace
+namespace {} // namespace

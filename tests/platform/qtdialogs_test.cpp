@@ -4,12 +4,16 @@
 #include "platform/widgets/qtdialogs.h"
 #include "tests/support/qtprinters.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -162,6 +166,32 @@ TEST(QtDialogs, TheFontDialogOffersNoEffectsAndNoColour) {
         EXPECT_EQ(seen.effectsShown, 0);
         EXPECT_FALSE(seen.colorButton);
     }
+}
+
+TEST(QtDialogs, TheFileDialogShowsTheStartOfANameTooLongForItsColumn) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString name = QStringLiteral("Overland Map of the Whispering Caverns Sample.bmp");
+    QFile file(folder.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QList<Qt::TextElideMode> modes;
+    QTimer::singleShot(0, [&modes] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (const QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>())
+            modes << view->textElideMode();
+        dialog->reject();
+    });
+    veld::QtDialogs dialogs;
+    veld::FileRequest request;
+    request.title = QStringLiteral("Open");
+    request.initialDir = folder.path();
+    request.filter = QStringLiteral("Bitmaps (*.bmp)|*.bmp");
+    EXPECT_FALSE(dialogs.FileDialog(request).has_value());
+    ASSERT_FALSE(modes.isEmpty());
+    for (const Qt::TextElideMode mode : modes)
+        EXPECT_EQ(mode, Qt::ElideRight);
 }
 
 } // namespace

@@ -33,9 +33,11 @@
 #include "platform/colors.h"
 #include "platform/dialogs.h"
 #include "platform/widgets/qtdialogs.h"
+#include "platform/widgets/screenfit.h"
 #include "platform/widgets/teskcombobox.h"
 #include "platform/widgets/tesklistcontrol.h"
 #include "platform/widgets/teskrichtextbox.h"
+#include "platform/widgets/textstart.h"
 #include "platform/widgets/titlebar.h"
 #include "platform/widgets/unloadform.h"
 #include "platform/widgets/windowplacement.h"
@@ -51,20 +53,26 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -95,7 +103,7 @@ const Desktop& TheDesktop() {
     static const Desktop desktop = [] {
         const QString name = qEnvironmentVariable("VELD_TEST_DESKTOP");
         return Desktop{name == u"dark", name == u"long-names",
-                       name == u"scale-2" || name == u"1366x768"};
+                       name == u"scale-2" || name == u"1366x768" || name == u"scale-1.5-1366x768"};
     }();
     return desktop;
 }
@@ -229,8 +237,10 @@ const QStringList kNotWindows = {
 // The program's window placement, installed once for the whole test run.
 void PlaceWindowsAsTheProgramDoes() {
     static bool installed = false;
-    if (!std::exchange(installed, true))
+    if (!std::exchange(installed, true)) {
         veld::InstallWindowPlacement(*qApp);
+        veld::InstallTextStarts(*qApp);
+    }
 }
 
 // Shows the page of every tab widget on the way from `window` down to `widget`.
@@ -264,6 +274,94 @@ QStringList TitleAndPlace(QWidget* window) {
                    .arg(area.y())
                    .arg(area.width())
                    .arg(area.height());
+    return out;
+}
+
+// Whether `widget` moves with a scrolling view inside `window` (the page of a
+// scroll area, a list's editor): it may lie past the window's edge until the
+// user scrolls to it.
+bool Scrolls(const QWidget* widget, const QWidget* window) {
+    for (const QWidget* w = widget->parentWidget(); w && w != window; w = w->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(w))
+            return true;
+    return false;
+}
+
+// A part of a compound control (a combo box's list, a tab bar's arrows, a
+// menu bar's extension) is placed by that control.
+bool PartOfAControl(const QWidget* widget, const QWidget* window) {
+    for (const QWidget* w = widget->parentWidget(); w && w != window; w = w->parentWidget())
+        if (qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+            qobject_cast<const QTabBar*>(w) || qobject_cast<const QMenuBar*>(w))
+            return true;
+    return false;
+}
+
+// Whether `button` stands in a row of buttons: a layout that holds nothing but
+// buttons, labels and spacing ("OK Cancel Default Help", "More Done").
+bool InButtonRow(const QWidget* button, const QWidget* window) {
+    for (const QLayout* layout : window->findChildren<QLayout*>()) {
+        if (layout->indexOf(button) < 0)
+            continue;
+        for (int i = 0; i < layout->count(); ++i) {
+            QLayoutItem* item = layout->itemAt(i);
+            const QWidget* w = item->widget();
+            if (!item->spacerItem() && !qobject_cast<const QPushButton*>(w) &&
+                !qobject_cast<const QLabel*>(w))
+                return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+// A dialog's buttons (the window's own rows of buttons, not those of a group,
+// tab page or panel inside it: OK, Cancel, Done, Help) stay in sight without
+// scrolling, and no control lies past the window's edge.
+QStringList OutOfSight(QWidget* window) {
+    QStringList out;
+    const QScrollArea* fit = veld::ScreenFitArea(window);
+    const QWidget* page = fit ? fit->widget() : nullptr;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->isWindow() || !w->isVisibleTo(window) || w->size().isEmpty())
+            continue;
+        const QString who =
+            QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName();
+        const auto* button = qobject_cast<const QPushButton*>(w);
+        const bool own = button && (w->parentWidget() == window || w->parentWidget() == page) &&
+                         InButtonRow(w, window);
+        if (own && fit && fit->isAncestorOf(w)) {
+            out << QStringLiteral("button \"%1\" scrolls with the window's contents")
+                       .arg(button->text());
+            continue;
+        }
+        if (Scrolls(w, window) || PartOfAControl(w, window))
+            continue;
+        const QRect at(w->mapTo(window, QPoint()), w->size());
+        if (!window->rect().contains(at))
+            out << QStringLiteral("%1 \"%2\" at %3,%4 %5x%6 lies past the window's edge (%7x%8)")
+                       .arg(who, button ? button->text() : QString())
+                       .arg(at.x())
+                       .arg(at.y())
+                       .arg(at.width())
+                       .arg(at.height())
+                       .arg(window->width())
+                       .arg(window->height());
+    }
+    return out;
+}
+
+// A box too narrow for its text shows the text's start (its caret at the
+// start, the view with it), not its end, while the user is not typing in it.
+QStringList EndsShown(QWidget* window) {
+    QStringList out;
+    for (const QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+        if (!edit->isVisibleTo(window) || edit->hasFocus() || edit->cursorPosition() == 0)
+            continue;
+        const QString text = edit->displayText();
+        if (edit->fontMetrics().horizontalAdvance(text) + 8 > edit->width())
+            out << QStringLiteral("%1 shows the end of \"%2\"").arg(edit->objectName(), text);
+    }
     return out;
 }
 
@@ -322,7 +420,7 @@ QStringList CutEntries(QWidget* window) {
 // and its place; the pages it showed are shown again afterwards.
 QStringList CutTexts(QWidget* window) {
     QStringList out = veldtest::ClippedTexts(window) + CutEntries(window) + TitleAndPlace(window) +
-                      FaintTexts(window);
+                      OutOfSight(window) + EndsShown(window) + FaintTexts(window);
     const QList<QTabWidget*> tabWidgets = window->findChildren<QTabWidget*>();
     std::map<QTabWidget*, int> shown;
     for (QTabWidget* tabs : tabWidgets)
@@ -333,7 +431,8 @@ QStringList CutTexts(QWidget* window) {
                 continue;
             Reveal(tabs->widget(page), window);
             QCoreApplication::processEvents();
-            for (const QString& line : veldtest::ClippedTexts(window) + CutEntries(window))
+            for (const QString& line :
+                 veldtest::ClippedTexts(window) + CutEntries(window) + OutOfSight(window))
                 if (!out.contains(line))
                     out << QStringLiteral("[%1] ").arg(tabs->tabText(page)) + line;
         }
@@ -444,6 +543,10 @@ protected:
         if (!window->isVisible())
             window->show();
         QTest::qWait(1); // its placement runs once it is shown
+        // Under a window manager the frame comes a moment later, and the window
+        // is placed again with it.
+        if (QTest::qWaitFor([&] { return window->frameGeometry() != window->geometry(); }, 500))
+            QTest::qWait(20);
         const QString who =
             window->objectName() + QStringLiteral(" \"") + window->windowTitle() + u'"';
         if (!opened.contains(who))

@@ -349,28 +349,38 @@ TEST_F(BattleMap, LongNamesInTheWaitingFrameAreCutShortAndNeverRunIntoEachOther)
     EXPECT_TRUE(map->WaitingLabel("g-bob").rect.isNull());
 }
 
-// Names of a table's size show whole above their waiting tokens, side by side:
-// the frame makes room for them rather than cutting them to a few letters.
-TEST_F(BattleMap, WaitingLabelsShowWholeNamesSideBySide) {
-    const QStringList names = {QStringLiteral("Noor the Wise"), QStringLiteral("Bearded Gnome"),
+// Names of a table's size show whole above their waiting tokens, side by side,
+// on more lines where the half of the frame is too narrow: the frame keeps its
+// designed width, and so the map its room, whatever the names.
+TEST_F(BattleMap, WaitingLabelsShowWholeNamesSideBySideAndTheFrameKeepsItsWidth) {
+    const int frameWidth = map->WaitingArea()->width();
+    const QStringList names = {QStringLiteral("NoName"), QStringLiteral("Bear (Black)"),
                                QStringLiteral("Bearded Dwarf")};
     const std::shared_ptr<clsCharacter> characters[] = {bob, zork, orc};
     for (int i = 0; i < 3; ++i) {
         characters[i]->sName = names[i];
         map->MoveBMPeice(characters[i]->sGUID, 0, 0, 0, kNoChange, kStateUnUsed, false);
     }
-    QTest::qWait(1); // the frame widened and arranged its tokens again
+    QTest::qWait(1);
     const TokenLabelBox left = map->WaitingLabel("g-bob");
     const TokenLabelBox right = map->WaitingLabel("g-zork");
     const TokenLabelBox below = map->WaitingLabel("m-orc");
-    EXPECT_FALSE(left.text.contains(QChar(0x2026))) << left.text.toStdString();
-    EXPECT_FALSE(right.text.contains(QChar(0x2026))) << right.text.toStdString();
-    EXPECT_FALSE(below.text.contains(QChar(0x2026))) << below.text.toStdString();
-    EXPECT_TRUE(left.text.startsWith(names[0])) << left.text.toStdString();
-    EXPECT_TRUE(right.text.startsWith(names[1])) << right.text.toStdString();
+    for (const auto& [label, name] :
+         {std::pair{left, names[0]}, std::pair{right, names[1]}, std::pair{below, names[2]}}) {
+        EXPECT_FALSE(label.text.contains(QChar(0x2026))) << label.text.toStdString();
+        EXPECT_EQ(QString(label.text).replace(u'\n', u' '), name);
+    }
     EXPECT_LT(left.rect.right(), right.rect.left()) << "side by side, apart";
-    const double frameWidth = map->WaitingArea()->width() * kTwipsPerPixel;
-    EXPECT_LE(right.rect.right(), frameWidth);
+    EXPECT_LE(right.rect.right(), map->WaitingArea()->width() * kTwipsPerPixel);
+    // The second row stands below the first row's labels.
+    EXPECT_LT(std::max(left.rect.bottom(), right.rect.bottom()), below.rect.top());
+
+    // A name of sixty letters neither widens the frame nor runs past its half.
+    bob->sName = QString(QStringLiteral("Bartholomew Ironfist ")).repeated(3).left(60);
+    map->MoveBMPeice("g-bob", 0, 0, 0, kNoChange, kStateUnUsed, false);
+    QTest::qWait(1);
+    EXPECT_EQ(map->WaitingArea()->width(), frameWidth);
+    EXPECT_LT(map->WaitingLabel("g-bob").rect.right(), map->WaitingLabel("g-zork").rect.left());
 }
 
 TEST_F(BattleMap, ATokenBeyondThePictureComesBackInsideOnce) {

@@ -5,7 +5,6 @@
 #include "mainwindow/menustates.h"
 #include "network/ui/frmconnectstatus.h"
 #include "platform/dialogs.h"
-#include "platform/widgets/elidedlabel.h"
 #include "platform/widgets/teskrichtextbox.h"
 #include "platform/windowregistry.h"
 #include "tests/core/sessionglobalstest.h"
@@ -238,17 +237,17 @@ TEST_F(ConnectStatus, ShowsWhyTheConnectionFailedBesideTheState) {
     window->fNet->RemoteHost = QStringLiteral("127.0.0.1");
     window->fNet->Port = port;
     window->fNet->Connect();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !window->lblNetworkError->WholeText().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->lblNetworkError->text().isEmpty(); }, 5000));
     EXPECT_EQ(window->PanelText(1), QStringLiteral("Socket Error (No Activity)"));
-    EXPECT_TRUE(window->lblNetworkError->WholeText().contains(QStringLiteral("refused"),
-                                                              Qt::CaseInsensitive))
-        << window->lblNetworkError->WholeText().toStdString();
-    EXPECT_TRUE(window->lblNetworkError->isVisible());
+    EXPECT_TRUE(
+        window->lblNetworkError->text().contains(QStringLiteral("refused"), Qt::CaseInsensitive))
+        << window->lblNetworkError->text().toStdString();
+    EXPECT_TRUE(window->lblNetworkError->isVisible()); // read without hovering
     EXPECT_EQ(veldtest::ClippedTexts(window.get()), QStringList{});
 
     Host(); // the next connection starts: the old reason goes
-    EXPECT_TRUE(window->lblNetworkError->WholeText().isEmpty());
+    EXPECT_TRUE(window->lblNetworkError->text().isEmpty());
+    EXPECT_FALSE(window->lblNetworkError->isVisible());
 }
 
 } // namespace
