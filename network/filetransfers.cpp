@@ -11,6 +11,9 @@
 #include <QSaveFile>
 #include <QUuid>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -426,6 +429,15 @@ void FileTransfers::onDone(std::int32_t from, const StatePtr& s, const QStringLi
     }
     // Synced, closed and renamed over the chosen name, each step checked; a
     // failure leaves whatever was there before.
+    // QSaveFile's own sync before the rename leaves its failure unsaid.
+    if (!s->target->flush()) {
+        receiveFailed(s, {});
+        return;
+    }
+    if (::fsync(s->target->handle()) != 0) {
+        receiveFailed(s, QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
     if (!s->target->commit()) {
         receiveFailed(s, {});
         return;
