@@ -6,6 +6,7 @@
 #include "peerprocess.h"
 #include "tests/support/qtprinters.h"
 
+#include <QDeadlineTimer>
 #include <QSet>
 #include <QTcpSocket>
 #include <memory>
@@ -318,15 +319,17 @@ TEST(CopiesOfAnotherProtocolVersion, AreToldSoOnBothSidesAndNeverJoin) {
                                  theirs + QStringLiteral(", this copy version ") + mine +
                                  QStringLiteral(": they cannot exchange messages or files. Both "
                                                 "players need the same version of the program.");
-            return p.WaitUntil([&] {
+            // Asked again each time the copy answered, until the box is there.
+            const QDeadlineTimer deadline(PeerProcess::kTimeoutMs);
+            while (!deadline.hasExpired()) {
                 const int from = p.Lines().size();
                 p.Send({"asked"});
-                const QStringList end = p.WaitForLine({"asked-end"}, from);
+                p.WaitForLine({"asked-end"}, from);
                 for (int i = from; i < p.Lines().size(); ++i)
                     if (p.Lines()[i] == QStringList{"asked", "MsgBox", "Other Version", text})
                         return true;
-                return false;
-            });
+            }
+            return false;
         };
         const QString hostVersion = pair.host ? QString::number(pair.host) : own;
         const QString clientVersion = pair.client ? QString::number(pair.client) : own;
