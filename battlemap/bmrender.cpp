@@ -463,34 +463,45 @@ void PaintMiniMap(QImage& target, const MiniMapScene& scene) {
 
 namespace {
 
-// Composed token pictures by what they are made of: a redraw composes every
-// token's picture again, mostly the very same ones; the tokens of a map are
-// far fewer than the cache holds.
-using ComposedKey = std::tuple<qint64, qint64, int, int>;
+// Composed token pictures by what they are made of. A picture is composed at
+// its own size, whatever the zoom, and drawn scaled into the token's square at
+// each repaint: a zoom step composes nothing again.
+using ComposedKey = std::tuple<qint64, qint64, int>;
 veld::ImageCache<ComposedKey, 512>& ComposedPictures() {
     static veld::ImageCache<ComposedKey, 512> pictures;
     return pictures;
 }
 
-QImage Composed(const QImage& base, const QImage& overlay, int direction, int side);
+QImage Composed(const QImage& base, const QImage& overlay, int direction);
 
 } // namespace
 
-QImage ComposeTokenPicture(const QImage& base, const QImage& overlay, int direction, int side) {
+QImage ComposeTokenPicture(const QImage& base, const QImage& overlay, int direction) {
     const ComposedKey key{base.isNull() ? 0 : base.cacheKey(),
-                          overlay.isNull() ? 0 : overlay.cacheKey(), ((direction % 4) + 4) % 4,
-                          std::max(1, side)};
+                          overlay.isNull() ? 0 : overlay.cacheKey(), ((direction % 4) + 4) % 4};
     if (auto known = ComposedPictures().Find(key))
         return *known;
-    QImage picture = Composed(base, overlay, direction, side);
+    QImage picture = Composed(base, overlay, direction);
     ComposedPictures().Keep(key, picture);
     return picture;
 }
 
 namespace {
 
-QImage Composed(const QImage& base, const QImage& overlay, int direction, int side) {
-    QImage picture(std::max(1, side), std::max(1, side), QImage::Format_ARGB32_Premultiplied);
+// The side a token's picture is composed at: its base picture's (or else its
+// overlay's), within bounds that keep a huge portrait small in memory.
+constexpr int kPlainTokenSide = 32;
+constexpr int kLargestTokenSide = 512;
+
+int ComposedSide(const QImage& base, const QImage& overlay) {
+    const QImage& sized = base.isNull() ? overlay : base;
+    const int side = sized.isNull() ? kPlainTokenSide : std::max(sized.width(), sized.height());
+    return std::clamp(side, 1, kLargestTokenSide);
+}
+
+QImage Composed(const QImage& base, const QImage& overlay, int direction) {
+    const int side = ComposedSide(base, overlay);
+    QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
     picture.fill(PaintColor(0xC0FFFF));
     QPainter p(&picture);
     p.setRenderHint(QPainter::SmoothPixmapTransform);

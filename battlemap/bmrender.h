@@ -91,7 +91,8 @@ void PaintMiniMap(QImage& target, const MiniMapScene& scene);
 
 // A token's picture: the base picture turned by direction x 90 degrees
 // clockwise, with the condition overlay (when given) from a quarter of the way
-// in, a little over half the token's size.
-QImage ComposeTokenPicture(const QImage& base, const QImage& overlay, int direction, int side);
+// in, a little over half the token's size. Composed at the picture's own size,
+// not the token's: the repaint scales it into the token's square.
+QImage ComposeTokenPicture(const QImage& base, const QImage& overlay, int direction);
 
 } // namespace veld::bm

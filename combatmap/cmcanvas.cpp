@@ -220,15 +220,39 @@ bool CMCanvas::ReDrawAllOfMap(const clsCM_Map& map, CMView& view, const DrawStat
         // player's token moved puts those back and draws the players; after
         // some fog blocks changed, the map is drawn again where they lie.
         const QString under = UnderKey(map, view, state);
-        const bool whole =
+        std::map<QString, QString> minions = MinionKeys(map);
+        bool whole =
             fresh || under != m_underKey || fogBefore != m_underFog || fogChanged == m_map.rect();
+        // Minions that moved or changed: the map is drawn again where each was
+        // and where each is now, not whole.
+        std::vector<QRect> areas;
+        if (!fogChanged.isEmpty())
+            areas.push_back(fogChanged);
+        if (!whole && minions != m_minionKeys) {
+            for (const auto& [guid, key] : m_minionKeys)
+                if (const auto now = minions.find(guid); now == minions.end() || now->second != key)
+                    areas.push_back(m_minionAreas[guid]);
+            for (const auto& [guid, key] : minions)
+                if (const auto was = m_minionKeys.find(guid);
+                    was == m_minionKeys.end() || was->second != key)
+                    areas.push_back(m_minionAreas[guid] = MinionArea(map, view, state, guid));
+            areas = Merged(std::move(areas));
+            // Places that cover much of the map are drawn as one whole.
+            qint64 pixels = 0;
+            for (const QRect& r : areas)
+                pixels += qint64(r.width()) * r.height();
+            whole = pixels * 3 > qint64(m_map.width()) * m_map.height();
+        }
         if (!whole)
             for (auto patch = m_covered.rbegin(); patch != m_covered.rend(); ++patch)
                 CopyRect(patch->second, patch->first, m_map,
                          QRect(patch->first, patch->second.size()));
         m_covered.clear();
-        if (whole || !fogChanged.isEmpty()) {
-            const QRect area = whole ? m_map.rect() : fogChanged;
+        if (whole) {
+            areas = {m_map.rect()};
+            m_minionAreas.clear();
+        }
+        for (const QRect& area : areas) {
             DrawBackground(view, m_map, area);
             QPainter painter(&m_map);
             painter.setClipRect(area);
@@ -246,11 +270,16 @@ bool CMCanvas::ReDrawAllOfMap(const clsCM_Map& map, CMView& view, const DrawStat
                                        NumberFromColor(QColor(255, 0, 0)), false);
                 }
             }
-            DrawTokens(map, view, state, true);
+            DrawTokens(map, view, state, true, whole ? nullptr : &area);
             painter.end();
             PaintFog(view, state.isDM, m_map, area);
+        }
+        if (!areas.empty()) {
             m_underKey = under;
             m_underFog = m_fogGeneration;
+            m_minionKeys = std::move(minions);
+            std::erase_if(m_minionAreas,
+                          [&](const auto& a) { return !m_minionKeys.count(a.first); });
         }
         {
             QPainter painter(&m_map);
@@ -291,6 +320,8 @@ const QImage& CMCanvas::Stretched(const QImage& picture, QSize size) {
 
 void CMCanvas::KeepCovered(const QRect& rect) {
     const QRect r = rect.normalized() & m_map.rect();
+    if (m_drawnArea)
+        *m_drawnArea |= r;
     if (m_keepCovered && !r.isEmpty())
         m_covered.emplace_back(r.topLeft(), m_map.copy(r));
 }
@@ -310,12 +341,57 @@ QString CMCanvas::UnderKey(const clsCM_Map& map, const CMView& view, const DrawS
     if (state.mouseState == kMouseDragging)
         if (const clsCM_Item* token = map.Find(state.selectedGUID))
             key += token->Serialize();
+    return key;
+}
+
+// Overlapping places joined into one, so that no pixel is drawn twice.
+std::vector<QRect> CMCanvas::Merged(std::vector<QRect> areas) {
+    std::erase_if(areas, [](const QRect& r) { return r.isEmpty(); });
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t a = 0; a < areas.size() && !joined; ++a)
+            for (size_t b = a + 1; b < areas.size() && !joined; ++b)
+                if (areas[a].intersects(areas[b])) {
+                    areas[a] |= areas[b];
+                    areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(b));
+                    joined = true;
+                }
+    }
+    return areas;
+}
+
+std::map<QString, QString> CMCanvas::MinionKeys(const clsCM_Map& map) const {
+    std::map<QString, QString> keys;
     for (const auto& [guid, token] : map.Col()) {
         const TokenCharacter character = m_lookup ? m_lookup(token->GUID()) : TokenCharacter{};
         if (character.found && character.isMinion)
-            key += token->Serialize() + character.name + u'|' + character.picture + u'|';
+            keys[token->GUID()] =
+                token->Serialize() + character.name + u'|' + character.picture + u'|';
     }
-    return key;
+    return keys;
+}
+
+// Where the minion's drawing (its picture, status and name) lies, found by
+// drawing it with nothing let through.
+QRect CMCanvas::MinionArea(const clsCM_Map& map, CMView& view, const DrawState& state,
+                           const QString& guid) {
+    const clsCM_Item* token = map.Find(guid);
+    if (!token || !m_lookup)
+        return {};
+    QPainter painter(&m_map);
+    painter.setClipRect(QRect(0, 0, 0, 0));
+    m_painter = &painter;
+    m_clip = QRect();
+    QRect area;
+    m_drawnArea = &area;
+    const auto done = qScopeGuard([this] {
+        m_painter = nullptr;
+        m_drawnArea = nullptr;
+    });
+    painter.setFont(m_font);
+    Trap(QStringLiteral("frmCombatMap.DrawItemOnMap"), kNoTrace,
+         [&] { DrawItemOnMap(*token, m_lookup(guid), view, state); });
+    return area;
 }
 
 void CMCanvas::LoadBackground(const clsCM_Map& map, CMView& view, bool& reset) {
@@ -451,11 +527,24 @@ void CMCanvas::PaintFog(CMView& view, bool isDM, QImage& target, const QRect& ar
     };
     std::vector<Drawing> drawings;
     const std::int32_t rows = m_fogRows;
+    // A block's left and width follow from its column alone, its top and
+    // height from its row: each is worked out once, and a column wholly
+    // beside the area is passed over.
+    std::vector<QRect> across(static_cast<size_t>(std::max(m_fogColumns, 0)));
+    std::vector<QRect> down(static_cast<size_t>(std::max(rows, 0)));
     for (std::int32_t x = 0; x < m_fogColumns; ++x)
+        across[static_cast<size_t>(x)] = FogCellRect(view, x, 0);
+    for (std::int32_t y = 0; y < rows; ++y)
+        down[static_cast<size_t>(y)] = FogCellRect(view, 0, y);
+    for (std::int32_t x = 0; x < m_fogColumns; ++x) {
+        const QRect& column = across[static_cast<size_t>(x)];
+        if (column.width() > 0 && (column.right() < area.left() || column.left() > area.right()))
+            continue;
         for (std::int32_t y = 0; y < rows; ++y) {
             if (m_fogCells[2 + static_cast<size_t>(x) * rows + y])
                 continue;
-            const QRect r = FogCellRect(view, x, y);
+            const QRect& row = down[static_cast<size_t>(y)];
+            const QRect r(column.left(), row.top(), column.width(), row.height());
             if (r.width() <= 0 || r.height() <= 0) {
                 drawings.push_back({r, &block, block.rect()});
                 continue;
@@ -471,6 +560,7 @@ void CMCanvas::PaintFog(CMView& view, bool isDM, QImage& target, const QRect& ar
             else
                 drawings.push_back({part, &tile.image, part.translated(-r.topLeft())});
         }
+    }
     if (drawings.empty())
         return;
     QPainter painter(&target);
@@ -479,15 +569,27 @@ void CMCanvas::PaintFog(CMView& view, bool isDM, QImage& target, const QRect& ar
         painter.drawImage(d.at, *d.image, d.from);
 }
 
-void CMCanvas::DrawTokens(const clsCM_Map& map, CMView& view, const DrawState& state,
-                          bool minions) {
+void CMCanvas::DrawTokens(const clsCM_Map& map, CMView& view, const DrawState& state, bool minions,
+                          const QRect* within) {
     for (const auto& [key, token] : map.Col()) {
+        // A minion whose drawing lies elsewhere leaves the place as it is.
+        if (within) {
+            const auto known = m_minionAreas.find(token->GUID());
+            if (known != m_minionAreas.end() && !known->second.intersects(*within))
+                continue;
+        }
         const TokenCharacter character = m_lookup ? m_lookup(token->GUID()) : TokenCharacter{};
         if (!character.found || character.isMinion != minions)
             continue;
+        // A minion's drawing is where it must be drawn again once it moves.
+        QRect* area = minions ? &m_minionAreas[token->GUID()] : nullptr;
+        if (area)
+            *area = QRect();
+        m_drawnArea = area;
         // One token that cannot be drawn does not stop the others.
         Trap(QStringLiteral("frmCombatMap.DrawItemOnMap"), kNoTrace,
              [&] { DrawItemOnMap(*token, character, view, state); });
+        m_drawnArea = nullptr;
     }
 }
 

@@ -94,6 +94,10 @@ private:
     // The stretched background into target's area.
     void DrawBackground(const CMView& view, QImage& target, const QRect& area);
     QString UnderKey(const clsCM_Map& map, const CMView& view, const DrawState& state);
+    // What each minion looks like (its place, size, status, name and picture), by GUID.
+    std::map<QString, QString> MinionKeys(const clsCM_Map& map) const;
+    QRect MinionArea(const clsCM_Map& map, CMView& view, const DrawState& state,
+                     const QString& guid);
     // Notes the fog blocks to draw; answers where the fog changed (all of the
     // map, a few blocks' area, or nowhere).
     QRect DrawFog(const clsCM_Map& map, CMView& view, bool isDM);
@@ -109,7 +113,10 @@ private:
         FogTileKind kind;
     };
     const FogTileImage& FogTile(const QImage& block, QSize size);
-    void DrawTokens(const clsCM_Map& map, CMView& view, const DrawState& state, bool minions);
+    // within: only the minions whose known drawing meets that place.
+    void DrawTokens(const clsCM_Map& map, CMView& view, const DrawState& state, bool minions,
+                    const QRect* within = nullptr);
+    static std::vector<QRect> Merged(std::vector<QRect> areas);
     void DrawItemOnMap(const clsCM_Item& item, const TokenCharacter& character, CMView& view,
                        const DrawState& state);
     void DrawOverview(QSize overview, CMView& view);
@@ -153,7 +160,11 @@ private:
     QString m_underKey;
     int m_underFog = -1;
     std::vector<std::pair<QPoint, QImage>> m_covered;
-    bool m_keepCovered = false; // drawing the players: keep what they cover
+    // The minions the map holds (MinionKeys) and where each one's drawing lies.
+    std::map<QString, QString> m_minionKeys;
+    std::map<QString, QRect> m_minionAreas;
+    QRect* m_drawnArea = nullptr; // gathers what the token being drawn covers
+    bool m_keepCovered = false;   // drawing the players: keep what they cover
     QHash<QString, QImage> m_nameImages;
 
     QPainter* m_painter = nullptr; // open on m_map during a redraw

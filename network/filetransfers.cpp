@@ -2,6 +2,7 @@
 
 #include "network/fileops.h"
 #include "network/filespool.h"
+#include "platform/writefailure.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,6 +11,9 @@
 #include <QSaveFile>
 #include <QUuid>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -29,6 +33,8 @@ struct Recipient {
 };
 
 constexpr int kSilenceCheckMs = 250;
+
+const QString kNotAsSent = QStringLiteral("the bytes received are not the file that was sent");
 
 QString Minutes(qint64 ms) {
     return QString::number(double(ms) / 60000.0, 'f', 1) + QStringLiteral(" Mins");
@@ -359,17 +365,19 @@ bool FileTransfers::Respond(bool accept, const QString& id) {
         accept = !s->fileName.isEmpty() && !name.isEmpty();
         if (accept)
             s->savePath = QDir(chosen.absolutePath()).filePath(name);
+        else if (!s->fileName.isEmpty())
+            veld::SayWriteFailed(s->savePath, QStringLiteral("it names no file"),
+                                 veld::WriteKind::Save);
     }
-    // The Yes goes before the file is made, which the sender's start need not
-    // wait for; a file that cannot be made takes the Yes back at once.
-    send(s->sender, kAnswer, {s->wireId, accept ? QStringLiteral("1") : QStringLiteral("0")});
+    // The file is made before the answer goes out, so that the sender hears a
+    // Yes only from a recipient who can store the file.
     if (accept) {
         s->target = std::make_unique<QSaveFile>(s->savePath);
-        if (!s->target->open(QIODevice::WriteOnly)) {
-            send(s->sender, kCancel, {s->wireId});
-            accept = false;
-        }
+        accept = s->target->open(QIODevice::WriteOnly);
+        if (!accept)
+            veld::SayWriteFailed(s->savePath, s->target->errorString(), veld::WriteKind::Save);
     }
+    send(s->sender, kAnswer, {s->wireId, accept ? QStringLiteral("1") : QStringLiteral("0")});
     if (!accept) {
         s->target.reset();
         m_transfers.erase(id);
@@ -390,9 +398,12 @@ void FileTransfers::onChunk(std::int32_t from, const StatePtr& s, const QStringL
     const bool fits = ok && offset == s->done && s->done + d.size() <= s->total;
     // Written and hashed on the spool's thread; a write that failed shows here
     // at a later chunk, or at the end.
-    if (!fits || !s->spool->Put(d)) {
-        send(from, kCancel, {s->wireId});
-        end(s, false);
+    if (!fits) {
+        receiveFailed(s, kNotAsSent);
+        return;
+    }
+    if (!s->spool->Put(d)) {
+        receiveFailed(s, {});
         return;
     }
     s->done += d.size();
@@ -403,20 +414,50 @@ void FileTransfers::onChunk(std::int32_t from, const StatePtr& s, const QStringL
 void FileTransfers::onDone(std::int32_t from, const StatePtr& s, const QStringList& v) {
     if (s->sending || s->sender != from || !s->accepted)
         return;
-    bool whole = v.value(1) == QString::number(s->done) && s->done == s->total;
-    if (whole) {
-        const QByteArray checksum = s->spool->Finish(); // empty when a write failed
-        whole = !checksum.isEmpty() && v.value(2) == QString::fromLatin1(checksum.toHex());
+    if (v.value(1) != QString::number(s->done) || s->done != s->total) {
+        receiveFailed(s, kNotAsSent);
+        return;
     }
-    if (!whole || !s->target->commit()) {
-        send(from, kCancel, {s->wireId});
-        end(s, false);
+    const QByteArray checksum = s->spool->Finish(); // empty when a write failed
+    if (checksum.isEmpty()) {
+        receiveFailed(s, {});
+        return;
+    }
+    if (v.value(2) != QString::fromLatin1(checksum.toHex())) {
+        receiveFailed(s, kNotAsSent);
+        return;
+    }
+    // Synced, closed and renamed over the chosen name, each step checked; a
+    // failure leaves whatever was there before.
+    // QSaveFile's own sync before the rename leaves its failure unsaid.
+    if (!s->target->flush()) {
+        receiveFailed(s, {});
+        return;
+    }
+    if (::fsync(s->target->handle()) != 0) {
+        receiveFailed(s, QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    if (!s->target->commit()) {
+        receiveFailed(s, {});
         return;
     }
     progress(s, true);
     end(s, true);
     // The sender learns of it once the file is here under its name.
     send(from, kFinished, {s->wireId});
+}
+
+// The file cannot be received whole: the sender is told, the temporary file
+// goes, the user learns which file failed and why (`reason`, or else the
+// file's own error).
+void FileTransfers::receiveFailed(const StatePtr& s, const QString& reason) {
+    send(s->sender, kCancel, {s->wireId});
+    s->spool.reset(); // its thread no longer touches the file
+    const QString why = reason.isEmpty() && s->target ? s->target->errorString() : reason;
+    const QString path = s->savePath;
+    end(s, false);
+    veld::SayWriteFailed(path, why, veld::WriteKind::Save);
 }
 
 // ---- both sides ----------------------------------------------------------------

@@ -79,8 +79,8 @@ public:
     // Sender: starts the transfer whose answers have just become complete.
     void StartReady();
     // Receiver: answers an offer; a Yes needs the transfer's save path. True
-    // when the Yes stands (the file could be opened for writing; else the
-    // sender is told the Yes is taken back).
+    // when a Yes was sent: the file could be made first (else the user is told
+    // why and the answer is No).
     bool Respond(bool accept, const QString& id);
     // Either side: ends the transfer for this copy and tells the others.
     void Cancel(const QString& id);
@@ -116,6 +116,7 @@ private:
     void onAck(std::int32_t from, const StatePtr& s, qint64 received);
     void onDone(std::int32_t from, const StatePtr& s, const QStringList& v);
     void onFinished(std::int32_t from, const StatePtr& s);
+    void receiveFailed(const StatePtr& s, const QString& reason);
     void recipientLeft(const StatePtr& s, std::int32_t number);
     void pump(const StatePtr& s);
     void stopSending(const StatePtr& s);

@@ -206,12 +206,38 @@ private:
 
 } // namespace
 
+namespace {
+std::uint8_t g_protocolVersion = kProtocolVersion;
+} // namespace
+
+std::uint8_t ProtocolVersion() {
+    return g_protocolVersion;
+}
+
+void SetProtocolVersionForTests(std::uint8_t version) {
+    g_protocolVersion = version ? version : kProtocolVersion;
+}
+
+std::optional<std::uint8_t> OtherProtocolVersion(QByteArrayView payload) {
+    if (payload.isEmpty() || std::uint8_t(payload.front()) == g_protocolVersion)
+        return std::nullopt;
+    return std::uint8_t(payload.front());
+}
+
+QString OtherVersionText(std::uint8_t theirs) {
+    return QStringLiteral("The other copy speaks network protocol version %1, this copy "
+                          "version %2: they cannot exchange messages or files. Both players "
+                          "need the same version of the program.")
+        .arg(theirs)
+        .arg(g_protocolVersion);
+}
+
 void AppendMessageFrame(QByteArray& out, std::int32_t sender, const QString& code,
                         const QStringList& values) {
     const qsizetype start = out.size();
     out.resize(start + 32 + code.size() * 3 + ValuesBound(values));
     PayloadWriter payload(out.data() + start + 4);
-    payload.byte(kProtocolVersion);
+    payload.byte(g_protocolVersion);
     payload.byte(static_cast<std::uint8_t>(FrameKind::Message));
     payload.int32(sender);
     payload.text(code);
@@ -225,7 +251,7 @@ QByteArray EncodeFrame(const Frame& frame) {
     // One buffer for the frame, its length prefix filled in at the end.
     QByteArray out(EncodedBound(frame), Qt::Uninitialized);
     PayloadWriter payload(out.data() + 4);
-    payload.byte(kProtocolVersion);
+    payload.byte(g_protocolVersion);
     payload.byte(static_cast<std::uint8_t>(frame.kind));
     switch (frame.kind) {
     case FrameKind::Hello:
@@ -239,6 +265,7 @@ QByteArray EncodeFrame(const Frame& frame) {
         break;
     case FrameKind::PlayerLeft:
     case FrameKind::Refused:
+    case FrameKind::OtherVersion:
         payload.int32(frame.number);
         break;
     case FrameKind::PlayerJoined:
@@ -305,8 +332,8 @@ void StampSender(char* payload, std::int32_t sender) {
 bool DecodePayload(QByteArrayView payload, Frame& frame, QString& error, SentTexts* recent) {
     PayloadCursor in(payload);
     const std::uint8_t version = in.byte();
-    if (in.ok() && version != kProtocolVersion) {
-        error = QStringLiteral("protocol version %1 is not %2").arg(version).arg(kProtocolVersion);
+    if (in.ok() && version != g_protocolVersion) {
+        error = QStringLiteral("protocol version %1 is not %2").arg(version).arg(g_protocolVersion);
         return false;
     }
     const std::uint8_t kind = in.byte();
@@ -333,6 +360,7 @@ bool DecodePayload(QByteArrayView payload, Frame& frame, QString& error, SentTex
         break;
     case FrameKind::PlayerLeft:
     case FrameKind::Refused:
+    case FrameKind::OtherVersion:
         frame.number = in.int32();
         break;
     case FrameKind::PlayerJoined:

@@ -16,7 +16,18 @@ class QIODevice;
 
 namespace veld::net {
 
-inline constexpr std::uint8_t kProtocolVersion = 1;
+// Raised whenever copies of the two versions could not work together: 2 since
+// files are checked with XXH3-128 rather than SHA-256.
+inline constexpr std::uint8_t kProtocolVersion = 2;
+// The version this copy writes and expects: kProtocolVersion, unless a test
+// plays a copy of another version.
+std::uint8_t ProtocolVersion();
+// Tests: this copy writes and expects `version` from now on (0: kProtocolVersion).
+void SetProtocolVersionForTests(std::uint8_t version);
+// The version a payload was written in, when it is not this copy's.
+std::optional<std::uint8_t> OtherProtocolVersion(QByteArrayView payload);
+// What a copy says when the other side speaks another version.
+QString OtherVersionText(std::uint8_t theirs);
 // A message carries at most ten values; a frame above this size is refused as
 // soon as its length prefix arrives.
 inline constexpr int kMaxValues = 10;
@@ -35,6 +46,10 @@ enum class FrameKind : std::uint8_t {
     Message = 5,      // either way: sender number, code, values
     File = 6,         // either way: sender, target player, operation, values, bytes
     Refused = 7,      // host -> client, instead of Welcome: why (a NameRefusal number)
+    // host -> client, instead of Welcome: the client's frames were of another
+    // protocol version (its number); this frame, in the host's version, lets
+    // the client say so too.
+    OtherVersion = 8,
 };
 
 struct Frame {

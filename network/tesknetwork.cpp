@@ -180,6 +180,7 @@ void TeskNetwork::resetSession(bool flush) {
             emit PlayerRemoved(player);
     m_myNumber = 0;
     m_nextNumber = 2;
+    m_versionsSaid.clear();
 }
 
 void TeskNetwork::Listen() {
@@ -693,7 +694,11 @@ void TeskNetwork::onReadyRead(Peer* peer) {
         Frame& frame = nested ? spare : m_lastFrame;
         if (!veld::net::DecodePayload(payload, frame, error, &peer->recent)) {
             peer->reading = false;
-            dropPeer(peer, error);
+            const auto other = veld::net::OtherProtocolVersion(payload);
+            if (other && (m_isHost ? peer->number == 0 : m_myNumber == 0))
+                refuseOtherVersion(peer, *other);
+            else
+                dropPeer(peer, error);
             return;
         }
         handleFrame(peer, frame,
@@ -826,6 +831,25 @@ void TeskNetwork::refuseName(Peer* peer, std::int32_t refusal, const QString& na
              QStringLiteral("refused the name %1: %2")
                  .arg(veld::ForLog(name), veld::net::NameRefusalText(refusal, name)),
              true);
+}
+
+// A copy of another protocol version cannot join: each side says so, naming
+// both versions. The host answers in its own version before it closes, which
+// lets the other copy say it too; each address is told to the host's user
+// once a session.
+void TeskNetwork::refuseOtherVersion(Peer* peer, std::uint8_t theirs) {
+    const QString text = veld::net::OtherVersionText(theirs);
+    bool tell = true;
+    if (m_isHost) {
+        sendTo(*peer, {FrameKind::OtherVersion, theirs, {}, {}, {}, {}});
+        const QString key = peer->socket->peerAddress().toString() + u'/' + QString::number(theirs);
+        tell = !m_versionsSaid.contains(key);
+        m_versionsSaid.insert(key);
+    }
+    dropPeer(peer, QStringLiteral("protocol version %1").arg(theirs), m_isHost);
+    if (tell)
+        QMetaObject::invokeMethod(
+            this, [this, text] { emit OtherVersion(text); }, Qt::QueuedConnection);
 }
 
 void TeskNetwork::admit(Peer* peer, const QString& name, const QString& version) {

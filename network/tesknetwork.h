@@ -34,6 +34,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <map>
@@ -154,6 +155,9 @@ signals:
     void Error(int number, const QString& description, const QString& source);
     // The host refused to let this copy join; the text says why.
     void JoinRefused(const QString& text);
+    // The other side of a connection speaks another protocol version; the
+    // text names both.
+    void OtherVersion(const QString& text);
     void FileTransferRequest(const NetFileTransfer& transfer, const QString& fileName);
     void FileTransferResponse(const NetFileTransfer& transfer, const NetPlayer& player,
                               bool accepted);
@@ -180,6 +184,7 @@ private:
     void settleNameClaim(Peer* peer);
     void admit(Peer* peer, const QString& name, const QString& version);
     void refuseName(Peer* peer, std::int32_t refusal, const QString& name);
+    void refuseOtherVersion(Peer* peer, std::uint8_t theirs);
     void clientHandleFrame(veld::net::Frame& frame);
     static void TakeBack(veld::net::Frame& frame, NetMessage& message);
     void dropPeer(Peer* peer, const QString& reason, bool flush = false);
@@ -219,6 +224,9 @@ private:
     bool m_isHost = false;
     std::int32_t m_myNumber = 0;
     std::int32_t m_nextNumber = 2;
+    // Host: the addresses and versions of copies of another version already
+    // told to the user this session.
+    QSet<QString> m_versionsSaid;
     quint64 m_arrivals = 0; // connections taken so far, to tell the oldest
     QElapsedTimer m_clock;  // how long connections have waited
     qint64 m_maxFrameSize = veld::net::kDefaultMaxFrameSize;

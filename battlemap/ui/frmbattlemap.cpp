@@ -713,8 +713,7 @@ void frmBattleMap::renderTokenPicture(Token& token, const clsCharacter& c) {
     QImage overlay;
     if (c.sCondition.compare(kNormal, Qt::CaseInsensitive) != 0)
         overlay = Picture(g_sGraphicsPath, c.sCondition, true);
-    const int side = std::clamp(RoundEven(token.rect.width() / kTw), 1, 2048);
-    token.picture = ComposeTokenPicture(base, overlay, c.nDirection, side);
+    token.picture = ComposeTokenPicture(base, overlay, c.nDirection);
 }
 
 void frmBattleMap::MoveBMPeice(const QString& sGUID, double nXPos, double nYPos, int nDirection,

@@ -10,10 +10,12 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
+#include "battlemap/bmview.h"
 #include "bench/floorratio.h"
 
 #include <chrono>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -67,8 +69,17 @@ struct Scene {
     // comes again within thousands of repaints).
     ViewState ViewAt(int i) const {
         static constexpr int kSliders[] = {8, 12, 15, 18, 22, 26, 11, 14, 20, 24};
+        return ViewAt(i, kSliders[i % 10]);
+    }
+    // The view at the i-th step of a zoom that goes through every level, in
+    // and out again.
+    ViewState ZoomStep(int i) const {
+        const int step = i % (2 * kSliderMax);
+        return ViewAt(i, step <= kSliderMax ? step : 2 * kSliderMax - step);
+    }
+    ViewState ViewAt(int i, int slider) const {
         ViewState v = view;
-        v.slider = kSliders[i % 10];
+        v.slider = slider;
         v.SetScrollRanges();
         v.hValue = v.hMax * ((i * 37) % 101) / 100;
         v.vValue = v.vMax * ((i * 53) % 89) / 88;
@@ -77,7 +88,7 @@ struct Scene {
 
     // The scene of that view; tokens' pictures turned and overlaid from bases
     // (their own pictures) when composing, as the window's redraw does.
-    ViewScene Paintable(const ViewState& at, const QImage* bases) const {
+    ViewScene Paintable(const ViewState& at, const QImage* bases, int kinds = 3) const {
         ViewScene scene;
         scene.background = &background;
         scene.view = at;
@@ -87,8 +98,7 @@ struct Scene {
             const PointF c = at.WorldToScreen(at.Origin().x + (i % 6) * 4000 + 2000,
                                               at.Origin().y + (i / 6) * 3500 + 2000);
             const QImage picture =
-                bases ? ComposeTokenPicture(bases[i % 3], i % 2 ? overlay : QImage(), i % 4,
-                                            static_cast<int>(side / kTwipsPerPixel))
+                bases ? ComposeTokenPicture(bases[i % kinds], i % 2 ? overlay : QImage(), i % 4)
                       : token;
             scene.tokens << PaintedToken{QRectF(c.x - side / 2, c.y - side / 2, side, side),
                                          picture, QStringLiteral("Token %1 7/12").arg(i), true};
@@ -111,13 +121,20 @@ void BareDrawImage(const Scene& scene, const ViewState& view, QImage& target) {
 
 enum class Tokens { Plain, ComposedWarm, ComposedCold };
 
-// A batch of repaints, each of another view, and the floor's draws of the same
-// views, in every iteration, the two taking turns going first; x_floor is the
-// fastest batch of repaints divided by the fastest of the floor's. Warm: the
-// ten zoom levels come round again, and the pictures composed for one are
-// composed already; cold: the tokens' pictures are new at each repaint (as
-// after a zoom to a size not seen before), so each is composed. The last
-// repaint is checked: every token in view shows where the scene puts it.
+// 30 portraits of their own, 96 pixels square, each unlike the others.
+std::vector<QImage> Portraits() {
+    std::vector<QImage> portraits;
+    for (int i = 0; i < 30; ++i) {
+        QImage portrait(96, 96, QImage::Format_RGB32);
+        portrait.fill(QColor::fromHsv(i * 12, 160, 200));
+        QPainter p(&portrait);
+        p.setBrush(QColor::fromHsv((i * 12 + 180) % 360, 200, 120));
+        p.drawEllipse(8 + i % 9, 8 + i % 7, 60, 70);
+        portraits.push_back(portrait);
+    }
+    return portraits;
+}
+
 void RepaintBesideTheFloor(benchmark::State& state, Tokens tokens) {
     constexpr int kBatch = 4;
     const Scene scene;
@@ -201,5 +218,65 @@ BENCHMARK(BM_FullRepaintWithTokenPictures)
     ->Arg(1)
     ->ArgName("cold")
     ->Unit(benchmark::kMillisecond);
+
+// The zoom moved through every level, in and out, one step a repaint, each at
+// another scroll, with 30 tokens each showing a portrait of its own (half with
+// a condition); beside the floor of the same background with the same 30
+// portraits drawn scaled into the tokens' squares.
+void BM_RepaintWhileZooming(benchmark::State& state) {
+    constexpr int kBatch = 4;
+    const Scene scene;
+    const std::vector<QImage> portraits = Portraits();
+    const int kinds = static_cast<int>(portraits.size());
+    QImage target(kW, kH, QImage::Format_RGB32);
+    QImage floorTarget(kW, kH, QImage::Format_RGB32);
+    int i = 0;
+    int last = 0;
+    const auto repaints = [&] {
+        last = i;
+        return veld::bench::Seconds([&] {
+            for (int k = 0; k < kBatch; ++k) {
+                PaintView(target, scene.Paintable(scene.ZoomStep(i++), portraits.data(), kinds));
+                benchmark::DoNotOptimize(target.constBits());
+            }
+        });
+    };
+    const auto floors = [&] {
+        std::vector<ViewScene> views;
+        for (int k = 0; k < kBatch; ++k)
+            views.push_back(scene.Paintable(scene.ZoomStep(last + k), nullptr));
+        return veld::bench::Seconds([&] {
+            for (const ViewScene& view : views) {
+                BareDrawImage(scene, view.view, floorTarget);
+                QPainter p(&floorTarget);
+                p.scale(1.0 / kTwipsPerPixel, 1.0 / kTwipsPerPixel);
+                for (int t = 0; t < view.tokens.size(); ++t)
+                    p.drawImage(view.tokens[t].rect, portraits[size_t(t % kinds)]);
+                p.end();
+                benchmark::DoNotOptimize(floorTarget.constBits());
+            }
+        });
+    };
+    // Summed, not the fastest batch: the zoom's dear levels are part of the sweep.
+    veld::bench::RatioToFloor(state, repaints, floors, kBatch);
+    // The last repaint shows every token in view, its portrait in the middle.
+    const ViewScene shown = scene.Paintable(scene.ZoomStep(i - 1), portraits.data(), kinds);
+    int inView = 0;
+    for (int t = 0; t < shown.tokens.size(); ++t) {
+        const QRectF twips = shown.tokens[t].rect;
+        const QRect r =
+            QRectF(twips.topLeft() / kTwipsPerPixel, twips.size() / kTwipsPerPixel).toRect();
+        // Tokens that overlap (zoomed well in) cover each other's corners.
+        if (!target.rect().contains(r.center()) || r.width() < 8 || twips.width() >= 3500)
+            continue;
+        ++inView;
+        if (target.pixel(r.left() + r.width() / 8, r.top() + r.height() / 8) !=
+                portraits[size_t(t % kinds)].pixel(12, 12) &&
+            !state.error_occurred())
+            state.SkipWithError("a token in view does not show its portrait");
+    }
+    state.counters["tokens_in_view"] = inView;
+}
+BENCHMARK(BM_RepaintWhileZooming)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

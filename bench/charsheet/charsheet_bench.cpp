@@ -125,6 +125,7 @@ struct UpdateFloor {
     QSqlQuery item{d.Handle()};
     QVariantList characterRow; // every column but the key, then the key
     std::vector<QVariantList> itemRows;
+    QStringList itemColumns; // of itemRows, before the key
     int hp = 0;
 
     // The rows as the program stored them.
@@ -156,6 +157,8 @@ struct UpdateFloor {
             }
             update.prepare("UPDATE " + table + " SET " + columns.join(QStringLiteral(" = ?, ")) +
                            " = ? WHERE " + key + " = ?");
+            if (table == QStringLiteral("CharacterItems"))
+                itemColumns = columns;
             return values;
         };
         characterRow =
@@ -167,6 +170,12 @@ struct UpdateFloor {
               "the floor holds other rows");
         spells.prepare(QStringLiteral("DELETE FROM Spells WHERE CharacterID = ?"));
         hp = hero.nHP;
+    }
+
+    // The same edit of an item as the path's: a new description and weight.
+    void EditItem(size_t item, const QString& description, int weight) {
+        itemRows[item][itemColumns.indexOf(QStringLiteral("Description"))] = description + u' ';
+        itemRows[item][itemColumns.indexOf(QStringLiteral("Weight"))] = weight;
     }
 
     double operator()() {
@@ -189,30 +198,55 @@ struct UpdateFloor {
 };
 
 // Saving again after an edit of a statistic: the record and every item row.
+// Each run edits another statistic value and redescribes and reweighs a few other
+// items (the floor makes the same edits). Loaded: the character is read from
+// the database before each save, as a sheet opened anew saves it.
 void BM_CharacterSaveAgain(benchmark::State& state) {
     const int items = static_cast<int>(state.range(0));
+    const bool loaded = state.range(1) != 0;
     Database d;
     auto hero = CharacterWithItems(items);
+    hero->Save(d.db);
+    // Its items are stored under it, as the sheet stores them: they load with it.
+    for (int i = 1; i <= items; ++i)
+        hero->m_oItems.Col().At(i)->m_nCharID = hero->nCharID;
     hero->Save(d.db);
     UpdateFloor floor(d.db, *hero);
     int edits = 0;
     MinimumRatioToFloor(
         state,
         [&] {
+            if (loaded) {
+                const std::int32_t id = hero->nCharID;
+                const int hp = hero->nHP;
+                hero = std::make_unique<clsCharacter>();
+                hero->Load(d.db, id);
+                Check(hero->nHP == hp, "the character did not load");
+            }
             ++hero->nHP; // an edit of a statistic, saved with every item
+            ++edits;
+            auto& list = hero->m_oItems.Col();
+            for (int k = 0; k < 3; ++k) {
+                const int at = (edits * 7 + k * 31) % items;
+                const QString description = QStringLiteral("Dented in fight %1").arg(edits);
+                const int weight = (edits + k) % 50;
+                list.At(at + 1)->m_sDescription = description;
+                list.At(at + 1)->m_nWeight = weight;
+                floor.EditItem(static_cast<size_t>(at), description, weight);
+            }
             const double seconds = Seconds([&] { Check(hero->Save(d.db), "the save failed"); });
-            if (++edits % 16 == 1)
+            if (edits % 16 == 1)
                 CheckStored(d.db, *hero, items);
             return seconds;
         },
         floor);
-    Check(floor.hp == hero->nHP, "the floor did not make the same edits");
+    if (floor.hp != hero->nHP && !state.error_occurred())
+        state.SkipWithError("the floor did not make the same edits");
 }
 BENCHMARK(BM_CharacterSaveAgain)
     ->MinTime(1.5) // the disk's flushes vary: more runs for a steady minimum
-    ->Arg(100)
-    ->Arg(1000)
-    ->ArgName("items")
+    ->ArgsProduct({{100, 1000}, {0, 1}})
+    ->ArgNames({"items", "loaded"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

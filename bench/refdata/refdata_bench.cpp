@@ -273,6 +273,69 @@ void RegisterNumericLookups() {
     }
 }
 
+// Numbers that a table's key column does not hold, looked up there: levels 1
+// to 14 in the first column of Turn Undead, which names undead (one of them
+// "Lich or 11+ HD", a cell that a number cannot be compared with: the rule
+// reports it). 100 numbers per run, in another order each run, some written as
+// texts; beside as many lookups of its headers. Warm: the column was searched
+// before; first: each run searches tables just loaded.
+constexpr int kMisses = 100;
+
+QVariant MissingNumber(int start, int n) {
+    const int level = (start * 5 + n * 3) % 14 + 1;
+    return n % 4 == 1 ? QVariant(QString::number(level)) : QVariant(level);
+}
+
+void BM_NumericMiss(benchmark::State& state, bool first) {
+    clsTables loaded;
+    const clsTable& model = *loaded.GetTableByNode(QStringLiteral("Turn Undead"));
+    const LookupKeys keys = KeysOf(model);
+    Check(!keys.headers.empty(), "no header to look up");
+    for (int n = 0; n < kMisses; ++n)
+        Check(FreshCopy(model)->FindRow(MissingNumber(0, n), 1) == -1,
+              "a number found a row of undead");
+    const int tables = first ? 20 : 1;
+    int start = 0;
+    const auto fresh = [&] {
+        std::vector<std::unique_ptr<clsTable>> copies;
+        for (int t = 0; t < tables; ++t)
+            copies.push_back(FreshCopy(model));
+        return copies;
+    };
+    const std::vector<std::unique_ptr<clsTable>> warm = fresh();
+    MinimumRatioToFloor(
+        state,
+        [&] {
+            const auto copies = first ? fresh() : std::vector<std::unique_ptr<clsTable>>{};
+            const auto& use = first ? copies : warm;
+            start += 1;
+            int found = 0;
+            const double seconds = Seconds([&] {
+                for (const auto& table : use)
+                    for (int n = 0; n < kMisses; ++n)
+                        found += table->FindRow(MissingNumber(start, n), 1) > 0;
+            });
+            Check(found == 0, "a number found a row of undead");
+            return seconds;
+        },
+        [&] {
+            const auto copies = first ? fresh() : std::vector<std::unique_ptr<clsTable>>{};
+            const auto& use = first ? copies : warm;
+            int found = 0;
+            const double seconds = Seconds([&] {
+                for (const auto& table : use)
+                    for (int n = 0; n < kMisses; ++n)
+                        found += table->FindColumn(
+                                     keys.headers[size_t(start + n) % keys.headers.size()], 1) > 0;
+            });
+            Check(found == tables * kMisses, "a header was not found");
+            return seconds;
+        },
+        tables * kMisses);
+}
+BENCHMARK_CAPTURE(BM_NumericMiss, warm, false)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_NumericMiss, first, true)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 void BM_SortMonsterTable(benchmark::State& state) {
     g_sDataPath = DataPath();
     clsTables tables;

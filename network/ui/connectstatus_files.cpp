@@ -80,15 +80,9 @@ void frmConnectStatus::AnswerFileOffer(const NetFileTransfer& oFileT, const QStr
                 accepted = !transfer.FileName().isEmpty();
             }
         }
-        const bool taken =
-            fNet->RespondToFileTransfer(accepted, transfer.TransferID(), transfer.FileName());
-        if (accepted && !taken) {
-            veld::Dialogs().MsgBox(QStringLiteral("The file could not be saved as ") +
-                                       veld::ShortenedInTheMiddle(transfer.SavePath()) + u'.',
-                                   veld::vbCritical, QStringLiteral("Download Request"));
-            return;
-        }
-        if (!taken)
+        // A file that cannot be made is said by the network control, naming
+        // the file and the reason, and answered No.
+        if (!fNet->RespondToFileTransfer(accepted, transfer.TransferID(), transfer.FileName()))
             return;
         auto* window = new frmFileTransfer_3_11_0;
         window->Tag = transfer.TransferID();

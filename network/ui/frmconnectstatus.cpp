@@ -118,6 +118,7 @@ frmConnectStatus::frmConnectStatus(QWidget* parent) : QWidget(parent) {
     connect(fNet, &TeskNetwork::PlayerRemoved, this, &frmConnectStatus::fNet_PlayerRemoved);
     connect(fNet, &TeskNetwork::Error, this, &frmConnectStatus::fNet_Error);
     connect(fNet, &TeskNetwork::JoinRefused, this, &frmConnectStatus::fNet_JoinRefused);
+    connect(fNet, &TeskNetwork::OtherVersion, this, &frmConnectStatus::fNet_OtherVersion);
     connect(fNet, &TeskNetwork::FileTransferRequest, this,
             &frmConnectStatus::fNet_FileTransferRequest);
     connect(fNet, &TeskNetwork::FileTransferResponse, this,
@@ -254,6 +255,16 @@ void frmConnectStatus::fNet_JoinRefused(const QString& text) {
         showReason(text);
         veld::Dialogs().MsgBox(text, veld::vbOKOnly + veld::vbExclamation,
                                QStringLiteral("Connection Refused"));
+    });
+}
+
+// A copy of another protocol version met this one: neither can play with the
+// other (nor send it files), which both users are told before anything else.
+void frmConnectStatus::fNet_OtherVersion(const QString& text) {
+    veld::Trap(QStringLiteral("frmConnectStatus.fNet_OtherVersion"), [&] {
+        lblNetworkError->SetWholeText(text);
+        veld::Dialogs().MsgBox(text, veld::vbOKOnly + veld::vbExclamation,
+                               QStringLiteral("Other Version"));
     });
 }
 

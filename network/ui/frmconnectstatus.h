@@ -75,6 +75,7 @@ public:
     void fNet_PlayerRemoved(const NetPlayer& player);
     void fNet_Error(int number, const QString& description, const QString& source);
     void fNet_JoinRefused(const QString& text);
+    void fNet_OtherVersion(const QString& text);
     void fNet_FileTransferRequest(const NetFileTransfer& oFileT, const QString& sFileName);
     // The download box of an offer and the answer to it.
     void AnswerFileOffer(const NetFileTransfer& oFileT, const QString& sFileName);

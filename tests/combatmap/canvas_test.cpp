@@ -141,12 +141,14 @@ TEST_F(Canvas, AfterAFogChangeTheMapIsTheOneDrawnWhole) {
 }
 
 // A redraw after player tokens moved, changed or went puts back what they
-// covered and draws them again; the map it shows is the one drawn whole, and
+// covered and draws them again, and after minions did, draws the map again
+// where each was and is; the map it shows is the one drawn whole, and
 // the picture shown before stays as it was. A picture drawn over the map
 // between redraws is gone at the next one.
 TEST_F(Canvas, AfterPlayerTokensChangeTheMapIsTheOneDrawnWhole) {
     map.SetMapBitMapName(QStringLiteral("Map_Dungeon.bmp"));
     characters["Q"] = {true, false, QStringLiteral("Quinn the Tall"), QStringLiteral("Mage.bmp")};
+    characters["N"] = {true, true, QStringLiteral("Kobold"), QString()};
     map.Update("M", 100, 100, 30, 30);
     map.Update("P", 110, 120, 30, 30);
     map.Update("Q", 200, 120, 30, 30);
@@ -164,7 +166,20 @@ TEST_F(Canvas, AfterPlayerTokensChangeTheMapIsTheOneDrawnWhole) {
         [&] { map.Remove("P"); },
         [&] { map.Update("P", 5, 300, 30, 30); },
         [&] { canvas.MaskPaint(300, 300, 80, 80, kGraphics, kDeadPicture); },
-        [&] { map.Update("M", 130, 100, 30, 30); }, // a minion: all drawn again
+        // Minions: drawn again where each was and where each is, under the
+        // players and the fog.
+        [&] { map.Update("M", 130, 100, 30, 30); },
+        [&] { map.Update("M", 600, 500, 30, 30); },
+        [&] { map.Find("M")->SetStatus(4); },
+        [&] { map.Update("M", 205, 125, 30, 30); }, // under Quinn
+        [&] {
+            map.Update("N", 10, 10, 30, 30); // a second one comes
+            map.Update("M", 230, 130, 30, 30);
+        },
+        [&] { map.Update("N", 12, 640, 30, 30); }, // by the edge, its name kept inside
+        [&] { map.Remove("M"); },
+        [&] { map.Update("M", 820, 660, 30, 30); }, // past the box's corner
+        [&] { characters["N"].name = QStringLiteral("Goblin Chieftain of the Hills"); },
         [&] { map.Update("P", 6, 300, 40, 40); },
     };
     for (const bool dm : {false, true})

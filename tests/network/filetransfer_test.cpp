@@ -3,6 +3,7 @@
 #include "hostileclient.h"
 #include "network/filechecksum.h"
 #include "network/tesknetwork.h"
+#include "platform/dialogs.h"
 #include "tests/network/joinlocal.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -251,22 +255,86 @@ TEST_F(FileTransfer, AnInterruptedTransferLeavesNoPartialFile) {
     }
 }
 
-// A recipient whose chosen folder cannot take the file says so: the others
-// get it, and a sender left with nobody ends the transfer.
-TEST_F(FileTransfer, ARecipientThatCannotMakeTheFileLeavesTheTransfer) {
+// A recipient whose chosen folder cannot take the file finds out before he
+// answers: his answer is No, which the sender records as a refusal (never a
+// Yes taken back by a cancel), and he is told which file and why.
+TEST_F(FileTransfer, ARecipientThatCannotMakeTheFileAnswersNo) {
     WaitUntilEveryoneKnowsEveryone();
+    veld::ScopedScriptedDialogs dialogs;
+    const QString gone = c.folder.path();
     ASSERT_TRUE(c.folder.remove());
     const QString path = MakeFile(QStringLiteral("small.bin"), 5000);
+    QList<std::pair<std::int32_t, bool>> answers;
+    QObject::connect(&sender, &TeskNetwork::FileTransferResponse,
+                     [&](const NetFileTransfer&, const NetPlayer& p, bool accepted) {
+                         answers.append({p.Number, accepted});
+                     });
     Offer(path, {&b, &c});
     ASSERT_TRUE(QTest::qWaitFor([&] { return senderDone.size() == 1; }, kWaitMs));
     EXPECT_EQ(Sum(b.folder.filePath(QStringLiteral("small.bin"))), Sum(path));
     EXPECT_TRUE(c.done.isEmpty());
     EXPECT_TRUE(senderCanceled.isEmpty());
+    EXPECT_TRUE(answers.contains(std::pair{c.net.MyNumber(), false}));
+    EXPECT_FALSE(answers.contains(std::pair{c.net.MyNumber(), true}));
+    ASSERT_EQ(dialogs->asked().size(), 1u);
+    EXPECT_TRUE(dialogs->asked().front().prompt.contains(QDir(gone).filePath("small.bin")))
+        << dialogs->asked().front().prompt.toStdString();
 
+    // Offered to him alone: a refusal, so nothing starts and nothing is cancelled.
+    answers.clear();
     Offer(path, {&c});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return senderCanceled.size() == 1; }, kWaitMs));
-    EXPECT_TRUE(c.done.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.isEmpty(); }, kWaitMs));
+    EXPECT_EQ(answers, (QList<std::pair<std::int32_t, bool>>{{c.net.MyNumber(), false}}));
+    QTest::qWait(100);
+    EXPECT_TRUE(senderCanceled.isEmpty());
+    EXPECT_TRUE(c.canceled.isEmpty());
     EXPECT_EQ(senderDone.size(), 1);
+}
+
+// A received file whose writes fail on the way (refused past a size limit,
+// the disk full as far as this file goes) leaves the file that was there
+// before untouched and no other file beside it; the receiver is told which
+// file and why, the sender gets a cancel. Both ways a file is written: on the
+// connection's thread (a small file) and on a thread of its own (a large one).
+TEST_F(FileTransfer, AFailedReceiveLeavesTheOldFileAndSaysWhy) {
+    WaitUntilEveryoneKnowsEveryone();
+    ::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead of ending the test
+    for (const qint64 size : {qint64(3) << 20, qint64(6) << 20}) {
+        SCOPED_TRACE(size);
+        veld::ScopedScriptedDialogs dialogs;
+        b.canceled.clear();
+        senderCanceled.clear();
+        const QString name = QStringLiteral("map%1.bin").arg(size);
+        const QString kept = b.folder.filePath(name);
+        {
+            QFile old(kept);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("the map as it was");
+        }
+        const QString path = MakeFile(name, size);
+        rlimit before{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        rlimit limited = before;
+        limited.rlim_cur = 1024 * 1024;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        Offer(path, {&b});
+        const bool ended = QTest::qWaitFor(
+            [&] { return b.canceled.size() == 1 && senderCanceled.size() == 1; }, kWaitMs);
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        ASSERT_TRUE(ended);
+        QFile old(kept);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("the map as it was"));
+        EXPECT_EQ(b.Files(), QStringList{name});
+        EXPECT_TRUE(b.done.isEmpty());
+        const QString opening =
+            QStringLiteral("The file ") + kept + QStringLiteral(" could not be written: ");
+        ASSERT_EQ(dialogs->asked().size(), 1u);
+        const QString said = dialogs->asked().front().prompt;
+        EXPECT_TRUE(said.startsWith(opening)) << said.toStdString();
+        EXPECT_GT(said.size(), opening.size()) << "a reason";
+        QFile::remove(kept);
+    }
 }
 
 // A raw client offers a name with folders in it, then sends more than it offered.

@@ -12,6 +12,7 @@ using veld::net::EncodeFrame;
 using veld::net::Frame;
 using veld::net::FrameKind;
 using veld::net::FrameReader;
+using veld::net::kProtocolVersion;
 
 namespace {
 
@@ -103,8 +104,8 @@ TEST(Frames, MalformedPayloadsAreRefused) {
         const char* what;
         QByteArray payload;
     } cases[] = {
-        {"another protocol version", QByteArray("\x02\x05", 2) + message.mid(2)},
-        {"an unknown kind", QByteArray("\x01\x09", 2)},
+        {"another protocol version", char(kProtocolVersion + 1) + message.mid(1)},
+        {"an unknown kind", QByteArray(1, char(kProtocolVersion)) + char(9)},
         {"a text longer than the frame", message.left(message.size() - 1)},
         {"bytes after the frame", message + 'x'},
         {"more than ten values", elevenValues},
@@ -113,7 +114,8 @@ TEST(Frames, MalformedPayloadsAreRefused) {
         {"a surrogate", named("eda08061")},
         {"a character past U+10FFFF", named("f4908080")},
         {"a byte order mark cut short", named("efbb6162")},
-        {"a negative text length", QByteArray::fromHex("0101ffffffff00000000")},
+        {"a negative text length",
+         char(kProtocolVersion) + QByteArray::fromHex("01ffffffff00000000")},
     };
     for (const auto& c : cases) {
         QString error;

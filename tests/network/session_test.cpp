@@ -6,6 +6,7 @@
 #include "peerprocess.h"
 #include "tests/support/qtprinters.h"
 
+#include <QDeadlineTimer>
 #include <QSet>
 #include <QTcpSocket>
 #include <memory>
@@ -289,5 +290,56 @@ INSTANTIATE_TEST_SUITE_P(Frames, BadPeer,
                          ::testing::Values(BadFrame{"garbage", Garbage()},
                                            BadFrame{"oversized", Oversized()}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// Copies of two protocol versions (files once checked with another checksum)
+// never start playing: each tells its user, naming both versions, and the
+// client is not let in.
+TEST(CopiesOfAnotherProtocolVersion, AreToldSoOnBothSidesAndNeverJoin) {
+    const struct { int host, client; } pairs[] = {{0, 3}, {3, 0}};
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.host);
+        PeerProcess host;
+        host.Send({"login", "Ann", "Bob"});
+        if (pair.host)
+            host.Send({"protocol", QString::number(pair.host)});
+        host.Send({"host"});
+        const QString port = host.WaitForLine("port").value(1);
+        PeerProcess client;
+        client.Send({"login", "Zed", "Zork"});
+        if (pair.client)
+            client.Send({"protocol", QString::number(pair.client)});
+        client.Send({"connect", port});
+        const QString own = QString::number(veld::net::kProtocolVersion);
+        const auto said = [](PeerProcess& p, const QString& theirs, const QString& mine) {
+            const QString text = QStringLiteral("The other copy speaks network protocol version ") +
+                                 theirs + QStringLiteral(", this copy version ") + mine +
+                                 QStringLiteral(": they cannot exchange messages or files. Both "
+                                                "players need the same version of the program.");
+            // Asked again each time the copy answered, until the box is there.
+            const QDeadlineTimer deadline(PeerProcess::kTimeoutMs);
+            while (!deadline.hasExpired()) {
+                const int from = p.Lines().size();
+                p.Send({"asked"});
+                p.WaitForLine({"asked-end"}, from);
+                for (int i = from; i < p.Lines().size(); ++i)
+                    if (p.Lines()[i] == QStringList{"asked", "MsgBox", "Other Version", text})
+                        return true;
+            }
+            return false;
+        };
+        const QString hostVersion = pair.host ? QString::number(pair.host) : own;
+        const QString clientVersion = pair.client ? QString::number(pair.client) : own;
+        EXPECT_TRUE(said(host, clientVersion, hostVersion));
+        EXPECT_TRUE(said(client, hostVersion, clientVersion));
+        const int from = client.Lines().size();
+        client.Send({"dump"});
+        const QStringList me = client.WaitForLine({"me"}, from);
+        EXPECT_EQ(me.value(1), "0") << "never numbered";
+    }
+}
 
 } // namespace

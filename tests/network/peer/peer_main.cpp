@@ -20,6 +20,7 @@
 //   create <name> <password>      the login window's Create New, as the user presses it
 //   logon <name> <password>       the login window's Ok; answers "loggedin" or "refused <text>"
 //   wantdm 0|1                    the DM choice to make in the connect dialog
+//   protocol <n>                  this copy speaks network protocol version n from now on
 //   host                          the connect dialog as host on a free port; answers "port <n>"
 //   connect <port>                the connect dialog as client of 127.0.0.1
 //   send <code> <value>...        MsgHandling.MakeProcessSendMsg
@@ -100,6 +101,7 @@
 #include "dmtools/ui/dmtoolshooks.h"
 #include "network/messagecodes.h"
 #include "network/msghandling.h"
+#include "network/netframe.h"
 #include "network/ui/frmconnectstatus.h"
 #include "network/ui/frmtcpip.h"
 #include "platform/database.h"
@@ -218,6 +220,9 @@ public:
                   command.value(4).toInt());
         else if (verb == QStringLiteral("create") || verb == QStringLiteral("logon"))
             RealLogin(verb == QStringLiteral("create"), command.value(1), command.value(2));
+        else if (verb == QStringLiteral("protocol"))
+            veld::net::SetProtocolVersionForTests(
+                static_cast<std::uint8_t>(command.value(1).toUInt()));
         else if (verb == QStringLiteral("wantdm"))
             m_wantDM = command.value(1) == QStringLiteral("1");
         else if (verb == QStringLiteral("host"))

@@ -156,6 +156,61 @@ TEST_F(FileTransferWindow, AnOfferIsAskedAndSavedWhereTheReceiverChose) {
     EXPECT_EQ(QFile(chosen.filePath(QStringLiteral("Kept.txt"))).size(), 100000);
 }
 
+// A recipient whose chosen folder cannot take the file answers No after
+// trying to make it: the sender's row reads "Rejected", no cancel box comes and
+// nothing starts; the recipient is told which file and why.
+TEST_F(FileTransferWindow, ARecipientWhoCannotMakeTheFileIsRejectedNotCanceled) {
+    QString gone;
+    {
+        QTemporaryDir folder;
+        gone = folder.filePath(QStringLiteral("Tavern.txt"));
+    }
+    QObject::connect(&bob, &TeskNetwork::FileTransferRequest,
+                     [&](const NetFileTransfer& t, const QString& name) {
+                         NetFileTransfer(t).SetSavePath(gone);
+                         EXPECT_FALSE(bob.RespondToFileTransfer(true, t.TransferID(), name));
+                     });
+    QPointer<frmFileTransfer_3_11_0> window = new frmFileTransfer_3_11_0;
+    window->show();
+    window->lstWhoToSendTo_->SetSelected(0, true);
+    window->txtFromFile->setText(file);
+    window->cmdStart->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window && window->RecipientStatus(2) == QStringLiteral("Rejected"); },
+        kWaitMs));
+    QTest::qWait(200);
+    RaiseWaitingBoxes();
+    ASSERT_FALSE(window.isNull()) << "the window stays until the user closes it";
+    EXPECT_EQ(window->RecipientStatus(2), QStringLiteral("Rejected"));
+    EXPECT_EQ(window->SSTab1->currentIndex(), 1);
+    ASSERT_EQ(dialogs->asked().size(), 1u);
+    EXPECT_TRUE(dialogs->asked().back().prompt.startsWith(
+        QStringLiteral("The file ") + gone + QStringLiteral(" could not be written: ")))
+        << dialogs->asked().back().prompt.toStdString();
+    delete window;
+}
+
+// This copy as the recipient: a chosen place that cannot take the file is
+// said (file and reason), answered No, and opens no window.
+TEST_F(FileTransferWindow, AChosenPlaceThatCannotTakeTheFileIsSaidAndRefused) {
+    QString gone;
+    {
+        QTemporaryDir folder;
+        gone = folder.filePath(QStringLiteral("Kept.txt"));
+    }
+    dialogs->QueueMsgBox(veld::vbYes);
+    dialogs->QueueFile(gone);
+    QSignalSpy answers(&bob, &TeskNetwork::FileTransferResponse);
+    bob.CreateFileTransfer(file);
+    bob.AddFileRecipient(QStringLiteral("1"));
+    ASSERT_TRUE(answers.wait(kWaitMs));
+    EXPECT_FALSE(answers.first().at(2).toBool());
+    EXPECT_TRUE(Windows().isEmpty());
+    EXPECT_TRUE(dialogs->asked().back().prompt.startsWith(
+        QStringLiteral("The file ") + gone + QStringLiteral(" could not be written: ")))
+        << dialogs->asked().back().prompt.toStdString();
+}
+
 TEST_F(FileTransferWindow, AnOfferAboveTheLimitIsRefusedWithoutAsking) {
     const std::int32_t before = g_nMaxTransferMB;
     g_nMaxTransferMB = 0;
