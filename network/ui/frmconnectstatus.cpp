@@ -262,7 +262,7 @@ void frmConnectStatus::fNet_JoinRefused(const QString& text) {
 // other (nor send it files), which both users are told before anything else.
 void frmConnectStatus::fNet_OtherVersion(const QString& text) {
     veld::Trap(QStringLiteral("frmConnectStatus.fNet_OtherVersion"), [&] {
-        lblNetworkError->SetWholeText(text);
+        showReason(text);
         veld::Dialogs().MsgBox(text, veld::vbOKOnly + veld::vbExclamation,
                                QStringLiteral("Other Version"));
     });
