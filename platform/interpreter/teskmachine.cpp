@@ -527,7 +527,7 @@ void Machine::Pin() {
 
 Value Machine::Data(const QString& name, MachineHost& host) {
     Requested();
-    const Clock::time_point asked = Clock::now();
+    const Clock::time_point asked = CoarseNow();
     const QString answer = host.RequestData(name, name);
     Answered(asked);
     ChargeTextWork(answer.size());
@@ -561,7 +561,7 @@ Value Machine::HostCall(const QString& name, Value* args, int count, MachineHost
         passed.append(params[i]);
     }
     passed.append(u')');
-    const Clock::time_point asked = Clock::now();
+    const Clock::time_point asked = CoarseNow();
     const QString answer = host.RequestFunction(name, params, passed);
     Answered(asked);
     if (host.Abandoned())
@@ -641,7 +641,10 @@ void Machine::CheckStringSpace(const Value* top) const {
 }
 
 void Machine::Answered(Clock::time_point asked) {
-    if (Clock::now() - asked < kSlowRequests)
+    // The cheap clock, read twice a request: it sees a request that took a tick of
+    // the system's clock or longer (a request that blocks for a while), which is
+    // what must not run twice in a Run.
+    if (CoarseNow() - asked < kSlowRequests)
         return;
     m_requestCharge = kRequestChargeMost;
     m_clockCountdown = 0;

@@ -257,9 +257,10 @@ private:
         ++m_requestsUnlooked;
         m_clockCountdown -= m_requestCharge;
     }
-    // After a request asked at `asked`: one that took long is looked at once, at
-    // the end of the instruction that made it (past the deadline, the run pauses
-    // there), whatever it carried and however quick the ones before it were.
+    // After a request asked at `asked` (by CoarseNow): one that took long is looked
+    // at once, at the end of the instruction that made it (past the deadline, the
+    // run pauses there), whatever it carried and however quick the ones before it
+    // were.
     void Answered(Clock::time_point asked);
     int m_requestCharge = kRequestChargeMost;
     int m_requestsUnlooked = 0;

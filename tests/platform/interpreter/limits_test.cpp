@@ -266,7 +266,12 @@ TEST(Limits, RunsOverGrowingDigitTextsKeepTheirSlice) {
     // A Run's time by this thread, judged on nine in ten of them: a machine shared
     // with others may charge it now and then for time it lost (a slice and a half
     // leaves room for the step after which a look comes).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Each step is several times slower, and so is the step after the deadline.
+    constexpr qint64 kBoundMs = 3 * TeskInterpreter::kRunSliceMs;
+#else
     constexpr qint64 kBoundMs = 3 * TeskInterpreter::kRunSliceMs / 2;
+#endif
     for (const SlowStep& c : kGrowingDigits) {
         TeskInterpreter in;
         ScriptHost host{in};
