@@ -15,12 +15,20 @@
 namespace veld {
 namespace {
 
-std::mutex g_hookMutex;
-ReplaceFaultHook g_hook;
+// The tests' hook, kept for the whole life of the process: a file may be
+// replaced on another thread up to its very end.
+struct Hook {
+    std::mutex mutex;
+    ReplaceFaultHook fault;
+};
+Hook& hook() {
+    static Hook* const kept = new Hook;
+    return *kept;
+}
 
 ReplaceFault FaultAt(ReplaceStage stage) {
-    std::lock_guard lock(g_hookMutex);
-    return g_hook ? g_hook(stage) : ReplaceFault::None;
+    std::lock_guard lock(hook().mutex);
+    return hook().fault ? hook().fault(stage) : ReplaceFault::None;
 }
 
 // The folder's entry for the renamed file reaches the disk too, so that after
@@ -169,9 +177,9 @@ bool ReplaceFileWhole(const QString& path, QByteArrayView bytes, QString* why) {
     return true;
 }
 
-void SetReplaceFaultForTests(ReplaceFaultHook hook) {
-    std::lock_guard lock(g_hookMutex);
-    g_hook = std::move(hook);
+void SetReplaceFaultForTests(ReplaceFaultHook fault) {
+    std::lock_guard lock(hook().mutex);
+    hook().fault = std::move(fault);
 }
 
 } // namespace veld

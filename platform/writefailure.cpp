@@ -14,8 +14,17 @@
 namespace veld {
 namespace {
 
-std::mutex g_mutex;
-QSet<QString> g_said; // "kind|absolute path" of failures told and not yet over
+// What was told, kept for the whole life of the process: log lines are
+// written from other threads up to its very end, after the globals of this
+// file would have been destroyed.
+struct Said {
+    std::mutex mutex;
+    QSet<QString> keys; // "kind|absolute path" of failures told and not yet over
+};
+Said& said() {
+    static Said* const told = new Said;
+    return *told;
+}
 
 QString key(const QString& path, WriteKind kind) {
     return QString::number(static_cast<int>(kind)) + u'|' + QFileInfo(path).absoluteFilePath();
@@ -31,10 +40,10 @@ bool isErrorLog(const QString& path) {
 
 void SayWriteFailed(const QString& path, const QString& reason, WriteKind kind) {
     if (kind != WriteKind::Save) {
-        std::lock_guard lock(g_mutex);
-        if (g_said.contains(key(path, kind)))
+        std::lock_guard lock(said().mutex);
+        if (said().keys.contains(key(path, kind)))
             return;
-        g_said.insert(key(path, kind));
+        said().keys.insert(key(path, kind));
     }
     const QString what = QStringLiteral("The file ") + QDir::toNativeSeparators(path) +
                          QStringLiteral(" could not be written: ") + reason;
@@ -65,14 +74,14 @@ bool SaveFileWhole(const QString& path, QByteArrayView bytes, WriteKind kind, QS
 void NoteWriteWorked(const QString& path, WriteKind kind) {
     if (kind == WriteKind::Save)
         return;
-    std::lock_guard lock(g_mutex);
-    if (!g_said.isEmpty())
-        g_said.remove(key(path, kind));
+    std::lock_guard lock(said().mutex);
+    if (!said().keys.isEmpty())
+        said().keys.remove(key(path, kind));
 }
 
 void ForgetWriteFailuresForTests() {
-    std::lock_guard lock(g_mutex);
-    g_said.clear();
+    std::lock_guard lock(said().mutex);
+    said().keys.clear();
 }
 
 } // namespace veld
