@@ -207,10 +207,7 @@ TEST_F(Hostile, ANameLongerThan64CharactersNeverJoins) {
     for (const qsizetype length : {qsizetype(1024 * 1024), qsizetype(65)}) {
         HostileClient longName;
         ASSERT_TRUE(longName.Open(port));
-        veld::net::Frame hello;
-        hello.kind = veld::net::FrameKind::Hello;
-        hello.name = QString(length, u'N');
-        longName.SendFrame(hello);
+        longName.SayHello(QString(length, u'N'));
         EXPECT_TRUE(longName.WaitClosed()) << length;
     }
     HostileClient fits;
@@ -951,10 +948,7 @@ TEST_F(Hostile, ANameTakenEmptyOrWithControlCharactersIsRefused) {
     for (const Case& c : cases) {
         HostileClient joiner;
         ASSERT_TRUE(joiner.Open(port));
-        veld::net::Frame hello;
-        hello.kind = veld::net::FrameKind::Hello;
-        hello.name = c.name;
-        joiner.SendFrame(hello);
+        joiner.SayHello(c.name);
         EXPECT_TRUE(joiner.WaitClosed()) << c.name.toStdString();
         ASSERT_EQ(joiner.received.size(), 1) << c.name.toStdString();
         EXPECT_EQ(joiner.received[0].kind, veld::net::FrameKind::Refused);
@@ -1132,11 +1126,7 @@ TEST_F(Hostile, ABusyPlayerKeepsHisName) {
         const QString name = names.at(tried++ % names.size());
         HostileClient twin;
         ASSERT_TRUE(twin.Open(port));
-        veld::net::Frame hello;
-        hello.kind = veld::net::FrameKind::Hello;
-        hello.name = name;
-        hello.version = "1.0";
-        twin.SendFrame(hello);
+        twin.SayHello(name);
         EXPECT_TRUE(twin.WaitClosed(8000)) << name.toStdString();
         ASSERT_EQ(twin.received.size(), 1) << name.toStdString() << " try " << tried;
         EXPECT_EQ(twin.received[0].kind, veld::net::FrameKind::Refused);
