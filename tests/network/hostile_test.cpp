@@ -944,7 +944,11 @@ TEST_F(Hostile, ANameTakenEmptyOrWithControlCharactersIsRefused) {
                                {QStringLiteral("Z\u0435d"), NameRefusal::Taken},
                                {QStringLiteral("\u0410nn"), NameRefusal::Taken},
                                {QStringLiteral("MaIlory"), NameRefusal::Taken},
-                               {QStringLiteral("MALL0RY"), NameRefusal::Taken}};
+                               {QStringLiteral("MALL0RY"), NameRefusal::Taken},
+                               // an accent put on a letter of a name in the session
+                               {QStringLiteral("Zed\u0301"), NameRefusal::Taken},
+                               {QStringLiteral("A\u0308nn"), NameRefusal::Taken},
+                               {QStringLiteral("\u00c5nn"), NameRefusal::Taken}};
     for (const Case& c : cases) {
         HostileClient joiner;
         ASSERT_TRUE(joiner.Open(port));
