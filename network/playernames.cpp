@@ -60,8 +60,19 @@ QString Skeleton(const QString& name) {
     return name;
 }
 
+// The name with its accents taken off: an accent put on a letter of another
+// player's name ("Eve" with an acute over its last letter) reads as that name
+// on a list at a glance, and the confusable skeletons keep such marks.
+QString WithoutMarks(const QString& name) {
+    QString bare;
+    for (const char32_t c : name.normalized(QString::NormalizationForm_D).toUcs4())
+        if (!CombiningMark(c))
+            bare.append(QString::fromUcs4(&c, 1));
+    return bare;
+}
+
 // One name stands for another when they differ only in letter case,
-// surrounding blanks, or letters that look alike.
+// surrounding blanks, accents, or letters that look alike.
 bool Alike(const QString& a, const QString& b) {
     const QString bareA = a.trimmed();
     const QString bareB = b.trimmed();
@@ -69,7 +80,8 @@ bool Alike(const QString& a, const QString& b) {
         return true;
     const auto folded = [](const QString& name) { return Skeleton(name).toCaseFolded(); };
     return folded(bareA) == folded(bareB) ||
-           folded(bareA.toCaseFolded()) == folded(bareB.toCaseFolded());
+           folded(bareA.toCaseFolded()) == folded(bareB.toCaseFolded()) ||
+           folded(WithoutMarks(bareA).toCaseFolded()) == folded(WithoutMarks(bareB).toCaseFolded());
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 // joiners, soft hyphens, byte order marks, the bidirectional overrides that
 // turn a list line around); not starting with a combining mark, which would
 // sit on the list's number; and not the name of a player already in the
-// session, letter case, surrounding blanks and look-alike letters aside (two
+// session, letter case, surrounding blanks, accents and look-alike letters aside (two
 // names are alike when Unicode's confusable skeletons, as ICU's spoof checker
 // makes them, are equal). The joiner's copy is told why it was refused.
 

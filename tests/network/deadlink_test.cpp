@@ -301,11 +301,7 @@ TEST(DeadLink, AnotherCopyTakesAGhostsNameOnlyOnceTheLinkIsReallyDead) {
     const auto ask = [&] {
         veldtest::HostileClient other;
         EXPECT_TRUE(other.Open(host.ListeningPort()));
-        veld::net::Frame hello;
-        hello.kind = veld::net::FrameKind::Hello;
-        hello.name = QStringLiteral("Cid");
-        hello.version = QStringLiteral("1.0");
-        other.SendFrame(hello);
+        other.SayHello(QStringLiteral("Cid"));
         EXPECT_TRUE(other.WaitUntil([&] { return !other.received.isEmpty(); }));
         return other.received.value(0).kind;
     };

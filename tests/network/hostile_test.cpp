@@ -208,10 +208,7 @@ TEST_F(Hostile, ANameLongerThan64CharactersNeverJoins) {
     for (const qsizetype length : {qsizetype(1024 * 1024), qsizetype(65)}) {
         HostileClient longName;
         ASSERT_TRUE(longName.Open(port));
-        veld::net::Frame hello;
-        hello.kind = veld::net::FrameKind::Hello;
-        hello.name = QString(length, u'N');
-        longName.SendFrame(hello);
+        longName.SayHello(QString(length, u'N'));
         EXPECT_TRUE(longName.WaitClosed()) << length;
     }
     HostileClient fits;
@@ -1137,14 +1134,15 @@ TEST_F(Hostile, ANameTakenEmptyOrWithControlCharactersIsRefused) {
                                {QStringLiteral("Z\u0435d"), NameRefusal::Taken},
                                {QStringLiteral("\u0410nn"), NameRefusal::Taken},
                                {QStringLiteral("MaIlory"), NameRefusal::Taken},
-                               {QStringLiteral("MALL0RY"), NameRefusal::Taken}};
+                               {QStringLiteral("MALL0RY"), NameRefusal::Taken},
+                               // an accent put on a letter of a name in the session
+                               {QStringLiteral("Zed\u0301"), NameRefusal::Taken},
+                               {QStringLiteral("A\u0308nn"), NameRefusal::Taken},
+                               {QStringLiteral("\u00c5nn"), NameRefusal::Taken}};
     for (const Case& c : cases) {
         HostileClient joiner;
         ASSERT_TRUE(joiner.Open(port));
-        veld::net::Frame hello;
-        hello.kind = veld::net::FrameKind::Hello;
-        hello.name = c.name;
-        joiner.SendFrame(hello);
+        joiner.SayHello(c.name);
         EXPECT_TRUE(joiner.WaitClosed()) << c.name.toStdString();
         ASSERT_EQ(joiner.received.size(), 1) << c.name.toStdString();
         EXPECT_EQ(joiner.received[0].kind, veld::net::FrameKind::Refused);
@@ -1322,11 +1320,7 @@ TEST_F(Hostile, ABusyPlayerKeepsHisName) {
         const QString name = names.at(tried++ % names.size());
         HostileClient twin;
         ASSERT_TRUE(twin.Open(port));
-        veld::net::Frame hello;
-        hello.kind = veld::net::FrameKind::Hello;
-        hello.name = name;
-        hello.version = "1.0";
-        twin.SendFrame(hello);
+        twin.SayHello(name);
         EXPECT_TRUE(twin.WaitClosed(8000)) << name.toStdString();
         ASSERT_EQ(twin.received.size(), 1) << name.toStdString() << " try " << tried;
         EXPECT_EQ(twin.received[0].kind, veld::net::FrameKind::Refused);

@@ -30,12 +30,16 @@ public:
     bool Join(quint16 port, const QString& name = QStringLiteral("Mallory")) {
         if (!Open(port))
             return false;
+        SayHello(name);
+        return WaitUntil([this] { return number != 0; });
+    }
+    // A hello under that name, without the token of an earlier welcome.
+    void SayHello(const QString& name) {
         veld::net::Frame hello;
         hello.kind = veld::net::FrameKind::Hello;
         hello.name = name;
         hello.version = QStringLiteral("1.0");
         SendFrame(hello);
-        return WaitUntil([this] { return number != 0; });
     }
 
     void SendFrame(const veld::net::Frame& frame) { socket.write(veld::net::EncodeFrame(frame)); }
