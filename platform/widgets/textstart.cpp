@@ -13,8 +13,10 @@ const char* const kWatched = "veldShowsTextStart";
 // the user's then.
 const char* const kTyping = "veldTypingInBox";
 
+// A selection (the whole text, ready to be typed over) stays as it is.
 void ShowStart(QLineEdit* edit) {
-    if (!edit->hasFocus() && !edit->property(kTyping).toBool() && edit->cursorPosition() != 0)
+    if (!edit->hasFocus() && !edit->property(kTyping).toBool() && !edit->hasSelectedText() &&
+        edit->cursorPosition() != 0)
         edit->setCursorPosition(0);
 }
 
