@@ -39,10 +39,10 @@ TEST_F(WeaponBounds, ValuesBeyondWhatPeersAcceptAreSaidAndNotKept) {
         const char* typed;
         bool kept;
     } cases[] = {
-        {29, "101", false},  {29, "-3", false},         {29, "1e2", false}, {29, "3", true},
-        {30, "0", false},    {30, "-6", false},         {30, "101", false}, {30, "100", true},
-        {31, "-101", false}, {31, "101", false},        {31, "-100", true}, {35, "101", false},
-        {35, "-1", false},   {35, "2147483648", false},
+        {29, "101", false}, {29, "-3", false},   {29, "1e3", false},        {29, "2.5", false},
+        {29, "3", true},    {30, "0", false},    {30, "-6", false},         {30, "101", false},
+        {30, "100", true},  {31, "-101", false}, {31, "101", false},        {31, "-100", true},
+        {35, "101", false}, {35, "-1", false},   {35, "2147483648", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.box) + " " + c.typed);
