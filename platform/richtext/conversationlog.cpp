@@ -7,7 +7,9 @@
 #include "platform/writefailure.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QObject>
 #include <QStringEncoder>
@@ -209,8 +211,15 @@ void Writer::Hold(const QString& rtf) {
 bool Writer::open(QString* why) {
     // Unbuffered: each write goes to the file at once, at its end whoever
     // else appends to it.
-    m_fd = ::open(QFile::encodeName(ResolvePath(m_path)).constData(),
-                  O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const auto openFile = [this] {
+        return ::open(QFile::encodeName(ResolvePath(m_path)).constData(),
+                      O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    };
+    m_fd = openFile();
+    // A logs folder that was removed is made again: the day's lines go on
+    // being kept rather than lost for a missing folder.
+    if (m_fd < 0 && errno == ENOENT && QDir().mkpath(QFileInfo(m_path).absolutePath()))
+        m_fd = openFile();
     if (m_fd < 0) {
         *why = QString::fromLocal8Bit(std::strerror(errno));
         return false;

@@ -851,10 +851,14 @@ TEST(ConversationLog, AnOpenLogHasEveryRecordInTheFileAsItIsAppended) {
     };
     const auto records = [&] { return LogRecords(path); };
     ProgramFolderForLog folder;
+    // A plain file where the Logs folder belongs: no log can be made there.
+    QFile blocker(dir.filePath(QStringLiteral("Logs")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
     auto one = veld::ConversationLog::Writer::For(path);
-    EXPECT_FALSE(one->Append(QStringLiteral("{\\rtf1 lost}"))) << "no Logs folder yet";
+    EXPECT_FALSE(one->Append(QStringLiteral("{\\rtf1 lost}"))) << "no Logs folder";
     folder.waitForBoxes(1);
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Logs")));
+    ASSERT_TRUE(blocker.remove());
     auto two = veld::ConversationLog::Writer::For(path);
     EXPECT_EQ(one, two) << "one writer per file";
     ASSERT_TRUE(one->Append(QStringLiteral("{\\rtf1 line 0}")));
@@ -869,6 +873,14 @@ TEST(ConversationLog, AnOpenLogHasEveryRecordInTheFileAsItIsAppended) {
         ASSERT_EQ(records(), expected);
     }
     EXPECT_EQ(opened(), 1);
+    // The whole folder removed (the logs cleared): made again.
+    one.reset();
+    two.reset();
+    ASSERT_TRUE(QDir(QFileInfo(path).absolutePath()).removeRecursively());
+    one = veld::ConversationLog::Writer::For(path);
+    two = veld::ConversationLog::Writer::For(path);
+    ASSERT_TRUE(one->Append(QStringLiteral("{\\rtf1 folder again}")));
+    ASSERT_TRUE(QFile::exists(path));
     // The file removed while open (the day's logs cleared): made again.
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(one->Append(QStringLiteral("{\\rtf1 after}")));
