@@ -14,7 +14,8 @@
 #define VELD_ASAN 1
 #endif
 #ifdef VELD_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's own count (its header does not come with every compiler).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
