@@ -255,6 +255,14 @@ TEST_F(FileTransfer, AnInterruptedTransferLeavesNoPartialFile) {
     }
 }
 
+// Every box asked, for a failure's message.
+std::string AskedPrompts(const veld::ScriptedDialogs& dialogs) {
+    std::string all;
+    for (const auto& asked : dialogs.asked())
+        all += asked.title.toStdString() + ": " + asked.prompt.toStdString() + "\n";
+    return all;
+}
+
 // A recipient whose chosen folder cannot take the file finds out before he
 // answers: his answer is No, which the sender records as a refusal (never a
 // Yes taken back by a cancel), and he is told which file and why.
@@ -276,7 +284,7 @@ TEST_F(FileTransfer, ARecipientThatCannotMakeTheFileAnswersNo) {
     EXPECT_TRUE(senderCanceled.isEmpty());
     EXPECT_TRUE(answers.contains(std::pair{c.net.MyNumber(), false}));
     EXPECT_FALSE(answers.contains(std::pair{c.net.MyNumber(), true}));
-    ASSERT_EQ(dialogs->asked().size(), 1u);
+    ASSERT_EQ(dialogs->asked().size(), 1u) << AskedPrompts(*dialogs);
     EXPECT_TRUE(dialogs->asked().front().prompt.contains(QDir(gone).filePath("small.bin")))
         << dialogs->asked().front().prompt.toStdString();
 
@@ -329,7 +337,7 @@ TEST_F(FileTransfer, AFailedReceiveLeavesTheOldFileAndSaysWhy) {
         EXPECT_TRUE(b.done.isEmpty());
         const QString opening =
             QStringLiteral("The file ") + kept + QStringLiteral(" could not be written: ");
-        ASSERT_EQ(dialogs->asked().size(), 1u);
+        ASSERT_EQ(dialogs->asked().size(), 1u) << AskedPrompts(*dialogs);
         const QString said = dialogs->asked().front().prompt;
         EXPECT_TRUE(said.startsWith(opening)) << said.toStdString();
         EXPECT_GT(said.size(), opening.size()) << "a reason";
