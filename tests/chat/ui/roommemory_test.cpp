@@ -53,8 +53,10 @@ TEST_F(ChatRoom, TenThousandLinesShownKeepTheCopysMemoryBoundedAndTheNewestInVie
     }
     QCoreApplication::processEvents();
     const qint64 grown = HeapInUse() - before;
-    // Unbounded, the 7,000 further lines took 0.7 to 3 KB each.
-    EXPECT_LT(grown, 2 * 1024 * 1024) << "grew by " << grown << " bytes";
+    // Unbounded, the 7,000 further lines took 0.7 to 3 KB each (5 to 20 MB);
+    // bounded, what is held rises and falls by the lines dropped at a time,
+    // and the allocator keeps some of what was freed.
+    EXPECT_LT(grown, 4 * 1024 * 1024) << "grew by " << grown << " bytes";
 
     const QStringList shown = Lines(*room);
     EXPECT_LE(shown.size(), frmChatRoom_3_0_0::kShownLines + frmChatRoom_3_0_0::kDroppedLines);
